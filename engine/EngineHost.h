@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Bitmap24.h"
+#include "MosaicOptions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// How the engine acts on the windows. The main window implements it with Qt; tests
+/// use a recording fake. Controls are named by their objectName ("Label8", "Image1");
+/// the engine never sees a widget.
+class EngineHost {
+  public:
+    virtual ~EngineHost() = default;
+
+    /// The control values the engine reads, as they stand now.
+    virtual MosaicOptions Options() = 0;
+
+    /// The status panel's text (" Ready", " Loading picture...").
+    virtual void SetStatus(std::string_view text) = 0;
+    /// Width in pixels of the progress gauge panel, 0 .. the full width.
+    virtual void SetGaugeWidth(int pixels) = 0;
+    /// The main window's caption.
+    virtual void SetCaption(std::string_view text) = 0;
+
+    enum class TextColour { Black, Red };
+    /// Text and colour of a label (or the caption of a panel such as "RAM").
+    virtual void SetLabel(std::string_view control, std::string_view text,
+                          TextColour colour = TextColour::Black) = 0;
+    virtual void SetLabelColour(std::string_view control, TextColour colour) = 0;
+    /// Check state and caption of a check box, without running its click handler.
+    virtual void SetCheckBox(std::string_view control, bool checked, std::string_view caption) = 0;
+    /// Selects an item of a combo box; as with any combo set from code, no handler runs.
+    virtual void SetComboIndex(std::string_view control, int index) = 0;
+    /// Replaces a combo box's items and selects `selected` (-1: none). No handler runs.
+    virtual void SetComboItems(std::string_view control, const std::vector<std::string>& items,
+                               int selected) = 0;
+    /// Appends an item to a combo box and selects it. No handler runs.
+    virtual void AddComboItem(std::string_view control, std::string_view text) = 0;
+    virtual void SetVisible(std::string_view control, bool visible) = 0;
+    /// Shows `picture` in an image control, which takes a copy.
+    virtual void ShowPicture(std::string_view control, const Bitmap24& picture) = 0;
+    /// Places the draggable zoom frame over the result thumbnail: a square of `side`
+    /// pixels with its top-left corner at (left, top) in the thumbnail's coordinates.
+    virtual void PlacePreviewFrame(int side, int left, int top) = 0;
+
+    /// The picture chosen in an open-picture dialog that starts in `folder`; nullopt
+    /// when the user cancels.
+    virtual std::optional<std::string> ChoosePictureFile(const std::string& folder) = 0;
+
+    /// Modal message boxes. `Question` returns true for Yes.
+    virtual void Warning(std::string_view text) = 0;
+    virtual void Information(std::string_view text) = 0;
+    virtual bool Question(std::string_view text) = 0;
+
+    /// Handles pending window events, so that a click on "Create !" can abort a run.
+    virtual void PumpMessages() = 0;
+};
+
+/// The progress gauge of long loops: its width is the full width times done over
+/// total, truncated. A default-constructed gauge shows nothing (tests, silent calls).
+class ProgressGauge {
+  public:
+    ProgressGauge() = default;
+    ProgressGauge(EngineHost& host, int fullWidth) : host_(&host), fullWidth_(fullWidth) {}
+
+    /// Width := Trunc(full width x done / total); nothing when total is not positive.
+    void Set(double done, double total) const
+    {
+        if (host_ && total > 0)
+            host_->SetGaugeWidth(int(fullWidth_ * done / total));
+    }
+    void Clear() const
+    {
+        if (host_)
+            host_->SetGaugeWidth(0);
+    }
+
+  private:
+    EngineHost* host_ = nullptr;
+    int fullWidth_ = 0;
+};

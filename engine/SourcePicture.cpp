@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The source picture: loading it, its history in the settings file, its thumbnail,
+// and the mean colour of every cell's area seen through the alpha mask.
+#include "Engine.h"
+
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "NumberText.h"
+#include "PictureFile.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+const Rgb8 kButtonFace{240, 240, 240};
+constexpr int kHistorySlots = 25;
+constexpr char kHistorySection[] = "SourceFiles";
+constexpr char kHistoryCount[] = "Number of files";
+
+std::string HistoryKey(int i)
+{
+    return "Source Path " + std::to_string(i);
+}
+
+// The history limit as typed; text that is not a number limits nothing beyond the
+// 25 slots the history has.
+int HistoryLimit(const std::string& text)
+{
+    int limit = kHistorySlots;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data(), end, limit).ec != std::errc())
+        limit = kHistorySlots;
+    return std::clamp(limit, 0, kHistorySlots - 1);
+}
+
+std::string SizeText(const Bitmap24& picture)
+{
+    return std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " pix";
+}
+
+} // namespace
+
+void Engine::LoadPicture()
+{
+    const MosaicOptions options = host_.Options();
+    if (PreviewMode == 1) {
+        SourceBitmap = PreviewBitmap;
+    } else {
+        if (!FileExists(options.sourceFile))
+            return;
+        host_.SetStatus(" Loading picture...");
+        host_.PumpMessages();
+        Bitmap24 loaded;
+        if (const PictureLoad load = LoadAnyFile(options.sourceFile, loaded); !load.Loaded()) {
+            // A picture that cannot be read leaves the previous source in place.
+            if (load.status == PictureLoad::Status::Failed)
+                host_.Warning(load.error);
+            host_.SetStatus(" Ready");
+            return;
+        }
+        if (loaded.IsEmpty()) {
+            host_.Warning("The picture " + options.sourceFile + " has no pixels.");
+            host_.SetStatus(" Ready");
+            return;
+        }
+        SourceFileName = options.sourceFile;
+        SourceBitmap = std::move(loaded);
+    }
+    SourceCopy = SourceBitmap;
+    host_.SetLabel("Label18", SizeText(SourceBitmap));
+    host_.SetLabel("Label119", "Size: " + SizeText(SourceBitmap));
+    if (PreviewMode == 0)
+        ShowSourceThumbnail(options);
+
+    CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
+    ResultTextFont = {"Trebuchet MS", std::max(ResultWidth / 80, 8), true, false, {0, 0, 0}};
+    LogBaseName = ChangeFileExt(ExtractFileName(SourceFileName), "");
+    host_.SetCaption(ApplicationTitle + " - " + LogBaseName);
+    host_.ShowPicture("Image30", SourceBitmap);
+    host_.ShowPicture("Image32", SourceBitmap);
+    SourceLoaded = 1;
+    BlendBlurReady = false;
+    host_.SetStatus(" Ready");
+    AnalyseSource();
+}
+
+// Fits the picture into the source box keeping its proportions, drawn at the top-left.
+void Engine::ShowSourceThumbnail(const MosaicOptions& options)
+{
+    const int bw = std::max(options.sourceBoxWidth, 1), bh = std::max(options.sourceBoxHeight, 1);
+    const double aspect = double(SourceBitmap.Width()) / SourceBitmap.Height();
+    if (double(bw) / bh >= aspect) {
+        PreviewBoxHeight = bh;
+        PreviewBoxWidth = TruncToInt(bh * aspect);
+    } else {
+        PreviewBoxWidth = bw;
+        PreviewBoxHeight = TruncToInt(bw / aspect);
+    }
+    Bitmap24 box(bw, bh, kButtonFace);
+    StretchDraw(box, {0, 0, PreviewBoxWidth, PreviewBoxHeight}, SourceBitmap,
+                SourceBitmap.Bounds());
+    host_.ShowPicture("Image1", box);
+}
+
+void Engine::SourceFileRead(SourceButton sender)
+{
+    const MosaicOptions options = host_.Options();
+    const std::optional<std::string> chosen = host_.ChoosePictureFile(options.sourceFolder);
+    if (!chosen)
+        return;
+    if (sender == SourceButton::Creator) {
+        host_.AddComboItem("ComboBox1", *chosen);
+        LoadPicture();
+        if (options.addSourceToHistory)
+            SourceFileList(*chosen);
+    } else {
+        host_.AddComboItem("ComboBox21", *chosen);
+        LoadPicture();
+    }
+}
+
+// The history keeps the newest file first and at most `limit + 1` files, never more
+// than the 25 slots it has. Every write goes straight to the settings file.
+void Engine::SourceFileList(const std::string& fileName)
+{
+    IniFile settings(SettingsFile);
+    int count =
+        std::clamp(settings.ReadInteger(kHistorySection, kHistoryCount, 0), 0, kHistorySlots);
+    std::vector<std::string> history;
+    for (int i = 1; i <= count; ++i)
+        history.push_back(settings.ReadString(kHistorySection, HistoryKey(i), ""));
+
+    std::vector<std::string> items{fileName};
+    settings.WriteString(kHistorySection, HistoryKey(1), fileName);
+    count = std::min(count, HistoryLimit(host_.Options().historyLimit));
+    for (int i = 2; i <= count + 1; ++i) {
+        settings.WriteString(kHistorySection, HistoryKey(i), history[std::size_t(i - 2)]);
+        items.push_back(history[std::size_t(i - 2)]);
+    }
+    for (int i = count + 2; i <= kHistorySlots; ++i)
+        settings.DeleteKey(kHistorySection, HistoryKey(i));
+    if (!settings.WriteInteger(kHistorySection, kHistoryCount, count + 1))
+        host_.Warning("Unable to write to " + SettingsFile);
+    host_.SetComboItems("ComboBox1", items, 0);
+}

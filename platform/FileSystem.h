@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// File-system services. Paths use "/" and may be absolute or relative to the
+/// current folder. No function here throws: each reports failure as false, an empty
+/// text or an empty list.
+
+/// Deletes the folder `path` with everything in it, without asking. True when the
+/// folder existed and is gone. Symbolic links inside are removed, never followed.
+///
+/// It is meant for the program's own work folders only and refuses (returns false,
+/// deleting nothing) an empty path, anything that is not a real folder (a file, a
+/// link to a folder, a missing path), a path with fewer than two components after
+/// resolving "." and ".." ("/", "/home"), the home folder or any folder above it, and
+/// the current folder or any folder above it.
+bool DelDir(const std::string& path);
+
+/// True when `path` names something that is not a folder (a file, or a link to one).
+bool FileExists(const std::string& path);
+
+/// True when `path` names a folder (or a link to one).
+bool DirectoryExists(const std::string& path);
+
+/// Creates the folder `path` and any missing folders above it. True when the folder
+/// exists afterwards, including when it existed before.
+bool ForceDirectories(const std::string& path);
+
+/// Copies the file `from` to `to`. With `overwrite` false an existing `to` is left
+/// alone and the call fails. Copying a file onto itself fails.
+bool CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
+
+/// Renames or moves `from` to `to`. Fails, changing nothing, when `to` already
+/// exists, so that a rename never silently replaces another file.
+bool RenameFile(const std::string& from, const std::string& to);
+
+/// Deletes the file `path`. Fails for a missing path and for a folder.
+bool DeleteFile(const std::string& path);
+
+/// The names (without folder) of the files in `folder` whose names match `pattern`,
+/// where "*" stands for any run of characters and "?" for any one byte, ASCII letters
+/// compared without regard to case; "*.*" matches every file, as "*" does. Folders
+/// are not listed. Sorted without regard to case (ties in byte order). Empty when the
+/// folder is missing or unreadable.
+std::vector<std::string> FindFiles(const std::string& folder, std::string_view pattern);
+
+/// Writes `bytes` as the whole new content of the file `path` without ever leaving
+/// a half-written file: the bytes go to a temporary file in the same folder, which
+/// is then renamed over `path`. An existing file keeps its permissions; when `path`
+/// is a symbolic link, the file it points to is replaced. On failure `path` is as it
+/// was and no temporary file is left behind.
+bool SaveFileAtomically(const std::string& path, std::string_view bytes);
+
+/// Path parts, split at the last "/" (and, for the extension, at the last "." of the
+/// file name):
+///   ExtractFileName("/a/b.c.jpg") == "b.c.jpg"
+///   ExtractFilePath("/a/b.c.jpg") == "/a/"     ("" when there is no "/")
+///   ExtractFileExt("/a/b.c.jpg")  == ".jpg"    ("" when the name has no ".")
+///   ChangeFileExt("/a/b.c.jpg", ".png") == "/a/b.c.png" (the extension is added when
+///   there is none, and removed when `ext` is empty)
+std::string ExtractFileName(std::string_view path);
+std::string ExtractFilePath(std::string_view path);
+std::string ExtractFileExt(std::string_view path);
+std::string ChangeFileExt(std::string_view path, std::string_view ext);

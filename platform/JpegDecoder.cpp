@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureDecoders.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// A progressive file may hold any number of scans, each a full pass over the
+// picture; real files have about ten, so more than this is an attack on our time.
+constexpr int kMaxScans = 500;
+// Progressive decoding keeps every coefficient in memory; past this the file is refused.
+constexpr long kMaxDecoderMemory = 2048L * 1024 * 1024;
+
+// libjpeg's default error handler ends the process; this one jumps back to the caller
+// with the library's message, and keeps warnings quiet.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    std::string message;
+    bool truncated = false;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    info->err->format_message(info, text);
+    errors->message = text;
+    std::longjmp(errors->jump, 1);
+}
+
+void NoteWarning(j_common_ptr info, int level)
+{
+    // A file that ends early decodes as grey; only a truncation counts as a failure,
+    // the many harmless glitches of camera files do not.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrors*>(info->err)->truncated = true;
+}
+
+void InstallErrors(j_common_ptr info, JpegErrors& errors)
+{
+    info->err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    errors.manager.emit_message = NoteWarning;
+}
+
+void LimitScans(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+        errors->message = "it holds too many scans";
+        std::longjmp(errors->jump, 1);
+    }
+}
+
+std::uint8_t Scale(int a, int b)
+{
+    return std::uint8_t((a * b + 127) / 255);
+}
+
+// Adobe writes CMYK inverted (255 means no ink), which is what libjpeg returns for
+// such files; plain CMYK is turned into that form first.
+void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        bgr[0] = Scale(y, k);
+        bgr[1] = Scale(m, k);
+        bgr[2] = Scale(c, k);
+    }
+}
+
+struct Decompressor {
+    jpeg_decompress_struct info{};
+    ~Decompressor() { jpeg_destroy_decompress(&info); }
+};
+
+// Everything between setjmp and the end lives in objects created before the jump
+// point, so a longjmp out of libjpeg skips no destructor that matters.
+std::string DecodeInto(FileBytes bytes, Decompressor& jpeg, JpegErrors& errors,
+                       jpeg_progress_mgr& scans, Bitmap24& picture, std::vector<std::uint8_t>& row)
+{
+    jpeg_decompress_struct& info = jpeg.info;
+    if (setjmp(errors.jump))
+        return errors.message;
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxDecoderMemory;
+    info.progress = &scans;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!Bitmap24::SizeIsAllowed(int(info.image_width), int(info.image_height)))
+        return "the picture is too large";
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    if (!picture.SetSize(int(info.output_width), int(info.output_height)))
+        return "the picture is too large";
+    if (cmyk)
+        row.resize(std::size_t(info.output_width) * 4);
+    while (info.output_scanline < info.output_height && !errors.truncated) {
+        const int y = int(info.output_scanline);
+        JSAMPROW target = cmyk ? row.data() : picture.ScanLine(y);
+        jpeg_read_scanlines(&info, &target, 1);
+        if (cmyk)
+            CmykRowToBgr(row.data(), picture.ScanLine(y), picture.Width(), info.saw_Adobe_marker);
+    }
+    if (errors.truncated)
+        return "the file ends early";
+    jpeg_finish_decompress(&info);
+    return {};
+}
+
+struct Compressor {
+    jpeg_compress_struct info{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+    }
+};
+
+struct CompressProgress {
+    jpeg_progress_mgr manager{};
+    const std::function<void(int)>* listener = nullptr;
+    int reported = -1;
+
+    void ReportUpTo(int percent)
+    {
+        while (reported < percent)
+            (*listener)(++reported);
+    }
+};
+
+void ReportCompression(j_common_ptr info)
+{
+    auto* progress = reinterpret_cast<CompressProgress*>(info->progress);
+    const jpeg_progress_mgr& m = progress->manager;
+    if (m.pass_limit <= 0 || m.total_passes <= 0)
+        return;
+    const long done = m.completed_passes * m.pass_limit + m.pass_counter;
+    progress->ReportUpTo(int(done * 100 / (long(m.total_passes) * m.pass_limit)));
+}
+
+std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg, JpegErrors& errors,
+                         CompressProgress& progress)
+{
+    jpeg_compress_struct& info = jpeg.info;
+    if (setjmp(errors.jump))
+        return errors.message;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &jpeg.buffer, &jpeg.size);
+    info.image_width = JDIMENSION(picture.Width());
+    info.image_height = JDIMENSION(picture.Height());
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (progress.listener) {
+        progress.manager.progress_monitor = ReportCompression;
+        info.progress = &progress.manager;
+        progress.ReportUpTo(0);
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        // libjpeg only reads the rows it is given, whatever the pointer type says.
+        JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    if (progress.listener)
+        progress.ReportUpTo(100);
+    return {};
+}
+
+} // namespace
+
+Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName)
+{
+    if (bytes.empty())
+        return DecodeFailure("JPEG", fileName, "the file is empty");
+    Decompressor jpeg;
+    JpegErrors errors;
+    InstallErrors(reinterpret_cast<j_common_ptr>(&jpeg.info), errors);
+    jpeg_progress_mgr scans{};
+    scans.progress_monitor = LimitScans;
+    Bitmap24 picture;
+    std::vector<std::uint8_t> row;
+    if (std::string error = DecodeInto(bytes, jpeg, errors, scans, picture, row); !error.empty())
+        return DecodeFailure("JPEG", fileName, error);
+    return {std::move(picture), {}};
+}
+
+std::string EncodeJpeg(const Bitmap24& picture, int quality,
+                       const std::function<void(int)>& progress, std::string& out)
+{
+    if (picture.IsEmpty())
+        return "the picture is empty";
+    Compressor jpeg;
+    JpegErrors errors;
+    InstallErrors(reinterpret_cast<j_common_ptr>(&jpeg.info), errors);
+    CompressProgress reporter;
+    if (progress)
+        reporter.listener = &progress;
+    if (std::string error = CompressInto(picture, quality, jpeg, errors, reporter); !error.empty())
+        return error;
+    out.append(reinterpret_cast<const char*>(jpeg.buffer), jpeg.size);
+    return {};
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "NumberText.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+std::string FormatFixed(double value, int width, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale; // std::round: half away from zero
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+    std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (int(text.size()) < width)
+        text.insert(0, std::size_t(width) - text.size(), ' ');
+    return text;
+}
+
+int TruncToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}

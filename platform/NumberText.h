@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+/// Numbers in the program's texts, independent of the locale.
+
+/// `value` with `decimals` digits after a point, rounded half away from zero (as
+/// "%4.1f" shows a number in the program's labels, not printf's half-to-even), padded
+/// with leading spaces to at least `width` characters. Not-a-number and infinities
+/// print as "0".
+std::string FormatFixed(double value, int width, int decimals);
+
+/// `value` truncated toward zero and limited to the int range; 0 for not-a-number.
+int TruncToInt(double value);

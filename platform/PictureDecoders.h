@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Bitmap24.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+/// The per-format picture decoders behind LoadAnyFile. Each one decodes the whole
+/// content of one file, already read into memory, into a new picture. None of them
+/// ends the process, reads past `bytes` or allocates a picture past Bitmap24's size
+/// limits, whatever the bytes hold. Pictures with transparency are drawn onto white.
+
+using FileBytes = std::span<const std::uint8_t>;
+
+/// A decoded picture, or the reason there is none.
+struct Decoded {
+    Bitmap24 picture;  ///< empty when `error` is set
+    std::string error; ///< for the user: which file, what is wrong
+
+    bool Failed() const { return !error.empty(); }
+};
+
+/// `fileName` is used only in the error texts.
+Decoded DecodeBmp(FileBytes bytes, const std::string& fileName);
+Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName);
+Decoded DecodePng(FileBytes bytes, const std::string& fileName);
+Decoded DecodeGif(FileBytes bytes, const std::string& fileName);
+Decoded DecodeIco(FileBytes bytes, const std::string& fileName);
+Decoded DecodeWmf(FileBytes bytes, const std::string& fileName);
+
+/// The failure of a decoder: "Cannot read the <format> picture <fileName>: <reason>".
+Decoded DecodeFailure(const char* format, const std::string& fileName, const std::string& reason);
+
+/// `value` of a pixel with coverage `alpha` (0 transparent .. 255 opaque) drawn onto
+/// white, rounded to the nearest integer.
+inline std::uint8_t OverWhite(std::uint8_t value, std::uint8_t alpha)
+{
+    return std::uint8_t((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+/// `picture` compressed as a baseline JPEG of `quality` (1..100), appended to `out`.
+/// `progress`, when set, hears whole percents 0..100, each once and in order. It
+/// lives beside the JPEG decoder, which shares its libjpeg error handling. Returns
+/// the error, empty on success.
+std::string EncodeJpeg(const Bitmap24& picture, int quality,
+                       const std::function<void(int)>& progress, std::string& out);

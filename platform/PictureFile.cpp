@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureFile.h"
+
+#include "FileSystem.h"
+#include "PictureDecoders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// No picture the program handles comes near this; a larger file is refused before
+// anything is read, so that a hostile path (a device, a huge file) cannot exhaust memory.
+constexpr long kMaxPictureFileBytes = 512L * 1024 * 1024;
+
+using Decoder = Decoded (*)(FileBytes, const std::string&);
+
+struct Format {
+    const char* extension;
+    Decoder decode;
+};
+
+constexpr Format kFormats[] = {
+    {".bmp", DecodeBmp}, {".gif", DecodeGif},  {".wmf", DecodeWmf},   {".ico", DecodeIco},
+    {".png", DecodePng}, {".jpg", DecodeJpeg}, {".jpeg", DecodeJpeg},
+};
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+std::optional<Decoder> DecoderFor(const std::string& fileName)
+{
+    const std::string extension = LowerAscii(ExtractFileExt(fileName));
+    for (const Format& format : kFormats)
+        if (extension == format.extension)
+            return format.decode;
+    return std::nullopt;
+}
+
+std::string SystemError(const std::string& what, const std::string& fileName, int error)
+{
+    return what + " " + fileName + ": " + std::strerror(error);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads the whole file, refusing anything that is not a regular file of bounded size.
+std::string ReadPictureFile(const std::string& fileName, std::vector<std::uint8_t>& bytes)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    if (!std::filesystem::exists(status))
+        return "Cannot open the file " + fileName + ": it does not exist";
+    // A pipe or a device would block or never end.
+    if (!std::filesystem::is_regular_file(status))
+        return "Cannot open the file " + fileName + ": it is not a regular file";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    if (!file)
+        return SystemError("Cannot open the file", fileName, errno);
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return SystemError("Cannot read the file", fileName, errno);
+    const long size = std::ftell(file.get());
+    if (size < 0)
+        return SystemError("Cannot read the file", fileName, errno);
+    if (size > kMaxPictureFileBytes)
+        return "Cannot read the file " + fileName + ": it is too large for a picture";
+    std::rewind(file.get());
+    bytes.resize(std::size_t(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        return "Cannot read the file " + fileName + ": it changed while it was read";
+    return {};
+}
+
+std::string SaveAtomically(const std::string& fileName, std::string_view bytes)
+{
+    errno = 0;
+    if (SaveFileAtomically(fileName, bytes))
+        return {};
+    const int error = errno;
+    if (error == 0)
+        return "Cannot write the file " + fileName;
+    return SystemError("Cannot write the file", fileName, error);
+}
+
+void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// BITMAPFILEHEADER, BITMAPINFOHEADER and bottom-up rows; Bitmap24 rows already have
+// the BMP row layout (B,G,R, padded to 4 bytes).
+std::string EncodeBmp(const Bitmap24& picture)
+{
+    constexpr std::uint32_t kHeadersBytes = 14 + 40;
+    const std::size_t rowBytes = Bitmap24::StrideFor(picture.Width());
+    const std::uint32_t pixelBytes = std::uint32_t(rowBytes * std::size_t(picture.Height()));
+    std::string out;
+    out.reserve(kHeadersBytes + pixelBytes);
+    out += "BM";
+    AppendLittleEndian(out, kHeadersBytes + pixelBytes, 4);
+    AppendLittleEndian(out, 0, 4);
+    AppendLittleEndian(out, kHeadersBytes, 4);
+    AppendLittleEndian(out, 40, 4);
+    AppendLittleEndian(out, std::uint32_t(picture.Width()), 4);
+    AppendLittleEndian(out, std::uint32_t(picture.Height()), 4);
+    AppendLittleEndian(out, 1, 2);  // planes
+    AppendLittleEndian(out, 24, 2); // bits per pixel
+    AppendLittleEndian(out, 0, 4);  // BI_RGB
+    AppendLittleEndian(out, pixelBytes, 4);
+    AppendLittleEndian(out, 2835, 4); // 72 dots per inch
+    AppendLittleEndian(out, 2835, 4);
+    AppendLittleEndian(out, 0, 4);
+    AppendLittleEndian(out, 0, 4);
+    for (int y = picture.Height() - 1; y >= 0; --y)
+        out.append(reinterpret_cast<const char*>(picture.ScanLine(y)), rowBytes);
+    return out;
+}
+
+} // namespace
+
+Decoded DecodeFailure(const char* format, const std::string& fileName, const std::string& reason)
+{
+    return {{}, std::string("Cannot read the ") + format + " picture " + fileName + ": " + reason};
+}
+
+PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture)
+{
+    const std::optional<Decoder> decode = DecoderFor(fileName);
+    if (!decode)
+        return {PictureLoad::Status::NotAPicture, {}};
+    std::vector<std::uint8_t> bytes;
+    if (std::string error = ReadPictureFile(fileName, bytes); !error.empty())
+        return {PictureLoad::Status::Failed, std::move(error)};
+    Decoded decoded = (*decode)(bytes, fileName);
+    if (decoded.Failed())
+        return {PictureLoad::Status::Failed, std::move(decoded.error)};
+    picture = std::move(decoded.picture);
+    return {PictureLoad::Status::Loaded, {}};
+}
+
+std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
+                     const PercentProgress& progress)
+{
+    std::string bytes;
+    if (std::string error = EncodeJpeg(picture, std::clamp(quality, 1, 100), progress, bytes);
+        !error.empty())
+        return "Cannot write the file " + fileName + ": " + error;
+    return SaveAtomically(fileName, bytes);
+}
+
+std::string SaveBmp(const Bitmap24& picture, const std::string& fileName)
+{
+    if (picture.IsEmpty())
+        return "Cannot write the file " + fileName + ": the picture is empty";
+    if (std::size_t(picture.Height()) * Bitmap24::StrideFor(picture.Width()) > 0xFFFFFFFFu - 54)
+        return "Cannot write the file " + fileName + ": the picture is too large for a BMP file";
+    return SaveAtomically(fileName, EncodeBmp(picture));
+}

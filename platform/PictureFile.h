@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Bitmap24.h"
+
+#include <functional>
+#include <string>
+
+/// Reading and writing picture files. Every reader bounds what it decodes
+/// (Bitmap24::kMaxSide, Bitmap24::kMaxPixels) before it allocates, never ends the
+/// process on a damaged file, and leaves the target picture untouched unless it
+/// loaded the whole file. Pictures with transparency (PNG, GIF, ICO) are drawn onto
+/// white.
+
+struct PictureLoad {
+    enum class Status {
+        Loaded,      ///< the target now holds the file's picture
+        NotAPicture, ///< the extension is none of the supported ones; nothing was read
+        Failed,      ///< the file is missing or cannot be decoded; see `error`
+    };
+    Status status = Status::Failed;
+    std::string error; ///< for the user; empty unless Failed
+
+    bool Loaded() const { return status == Status::Loaded; }
+};
+
+/// Loads `fileName` into `picture`, the decoder chosen by the extension compared
+/// without regard to case: ".bmp", ".gif", ".wmf", ".ico", ".png", ".jpg", ".jpeg".
+/// Any other extension gives NotAPicture without touching the file or `picture`.
+/// A BMP file that cannot be decoded fails with "Wrong bitmap format of: filename"
+/// (that text, word for word); every other failure, a missing or unreadable file of
+/// any format included, names the file and the fault. Files that are not regular
+/// files or are larger than 512 MB are refused unread. A JPEG file that ends early
+/// fails rather than load with a grey bottom; a build without libwmf refuses ".wmf".
+PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture);
+
+/// Reports JPEG compression progress in whole percent, 0..100, each value once.
+using PercentProgress = std::function<void(int percent)>;
+
+/// Writes `picture` as a baseline JPEG of `quality` (1..100, clamped). The file is
+/// written to a temporary name beside the target and renamed over it, so a failed
+/// save never leaves a half-written result and an existing file stays as it was. An
+/// empty picture is refused. Returns the error, naming the file, empty on success.
+std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
+                     const PercentProgress& progress = {});
+
+/// Writes `picture` as an uncompressed 24-bit bottom-up BMP file, like SaveJpeg
+/// through a temporary file; an empty picture is refused. Returns the error, empty on
+/// success.
+std::string SaveBmp(const Bitmap24& picture, const std::string& fileName);

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureDecoders.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+
+namespace {
+
+// A metafile is a drawing, so its size in pixels is only what its header asks for;
+// past these bounds the request is refused rather than rendered.
+constexpr unsigned kMaxWmfSide = 16384;
+constexpr std::uint64_t kMaxWmfPixels = std::uint64_t{64} << 20;
+// Pixels per inch at which the drawing is rendered, that of a standard screen.
+constexpr double kScreenDpi = 96;
+
+// libwmf draws text with the 13 standard PostScript fonts, which it looks for as
+// Type 1 files that Debian does not install with it; without any of them it refuses
+// every metafile. The DejaVu faces the program already depends on stand in for them.
+char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu";
+
+struct FontFile {
+    const char* postScriptName;
+    const char* fileName;
+};
+
+constexpr FontFile kStandardFonts[] = {
+    {"Times-Roman", "DejaVuSerif.ttf"},
+    {"Times-Italic", "DejaVuSerif-Italic.ttf"},
+    {"Times-Bold", "DejaVuSerif-Bold.ttf"},
+    {"Times-BoldItalic", "DejaVuSerif-BoldItalic.ttf"},
+    {"Helvetica", "DejaVuSans.ttf"},
+    {"Helvetica-Oblique", "DejaVuSans-Oblique.ttf"},
+    {"Helvetica-Bold", "DejaVuSans-Bold.ttf"},
+    {"Helvetica-BoldOblique", "DejaVuSans-BoldOblique.ttf"},
+    {"Courier", "DejaVuSansMono.ttf"},
+    {"Courier-Oblique", "DejaVuSansMono-Oblique.ttf"},
+    {"Courier-Bold", "DejaVuSansMono-Bold.ttf"},
+    {"Courier-BoldOblique", "DejaVuSansMono-BoldOblique.ttf"},
+    {"Symbol", "DejaVuSans.ttf"},
+};
+
+// libwmf takes the table as writable C strings; it copies them.
+struct FontTable {
+    std::vector<std::string> texts;
+    std::vector<wmfMapping> mappings;
+    FontTable()
+    {
+        for (const FontFile& font : kStandardFonts) {
+            texts.emplace_back(font.postScriptName);
+            texts.emplace_back(font.fileName);
+        }
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            mappings.push_back({texts[i].data(), texts[i + 1].data(), FT_ENCODING_NONE});
+        mappings.push_back({nullptr, nullptr, FT_ENCODING_NONE});
+    }
+};
+
+struct WmfSession {
+    wmfAPI* api = nullptr;
+    std::vector<std::uint8_t> input; // libwmf wants to read from writable memory
+    std::string png;                 // the rendering, as the gd device writes it
+    ~WmfSession()
+    {
+        if (api)
+            wmf_api_destroy(api);
+    }
+};
+
+// The placeable header (key, handle, frame, units per inch, ...) is what gives a
+// metafile its size; libwmf takes an empty or inverted frame, or zero units per inch,
+// at face value and can then spend minutes drawing. Files without the header pass.
+bool PlaceableHeaderIsSane(FileBytes bytes)
+{
+    constexpr std::uint8_t kKey[] = {0xD7, 0xCD, 0xC6, 0x9A};
+    if (bytes.size() < 4 || !std::equal(std::begin(kKey), std::end(kKey), bytes.begin()))
+        return true;
+    if (bytes.size() < 22)
+        return false;
+    const auto word = [&](std::size_t at) { return std::int16_t(bytes[at] | bytes[at + 1] << 8); };
+    const int left = word(6), top = word(8), right = word(10), bottom = word(12);
+    const int unitsPerInch = std::uint16_t(word(14));
+    return right > left && bottom > top && unitsPerInch > 0;
+}
+
+int CollectPng(void* context, char* buffer, int length)
+{
+    if (length > 0)
+        static_cast<std::string*>(context)->append(buffer, std::size_t(length));
+    return length;
+}
+
+std::string Open(WmfSession& session)
+{
+    FontTable fonts;
+    char* fontFolders[] = {kDejaVuFolder, nullptr};
+    wmfAPI_Options options{};
+    options.function = wmf_gd_function;
+    options.fontdirs = fontFolders;
+    options.font.ps = fonts.mappings.data();
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_FONTMAP |
+                                WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&session.api, flags, &options) != wmf_E_None)
+        return "the metafile renderer cannot start";
+    if (!(WMF_GD_GetData(session.api)->flags & WMF_GD_SUPPORTS_PNG))
+        return "the metafile renderer cannot write pictures";
+    if (wmf_mem_open(session.api, session.input.data(), long(session.input.size())) != wmf_E_None)
+        return "it is not a metafile";
+    return {};
+}
+
+std::string Render(WmfSession& session)
+{
+    wmfD_Rect bounds{};
+    if (wmf_scan(session.api, 0, &bounds) != wmf_E_None)
+        return "the drawing is damaged";
+    unsigned width = 0;
+    unsigned height = 0;
+    if (wmf_display_size(session.api, &width, &height, kScreenDpi, kScreenDpi) != wmf_E_None ||
+        width == 0 || height == 0)
+        return "the drawing has no size";
+    if (width > kMaxWmfSide || height > kMaxWmfSide ||
+        std::uint64_t{width} * height > kMaxWmfPixels)
+        return "the drawing is too large";
+    wmf_gd_t* device = WMF_GD_GetData(session.api);
+    device->type = wmf_gd_png;
+    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+    device->sink.context = &session.png;
+    device->sink.function = CollectPng;
+    device->bbox = bounds;
+    device->width = width;
+    device->height = height;
+    if (wmf_play(session.api, 0, &bounds) != wmf_E_None)
+        return "the drawing is damaged";
+    wmf_mem_close(session.api);
+    wmf_api_destroy(session.api);
+    session.api = nullptr;
+    return {};
+}
+
+} // namespace
+
+Decoded DecodeWmf(FileBytes bytes, const std::string& fileName)
+{
+    if (bytes.empty())
+        return DecodeFailure("WMF", fileName, "the file is empty");
+    if (!PlaceableHeaderIsSane(bytes))
+        return DecodeFailure("WMF", fileName, "its header gives no valid size");
+    WmfSession session;
+    session.input.assign(bytes.begin(), bytes.end());
+    std::string error = Open(session);
+    if (error.empty())
+        error = Render(session);
+    if (!error.empty())
+        return DecodeFailure("WMF", fileName, error);
+    const auto* png = reinterpret_cast<const std::uint8_t*>(session.png.data());
+    Decoded rendered = DecodePng({png, session.png.size()}, fileName);
+    if (rendered.Failed())
+        return DecodeFailure("WMF", fileName, "the drawing could not be rendered");
+    return rendered;
+}

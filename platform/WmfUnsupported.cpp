@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureDecoders.h"
+
+// The reader of builds made without libwmf.
+Decoded DecodeWmf(FileBytes, const std::string& fileName)
+{
+    return DecodeFailure("WMF", fileName, "WMF pictures are not supported by this build");
+}

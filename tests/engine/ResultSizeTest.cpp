@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Engine.h"
+#include "RecordingHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct SizedEngine {
+    RecordingHost host;
+    Engine engine{host};
+};
+
+constexpr int kA4 = 1, kA0 = 5, k300Dpi = 10, k600Dpi = 14, k1200Dpi = 22;
+constexpr int kCell16 = 0, kCell48 = 8, kCell196 = 20;
+
+TEST(CalculateSize, A4At300DpiIsAWholeNumberOfCells)
+{
+    SizedEngine s;
+    s.host.options.printSizeIndex = kA4;
+    s.host.options.densityIndex = k300Dpi;
+    s.host.options.cellSizeIndex = kCell48;
+    s.engine.CalculateSize(1000, 1000);
+    // Trunc(300 x 210 / 25.4) = 2480 pixels, 51 cells of 48.
+    EXPECT_EQ(s.engine.CellsAcross, 51);
+    EXPECT_EQ(s.engine.ResultWidth, 2448);
+    EXPECT_EQ(s.engine.CellsDown, 51);
+    EXPECT_EQ(s.host.labels["Label8"], "Result: 2601 cells");
+    EXPECT_EQ(s.host.labels["Label9"], "Cells: 51 (H) x 51 (V)");
+    EXPECT_EQ(s.host.labels["Label10"], "Pixels: 2448 (H) x 2448 (V)");
+}
+
+TEST(CalculateSize, PatternKindsShapeTheCell)
+{
+    const struct {
+        int kind, width, height;
+    } cases[] = {{0, 48, 48}, {1, 48, 48}, {2, 48, 32}, {3, 48, 32},
+                 {4, 32, 48}, {5, 32, 48}, {6, 48, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SizedEngine s;
+        s.engine.PatternKind = c.kind;
+        s.engine.CalculateSize(800, 800);
+        EXPECT_EQ(s.engine.CellWidth, c.width);
+        EXPECT_EQ(s.engine.CellHeight, c.height);
+        EXPECT_EQ(s.engine.ResultWidth % c.width, 0);
+        EXPECT_EQ(s.engine.ResultHeight % c.height, 0);
+    }
+}
+
+TEST(CalculateSize, CellDivisionsFollowQualityAndCellSize)
+{
+    const struct {
+        int quality, cellIndex, divisions;
+    } cases[] = {{50, kCell48, 15}, {0, kCell196, 48}, {100, kCell16, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.divisions);
+        SizedEngine s;
+        s.host.options.quality = c.quality;
+        s.host.options.cellSizeIndex = c.cellIndex;
+        s.engine.CalculateSize(800, 600);
+        EXPECT_EQ(s.engine.CellDivisions, c.divisions);
+    }
+}
+
+TEST(CalculateSize, JpegRatioAboveQuality90)
+{
+    SizedEngine s;
+    s.host.options.jpgQuality = 95;
+    s.host.options.densityIndex = k600Dpi;
+    s.engine.CalculateSize(1000, 1000);
+    // 4944 x 4944 pixels: Trunc(4944 / 1024 x 4944 / 1000 x 3) = 71 Mb; 71 / 3.4 = 20.88.
+    EXPECT_EQ(s.engine.ResultMegabytes, 71);
+    EXPECT_EQ(s.host.labels["Label11"], "Size: 71.0 Mb  (20.88 Mb)");
+}
+
+TEST(CalculateSize, SplitsPastTheLimitOnly)
+{
+    SizedEngine s;
+    s.host.options.densityIndex = k600Dpi;
+    s.engine.CalculateSize(1000, 1000); // 71 Mb
+    const struct {
+        int limit;
+        bool split;
+        const char* caption;
+    } cases[] = {{71, false, "Split"}, {70, true, "Split 2"}, {20, true, "Split 4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        s.engine.SplitLimitMegabytes = c.limit;
+        s.engine.CalculateSize(1000, 1000);
+        EXPECT_EQ(s.host.checkBoxes["CheckBox1"].checked, c.split);
+        EXPECT_EQ(s.host.checkBoxes["CheckBox1"].caption, c.caption);
+        EXPECT_EQ(s.host.labelColours["Label11"],
+                  c.split ? EngineHost::TextColour::Red : EngineHost::TextColour::Black);
+    }
+}
+
+TEST(CalculateSize, TooManyCellsFallBackTo600Dpi)
+{
+    SizedEngine s;
+    s.host.options.printSizeIndex = kA0;
+    s.host.options.densityIndex = k1200Dpi;
+    s.host.options.cellSizeIndex = kCell16;
+    s.engine.CalculateSize(1000, 1000);
+    ASSERT_EQ(s.host.warnings.size(), 1u);
+    EXPECT_EQ(s.host.warnings[0],
+              "Warning: Number of cells too large (> 4 Mio)!\r\nThe dpi has been reset to 600");
+    EXPECT_EQ(s.host.comboIndexes["ComboBox5"], k600Dpi);
+    EXPECT_LE(std::int64_t{s.engine.CellsAcross} * s.engine.CellsDown, 4'000'000);
+}
+
+TEST(CalculateSize, GridSidesAndOriginsStayWithinTheirTables)
+{
+    // A0 at 1200 dpi with 16-pixel cells is 2480 cells (39680 pixels) across; a
+    // panorama keeps the cell count small, yet the grid has 2000 columns and the
+    // origins are 16-bit. A 1-pixel-wide strip fits no density at all.
+    SizedEngine panorama;
+    panorama.host.options.printSizeIndex = kA0;
+    panorama.host.options.densityIndex = k1200Dpi;
+    panorama.host.options.cellSizeIndex = kCell16;
+    panorama.host.options.showGrid = true;
+    panorama.engine.CalculateSize(100000, 1000);
+    EXPECT_LE(panorama.engine.CellsAcross, 2000);
+    EXPECT_LE(panorama.engine.ResultWidth, 32767);
+    ASSERT_EQ(panorama.host.warnings.size(), 1u);
+    EXPECT_EQ(panorama.host.warnings[0], "Warning: The photo mosaic is too large for its cell "
+                                         "grid!\r\nThe dpi has been reset to 600");
+
+    SizedEngine strip;
+    strip.engine.CalculateSize(1, 60000);
+    EXPECT_EQ(strip.engine.CellsAcross * strip.engine.CellsDown, 0);
+    EXPECT_EQ(strip.host.warnings.size(), 1u);
+}
+
+TEST(CalculateSize, PatternEnlargedCellsAreCappedAt255)
+{
+    SizedEngine s;
+    s.host.options.patternOn = true;
+    s.host.options.patternGauge = 0; // doubles the cell: 196 would give 392
+    s.host.options.cellSizeIndex = kCell196;
+    s.engine.CalculateSize(1000, 1000);
+    EXPECT_EQ(s.engine.ResultWidth % 255, 0);
+    // The cells themselves keep the base size; the grid pitch keeps the factor.
+    EXPECT_EQ(s.engine.CellWidth, 196);
+}
+
+TEST(CalculateSize, TinyAndEmptySourcesDoNotDivideByZero)
+{
+    SizedEngine s;
+    s.engine.CalculateSize(0, 0);
+    s.engine.CalculateSize(5000, 1); // one pixel high: no row of cells
+    EXPECT_EQ(s.engine.CellsDown, 0);
+    s.engine.SplitLimitMegabytes = 0;
+    s.engine.CalculateSize(100, 100);
+    EXPECT_TRUE(s.host.checkBoxes["CheckBox1"].checked);
+}
+
+TEST(ShowCellGrid, HalfCellShiftsOfBrickPatterns)
+{
+    SizedEngine s;
+    s.engine.PatternKind = 1;
+    s.engine.CalculateSize(1000, 1000);
+    const int down = s.engine.CellsDown;
+    // Cell k = (col - 1) x down + row: column 1, rows 1 and 2; column 2, row 1.
+    EXPECT_EQ(s.engine.CellOriginX[1], 0);
+    EXPECT_EQ(s.engine.CellOriginX[2], 24);
+    EXPECT_EQ(s.engine.CellOriginY[2], 48);
+    EXPECT_EQ(s.engine.CellOriginX[down + 1], 48);
+
+    s.engine.PatternKind = 5;
+    s.engine.CalculateSize(1000, 1000);
+    const int portraitDown = s.engine.CellsDown;
+    EXPECT_EQ(s.engine.CellOriginY[1], 0);
+    EXPECT_EQ(s.engine.CellOriginY[portraitDown + 1], 24); // column 2 moves down half a cell
+    EXPECT_EQ(s.engine.CellOriginX[portraitDown + 1], 32);
+}
+
+TEST(RandomBuild, IsAPermutationOfAllCells)
+{
+    SizedEngine s;
+    s.engine.CellsAcross = 300;
+    s.engine.CellsDown = 300;
+    s.engine.RandomBuild();
+    std::vector<int> order(&s.engine.RandomBuildOrder[1], &s.engine.RandomBuildOrder[1] + 90'000);
+    EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
+    std::sort(order.begin(), order.end());
+    for (int k = 0; k < 90'000; ++k)
+        ASSERT_EQ(order[std::size_t(k)], k + 1);
+    EXPECT_TRUE(
+        std::is_sorted(&s.engine.RandomBuildKeys[1], &s.engine.RandomBuildKeys[1] + 90'000));
+}
+
+TEST(RecalculateSize, GaugesOfSwitchedOffOptionsChangeNothing)
+{
+    SizedEngine s;
+    s.engine.SourceLoaded = 1;
+    s.engine.SourceBitmap = Bitmap24(400, 300);
+    s.engine.RecalculateSize(SizeSender::PatternGauge);
+    EXPECT_EQ(s.engine.ResultWidth, 0);
+    s.engine.RecalculateSize(SizeSender::Density);
+    EXPECT_EQ(s.engine.ResultWidth, 2448);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "EngineHost.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+/// An EngineHost for tests: it records what the engine shows, answers message boxes
+/// from a script, and serves `options`, which the test sets and the engine's own
+/// combo changes update.
+class RecordingHost : public EngineHost {
+  public:
+    MosaicOptions options;
+    std::vector<std::string> statuses, warnings, informations, questions;
+    std::vector<int> gaugeWidths;
+    std::string caption;
+    std::map<std::string, std::string, std::less<>> labels;
+    std::map<std::string, TextColour, std::less<>> labelColours;
+    struct CheckState {
+        bool checked = false;
+        std::string caption;
+    };
+    std::map<std::string, CheckState, std::less<>> checkBoxes;
+    std::map<std::string, int, std::less<>> comboIndexes;
+    std::map<std::string, std::vector<std::string>, std::less<>> comboItems;
+    std::map<std::string, bool, std::less<>> visible;
+    std::map<std::string, Bitmap24, std::less<>> pictures;
+    struct Frame {
+        int side = 0, left = 0, top = 0;
+    } previewFrame;
+    std::deque<bool> questionAnswers;    ///< answers in order; Yes when empty
+    std::deque<std::string> chosenFiles; ///< files the open dialog returns; cancel when empty
+    int pumps = 0;
+
+    MosaicOptions Options() override { return options; }
+    void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void SetGaugeWidth(int pixels) override { gaugeWidths.push_back(pixels); }
+    void SetCaption(std::string_view text) override { caption = text; }
+    void SetLabel(std::string_view control, std::string_view text, TextColour colour) override
+    {
+        labels[std::string(control)] = text;
+        labelColours[std::string(control)] = colour;
+    }
+    void SetLabelColour(std::string_view control, TextColour colour) override
+    {
+        labelColours[std::string(control)] = colour;
+    }
+    void SetCheckBox(std::string_view control, bool checked, std::string_view text) override
+    {
+        checkBoxes[std::string(control)] = {checked, std::string(text)};
+    }
+    void SetComboIndex(std::string_view control, int index) override
+    {
+        comboIndexes[std::string(control)] = index;
+        if (control == "ComboBox5")
+            options.densityIndex = index;
+    }
+    void SetComboItems(std::string_view control, const std::vector<std::string>& items,
+                       int selected) override
+    {
+        comboItems[std::string(control)] = items;
+        comboIndexes[std::string(control)] = selected;
+        if (control == "ComboBox1" && selected >= 0)
+            options.sourceFile = items[std::size_t(selected)];
+    }
+    void AddComboItem(std::string_view control, std::string_view text) override
+    {
+        auto& items = comboItems[std::string(control)];
+        items.emplace_back(text);
+        comboIndexes[std::string(control)] = int(items.size()) - 1;
+        if (control == "ComboBox1")
+            options.sourceFile = text;
+    }
+    void SetVisible(std::string_view control, bool shown) override
+    {
+        visible[std::string(control)] = shown;
+    }
+    void ShowPicture(std::string_view control, const Bitmap24& picture) override
+    {
+        pictures[std::string(control)] = picture;
+    }
+    void PlacePreviewFrame(int side, int left, int top) override
+    {
+        previewFrame = {side, left, top};
+    }
+    std::optional<std::string> ChoosePictureFile(const std::string&) override
+    {
+        if (chosenFiles.empty())
+            return std::nullopt;
+        std::string file = chosenFiles.front();
+        chosenFiles.pop_front();
+        return file;
+    }
+    void Warning(std::string_view text) override { warnings.emplace_back(text); }
+    void Information(std::string_view text) override { informations.emplace_back(text); }
+    bool Question(std::string_view text) override
+    {
+        questions.emplace_back(text);
+        if (questionAnswers.empty())
+            return true;
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+    void PumpMessages() override { ++pumps; }
+};
