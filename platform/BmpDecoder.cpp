@@ -143,6 +143,11 @@ std::uint32_t LittleEndianPixel(const std::uint8_t* p, int bytes)
     return value;
 }
 
+std::size_t RowBytes(const BmpLayout& layout)
+{
+    return (std::size_t(layout.width) * std::size_t(layout.bitsPerPixel) + 31) / 32 * 4;
+}
+
 void DecodeRow(const std::uint8_t* source, const BmpLayout& layout, std::uint8_t* bgr)
 {
     const int bits = layout.bitsPerPixel;
@@ -174,8 +179,7 @@ Decoded DecodeBmp(FileBytes bytes, const std::string&)
     const std::optional<BmpLayout> layout = ReadLayout(file);
     if (!layout)
         return {{}, kWrongBitmapFormat};
-    const std::size_t rowBytes =
-        (std::size_t(layout->width) * std::size_t(layout->bitsPerPixel) + 31) / 32 * 4;
+    const std::size_t rowBytes = RowBytes(*layout);
     if (!file.Has(layout->pixelOffset, rowBytes * std::size_t(layout->height)))
         return {{}, kWrongBitmapFormat};
     Bitmap24 picture(layout->width, layout->height);
@@ -185,4 +189,34 @@ Decoded DecodeBmp(FileBytes bytes, const std::string&)
                   picture.ScanLine(y));
     }
     return {std::move(picture), {}};
+}
+
+std::optional<BgraPicture> DecodeBmpWithAlpha(FileBytes bytes)
+{
+    const Reader file{bytes};
+    const std::optional<BmpLayout> layout = ReadLayout(file);
+    if (!layout || layout->bitsPerPixel != 32)
+        return std::nullopt;
+    const std::size_t rowBytes = RowBytes(*layout);
+    if (!file.Has(layout->pixelOffset, rowBytes * std::size_t(layout->height)))
+        return std::nullopt;
+    const auto& [red, green, blue] = layout->channels;
+    // The bits no colour uses: the fourth byte of an ordinary file.
+    const Channel alpha{~(red.mask | green.mask | blue.mask)};
+    BgraPicture picture{layout->width, layout->height, {}};
+    picture.pixels.resize(rowBytes * std::size_t(layout->height));
+    std::uint8_t* out = picture.pixels.data();
+    for (int y = 0; y < layout->height; ++y) {
+        const int fileRow = layout->topDown ? y : layout->height - 1 - y;
+        const std::uint8_t* in =
+            bytes.data() + layout->pixelOffset + std::size_t(fileRow) * rowBytes;
+        for (int x = 0; x < layout->width; ++x, in += 4, out += 4) {
+            const std::uint32_t pixel = LittleEndianPixel(in, 4);
+            out[0] = blue.From(pixel);
+            out[1] = green.From(pixel);
+            out[2] = red.From(pixel);
+            out[3] = alpha.mask != 0 ? alpha.From(pixel) : 255;
+        }
+    }
+    return picture;
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -66,11 +67,17 @@ Bitmap24 ImageOverWhite(const QImage& image)
 
 } // namespace
 
-Decoded DecodeIco(FileBytes bytes, const std::string& fileName)
+namespace {
+
+// The largest image of an icon file, as DecodeIco picks it; a null image, with `error`
+// saying why, when there is none.
+QImage ReadLargestIcon(FileBytes bytes, std::string& error)
 {
     const std::optional<int> largest = LargestImage(bytes);
-    if (!largest)
-        return DecodeFailure("icon", fileName, "it is not a valid icon file");
+    if (!largest) {
+        error = "it is not a valid icon file";
+        return {};
+    }
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               qsizetype(bytes.size()));
     QBuffer buffer(&data);
@@ -79,9 +86,40 @@ Decoded DecodeIco(FileBytes bytes, const std::string& fileName)
     QImage image;
     if (reader.jumpToImage(*largest))
         image = reader.read();
+    if (image.isNull()) {
+        error = reader.errorString().toStdString();
+        return {};
+    }
+    if (!Bitmap24::SizeIsAllowed(image.width(), image.height())) {
+        error = "the picture is too large";
+        return {};
+    }
+    return image;
+}
+
+} // namespace
+
+Decoded DecodeIco(FileBytes bytes, const std::string& fileName)
+{
+    std::string error;
+    const QImage image = ReadLargestIcon(bytes, error);
     if (image.isNull())
-        return DecodeFailure("icon", fileName, reader.errorString().toStdString());
-    if (!Bitmap24::SizeIsAllowed(image.width(), image.height()))
-        return DecodeFailure("icon", fileName, "the picture is too large");
+        return DecodeFailure("icon", fileName, error);
     return {ImageOverWhite(image), {}};
+}
+
+std::optional<BgraPicture> DecodeIcoWithAlpha(FileBytes bytes)
+{
+    std::string error;
+    const QImage image = ReadLargestIcon(bytes, error).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return std::nullopt;
+    const std::size_t rowBytes = std::size_t(image.width()) * 4;
+    BgraPicture picture{image.width(), image.height(), {}};
+    picture.pixels.resize(rowBytes * std::size_t(image.height()));
+    // Format_ARGB32 words lie in memory as blue, green, red, alpha.
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(picture.pixels.data() + rowBytes * std::size_t(y), image.constScanLine(y),
+                    rowBytes);
+    return picture;
 }

@@ -30,3 +30,16 @@ int TruncToInt(double value)
         return INT_MIN;
     return int(value);
 }
+
+int IntegerOr(std::string_view text, int fallback)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return fallback;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}

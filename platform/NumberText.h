@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 /// Numbers in the program's texts, independent of the locale.
 
@@ -13,3 +14,7 @@ std::string FormatFixed(double value, int width, int decimals);
 
 /// `value` truncated toward zero and limited to the int range; 0 for not-a-number.
 int TruncToInt(double value);
+
+/// The integer that `text` holds (surrounding spaces allowed), or `fallback` when it
+/// holds anything else, as an edit box's number is read.
+int IntegerOr(std::string_view text, int fallback);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "PictureFile.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,6 +32,13 @@ Decoded DecodePng(FileBytes bytes, const std::string& fileName);
 Decoded DecodeGif(FileBytes bytes, const std::string& fileName);
 Decoded DecodeIco(FileBytes bytes, const std::string& fileName);
 Decoded DecodeWmf(FileBytes bytes, const std::string& fileName);
+
+/// The pixels of a BMP of 32 bits per pixel with their alpha; nullopt for a BMP of
+/// another depth or one that cannot be decoded.
+std::optional<BgraPicture> DecodeBmpWithAlpha(FileBytes bytes);
+/// The largest image of an icon file, as DecodeIco picks it, with its alpha; nullopt
+/// when DecodeIco would fail.
+std::optional<BgraPicture> DecodeIcoWithAlpha(FileBytes bytes);
 
 /// The failure of a decoder: "Cannot read the <format> picture <fileName>: <reason>".
 Decoded DecodeFailure(const char* format, const std::string& fileName, const std::string& reason);

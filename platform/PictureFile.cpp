@@ -100,36 +100,39 @@ void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes)
         out.push_back(char((value >> (8 * i)) & 0xFF));
 }
 
-// BITMAPFILEHEADER, BITMAPINFOHEADER and bottom-up rows; Bitmap24 rows already have
-// the BMP row layout (B,G,R, padded to 4 bytes).
+// Bitmap24 rows already have the BMP row layout (B,G,R, padded to 4 bytes).
 std::string EncodeBmp(const Bitmap24& picture)
 {
-    constexpr std::uint32_t kHeadersBytes = 14 + 40;
     const std::size_t rowBytes = Bitmap24::StrideFor(picture.Width());
     const std::uint32_t pixelBytes = std::uint32_t(rowBytes * std::size_t(picture.Height()));
-    std::string out;
-    out.reserve(kHeadersBytes + pixelBytes);
-    out += "BM";
-    AppendLittleEndian(out, kHeadersBytes + pixelBytes, 4);
-    AppendLittleEndian(out, 0, 4);
-    AppendLittleEndian(out, kHeadersBytes, 4);
-    AppendLittleEndian(out, 40, 4);
-    AppendLittleEndian(out, std::uint32_t(picture.Width()), 4);
-    AppendLittleEndian(out, std::uint32_t(picture.Height()), 4);
-    AppendLittleEndian(out, 1, 2);  // planes
-    AppendLittleEndian(out, 24, 2); // bits per pixel
-    AppendLittleEndian(out, 0, 4);  // BI_RGB
-    AppendLittleEndian(out, pixelBytes, 4);
-    AppendLittleEndian(out, 2835, 4); // 72 dots per inch
-    AppendLittleEndian(out, 2835, 4);
-    AppendLittleEndian(out, 0, 4);
-    AppendLittleEndian(out, 0, 4);
+    std::string out = BmpFileHeaders(picture.Width(), picture.Height(), 24, pixelBytes);
+    out.reserve(out.size() + pixelBytes);
     for (int y = picture.Height() - 1; y >= 0; --y)
         out.append(reinterpret_cast<const char*>(picture.ScanLine(y)), rowBytes);
     return out;
 }
 
 } // namespace
+
+std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_t pixelBytes)
+{
+    std::string out = "BM";
+    AppendLittleEndian(out, kBmpHeadersBytes + pixelBytes, 4);
+    AppendLittleEndian(out, 0, 4);
+    AppendLittleEndian(out, kBmpHeadersBytes, 4);
+    AppendLittleEndian(out, 40, 4);
+    AppendLittleEndian(out, std::uint32_t(width), 4);
+    AppendLittleEndian(out, std::uint32_t(height), 4); // positive: rows bottom-up
+    AppendLittleEndian(out, 1, 2);                     // planes
+    AppendLittleEndian(out, std::uint32_t(bitsPerPixel), 2);
+    AppendLittleEndian(out, 0, 4); // no compression
+    AppendLittleEndian(out, pixelBytes, 4);
+    AppendLittleEndian(out, 2835, 4); // 72 dots per inch
+    AppendLittleEndian(out, 2835, 4);
+    AppendLittleEndian(out, 0, 4);
+    AppendLittleEndian(out, 0, 4);
+    return out;
+}
 
 Decoded DecodeFailure(const char* format, const std::string& fileName, const std::string& reason)
 {
@@ -149,6 +152,31 @@ PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture)
         return {PictureLoad::Status::Failed, std::move(decoded.error)};
     picture = std::move(decoded.picture);
     return {PictureLoad::Status::Loaded, {}};
+}
+
+namespace {
+
+// The file's picture with its alpha, when its extension is `extension`.
+std::optional<BgraPicture> LoadWithAlpha(const std::string& fileName, std::string_view extension,
+                                         std::optional<BgraPicture> (*decode)(FileBytes))
+{
+    std::vector<std::uint8_t> bytes;
+    if (LowerAscii(ExtractFileExt(fileName)) != extension ||
+        !ReadPictureFile(fileName, bytes).empty())
+        return std::nullopt;
+    return decode(bytes);
+}
+
+} // namespace
+
+std::optional<BgraPicture> LoadBmpWithAlpha(const std::string& fileName)
+{
+    return LoadWithAlpha(fileName, ".bmp", DecodeBmpWithAlpha);
+}
+
+std::optional<BgraPicture> LoadIcoWithAlpha(const std::string& fileName)
+{
+    return LoadWithAlpha(fileName, ".ico", DecodeIcoWithAlpha);
 }
 
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,

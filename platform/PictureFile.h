@@ -3,8 +3,11 @@
 
 #include "Bitmap24.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 /// Reading and writing picture files. Every reader bounds what it decodes
 /// (Bitmap24::kMaxSide, Bitmap24::kMaxPixels) before it allocates, never ends the
@@ -34,6 +37,24 @@ struct PictureLoad {
 /// fails rather than load with a grey bottom; a build without libwmf refuses ".wmf".
 PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture);
 
+/// A picture with an alpha byte per pixel: blue, green, red, alpha, rows from the top,
+/// without padding (`pixels` holds width x height x 4 bytes).
+struct BgraPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+/// Loads a BMP file of 32 bits per pixel keeping each pixel's alpha: the bits that the
+/// colour masks leave free, which is the fourth byte of a file without masks (a file
+/// whose masks leave no bit free is opaque). Returns nullopt for any other file, or one
+/// that cannot be read; LoadAnyFile then reads it, or says what is wrong with it.
+std::optional<BgraPicture> LoadBmpWithAlpha(const std::string& fileName);
+
+/// Loads an icon file (".ico") keeping each pixel's alpha: the image LoadAnyFile would
+/// show. Returns nullopt for any other file, or one that cannot be read.
+std::optional<BgraPicture> LoadIcoWithAlpha(const std::string& fileName);
+
 /// Reports JPEG compression progress in whole percent, 0..100, each value once.
 using PercentProgress = std::function<void(int percent)>;
 
@@ -43,6 +64,12 @@ using PercentProgress = std::function<void(int percent)>;
 /// empty picture is refused. Returns the error, naming the file, empty on success.
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
                      const PercentProgress& progress = {});
+
+/// Size of the two headers of the BMP files the program writes.
+inline constexpr std::uint32_t kBmpHeadersBytes = 14 + 40;
+/// The file and information headers of an uncompressed bottom-up BMP picture of
+/// `width` x `height` at `bitsPerPixel` (24 or 32) whose rows take `pixelBytes` in all.
+std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_t pixelBytes);
 
 /// Writes `picture` as an uncompressed 24-bit bottom-up BMP file, like SaveJpeg
 /// through a temporary file; an empty picture is refused. Returns the error, empty on

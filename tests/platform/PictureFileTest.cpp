@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,54 @@ TEST(SaveBmp, RoundTripsExactly)
     EXPECT_EQ(LoadOrFail(folder.File("saved.bmp")), picture);
     EXPECT_EQ(ReadFile(folder.File("saved.bmp")).size(),
               54u + 3 * 24); // rows of 21 bytes padded to 24
+}
+
+TEST(LoadBmpWithAlpha, KeepsTheAlphaOf32BitFilesOnly)
+{
+    const std::vector<Rgb8> six{kBlack, kWhite, kRed, kGreen, kBlue, kYellow};
+    const struct {
+        BmpCase layout;
+        std::size_t alphaByte; // of each 4-byte pixel: the bits no colour mask uses
+    } cases[] = {
+        {{"bottom-up", 40, 32, 0, {}, false, six}, 3},
+        {{"top-down", 40, 32, 0, {}, true, six}, 3},
+        {{"alpha in the low byte", 124, 32, 3, {0xFF00, 0xFF0000, 0xFF000000}, false, six}, 0},
+    };
+    const auto alphaAt = [](int x, int y) { return std::uint8_t(40 * x + 7 * y); };
+    constexpr int kWidth = 5, kHeight = 3;
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout.name);
+        Bytes bytes = MakeBmp(c.layout, kWidth, kHeight);
+        const std::size_t offset = bytes.size() - std::size_t(4 * kWidth * kHeight);
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = 0; x < kWidth; ++x) {
+                const int y = c.layout.topDown ? row : kHeight - 1 - row;
+                bytes[offset + std::size_t(4 * (row * kWidth + x)) + c.alphaByte] = alphaAt(x, y);
+            }
+        WriteFile(folder.File("alpha.bmp"), bytes);
+        const std::optional<BgraPicture> picture = LoadBmpWithAlpha(folder.File("alpha.bmp"));
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->width, kWidth);
+        ASSERT_EQ(picture->height, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb8 colour = six[PatternIndex(x, y, six.size())];
+                const std::uint8_t* p = &picture->pixels[std::size_t(4 * (y * kWidth + x))];
+                EXPECT_EQ(std::vector<std::uint8_t>(p, p + 4),
+                          (std::vector<std::uint8_t>{colour.b, colour.g, colour.r, alphaAt(x, y)}))
+                    << x << "," << y;
+            }
+    }
+
+    // Anything else is left to LoadAnyFile.
+    ASSERT_EQ(SaveBmp(Pattern(3, 2, six), folder.File("plain.bmp")), "");
+    Bytes truncated = MakeBmp(cases[0].layout, kWidth, kHeight);
+    truncated.resize(truncated.size() - 1);
+    WriteFile(folder.File("truncated.bmp"), truncated);
+    WriteFile(folder.File("alpha.png"), MakeBmp(cases[0].layout, kWidth, kHeight));
+    for (const char* name : {"plain.bmp", "truncated.bmp", "alpha.png", "missing.bmp"})
+        EXPECT_FALSE(LoadBmpWithAlpha(folder.File(name))) << name;
 }
 
 // ---------------------------------------------------------------- PNG
