@@ -10,7 +10,6 @@
 
 namespace {
 
-const Rgb8 kButtonFace{240, 240, 240};
 constexpr int kGaugedCells = 100'000;
 
 } // namespace

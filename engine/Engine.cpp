@@ -4,14 +4,11 @@
 namespace {
 
 constexpr std::size_t kCellSlots = EngineLimits::kCells + 1;
-constexpr std::size_t kComparisonBytes = std::size_t(EngineLimits::kLibraryPictures + 1) *
-                                         EngineLimits::kComparisonSide *
-                                         EngineLimits::kComparisonSide * 4;
 
 } // namespace
 
 Engine::Engine(EngineHost& host)
-    : ComparisonSamples(kComparisonBytes),
+    : ComparisonSamples(kComparisonGridBytes * (EngineLimits::kLibraryPictures + 1)),
       CellGrid(std::size_t(4) * EngineLimits::kGridColumns * EngineLimits::kGridRows),
       CellOriginX(kCellSlots), CellOriginY(kCellSlots), PaintCellState(kCellSlots),
       CellMeanR(kCellSlots), CellMeanG(kCellSlots), CellMeanB(kCellSlots),

@@ -8,7 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+struct CandidateRange;
+struct PatchColour;
+enum class ColourScoring;
 
 /// Capacities of the engine's tables.
 namespace EngineLimits {
@@ -37,10 +43,51 @@ enum class SizeSender {
     PatternGauge,       ///< GaugeBar17
 };
 
+struct CellRenderContext;
+
+/// Who asks `SearchSimilar` for similar pictures.
+enum class SimilarityCaller {
+    Probe,      ///< BitBtn5, "Match Probe"
+    CellEditor, ///< the cell editor's replacement window
+};
+
 /// Which open button asked `SourceFileRead` for a picture.
 enum class SourceButton {
     Creator,    ///< SpeedButton4, Creator tab: the source picture
     Background, ///< SpeedButton19, Special tab: the background picture
+};
+
+/// Which button asked `PostEnhancement` for a post-stage action.
+enum class PostAction {
+    AntiAlias,  ///< SpeedButton1: "Anti-alias"
+    Reblend,    ///< SpeedButton3: " Re-blend "
+    Recolorize, ///< SpeedButton23: "Recolorize"
+    Refresh,    ///< the main window itself: show, autosave and log the post result
+};
+
+/// The step control released over `FiltersMouse` (or the paint board's pen speed).
+enum class FilterStep {
+    UpDown1,      ///< post: lighten / darken
+    UpDown2,      ///< post: saturate / de-saturate
+    UpDown3,      ///< post: contrast
+    UpDown4,      ///< post: sharpen / un-sharpen
+    UpDown5,      ///< cell effect: shadow left / right
+    UpDown6,      ///< cell effect: shadow up / down
+    UpDown7,      ///< pre-filter: lighten / darken
+    UpDown8,      ///< pre-filter: saturate / de-saturate
+    UpDown9,      ///< pre-filter: contrast
+    PenThickness, ///< the paint board's "Draw speed:" stepper
+};
+
+/// The filter strength gauge whose change `ShowFilterValues` shows.
+enum class StrengthGauge {
+    GaugeBar10, ///< post sharpen
+    GaugeBar11, ///< post contrast
+    GaugeBar12, ///< post lighten / darken
+    GaugeBar13, ///< post saturation
+    GaugeBar14, ///< pre-filter contrast
+    GaugeBar15, ///< pre-filter lighten / darken
+    GaugeBar16, ///< pre-filter saturation
 };
 
 /// The mosaic engine: its whole state, with fixed capacities, and the operations on
@@ -66,14 +113,38 @@ class Engine {
             lightness{}, saturation{};
     } LibraryColorPlanes;
     std::array<std::int32_t, 256> MeanRedLookup{};
+    /// Trunc(mean red x 10000) per library position, the key of the mean-red sort;
+    /// position 0 holds 0.
+    std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> LibraryRedKeys{};
+    /// After a sort, position i holds the old position of the picture now at i.
+    std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> LibrarySortOrder{};
+    /// Pictures whose file was missing or unreadable at the last analysis: they carry a
+    /// neutral signature and are never chosen for a cell.
+    std::array<bool, EngineLimits::kLibraryPictures + 1> PictureMissing{};
+    /// A library file was missing during the last analysis; cleared after its warning.
+    bool MissingFileFlag = false;
+    /// Columns and rows of the pixel-comparison sample grid (at most 48 each).
+    int SampleGridColumns = 0, SampleGridRows = 0;
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> CandidateScores{};
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> CandidateIndices{};
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> UsageCount{};
     /// Pixel-comparison samples: per library picture 48 x 48 samples of red, green,
     /// blue and a mask flag, with a sort key and an index per picture.
     ZeroedArray<std::uint8_t> ComparisonSamples;
+    /// Bytes of one sample grid: 48 columns of 48 entries of red, green, blue, flag,
+    /// column by column. Grid i starts at i x kComparisonGridBytes; grid 0 is the cell's.
+    static constexpr std::size_t kComparisonGridBytes =
+        std::size_t(EngineLimits::kComparisonSide) * EngineLimits::kComparisonSide * 4;
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> ComparisonKeys{};
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> ComparisonIndex{};
+
+    /// Library lists: how many are registered, the most read from one list, the
+    /// picture the cell-effect previews use, and the folder a new library comes from
+    /// (empty: none waiting to be saved).
+    int LibraryListCount = 0;
+    static constexpr int LibraryReadLimit = EngineLimits::kLibraryPictures;
+    int EffectPreviewPicture = 1;
+    std::string NewLibraryFolder;
 
     // --- Per-cell tables --------------------------------------------------------------
     /// Four planes [column][row] of 2000 x 2000: the chosen library number, then the
@@ -94,7 +165,8 @@ class Engine {
     ZeroedArray<std::int32_t> RandomBuildKeys;
 
     // --- Run tables -------------------------------------------------------------------
-    std::array<std::int32_t, EngineLimits::kSplitParts + 1> SplitBoundaries{};
+    /// Where each part begins in the source: entries 1..PartCount + 1.
+    std::array<std::int32_t, EngineLimits::kSplitParts + 2> SplitBoundaries{};
     /// Factors F1..F4 of the four mask lists, by list position 0..99.
     struct MaskFactors {
         std::array<std::array<float, EngineLimits::kMaskListEntries>, 4> alphaMask{}, overlay{},
@@ -144,12 +216,19 @@ class Engine {
     std::string ApplicationTitle = "Quorvex 6.0";
     /// Folder of the alpha masks and overlays, with a trailing "/".
     std::string MasksFolder;
+    /// Folder of the library list files, with a trailing "/".
+    std::string LibrariesFolder;
+    /// The run log: one line per event of the current run, saved beside the result.
+    std::vector<std::string> RunLog;
     /// Full path of the settings file.
     std::string SettingsFile;
     /// The font of the text printed under results.
     FontSpec ResultTextFont;
     /// JPEG quality of the result, from the "Jpg quality" gauge.
     int ResultJpegQuality = 90;
+    /// Whether reading and analysing a library seed the random generator from the
+    /// clock; tests clear it to replay the draws of a seed set with SetRandomSeed.
+    bool SeedFromClock = true;
 
     // --- Work bitmaps -----------------------------------------------------------------
     Bitmap24 SourceCopy, SourceBitmap, ScaledSource, ResultBitmap, PostResult, SubPictureSource,
@@ -181,10 +260,192 @@ class Engine {
     /// Zeroes the library colour planes and the library numbers of the grid.
     void CleanData();
 
+    // --- Library lists ---------------------------------------------------------------
+    /// Reads the library chosen in the library combo into `CellFileNames` and analyses it.
+    void DatabaseRead();
+    /// Writes and registers the library collected on the library-building tab.
+    void SaveLibrary();
+
+    // --- Library analysis -------------------------------------------------------------
+    /// Computes every library picture's colour signature, sorts the library by mean red
+    /// and builds `MeanRedLookup`. Does nothing unless `LibraryDirty` is set.
+    void AnalyseLibrary();
+    /// Draws the hue spectra of the source cells and of the library and shows how much
+    /// of the source's colours the library covers.
+    void CharacterizeLibrary();
+    /// Puts the library into the order of `LibrarySortOrder` (position i takes the
+    /// picture from old position `LibrarySortOrder[i]`). Every per-picture table moves
+    /// with it (paths, colour planes, missing flags, sample grids), and the picture
+    /// numbers in `CellGrid` are renumbered so that every cell keeps its picture.
+    void ReorderLibrary();
+
+    // --- Colour matching --------------------------------------------------------------
+    /// Chooses a library picture for every cell by mean colour.
+    void QueryLibrary();
+    /// Chooses among the `n` best of `count` candidates the one least repeated near
+    /// the cell at (column, row), and counts it in `UsageCount`.
+    void IntelligentChoice(int count, int column, int row, int n);
+
+    // --- Pixel-comparison matching --------------------------------------------------------
+    /// Takes the sample grid of every library picture and sorts the library by mean red.
+    void IndexDatabase();
+    /// Moves the sample grids into the order of `LibrarySortOrder` (part of
+    /// `ReorderLibrary`).
+    void PermuteCellSamples();
+    /// Samples the cell picture in `CellBitmap` into grid 0 through `cellMask`, writes
+    /// the cell's mean colour into `CellGrid` and returns its mean red.
+    float TileStatistics(int column, int row, const Bitmap24& cellMask);
+    /// Chooses a library picture for every cell by comparing sample grids.
+    void QueryDatabase();
+
+    // --- Similarity search ----------------------------------------------------------------
+    /// Ranks the library by likeness to one library picture and draws the best as a
+    /// tile sheet: for `SimilarityCaller::Probe` a random picture and 35 tiles in the
+    /// main window, for the cell editor `editorPicture` and 32 tiles in its window.
+    void SearchSimilar(SimilarityCaller caller, int editorPicture = 0);
+
+    // --- Run pipeline ------------------------------------------------------------------
+    /// Click on "Create !": starts a run, or asks the running one to stop.
+    void StartProcess();
+    /// Makes a 420 x 420 preview run with small settings and restores every setting
+    /// after it. Runs only from a preview button, or on any option change while
+    /// "Auto rebuild" is on.
+    void ShowPreview(bool fromPreviewButton);
+    /// One whole run: analysis, query, cells, blend and output for every part.
+    void CreateMosaic();
+    /// Appends the run's parameters to `RunLog`.
+    void LogMosaicParameters();
+    /// Appends the picture usage of the finished grid to `RunLog`.
+    void Statistics();
+    /// Folder of temporary files (split strips, sub-picture cells), with a trailing "/".
+    std::string TempFolder;
+    /// The logo printed under results ("Image9").
+    Bitmap24 LogoPicture;
+    /// Point size of the text last printed under a result; its margin is four times it.
+    int LastPrintedFontSize = 8;
+    /// The result thumbnail of the Creator page, one strip per part.
+    Bitmap24 ThumbnailSheet;
+
+    // --- Cell rendering ------------------------------------------------------------------
+    /// Draws every cell of the current run or split part into `ResultBitmap`.
+    void GenerateMosaic();
+    /// Draws the one cell at (column, row), cell number `counter` (the paint board).
+    void PrepareCellMasks(int column, int row, int counter);
+    /// A library picture was missing or unreadable while drawing; its driver reports it.
+    bool CellFileMissing = false;
+    /// Which checkerboard colour of cells gets the rotated alternate mask (0 or 1);
+    /// kept across split parts and runs.
+    int AlternateParity = 0;
+    /// Number of the last video frame written in this run.
+    int VideoFrameNumber = 0;
+    /// The source mask as shown on the Masker page: cells are drawn only where it is
+    /// red enough.
+    Bitmap24 SourceMaskPicture;
+
+    // --- Blending, pre-filters and the post stage --------------------------------------
+    /// Blends `source` into `mosaic` in place, as the blend options say: nothing unless
+    /// "Blend" or "Use as Alpha" is checked; the source's share is (100 - blend gauge) / 2
+    /// percent, or per pixel 100 - mask red x 100 / 255 through the source mask; the
+    /// source may first be blurred (kept in `BlurredSource` while `BlendBlurReady`) or,
+    /// during "Recolorize", reduced to one flat colour per cell. Works over the area both
+    /// pictures cover. Pumps messages once per row; on `AbortRequested` it returns at
+    /// once, keeping the rows blended so far and leaving gauge and status as they are.
+    void BlendMosaic(Bitmap24& source, Bitmap24& mosaic);
+    /// Post-stage button: anti-alias, re-blend or recolorize `PostResult`, then show
+    /// it, autosave it as "<source> (Post-Process Result).jpg" and save the run log.
+    /// Refused silently while a preview or a run is on or a blend is in progress, and
+    /// when there is no post result yet.
+    void PostEnhancement(PostAction action);
+    /// A step control was released at `position`: "up" when the position is not below
+    /// the control's remembered one (which then follows it by one step), else "down".
+    /// Post steps filter `PostResult` and its preview tile; pre-filter steps filter the
+    /// pre-filter preview and are recorded in `PrefilterSequence` (at most 255; a
+    /// further step is refused with a warning); UpDown5 and UpDown6 move the shadow
+    /// offsets. For `PenThickness` only its label shows the position.
+    void FiltersMouse(FilterStep control, int position);
+    /// Replays the recorded pre-filter steps 0..`PrefilterCount` - 1 on `SourceBitmap`
+    /// with the current strength gauges. Callers set `SourceBitmap` from `SourceCopy`
+    /// first.
+    void PreProcesFiltering();
+    /// Forgets the recorded pre-filter steps, shows the unfiltered preview again and
+    /// analyses the source and the library's coverage anew.
+    void ResetPrefilters();
+    /// Shows the position of the strength gauge `gauge` in its label.
+    void ShowFilterValues(StrengthGauge gauge);
+    /// Opens the cell editor on `ResultBitmap`, sized by the edit window size combo.
+    void EditMosaic();
+    /// Starts the post stage again from `ResultBitmap` (when the sizes agree), resets the
+    /// four post-filter previews, logs it and refreshes the post result.
+    void ResetPostProcesses();
+    /// The run's JPEG picture: the latest result (or post result) as autosave writes
+    /// it and the viewer saves it.
+    Bitmap24 ResultJpeg;
+    /// The pre-filter previews: the unfiltered source ("Image30") and the same with the
+    /// recorded pre-filter steps applied ("Image32"). The source loader sets both.
+    Bitmap24 PrefilterOriginal, PrefilterPreview;
+    /// The 32 x 32 post-filter preview tiles, each showing its filter's steps so far:
+    /// sharpen ("Image31"), contrast ("Image33"), lighten ("Image35"), saturation
+    /// ("Image37").
+    Bitmap24 SharpenPreview = PostPreviewStart(), ContrastPreview = PostPreviewStart(),
+             LightenPreview = PostPreviewStart(), SaturationPreview = PostPreviewStart();
+    /// The picture a post-filter preview tile starts from (32 x 32).
+    static Bitmap24 PostPreviewStart();
+    /// The remembered position of each step control UpDown1..UpDown9 (index 0..8).
+    std::array<std::int8_t, 9> StepPositions{};
+
     EngineHost& Host() { return host_; }
     ProgressGauge Gauge() { return {host_, GaugeFullWidth}; }
 
   private:
+    /// Which source `BlurredSource` was made from, so that a later split part or a
+    /// recolorized source gets a blurred copy of its own.
+    struct BlurredSourceKey {
+        int part = 0, width = 0, height = 0;
+        bool recolorized = false;
+        friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
+    } blurredKey_;
+    bool recolorizing_ = false; ///< a "Recolorize" post action is running
+    bool blending_ = false;     ///< `BlendMosaic` is running (it pumps messages)
+    const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
+    bool LoadBlendMask(const MosaicOptions& options, int width, int height);
+    void RecolorizeByCell(Bitmap24& source);
+    bool BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, bool perPixel);
+    void ApplyPostStep(FilterStep control, bool up, const MosaicOptions& options);
+    void RecordPrefilterStep(FilterStep control, bool up, const MosaicOptions& options);
+    void StepShadowOffset(FilterStep control, bool up);
+    void ShowPostResult(const MosaicOptions& options);
+    bool PostStageBusy() const;
+    void SaveRunLogBesideResults();
+    struct RunClock {
+        std::int64_t start = 0; ///< milliseconds at the start of the run
+        std::int64_t step = 0;  ///< milliseconds at the start of the current step
+    };
+    struct RunOutcome {
+        bool failed = false;   ///< a file could not be written: the run ends cleanly
+        bool saved = false;    ///< a result file was written
+        double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
+    };
+    void PrepareVideoFolder();
+    bool SplitSource(RunOutcome& outcome);
+    std::string StripFile(int part) const;
+    void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
+                   RunOutcome& outcome);
+    void PrepareSeamAndCanvas(const MosaicOptions& options);
+    void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
+    std::string ResultFilePath(const std::string& extension) const;
+    void ShowResultThumbnail();
+    void CloseRun(const RunClock& clock, const RunOutcome& outcome);
+    void LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome);
+    void SaveRunLogBesideResult();
+    bool PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
+    void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
+                    int counter);
+    bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);
+    bool ApplyCellEffect(const MosaicOptions& options, CellRenderContext& context, Bitmap24& cell);
+    bool SourceMaskAllows(int sourceMaskIndex, int x, int y) const;
+    void DrawShadow(const CellRenderContext& context, int x, int y);
+    void BlendCellIntoResult(const MosaicOptions& options, const CellRenderContext& context,
+                             int column, int row, int x, int y, Bitmap24& cell);
     int BaseCellSide(const MosaicOptions& options) const;
     void ApplyPatternShape(int side);
     void ComputeCellCounts(const MosaicOptions& options, int width, int height);
@@ -194,11 +455,68 @@ class Engine {
     void ShowZoomPreview(const MosaicOptions& options);
     void PlaceRandomly(int k, int resultSide, int cellSide, ZeroedArray<std::int16_t>& origins);
     void ShowSourceThumbnail(const MosaicOptions& options);
-    Bitmap24 LoadCellMask(const MosaicOptions& options);
-    void SampleCell(int k, const Bitmap24& mask, int stepX, int stepY);
+    /// The chosen alpha mask (the masks folder's file named after the mask combo's
+    /// item) stretched to `width` x `height`, loaded through `MaskBitmap`. Empty when
+    /// the file is missing or unreadable: then every pixel counts as inside the mask.
+    Bitmap24 LoadAlphaMask(const MosaicOptions& options, int width, int height);
+    /// Seeds the random generator from the clock unless `SeedFromClock` is clear.
+    void SeedRandom();
+    /// Appends a library to the settings file, the library combo and `LibraryPathTable`.
+    void RegisterLibrary(const std::string& name, const std::string& listFile);
+
+    // Shared by the matchers and the similarity search.
+    /// `LibraryCount` limited to the table capacity.
+    int LibrarySize() const;
+    /// Warns "Library is empty" and sets `AbortRequested` when no library picture can
+    /// be placed (none at all, or every one missing); returns whether it refused.
+    bool RefuseUnusableLibrary();
+    /// The mean-red window of a patch for the accuracy gauge position, within 1..N.
+    CandidateRange CandidateWindow(int meanRed, int accuracy) const;
+    /// How many of the best `count` candidates a cell chooses from (at least 0).
+    int ChoiceWindow(int count) const;
+    /// The first picture from `from` on, wrapping after `last`, that is not missing; 0
+    /// when there is none.
+    int NextUsablePicture(int from, int last) const;
+    /// "Use every picture": places the running picture (or with `randomize` a random
+    /// one from 1..N-1) in the cell and moves `running` on, skipping missing pictures.
+    void PlaceEveryPicture(int column, int row, bool randomize, int& running);
+    /// Scores the pictures of `window` that are not missing into the candidate tables
+    /// (entries 1..c) and their mean colour difference into `meanDifferences` (by
+    /// library position, when not empty); returns c.
+    int ScoreColourCandidates(const PatchColour& patch, CandidateRange window,
+                              ColourScoring scoring, std::span<float> meanDifferences);
+    /// Trunc of the patch's means into the cell's three mean planes of `CellGrid`.
+    void SetGridMeans(int column, int row, const PatchColour& patch);
+
+    // Colour matching and repeat avoidance.
+    void ChooseByColour(int column, int row, const PatchColour& patch, const MosaicOptions& options,
+                        std::span<float> meanDifferences);
+    /// `IntelligentChoice` for the distance gauge position `distance`.
+    void ChooseApart(int count, int column, int row, int n, int distance);
+    int NextCandidate(int current, int count, int n, int cap);
+
+    // Pixel comparison.
+    /// False when the user aborted.
+    bool ChooseByComparison(int column, int row, int meanRed, int accuracy,
+                            std::vector<std::uint32_t>& inside, std::span<float> meanDifferences);
+    /// Scores the pictures of `window` that are not missing by their sample grids at
+    /// the grid-0 entries `inside` (byte offsets); returns c, or -1 when the user aborted.
+    int ScoreComparisonCandidates(CandidateRange window, std::span<const std::uint32_t> inside,
+                                  std::span<float> meanDifferences);
+    /// Samples library picture `i` into grid i and its key; false, logging why, when
+    /// its file is missing or cannot be read.
+    bool IndexPicture(int i);
+
+    // Similarity search.
+    void DrawTileSheet(SimilarityCaller caller, int count, const PatchColour& target,
+                       const MosaicOptions& options);
 
     EngineHost& host_;
 };
+
+/// A canvas colour as the run log names it: a standard colour name ("clWhite") or
+/// "$" and the window colour value in eight hexadecimal digits.
+std::string ColourText(Rgb8 colour);
 
 /// The red, green and blue of a window colour as a 32-bit colour with alpha 255
 /// (alpha in bits 24-31, red 16-23, green 8-15, blue 0-7).

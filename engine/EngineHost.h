@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+/// The windows' button-face colour: the background of every picture box the engine
+/// draws for them.
+inline constexpr Rgb8 kButtonFace{240, 240, 240};
+
 /// How the engine acts on the windows. The main window implements it with Qt; tests
 /// use a recording fake. Controls are named by their objectName ("Label8", "Image1");
 /// the engine never sees a widget.
@@ -24,6 +28,15 @@ class EngineHost {
     virtual void SetStatus(std::string_view text) = 0;
     /// Width in pixels of the progress gauge panel, 0 .. the full width.
     virtual void SetGaugeWidth(int pixels) = 0;
+    /// The application's title ("[Step 1/5] Quorvex" during a run).
+    virtual void SetTitle(std::string_view text) = 0;
+    /// The glyph of a button, by the name of a built-in picture ("Create", "Cancel").
+    virtual void SetGlyph(std::string_view control, std::string_view resource) = 0;
+    /// The text a label shows now.
+    virtual std::string LabelText(std::string_view control) = 0;
+    /// Shows the run log's lines, the last one selected.
+    virtual void ShowRunLog(const std::vector<std::string>& lines) = 0;
+    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
     /// The main window's caption.
     virtual void SetCaption(std::string_view text) = 0;
 
@@ -34,6 +47,9 @@ class EngineHost {
     virtual void SetLabelColour(std::string_view control, TextColour colour) = 0;
     /// Check state and caption of a check box, without running its click handler.
     virtual void SetCheckBox(std::string_view control, bool checked, std::string_view caption) = 0;
+    /// Moves a gauge (track bar) to `position`; like a user's move, it runs the gauge's
+    /// change handler.
+    virtual void SetGaugePosition(std::string_view control, int position) = 0;
     /// Selects an item of a combo box; as with any combo set from code, no handler runs.
     virtual void SetComboIndex(std::string_view control, int index) = 0;
     /// Replaces a combo box's items and selects `selected` (-1: none). No handler runs.
@@ -42,11 +58,17 @@ class EngineHost {
     /// Appends an item to a combo box and selects it. No handler runs.
     virtual void AddComboItem(std::string_view control, std::string_view text) = 0;
     virtual void SetVisible(std::string_view control, bool visible) = 0;
+    /// Position and maximum of a progress bar control.
+    virtual void SetProgressBar(std::string_view control, int position, int maximum) = 0;
     /// Shows `picture` in an image control, which takes a copy.
     virtual void ShowPicture(std::string_view control, const Bitmap24& picture) = 0;
     /// Places the draggable zoom frame over the result thumbnail: a square of `side`
     /// pixels with its top-left corner at (left, top) in the thumbnail's coordinates.
     virtual void PlacePreviewFrame(int side, int left, int top) = 0;
+    /// Opens the cell editor on `result` (it takes a copy): the locator window
+    /// "Edit Multi-Photo Result", `width` x `height` pixels, shown if hidden, with the
+    /// cell replacement window beside it at (20, 20).
+    virtual void ShowCellEditor(const Bitmap24& result, int width, int height) = 0;
 
     /// The picture chosen in an open-picture dialog that starts in `folder`; nullopt
     /// when the user cancels.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /// The main window's control values that the engine reads, named by meaning. Each
 /// member names its control; the window fills the struct whenever the engine asks,
@@ -26,16 +27,94 @@ struct MosaicOptions {
     int zoomPreviewWidth = 150;     ///< Image22: width of the zoom preview
     int zoomPreviewHeight = 150;    ///< Image22: height of the zoom preview
 
+    // Library and matching
+    int libraryIndex = 0;         ///< ComboBox2: the chosen library
+    bool pixelComparison = false; ///< RadioButton4: "Pixel comparison"
+    bool colorImpression =
+        false; ///< RadioButton6: "Color impression" (else RadioButton5 "Average colors")
+    bool blurForAnalysis = false;         ///< CheckBox40: "Blur for color analysis"
+    bool randomPixels = false;            ///< CheckBox24: "Use random pixels for bitmap analysis"
+    std::string randomPixelCount = "100"; ///< Edit8: how many random pixels, as typed
+    bool useEveryPicture = false;         ///< CheckBox19: "Use every picture"
+    bool randomizeEvery = false;          ///< CheckBox29: "Randomize"
+    bool minimumDistance = false; ///< CheckBox38: "Minimum distance between the same cells:"
+    int distanceGauge = 6;        ///< GaugeBar19: that distance, 0..11
+    bool colorize = false;        ///< RadioButton3: "Colorize" overlay type
+    bool singleCell = false;      ///< CheckBox15: "Use a single cell"
+
+    // Library-building tab
+    std::string newLibraryName;            ///< Edit17 of the library name dialog
+    std::vector<std::string> libraryFiles; ///< ListBox2: the pictures of the library being built
+
     // Masks, overlays and effects
     int alphaMaskIndex = 0;               ///< ComboBox13: alpha mask list position
     std::string alphaMaskName = "m_None"; ///< ComboBox13: the current item's text
     int overlayIndex = 0;                 ///< ComboBox16: overlay list position
     int effectIndex = 0;                  ///< ComboBox15: 3D effect
     int sourceMaskIndex = 0;              ///< ComboBox20: source mask list position
+    std::string sourceMaskName;           ///< ComboBox20: the current item's text
+
+    // Blending
+    bool blend = false;      ///< CheckBox4: "Blend"
+    int blendGauge = 50;     ///< GaugeBar6: 0..100; the source's share is (100 - it) / 2 %
+    bool useAsAlpha = false; ///< CheckBox25: "Use as Alpha" (the source mask as blend share)
+    bool alwaysBlur = false; ///< CheckBox39: "Always blur the blending picture. Default amount:"
+    int blurAmount = 25;     ///< GaugeBar21: that amount, 0..100
+
+    // Cell rendering
+    std::string overlayName = "o_None"; ///< ComboBox16: the current item's text
+    bool averageMix = true;             ///< RadioButton1: overlay type "Average mix"
+    int effectGauge1 = 3;               ///< GaugeBar1: 3D parameter 1, 1..10
+    int effectGauge2 = 4;               ///< GaugeBar2: 3D parameter 2, 1..10
+    int effectStyleIndex = 0;           ///< ComboBox17: the effect's sub-type
+    std::string effectStyle; ///< ComboBox17: the sub-type's text ("Rimmed", "Round", ...)
+    bool colorizeCells =
+        false; ///< CheckBox20: "Colorize each target cell with average color of a source cell (%):"
+    std::string colorizeAmount = "25"; ///< Edit7: the colourize percentage, as typed
+    bool mergeWhite = false;           ///< CheckBox37: "Merge white"
+    bool coloredCanvas = false;        ///< CheckBox22: "Start with colored canvas"
+    int backgroundIndex = 0;           ///< ComboBox21: 0 = "No background picture"
+    std::string backgroundFile;        ///< ComboBox21: the current item's text, a path
+    bool rotateMasks = false;          ///< CheckBox41: "Rotate each mask between:"
+    std::string rotateFrom = "-30";    ///< Edit10: first angle, as typed
+    std::string rotateTo = "30";       ///< Edit11: last angle, as typed
+    std::string rotateMinScale = "50"; ///< Edit12: smallest mask size in percent, as typed
+    bool saveVideo = false;            ///< CheckBox35: "Save every bitmap for video sequence"
+    int videoSizeIndex = 1; ///< ComboBox23: video frame size ("240 x 160" .. "1024 x 768")
+
+    // Texts of the current items, for the run log
+    std::string libraryItem;                         ///< ComboBox2: the chosen library's name
+    std::string cellSizeItem = "48 x 48";            ///< ComboBox3
+    std::string printSizeItem = "A4 (210 x 297 mm)"; ///< ComboBox4
+    std::string densityItem = "300 dpi";             ///< ComboBox5
+    std::string patternItem = "Square";              ///< ComboBox6
+    std::string effectItem = "None";                 ///< ComboBox15
+    int overlay32Index = 0;                          ///< ComboBox18: 32-bit overlay, 0 = none
+    std::string overlay32Name = "o32_none";          ///< ComboBox18: the current item's text
+    bool randomMaskSize = false;                     ///< CheckBox42: random mask size
+
+    // Text and logo under the result, and where results go
+    bool printTextOn = false; ///< CheckBox8: "Print this text at the bottom of the result:"
+    std::string printText;    ///< Edit3: that text
+    bool printLogoOn = false; ///< CheckBox9: "Print this logo at the bottom of the result:"
+    bool differentSaveLocation = false; ///< CheckBox7: "Use a different default save location:"
+    std::string saveLocation;           ///< Edit2: that location
 
     // Saving
     bool saveAsJpg = true; ///< RadioButton10: "Save as jpg      Quality:"
     int jpgQuality = 90;   ///< JPGQuality: the "Jpg quality" gauge, 1..100
+    bool autosave = false; ///< CheckBox27: "Autosave"
+
+    // Pre-Processing tab and post stage: filter strengths, each 1..10
+    int sharpenStrength = 3;        ///< GaugeBar10: post sharpen / un-sharpen
+    int postContrastStrength = 2;   ///< GaugeBar11: post contrast
+    int postLightenStrength = 2;    ///< GaugeBar12: post lighten / darken
+    int postSaturationStrength = 3; ///< GaugeBar13: post saturation
+    int preContrastStrength = 2;    ///< GaugeBar14: pre-filter contrast
+    int preLightenStrength = 2;     ///< GaugeBar15: pre-filter lighten / darken
+    int preSaturationStrength = 3;  ///< GaugeBar16: pre-filter saturation
+    int editWindowSizeIndex = 3;    ///< ComboBox12: cell editor size ("320 x 240 pixels" ..
+                                    ///< "Full screen")
 
     // Special tab: cell placement
     bool patternOn = false;           ///< CheckBox33: "Pattern"

@@ -27,9 +27,9 @@ template <std::size_t N> int TableEntry(const int (&table)[N], int index)
 
 std::string SecondsOrMinutes(double seconds, const char* secondsUnit, const char* minutesUnit)
 {
-    if (seconds < 60)
-        return " " + std::to_string(TruncToInt(seconds)) + secondsUnit;
-    return " " + FormatFixed(seconds / 60, 2, 1) + minutesUnit;
+    std::string text(" ");
+    text += seconds < 60 ? std::to_string(TruncToInt(seconds)) : FormatFixed(seconds / 60, 2, 1);
+    return text + (seconds < 60 ? secondsUnit : minutesUnit);
 }
 
 } // namespace

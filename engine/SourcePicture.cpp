@@ -13,7 +13,6 @@
 
 namespace {
 
-const Rgb8 kButtonFace{240, 240, 240};
 constexpr int kHistorySlots = 25;
 constexpr char kHistorySection[] = "SourceFiles";
 constexpr char kHistoryCount[] = "Number of files";
@@ -77,8 +76,9 @@ void Engine::LoadPicture()
     ResultTextFont = {"Trebuchet MS", std::max(ResultWidth / 80, 8), true, false, {0, 0, 0}};
     LogBaseName = ChangeFileExt(ExtractFileName(SourceFileName), "");
     host_.SetCaption(ApplicationTitle + " - " + LogBaseName);
-    host_.ShowPicture("Image30", SourceBitmap);
-    host_.ShowPicture("Image32", SourceBitmap);
+    PrefilterOriginal = PrefilterPreview = SourceBitmap;
+    host_.ShowPicture("Image30", PrefilterOriginal);
+    host_.ShowPicture("Image32", PrefilterPreview);
     SourceLoaded = 1;
     BlendBlurReady = false;
     host_.SetStatus(" Ready");

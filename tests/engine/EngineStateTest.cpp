@@ -26,7 +26,7 @@ TEST(EngineState, TablesHoldTheirStatedCapacities)
 
     EXPECT_EQ(engine.CellFileNames.size(), 5001u); // slot 0 for the single-cell picture
     EXPECT_EQ(engine.MaskFactorTables.alphaMask[3].size(), 100u);
-    EXPECT_EQ(engine.SplitBoundaries.size(), 49u);
+    EXPECT_EQ(engine.SplitBoundaries.size(), 50u); // entries 1..49 for 48 parts
 }
 
 TEST(EngineState, StartsWithTheDefaults)

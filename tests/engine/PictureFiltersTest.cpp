@@ -2,6 +2,7 @@
 #include "PictureFilters.h"
 
 #include "RecordingHost.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-Bitmap24 MakeNoise(int width, int height, unsigned seed = 7)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    Bitmap24 picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y,
-                             Rgb8{std::uint8_t(byte(random)), std::uint8_t(byte(random)),
-                                  std::uint8_t(byte(random))});
-    return picture;
-}
 
 /// Channel c (0 blue, 1 green, 2 red) of pixel (x, y).
 int Channel(const Bitmap24& picture, int x, int y, int c)

@@ -4,6 +4,7 @@
 #include "EngineHost.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,25 @@ class RecordingHost : public EngineHost {
     void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
     void SetGaugeWidth(int pixels) override { gaugeWidths.push_back(pixels); }
     void SetCaption(std::string_view text) override { caption = text; }
+    std::vector<std::string> titles;
+    void SetTitle(std::string_view text) override { titles.emplace_back(text); }
+    std::map<std::string, std::string, std::less<>> glyphs;
+    void SetGlyph(std::string_view control, std::string_view resource) override
+    {
+        glyphs[std::string(control)] = resource;
+    }
+    std::string LabelText(std::string_view control) override
+    {
+        const auto found = labels.find(control);
+        return found == labels.end() ? std::string() : found->second;
+    }
+    std::vector<std::string> shownRunLog;
+    void ShowRunLog(const std::vector<std::string>& lines) override { shownRunLog = lines; }
+    std::map<std::string, bool, std::less<>> enabled;
+    void SetEnabled(std::string_view control, bool on) override
+    {
+        enabled[std::string(control)] = on;
+    }
     void SetLabel(std::string_view control, std::string_view text, TextColour colour) override
     {
         labels[std::string(control)] = text;
@@ -51,10 +71,20 @@ class RecordingHost : public EngineHost {
     void SetCheckBox(std::string_view control, bool checked, std::string_view text) override
     {
         checkBoxes[std::string(control)] = {checked, std::string(text)};
+        if (control == "CheckBox4")
+            options.blend = checked;
+        if (control == "CheckBox8")
+            options.printTextOn = checked;
+        if (control == "CheckBox9")
+            options.printLogoOn = checked;
     }
     void SetComboIndex(std::string_view control, int index) override
     {
         comboIndexes[std::string(control)] = index;
+        if (control == "ComboBox3")
+            options.cellSizeIndex = index;
+        if (control == "ComboBox4")
+            options.printSizeIndex = index;
         if (control == "ComboBox5")
             options.densityIndex = index;
     }
@@ -73,10 +103,20 @@ class RecordingHost : public EngineHost {
         comboIndexes[std::string(control)] = int(items.size()) - 1;
         if (control == "ComboBox1")
             options.sourceFile = text;
+        if (control == "ComboBox2")
+            options.libraryIndex = comboIndexes[std::string(control)];
     }
     void SetVisible(std::string_view control, bool shown) override
     {
         visible[std::string(control)] = shown;
+    }
+    struct ProgressState {
+        int position = 0, maximum = 0;
+    };
+    std::map<std::string, ProgressState, std::less<>> progressBars;
+    void SetProgressBar(std::string_view control, int position, int maximum) override
+    {
+        progressBars[std::string(control)] = {position, maximum};
     }
     void ShowPicture(std::string_view control, const Bitmap24& picture) override
     {
@@ -85,6 +125,21 @@ class RecordingHost : public EngineHost {
     void PlacePreviewFrame(int side, int left, int top) override
     {
         previewFrame = {side, left, top};
+    }
+    std::map<std::string, int, std::less<>> gaugePositions;
+    void SetGaugePosition(std::string_view control, int position) override
+    {
+        gaugePositions[std::string(control)] = position;
+        if (control == "GaugeBar6")
+            options.blendGauge = position;
+    }
+    struct CellEditorState {
+        Bitmap24 result;
+        int width = 0, height = 0, openings = 0;
+    } cellEditor;
+    void ShowCellEditor(const Bitmap24& result, int width, int height) override
+    {
+        cellEditor = {result, width, height, cellEditor.openings + 1};
     }
     std::optional<std::string> ChoosePictureFile(const std::string&) override
     {
@@ -105,5 +160,12 @@ class RecordingHost : public EngineHost {
         questionAnswers.pop_front();
         return answer;
     }
-    void PumpMessages() override { ++pumps; }
+    /// Runs at every pump, as a click arriving during a long loop would.
+    std::function<void()> onPump;
+    void PumpMessages() override
+    {
+        ++pumps;
+        if (onPump)
+            onPump();
+    }
 };

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Times the library analysis: pictures per second over a folder of pictures analysed
+// as a library with 48-pixel square cells, and, when metapixel-prepare is on the PATH,
+// that program preparing the same pictures at the same size in the same run.
+//
+// Usage: quorvex-bench [--generate N] [folder]
+//   --generate N  writes N varied 320 x 240 JPEG pictures (always the same ones) into
+//                 a temporary folder, removed at the end, and times those
+//   folder        times the ".jpg", ".jpeg" and ".bmp" pictures of this folder
+#include "Engine.h"
+#include "FileSystem.h"
+#include "PictureFile.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCellSide = 48;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+
+// The engine's windows, reduced to nothing: the bench shows no progress.
+class SilentHost : public EngineHost {
+  public:
+    MosaicOptions Options() override { return {}; }
+    void SetStatus(std::string_view) override {}
+    void SetGaugeWidth(int) override {}
+    void SetTitle(std::string_view) override {}
+    void SetGlyph(std::string_view, std::string_view) override {}
+    std::string LabelText(std::string_view) override { return ""; }
+    void ShowRunLog(const std::vector<std::string>&) override {}
+    void SetEnabled(std::string_view, bool) override {}
+    void SetCaption(std::string_view) override {}
+    void SetLabel(std::string_view, std::string_view, TextColour) override {}
+    void SetLabelColour(std::string_view, TextColour) override {}
+    void SetCheckBox(std::string_view, bool, std::string_view) override {}
+    void SetGaugePosition(std::string_view, int) override {}
+    void SetComboIndex(std::string_view, int) override {}
+    void SetComboItems(std::string_view, const std::vector<std::string>&, int) override {}
+    void AddComboItem(std::string_view, std::string_view) override {}
+    void SetVisible(std::string_view, bool) override {}
+    void SetProgressBar(std::string_view, int, int) override {}
+    void ShowPicture(std::string_view, const Bitmap24&) override {}
+    void PlacePreviewFrame(int, int, int) override {}
+    void ShowCellEditor(const Bitmap24&, int, int) override {}
+    std::optional<std::string> ChoosePictureFile(const std::string&) override
+    {
+        return std::nullopt;
+    }
+    void Warning(std::string_view text) override
+    {
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    }
+    void Information(std::string_view) override {}
+    bool Question(std::string_view) override { return false; }
+    void PumpMessages() override {}
+};
+
+std::uint8_t Channel(int value)
+{
+    return std::uint8_t(std::clamp(value, 0, 255));
+}
+
+// A gradient between two colours, a few soft-edged blobs and noise, all drawn from the
+// picture's own seed, so every run writes the same pictures.
+Bitmap24 GeneratedPicture(int index)
+{
+    std::mt19937 random(std::uint32_t(index) * 2654435761u + 12345u);
+    const auto draw = [&](int n) { return int(random() % std::uint32_t(n)); };
+    Bitmap24 picture(kPictureWidth, kPictureHeight);
+    const int from[3] = {draw(256), draw(256), draw(256)};
+    const int to[3] = {draw(256), draw(256), draw(256)};
+    const bool across = draw(2) == 0;
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const double t = across ? double(x) / kPictureWidth : double(y) / kPictureHeight;
+            const auto mix = [&](int c) { return int(from[c] + (to[c] - from[c]) * t); };
+            picture.SetPixel(x, y, {Channel(mix(0)), Channel(mix(1)), Channel(mix(2))});
+        }
+    for (int blob = 3 + draw(4); blob > 0; --blob) {
+        const int cx = draw(kPictureWidth), cy = draw(kPictureHeight), radius = 10 + draw(60);
+        const Rgb8 colour{Channel(draw(256)), Channel(draw(256)), Channel(draw(256))};
+        for (int y = std::max(cy - radius, 0); y < std::min(cy + radius, kPictureHeight); ++y)
+            for (int x = std::max(cx - radius, 0); x < std::min(cx + radius, kPictureWidth); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius)
+                    picture.SetPixel(x, y, colour);
+    }
+    for (int y = 0; y < kPictureHeight; ++y) {
+        std::uint8_t* p = picture.ScanLine(y);
+        for (int i = 0; i < kPictureWidth * 3; ++i)
+            p[i] = Channel(p[i] + draw(25) - 12);
+    }
+    return picture;
+}
+
+bool GeneratePictures(const std::string& folder, int count)
+{
+    std::vector<int> indexes(static_cast<std::size_t>(count));
+    std::iota(indexes.begin(), indexes.end(), 0);
+    std::vector<std::string> errors(indexes.size());
+    QtConcurrent::blockingMap(indexes, [&](const int& i) {
+        const std::string name = folder + "picture" + std::to_string(100000 + i) + ".jpg";
+        errors[std::size_t(i)] = SaveJpeg(GeneratedPicture(i), name, 85);
+    });
+    for (const std::string& error : errors)
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    return true;
+}
+
+std::vector<std::string> PicturesIn(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.bmp"})
+        for (const std::string& name : FindFiles(folder, pattern))
+            paths.push_back(folder + name);
+    return paths;
+}
+
+double AnalysisSeconds(const std::vector<std::string>& paths, const std::string& emptyFolder)
+{
+    SilentHost host;
+    Engine engine(host);
+    engine.MasksFolder = emptyFolder; // no mask: every pixel counts
+    engine.CellWidth = engine.CellHeight = kCellSide;
+    engine.LibraryCount = int(paths.size());
+    std::copy(paths.begin(), paths.end(), engine.CellFileNames.begin() + 1);
+    engine.LibraryDirty = true;
+    const auto start = Clock::now();
+    engine.AnalyseLibrary();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool OnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t begin = 0; begin <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', begin), folders.size());
+        const std::string candidate = folders.substr(begin, end - begin) + "/" + program;
+        if (end > begin && ::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// Runs the program with its output discarded; nullopt when it cannot start or fails.
+std::optional<double> RunSeconds(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string MakeTemporaryFolder(const char* stem)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern + "/" : "";
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "Usage: quorvex-bench [--generate N] [folder]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int generate = 0;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--generate" && i + 1 < argc)
+            generate = std::atoi(argv[++i]);
+        else if (!argument.empty() && argument[0] != '-' && folder.empty())
+            folder = argument;
+        else
+            return Usage();
+    }
+    if (generate < 0 || generate > EngineLimits::kLibraryPictures ||
+        (generate == 0 && folder.empty()))
+        return Usage();
+
+    const std::string work = MakeTemporaryFolder("quorvex-bench");
+    if (work.empty()) {
+        std::fprintf(stderr, "Cannot create a temporary folder\n");
+        return 1;
+    }
+    if (generate > 0) {
+        folder = work + "pictures/";
+        if (!ForceDirectories(folder) || !GeneratePictures(folder, generate))
+            return 1;
+    } else if (folder.back() != '/') {
+        folder += '/';
+    }
+    std::vector<std::string> paths = PicturesIn(folder);
+    if (int(paths.size()) > EngineLimits::kLibraryPictures)
+        paths.resize(std::size_t(EngineLimits::kLibraryPictures));
+    if (paths.empty()) {
+        std::fprintf(stderr, "No pictures in %s\n", folder.c_str());
+        return 1;
+    }
+
+    const int n = int(paths.size());
+    const double ours = AnalysisSeconds(paths, work);
+    std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f\n", n, ours, n / ours);
+    if (OnPath("metapixel-prepare")) {
+        const std::string output = work + "metapixel/";
+        ForceDirectories(output);
+        const std::optional<double> theirs =
+            RunSeconds({"metapixel-prepare", "--width=48", "--height=48", folder, output});
+        if (theirs)
+            std::printf("metapixel_prepare seconds=%.3f ratio=%.1f\n", *theirs, *theirs / ours);
+        else
+            std::fprintf(stderr, "metapixel-prepare failed\n");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+    return 0;
+}

@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The colour signature of every library picture, the mean-red order of the library
+// and the lookup table that narrows the matcher's search to nearby mean reds.
+//
+// Decoding is what users wait for, so pictures are decoded, blurred and fitted to the
+// cell on all cores, a batch at a time. Everything else (random draws, sampling, the
+// run log, the windows) happens on the calling thread in library order, so the result
+// is the same bit for bit as a sequential analysis.
+#include "Engine.h"
+
+#include "CellFitting.h"
+#include "ColourConversions.h"
+#include "FileSystem.h"
+#include "LibraryOrder.h"
+#include "NumberText.h"
+#include "PatchSampling.h"
+#include "PictureFile.h"
+#include "PictureFilters.h"
+#include "Random.h"
+#include "ShellSortWithIndex.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kMaskGreenThreshold = 10;
+constexpr int kBlurAmount = 10;
+constexpr int kGaugeEvery = 10;
+// Fitted pictures are small; batches of pictures kept at full size (random-pixel
+// sampling) are one per core, so that memory stays bounded by the core count.
+constexpr int kFittedBatch = 64;
+constexpr double kSignatureScale = 10000;
+
+// What a missing or unreadable picture carries: the matchers skip such pictures, so
+// this only decides its place in the mean-red order.
+const PatchColour kNeutralGrey = PatchColourOf(128, 128, 128);
+
+/// Mean red, green, blue, hue, lightness and saturation, each Trunc(x * 10000).
+struct Signature {
+    std::int32_t r = 0, g = 0, b = 0, h = 0, l = 0, s = 0;
+};
+
+std::int32_t Scaled(double value)
+{
+    return TruncToInt(value * kSignatureScale);
+}
+
+Signature SignatureOf(const PatchColour& mean)
+{
+    return {Scaled(mean.r),     Scaled(mean.g),     Scaled(mean.b),
+            Scaled(mean.hls.h), Scaled(mean.hls.l), Scaled(mean.hls.s)};
+}
+
+struct AnalysisSettings {
+    int cellWidth = 0, cellHeight = 0;
+    int stepX = 1, stepY = 1;
+    bool blur = false;
+    bool randomPixels = false;
+    int randomPixelCount = 0;
+    Bitmap24 mask; ///< at cell size; empty: every pixel counts
+};
+
+/// One library picture made ready for sampling.
+struct PreparedPicture {
+    enum class State { Pending, Ready, Missing, Unreadable } state = State::Pending;
+    Bitmap24 picture; ///< at cell size, or as loaded for random-pixel sampling
+    std::string error;
+};
+
+// Decodes, blurs when asked and fits the picture to the cell unless random pixels are
+// sampled. Touches nothing but its arguments, so it may run on any thread.
+PreparedPicture PreparePicture(const std::string& path, const AnalysisSettings& settings)
+{
+    PreparedPicture prepared;
+    if (!FileExists(path)) {
+        prepared.state = PreparedPicture::State::Missing;
+        return prepared;
+    }
+    const PictureLoad load = LoadAnyFile(path, prepared.picture);
+    if (!load.Loaded() || prepared.picture.IsEmpty()) {
+        prepared.state = PreparedPicture::State::Unreadable;
+        prepared.error = !load.error.empty() ? load.error
+                         : load.Loaded()     ? "the picture has no pixels"
+                                             : "it is not a picture type the program reads";
+        prepared.picture = {};
+        return prepared;
+    }
+    if (settings.blur)
+        BlurRepeat(prepared.picture, kBlurAmount);
+    if (!settings.randomPixels)
+        prepared.picture = FitToCell(prepared.picture, settings.cellWidth, settings.cellHeight);
+    prepared.state = PreparedPicture::State::Ready;
+    return prepared;
+}
+
+// The metafile renderer is not known to be safe on several threads at once.
+bool DecodesOnWorkers(const std::string& path)
+{
+    std::string extension = ExtractFileExt(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return extension != ".wmf";
+}
+
+/// Takes the signature of every library picture into `signatures` (positions 1..n),
+/// keeping the neutral one for pictures that cannot be read, and their keys into
+/// `LibraryRedKeys`.
+class LibrarySigner {
+  public:
+    LibrarySigner(Engine& engine, AnalysisSettings settings)
+        : engine_(engine), settings_(std::move(settings))
+    {
+    }
+
+    /// False when the user aborted.
+    bool Run(std::vector<Signature>& signatures)
+    {
+        const int n = engine_.LibraryCount;
+        const int batchSize = settings_.randomPixels
+                                  ? std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)
+                                  : kFittedBatch;
+        for (int first = 1; first <= n; first += batchSize) {
+            const int last = std::min(n, first + batchSize - 1);
+            std::vector<PreparedPicture> batch = PrepareBatch(first, last);
+            for (int i = first; i <= last; ++i)
+                Sign(i, batch[std::size_t(i - first)], signatures[std::size_t(i)]);
+            engine_.Host().PumpMessages();
+            if (engine_.AbortRequested)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    std::vector<PreparedPicture> PrepareBatch(int first, int last)
+    {
+        std::vector<int> positions(std::size_t(last - first + 1));
+        std::iota(positions.begin(), positions.end(), first);
+        std::vector<PreparedPicture> batch(positions.size());
+        QtConcurrent::blockingMap(positions, [&](const int& i) {
+            const std::string& path = engine_.CellFileNames[std::size_t(i)];
+            if (DecodesOnWorkers(path))
+                batch[std::size_t(i - first)] = PreparePicture(path, settings_);
+        });
+        return batch;
+    }
+
+    void Sign(int i, PreparedPicture& prepared, Signature& signature)
+    {
+        const std::string& path = engine_.CellFileNames[std::size_t(i)];
+        if (prepared.state == PreparedPicture::State::Pending)
+            prepared = PreparePicture(path, settings_);
+        if (prepared.state != PreparedPicture::State::Ready) {
+            engine_.MissingFileFlag = true;
+            engine_.PictureMissing[std::size_t(i)] = true;
+            engine_.RunLog.push_back(prepared.state == PreparedPicture::State::Missing
+                                         ? "ERR: Cell file " + path + " does not exist"
+                                         : "ERR: Cell file " + path +
+                                               " cannot be read: " + prepared.error);
+            return;
+        }
+        const PatchColour mean =
+            settings_.randomPixels
+                ? RandomPixelsMeanColour(prepared.picture, settings_.randomPixelCount)
+                : MaskedMeanColour(prepared.picture, settings_.mask, settings_.stepX,
+                                   settings_.stepY, kMaskGreenThreshold);
+        signature = SignatureOf(mean);
+        engine_.LibraryRedKeys[std::size_t(i)] = signature.r;
+        if (i % kGaugeEvery == 0)
+            engine_.Host().SetGaugeWidth(
+                TruncToInt(double(engine_.GaugeFullWidth) / engine_.LibraryCount * i));
+    }
+
+    Engine& engine_;
+    const AnalysisSettings settings_;
+};
+
+} // namespace
+
+void Engine::SeedRandom()
+{
+    if (SeedFromClock)
+        Randomize();
+}
+
+void Engine::AnalyseLibrary()
+{
+    if (!LibraryDirty || SingleCellMode)
+        return;
+    const int n = LibraryCount;
+    if (n <= 0) {
+        host_.Warning("Library is empty");
+        AbortRequested = true;
+        return;
+    }
+    host_.SetStatus(" Analysing database...");
+    const MosaicOptions options = host_.Options();
+    AnalysisSettings settings;
+    settings.cellWidth = CellWidth;
+    settings.cellHeight = CellHeight;
+    settings.stepX = SamplingStep(CellWidth, std::max(CellDivisions, 1));
+    settings.stepY = SamplingStep(CellHeight, std::max(CellDivisions, 1));
+    settings.blur = options.blurForAnalysis;
+    settings.randomPixels = options.randomPixels;
+    settings.randomPixelCount = RandomPixelCount(options.randomPixelCount);
+    if (settings.randomPixels)
+        SeedRandom();
+    else
+        settings.mask = LoadAlphaMask(options, CellWidth, CellHeight);
+
+    // Every position has its order entry and key before any picture is read, so a
+    // picture that cannot be read keeps its place and its path through the sort.
+    const Signature neutral = SignatureOf(kNeutralGrey);
+    std::vector<Signature> signatures(std::size_t(n) + 1, neutral);
+    LibraryRedKeys[0] = 0;
+    LibrarySortOrder[0] = 0;
+    for (int i = 1; i <= n; ++i) {
+        LibrarySortOrder[std::size_t(i)] = i;
+        LibraryRedKeys[std::size_t(i)] = neutral.r;
+        PictureMissing[std::size_t(i)] = false;
+    }
+    MissingFileFlag = false;
+
+    if (!LibrarySigner(*this, std::move(settings)).Run(signatures))
+        return;
+
+    ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
+    // The planes are filled at the pictures' old positions; the reorder moves them
+    // together with the paths.
+    auto& planes = LibraryColorPlanes;
+    for (int i = 1; i <= n; ++i) {
+        const Signature& s = signatures[std::size_t(i)];
+        planes.red[std::size_t(i)] = float(s.r / kSignatureScale);
+        planes.green[std::size_t(i)] = float(s.g / kSignatureScale);
+        planes.blue[std::size_t(i)] = float(s.b / kSignatureScale);
+        planes.hue[std::size_t(i)] = float(s.h / kSignatureScale);
+        planes.lightness[std::size_t(i)] = float(s.l / kSignatureScale);
+        planes.saturation[std::size_t(i)] = float(s.s / kSignatureScale);
+    }
+    ReorderLibrary();
+    MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
+
+    LibraryDirty = false;
+    Gauge().Clear();
+    if (MissingFileFlag) {
+        host_.Warning("Library processed errors (file not found).\r\nPlease check your log file "
+                      "for details");
+        MissingFileFlag = false;
+    }
+}

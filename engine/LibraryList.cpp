@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Library list files, and the two operations of the main window built on them:
+// reading the chosen library into the engine and saving a newly built one.
+#include "LibraryList.h"
+
+#include "Engine.h"
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "Random.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr char kLibrariesSection[] = "Libraries";
+constexpr char kLibraryCountKey[] = "Number of libraries";
+constexpr char kListExtension[] = ".lst";
+
+std::string LibraryPathKey(int n)
+{
+    return "Library Path " + std::to_string(n);
+}
+
+// The name becomes a file name in the libraries folder, so it may not leave it.
+bool IsUsableLibraryName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (c == '/' || std::uint8_t(c) < 0x20)
+            return false;
+    return true;
+}
+
+} // namespace
+
+LibraryListRead ReadLibraryList(const std::string& fileName, int limit)
+{
+    LibraryListRead read;
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    if (!std::filesystem::exists(status)) {
+        read.error = "Cannot open the library list " + fileName + ": it does not exist";
+        return read;
+    }
+    // A pipe or a device would block or never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        read.error = "Cannot open the library list " + fileName + ": it is not a regular file";
+        return read;
+    }
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        read.error = "Cannot open the library list " + fileName + ": " + std::strerror(errno);
+        return read;
+    }
+    std::string line;
+    while (int(read.paths.size()) < limit && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            read.paths.push_back(line);
+    }
+    if (in.bad()) {
+        read.paths.clear();
+        read.error = "Cannot read the library list " + fileName;
+    }
+    return read;
+}
+
+std::string WriteLibraryList(const std::string& fileName, const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (const std::string& path : paths) {
+        if (path.find_first_of("\r\n") != std::string::npos)
+            return "Cannot write the library list " + fileName +
+                   ": a picture path holds a line break";
+        text += path;
+        text += "\r\n";
+    }
+    if (!SaveFileAtomically(fileName, text))
+        return "Cannot write the library list " + fileName;
+    return "";
+}
+
+void Engine::DatabaseRead()
+{
+    if (LibraryListCount == 0)
+        return;
+    const MosaicOptions options = host_.Options();
+    host_.SetVisible("Label27", false);
+    const int index = options.libraryIndex;
+    if (index < 0 || index >= EngineLimits::kLibraryLists)
+        return;
+    const std::string& listFile = LibraryPathTable[std::size_t(index)];
+    if (listFile.empty() || !FileExists(listFile))
+        return;
+    host_.SetStatus(" Loading database...");
+    host_.PumpMessages();
+
+    // An unreadable list keeps the library that is in the engine now.
+    LibraryListRead read = ReadLibraryList(listFile, LibraryReadLimit);
+    if (!read.error.empty()) {
+        host_.Warning(read.error);
+        host_.SetStatus(" Ready");
+        return;
+    }
+    for (std::string& name : CellFileNames)
+        name.clear();
+    const int k = int(read.paths.size());
+    for (int i = 1; i <= k; ++i)
+        CellFileNames[std::size_t(i)] = std::move(read.paths[std::size_t(i - 1)]);
+    LibraryCount = k;
+    LibraryDirty = true;
+    host_.SetLabel("Label17", std::to_string(k) + " entries");
+
+    // The last picture is never the preview picture.
+    SeedRandom();
+    EffectPreviewPicture = Random(k - 2) + 1;
+
+    if (options.pixelComparison)
+        IndexDatabase();
+    else
+        AnalyseLibrary();
+    if (StartupComplete && options.autoCharacterize)
+        CharacterizeLibrary();
+    SingleCellMode = false;
+    host_.SetCheckBox("CheckBox15", false, "Use a single cell");
+    host_.SetStatus(" Ready");
+}
+
+void Engine::SaveLibrary()
+{
+    if (NewLibraryFolder.empty())
+        return;
+    const MosaicOptions options = host_.Options();
+    const std::string& name = options.newLibraryName;
+    if (!IsUsableLibraryName(name)) {
+        host_.Warning("The library name \"" + name + "\" cannot be used as a file name.");
+        return;
+    }
+    // The path table has a fixed number of slots; an overwrite registers the name again
+    // and needs one as well.
+    if (LibraryListCount >= EngineLimits::kLibraryLists) {
+        host_.Warning("No more than " + std::to_string(EngineLimits::kLibraryLists) +
+                      " libraries can be registered. Please remove a library first.");
+        return;
+    }
+    const std::string listFile = LibrariesFolder + name + kListExtension;
+    if (FileExists(listFile) &&
+        !host_.Question("Library already exists. Do you want to overwrite?"))
+        return;
+
+    // The list is written before the library is registered, so that a failed write
+    // leaves no registered library without its file.
+    if (const std::string error = WriteLibraryList(listFile, options.libraryFiles);
+        !error.empty()) {
+        host_.Warning(error);
+        return;
+    }
+    RegisterLibrary(name, listFile);
+    DatabaseRead();
+}
+
+// Appends the library to the settings file, the library combo and the path table.
+void Engine::RegisterLibrary(const std::string& name, const std::string& listFile)
+{
+    const int n = LibraryListCount + 1;
+    IniFile settings(SettingsFile);
+    if (!settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
+        !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n))
+        host_.Warning("Unable to write to " + SettingsFile);
+    LibraryPathTable[std::size_t(LibraryListCount)] = listFile;
+    host_.AddComboItem("ComboBox2", name);
+    LibraryListCount = n;
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Library list files (".lst"): one full picture path per line, every line ended by
+/// CR LF, no header. Readers accept LF as well; paths are kept byte for byte, spaces
+/// included.
+
+/// The paths of a list file, or why it could not be read.
+struct LibraryListRead {
+    std::vector<std::string> paths;
+    std::string error; ///< for the user, naming the file; empty when the file was read
+};
+
+/// Reads at most `limit` paths from the list file `fileName`, in file order. Empty
+/// lines are skipped and not counted; one CR before each LF (or at the end of the
+/// file) is dropped. A missing or unreadable file gives an error and no paths; an
+/// empty file gives no paths and no error.
+LibraryListRead ReadLibraryList(const std::string& fileName, int limit);
+
+/// Writes `paths` as the whole list file `fileName`, each ended by CR LF, through a
+/// temporary file so that a failed write leaves the old file as it was. A path
+/// holding a line break could not be read back and is refused, writing nothing.
+/// Returns the error, naming the file, empty on success.
+std::string WriteLibraryList(const std::string& fileName, const std::vector<std::string>& paths);

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The run log's description of a run: its parameters before it starts and the usage
+// statistics at its end.
+#include "Engine.h"
+
+#include "NumberText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct NamedColour {
+    std::uint32_t bgr;
+    const char* name;
+};
+
+// The standard colour names, as window colours (blue in the high byte).
+constexpr NamedColour kNamedColours[] = {
+    {0x000000, "clBlack"}, {0x000080, "clMaroon"},     {0x008000, "clGreen"},
+    {0x008080, "clOlive"}, {0x800000, "clNavy"},       {0x800080, "clPurple"},
+    {0x808000, "clTeal"},  {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},   {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},  {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"}, {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
+    {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
+};
+
+} // namespace
+
+std::string ColourText(Rgb8 colour)
+{
+    const std::uint32_t value =
+        std::uint32_t(colour.b) << 16 | std::uint32_t(colour.g) << 8 | colour.r;
+    for (const NamedColour& named : kNamedColours)
+        if (named.bgr == value)
+            return named.name;
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", value);
+    return text;
+}
+
+void Engine::LogMosaicParameters()
+{
+    const MosaicOptions o = host_.Options();
+    auto add = [this](std::string line) { RunLog.push_back(std::move(line)); };
+    const float alphaF4 =
+        MaskFactorTables.alphaMask[3][std::size_t(std::clamp(o.alphaMaskIndex, 0, 99))];
+
+    add(SingleCellMode ? "Photo Mosaic made from only ONE CELL" : "Library: " + o.libraryItem);
+    add("Cell size: " + o.cellSizeItem + " pixels");
+    add("Print size: " + o.printSizeItem);
+    add("Print density: " + o.densityItem);
+    add("Form: " + o.patternItem);
+    if (o.blend)
+        add("Blend: " + std::to_string(100 - o.blendGauge) + "%");
+    add("Quality: " + std::to_string(100 - o.quality) + "%");
+    add("Variation: " + host_.LabelText("Label22"));
+    for (const char* label : {"Label9", "Label10", "Label11"})
+        add(host_.LabelText(label));
+    add(std::string("Color matching method: ") + (o.pixelComparison   ? "Pixel comparison"
+                                                  : o.colorImpression ? "Color impression"
+                                                                      : "Average colors"));
+    if (o.blurForAnalysis)
+        add("Cells blurred when analysed");
+    if (o.randomPixels)
+        add("Cell analysed with " + o.randomPixelCount + " random pixels");
+    else
+        add("Number of pixels analysed per cell: " + std::to_string(CellDivisions * CellDivisions));
+    add("Pattern: " + o.patternItem);
+    if (o.alphaMaskIndex > 1)
+        add("Alpha mask: " + o.alphaMaskName);
+    if (o.overlayIndex > 1)
+        add("Overlay: " + o.overlayName);
+    if (o.overlay32Index > 0)
+        add("32bit Overlay: " + o.overlay32Name);
+    if (o.sourceMaskIndex > 0)
+        add("Source mask: " + o.sourceMaskName);
+    if (o.useAsAlpha)
+        add("Source mask used an alpha mask");
+    if (o.overlayIndex > 0)
+        add(std::string("Overlay type: ") + (o.averageMix ? "Average mix"
+                                             : o.colorize ? "Colorize"
+                                                          : "Transparent"));
+    if (o.effectIndex > 0)
+        add("3D effect: " + o.effectItem);
+    if (o.effectIndex >= 1 && o.effectIndex <= 5) {
+        add("3D parameter 1: " + std::to_string(o.effectGauge1));
+        add("3D parameter 2: " + std::to_string(o.effectGauge2));
+    }
+    if (o.effectIndex == 4) {
+        add("3D shadow horizontal position: " + std::to_string(ShadowOffsetX));
+        add("3D shadow vertical position: " + std::to_string(ShadowOffsetY));
+    }
+    if (o.effectIndex == 5)
+        add("3D effect type: " + o.effectStyle);
+    add(o.randomBuild ? "Random build: ON" : "Random build: OFF");
+    if (o.randomPattern)
+        add("Random pattern value: " + std::to_string(o.randomPatternGauge));
+    if (o.alwaysBlur)
+        add("Blending pre-blurred. Value: " + std::to_string(o.blurAmount) + "%");
+    if (o.blurForAnalysis)
+        add("Blur for color analysis");
+    if (o.rotateMasks)
+        add("Random rotate mask between: " + o.rotateFrom + " and " + o.rotateTo);
+    if (o.randomMaskSize)
+        add("Random mask size, minimum value: " + o.rotateMinScale + "%");
+    if (o.coloredCanvas || alphaF4 == 1.0f)
+        add("Start with empty canvas. Color = " + ColourText(CanvasColor));
+    if (o.useEveryPicture)
+        add("All library files must be used (no color match intended)");
+    if (o.minimumDistance)
+        add("Cell distance: " + host_.LabelText("Label136"));
+    add("Jpg quality: " + std::to_string(o.jpgQuality) + " %");
+}
+
+void Engine::Statistics()
+{
+    std::vector<std::int64_t> counts(std::size_t(LibraryCount) + 1, 0);
+    for (int column = 1; column <= CellsAcross; ++column)
+        for (int row = 1; row <= CellsDown; ++row) {
+            const int picture = CellGrid[GridIndex(kLibraryNumber, column, row)];
+            if (picture > 0 && picture <= LibraryCount)
+                ++counts[std::size_t(picture)];
+        }
+    const auto used =
+        std::count_if(counts.begin(), counts.end(), [](std::int64_t c) { return c > 0; });
+    const std::int64_t most = *std::max_element(counts.begin(), counts.end());
+    const double cells = std::max(1.0, double(CellsAcross) * CellsDown);
+    RunLog.push_back("Number of unique photos used: " + std::to_string(used) + " (" +
+                     std::to_string(TruncToInt(double(used) / std::max(LibraryCount, 1) * 100)) +
+                     "%)");
+    RunLog.push_back("Maximum photo repeats: " + std::to_string(most) + " (" +
+                     std::to_string(TruncToInt(most / cells * 100)) + "%)");
+}

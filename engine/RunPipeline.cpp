@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One whole run, from the first click on "Create !" to the saved result and its log:
+// the five steps, the split into vertical parts, previews and abort.
+#include "Engine.h"
+#include "RunTime.h"
+
+#include "Canvas.h"
+#include "FileSystem.h"
+#include "NumberText.h"
+#include "PictureFile.h"
+#include "PictureFilters.h"
+#include "RunLogFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPreviewBox = 420;
+constexpr int kPreviewCellSizeIndex = 8, kPreviewPrintSizeIndex = 0, kPreviewDensityIndex = 1;
+
+std::string StepTitle(int step)
+{
+    return "[Step " + std::to_string(step) + "/5] Quorvex";
+}
+
+} // namespace
+
+void Engine::StartProcess()
+{
+    if (!EngineBusy)
+        CreateMosaic();
+    else
+        AbortRequested = true;
+    PreviewMode = 0;
+}
+
+void Engine::ShowPreview(bool fromPreviewButton)
+{
+    const MosaicOptions options = host_.Options();
+    if (EngineBusy || PreviewMode == 1)
+        return;
+    if (!options.autoRebuild && !fromPreviewButton)
+        return;
+    PreviewMode = 1;
+    const int boxWidth = PreviewBoxWidth, boxHeight = PreviewBoxHeight;
+    host_.SetCheckBox("CheckBox8", false, "Print this text at the bottom of the result:");
+    host_.SetCheckBox("CheckBox9", false, "Print this logo at the bottom of the result:");
+    host_.SetComboIndex("ComboBox3", kPreviewCellSizeIndex);
+    host_.SetComboIndex("ComboBox4", kPreviewPrintSizeIndex);
+    host_.SetComboIndex("ComboBox5", kPreviewDensityIndex);
+    PreviewBoxWidth = PreviewBoxHeight = kPreviewBox;
+    host_.ShowPicture("Image22", PreviewBitmap);
+
+    LoadPicture();
+    CreateMosaic();
+
+    PreviewBoxWidth = boxWidth;
+    PreviewBoxHeight = boxHeight;
+    host_.SetComboIndex("ComboBox3", options.cellSizeIndex);
+    host_.SetComboIndex("ComboBox4", options.printSizeIndex);
+    host_.SetComboIndex("ComboBox5", options.densityIndex);
+    host_.SetCheckBox("CheckBox8", options.printTextOn,
+                      "Print this text at the bottom of the result:");
+    host_.SetCheckBox("CheckBox9", options.printLogoOn,
+                      "Print this logo at the bottom of the result:");
+    PreviewMode = 2;
+    LoadPicture();
+    PreviewMode = 0;
+    PaintBoardMapped = false;
+}
+
+// The video option starts every run with an empty set of frames: only the program's
+// own frame files are deleted, never anything else in the folder.
+void Engine::PrepareVideoFolder()
+{
+    if (!ForceDirectories(VideoFolder)) {
+        RunLog.push_back("ERR: The video folder " + VideoFolder + " cannot be created");
+        return;
+    }
+    for (const std::string& name : FindFiles(VideoFolder, "Video_*.jpg"))
+        DeleteFile(VideoFolder + "/" + name);
+}
+
+void Engine::CreateMosaic()
+{
+    MosaicOptions options = host_.Options();
+    KeepResultBackground = false;
+    BlendBlurReady = false;
+    PartCount = 1;
+    AbortRequested = false;
+    EngineBusy = true;
+    if (options.saveVideo)
+        PrepareVideoFolder();
+    if (!options.coloredCanvas)
+        CanvasColor = Rgb8{255, 255, 255};
+    if (LibraryCount == 0) {
+        host_.Warning("Error: No library chosen. Please make a choice first");
+        AbortRequested = EngineBusy = false;
+        return;
+    }
+    RunLog.push_back("Source picture: " + options.sourceFile);
+    LogMosaicParameters();
+    host_.SetLabel("Label19", "Cancel !");
+    host_.SetGlyph("BitBtn3", "Cancel");
+    host_.SetGlyph("BitBtn5", "Match");
+    host_.SetTitle(StepTitle(1));
+
+    RunClock clock{NowMs(), 0};
+    if (PreviewMode == 0) {
+        host_.SetStatus(" Applying filters...");
+        host_.PumpMessages();
+        // The replay always starts from the unfiltered picture.
+        SourceBitmap = SourceCopy;
+        PreProcesFiltering();
+    }
+    RunLog.push_back("Start process: " + ClockText());
+    if (LibraryDirty) {
+        if (options.pixelComparison)
+            IndexDatabase();
+        else
+            AnalyseLibrary();
+    }
+    clock.step = NowMs();
+    host_.SetTitle(StepTitle(2));
+    RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
+
+    FullResultWidth = ResultWidth;
+    RunOutcome outcome;
+    if (SplitSource(outcome)) {
+        const int cellsPerPart = CellsAcross / PartCount;
+        for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart)
+            BuildPart(options, cellsPerPart, clock, outcome);
+    }
+    CloseRun(clock, outcome);
+}
+
+// Splits the source into vertical strips when the result is larger than the split
+// limit, saving each strip for its part. Returns false when the run cannot go on.
+bool Engine::SplitSource(RunOutcome& outcome)
+{
+    const int limit = std::max(SplitLimitMegabytes, 1);
+    if (ResultMegabytes <= limit)
+        return true;
+    const int parts = ResultMegabytes / limit + 1;
+    if (parts > EngineLimits::kSplitParts) {
+        host_.Warning("The photo mosaic would need more than 48 parts.\r\nPlease choose a smaller "
+                      "print size or density, or a larger split limit.");
+        outcome.failed = true;
+        return false;
+    }
+    PartCount = parts;
+    SplitBoundaries[1] = 1;
+    const int w = SourceBitmap.Width(), h = SourceBitmap.Height();
+    for (int i = 2; i <= PartCount + 1; ++i) {
+        PartOverlap = i == 2 ? 0 : TruncToInt(double(w) * 2 * CellWidth / ResultWidth);
+        SplitBoundaries[std::size_t(i)] = int(std::int64_t{w} * (i - 1) / PartCount);
+        const int from = SplitBoundaries[std::size_t(i - 1)] - PartOverlap;
+        MaskBitmap = Bitmap24(
+            SplitBoundaries[std::size_t(i)] - SplitBoundaries[std::size_t(i - 1)] + PartOverlap, h);
+        CopyRect(MaskBitmap, 0, 0, SourceBitmap, {from, 0, from + MaskBitmap.Width(), h});
+        if (const std::string error = SaveBmp(MaskBitmap, StripFile(i - 1)); !error.empty()) {
+            host_.Warning(error);
+            outcome.failed = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Engine::StripFile(int part) const
+{
+    return TempFolder + "split_" + std::to_string(part) + ".bmp";
+}

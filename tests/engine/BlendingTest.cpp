@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Canvas.h"
+#include "Engine.h"
+#include "PictureFile.h"
+#include "RecordingHost.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Rgb8 kSource{200, 40, 0};
+const Rgb8 kMosaic{100, 100, 255};
+
+// `source` x a + `mosaic` x (100 - a), over 100, per channel.
+Rgb8 Mix(Rgb8 source, Rgb8 mosaic, int a)
+{
+    auto mix = [a](int s, int m) { return std::uint8_t((s * a + m * (100 - a)) / 100); };
+    return {mix(source.r, mosaic.r), mix(source.g, mosaic.g), mix(source.b, mosaic.b)};
+}
+
+// A host that sets the abort flag at its `abortAt`-th pump, as a click would.
+struct AbortingHost : RecordingHost {
+    Engine* engine = nullptr;
+    int abortAt = 0;
+    void PumpMessages() override
+    {
+        RecordingHost::PumpMessages();
+        if (pumps == abortAt)
+            engine->AbortRequested = true;
+    }
+};
+
+struct BlendFixture : ::testing::Test {
+    TempFolder folder;
+    AbortingHost host;
+    Engine engine{host};
+    Bitmap24 source{6, 2, kSource}, mosaic{6, 2, kMosaic};
+
+    void SetUp() override
+    {
+        host.engine = &engine;
+        engine.MasksFolder = folder.Path();
+        engine.ResultWidth = 6;
+        engine.ResultHeight = 2;
+        host.options.blend = true;
+    }
+    void SaveMask(const std::string& name, const Bitmap24& mask)
+    {
+        ASSERT_EQ(SaveBmp(mask, folder.File(name + ".bmp")), "");
+    }
+    // Colours of the mosaic's top row, left to right.
+    std::vector<Rgb8> TopRow() const
+    {
+        std::vector<Rgb8> row;
+        for (int x = 0; x < mosaic.Width(); ++x)
+            row.push_back(mosaic.Pixel(x, 0));
+        return row;
+    }
+};
+
+TEST_F(BlendFixture, SourceShareFollowsTheBlendGauge)
+{
+    const struct {
+        const char* name;
+        bool blend;
+        int gauge;
+        Rgb8 want;
+    } cases[] = {
+        {"gauge 100: share 0 keeps the mosaic", true, 100, kMosaic},
+        {"gauge 0: share 50", true, 0, Rgb8{150, 70, 127}},
+        {"default gauge 50: share 25", true, 50, Rgb8{125, 85, 191}},
+        {"gauge 75: share 12", true, 75, Rgb8{112, 92, 224}},
+        {"blend off: nothing happens", false, 0, kMosaic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mosaic = Bitmap24(6, 2, kMosaic);
+        host.statuses.clear();
+        host.options.blend = c.blend;
+        host.options.blendGauge = c.gauge;
+        engine.BlendMosaic(source, mosaic);
+        EXPECT_EQ(mosaic, Bitmap24(6, 2, c.want));
+        if (c.blend) {
+            EXPECT_EQ(host.statuses.back(), " Ready");
+            EXPECT_EQ(host.gaugeWidths.back(), 0);
+        } else {
+            EXPECT_TRUE(host.statuses.empty());
+        }
+    }
+}
+
+TEST_F(BlendFixture, UseAsAlphaTakesEachPixelsShareFromTheSourceMask)
+{
+    // Mask columns red 255, 0, 128, stretched over the six columns of the result.
+    Bitmap24 mask(3, 1);
+    mask.SetPixel(0, 0, {255, 0, 0});
+    mask.SetPixel(1, 0, {0, 255, 255});
+    mask.SetPixel(2, 0, {128, 0, 0});
+    SaveMask("s_Thirds", mask);
+    host.options.blend = false; // "Use as Alpha" blends on its own
+    host.options.useAsAlpha = true;
+    host.options.sourceMaskIndex = 1;
+    host.options.sourceMaskName = "s_Thirds";
+
+    engine.BlendMosaic(source, mosaic);
+    const Rgb8 share49 = Mix(kSource, kMosaic, 49); // 100 - 128 x 100 / 255 = 49.8
+    EXPECT_EQ(TopRow(), (std::vector<Rgb8>{kMosaic, kMosaic, kSource, kSource, share49, share49}));
+    EXPECT_EQ(mosaic.Pixel(5, 1), share49);
+}
+
+TEST_F(BlendFixture, WithoutAUsableSourceMaskTheGaugeShareHolds)
+{
+    SaveMask("s_Black", Bitmap24(2, 2, {0, 0, 0}));
+    const struct {
+        const char* name;
+        int index;
+        std::string maskName;
+        bool logged;
+    } cases[] = {
+        {"no source mask chosen", 0, "s_Black", false},
+        {"mask file missing", 1, "s_Gone", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mosaic = Bitmap24(6, 2, kMosaic);
+        engine.RunLog.clear();
+        host.options.useAsAlpha = true;
+        host.options.sourceMaskIndex = c.index;
+        host.options.sourceMaskName = c.maskName;
+        engine.BlendMosaic(source, mosaic);
+        EXPECT_EQ(mosaic, Bitmap24(6, 2, Mix(kSource, kMosaic, 25)));
+        EXPECT_EQ(engine.RunLog.size(), c.logged ? 1u : 0u);
+    }
+}
+
+TEST_F(BlendFixture, SplitRunsTakeTheirPartsStripOfTheMaskPicture)
+{
+    // The source is 100 pixels wide in two parts split at 50; the mask picture shows
+    // black over the left half and white over the right.
+    engine.SourceCopy = Bitmap24(100, 10);
+    engine.SourceMaskPicture = Bitmap24(10, 4, {255, 255, 255});
+    FillRect(engine.SourceMaskPicture, {0, 0, 5, 4}, {0, 0, 0});
+    engine.PartCount = 2;
+    engine.SplitBoundaries[1] = 1;
+    engine.SplitBoundaries[2] = 50;
+    engine.SplitBoundaries[3] = 100;
+    host.options.useAsAlpha = true;
+    host.options.sourceMaskIndex = 1;
+    host.options.sourceMaskName = "s_NotRead"; // a split run never reads the mask file
+
+    const struct {
+        int part;
+        Rgb8 want;
+    } cases[] = {{1, kSource}, {2, kMosaic}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        mosaic = Bitmap24(6, 2, kMosaic);
+        engine.CurrentPart = c.part;
+        engine.BlendMosaic(source, mosaic);
+        EXPECT_EQ(mosaic, Bitmap24(6, 2, c.want));
+    }
+    EXPECT_TRUE(engine.RunLog.empty());
+}
+
+TEST_F(BlendFixture, ColoredCanvasBlendsTheSourceNotTheCanvas)
+{
+    // The run filled the scaled source with the canvas colour; the blend draws the
+    // source picture back over it first.
+    host.options.coloredCanvas = true;
+    host.options.blendGauge = 0;
+    engine.SourceBitmap = Bitmap24(3, 1, kSource);
+    engine.ScaledSource = Bitmap24(6, 2, {255, 255, 255});
+    engine.BlendMosaic(engine.ScaledSource, mosaic);
+    EXPECT_EQ(mosaic, Bitmap24(6, 2, Mix(kSource, kMosaic, 50)));
+}
+
+TEST_F(BlendFixture, BlurredCopyIsMadeOncePerSource)
+{
+    // Uniform pictures blur to themselves, so a blend shows which source's copy it used.
+    host.options.alwaysBlur = true;
+    host.options.blurAmount = 1;
+    host.options.blendGauge = 0;
+    engine.CurrentPart = 1;
+    engine.BlendMosaic(source, mosaic);
+    EXPECT_TRUE(engine.BlendBlurReady);
+    EXPECT_EQ(mosaic, Bitmap24(6, 2, Mix(kSource, kMosaic, 50)));
+
+    const Rgb8 grey{60, 60, 60};
+    const struct {
+        const char* name;
+        int firstPart, firstWidth, part, width;
+        bool stale;
+        Rgb8 want;
+    } cases[] = {
+        {"same part, copy still marked valid: reused", 1, 6, 1, 6, false, kSource},
+        {"marked stale: made again", 1, 6, 1, 6, true, grey},
+        {"later split part one cell wider: made again", 1, 6, 2, 7, false, grey},
+        {"next split part of the same size: made again", 2, 7, 3, 7, false, grey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The copy in use now belongs to a kSource picture of the first part.
+        Bitmap24 first(c.firstWidth, 2, kSource);
+        mosaic = Bitmap24(c.firstWidth, 2, kMosaic);
+        engine.BlendBlurReady = false;
+        engine.CurrentPart = c.firstPart;
+        engine.BlendMosaic(first, mosaic);
+
+        Bitmap24 next(c.width, 2, grey);
+        mosaic = Bitmap24(c.width, 2, kMosaic);
+        engine.CurrentPart = c.part;
+        engine.BlendBlurReady = !c.stale;
+        engine.BlendMosaic(next, mosaic);
+        EXPECT_EQ(mosaic, Bitmap24(c.width, 2, Mix(c.want, kMosaic, 50)));
+    }
+}
+
+TEST_F(BlendFixture, AbortKeepsTheRowsBlendedSoFar)
+{
+    source = Bitmap24(50, 6, kSource);
+    mosaic = Bitmap24(50, 6, kMosaic);
+    host.options.blendGauge = 0;
+    host.abortAt = 3; // the pump before the blend, then one after each of rows 0 and 1
+    engine.BlendMosaic(source, mosaic);
+
+    for (int y = 0; y < 6; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(mosaic.Pixel(49, y), y < 2 ? Mix(kSource, kMosaic, 50) : kMosaic);
+    }
+    // Gauge and status stay as they were: 100 of 300 pixels, still blending.
+    EXPECT_EQ(host.gaugeWidths.back(), 33);
+    EXPECT_EQ(host.statuses.back(), " Blending...");
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ColourScores.h"
+#include "Engine.h"
+#include "MatchingTestLibrary.h"
+#include "PatchSampling.h"
+#include "Random.h"
+#include "RecordingHost.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <set>
+
+namespace {
+
+/// A host whose message pump sets the engine's abort flag at the `abortAt`-th pump,
+/// as a second click on "Create !" does.
+struct AbortingHost : RecordingHost {
+    Engine* engine = nullptr;
+    int abortAt = 0;
+    void PumpMessages() override
+    {
+        if (++pumps == abortAt)
+            engine->AbortRequested = true;
+    }
+};
+
+struct ColourMatching : ::testing::Test {
+    TempFolder folder;
+    AbortingHost host;
+    Engine engine{host};
+
+    void SetUp() override
+    {
+        host.engine = &engine;
+        engine.MasksFolder = folder.Path();
+        engine.SeedFromClock = false;
+        engine.VariationCount = 1;
+        SetRandomSeed(12345);
+    }
+    void Uniform(int across, int down, Rgb8 colour)
+    {
+        SetCells(engine, across, down, 4, [colour](int, int) { return colour; });
+    }
+    void SaveMask(const std::string& name, Rgb8 colour)
+    {
+        ASSERT_EQ(SaveBmp(Bitmap24(10, 10, colour), folder.File(name + ".bmp")), "");
+        host.options.alphaMaskName = name;
+    }
+    std::vector<int> Grid()
+    {
+        std::vector<int> entries;
+        for (int c = 1; c <= engine.CellsAcross; ++c)
+            for (int r = 1; r <= engine.CellsDown; ++r)
+                entries.push_back(Chosen(engine, c, r));
+        return entries;
+    }
+};
+
+const std::vector<Rgb8> kSixReds{{0, 0, 0},   {50, 0, 0},  {100, 0, 0},
+                                 {150, 0, 0}, {200, 0, 0}, {250, 0, 0}};
+
+TEST_F(ColourMatching, AccuracyNarrowsTheCandidatesToTheMeanRedWindow)
+{
+    // Windows worked out from the lookup of reds 0, 50, ..., 250: its gaps hold the
+    // midpoint of their neighbours, so entry 95 is 2, 105 is 3, 45 is 1 and 155 is 4.
+    SetLibrary(engine, kSixReds);
+    const struct {
+        const char* name;
+        int accuracy;
+        std::uint8_t cellRed;
+        std::set<int> candidates;
+    } cases[] = {
+        {"accuracy 0: the whole library", 0, 100, {1, 2, 3, 4, 5, 6}},
+        {"accuracy 100: w = 5", 100, 100, {2, 3}},
+        {"accuracy 50: w = 55", 50, 100, {1, 2, 3, 4}},
+        {"equal ends: the whole library", 100, 255, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.quality = c.accuracy;
+        Uniform(1, 1, {c.cellRed, 0, 0});
+        engine.CandidateIndices.fill(0);
+        engine.QueryLibrary();
+        const std::set<int> scored(engine.CandidateIndices.begin() + 1,
+                                   engine.CandidateIndices.begin() + 1 + int(c.candidates.size()));
+        EXPECT_EQ(scored, c.candidates);
+        EXPECT_EQ(engine.CandidateIndices[c.candidates.size() + 1], 0);
+    }
+}
+
+TEST_F(ColourMatching, VariationOneTakesTheNearestPictureAndSumsItsDifference)
+{
+    const std::vector<Rgb8> library{{10, 20, 30}, {60, 60, 200}, {120, 10, 10}, {200, 200, 200}};
+    SetLibrary(engine, library);
+    // Each cell is its picture shifted by (3, 6, 9): a mean difference of 6.
+    const auto cellColour = [&](int column, int row) {
+        const Rgb8 p = library[std::size_t((column - 1) * 2 + row - 1)];
+        return Rgb8{std::uint8_t(p.r + 3), std::uint8_t(p.g + 6), std::uint8_t(p.b + 9)};
+    };
+    for (const bool impression : {false, true}) {
+        SCOPED_TRACE(impression ? "Color impression" : "Average colors");
+        host.options.colorImpression = impression;
+        SetCells(engine, 2, 2, 4, cellColour);
+        engine.QueryLibrary();
+        EXPECT_EQ(Grid(), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_DOUBLE_EQ(engine.MatchSum, 4 * 6.0);
+        EXPECT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kMeanGreen, 2, 1)], 16);
+        EXPECT_EQ(engine.CellMeanB[3], 19);
+    }
+}
+
+TEST_F(ColourMatching, OnePictureLibraryFillsEveryCell)
+{
+    // Variation "random" asks for N - 2 = -1 candidates; variation 1 with repeat
+    // avoidance leaves the next-candidate search no position to move to.
+    SetLibrary(engine, {{90, 90, 90}});
+    for (const int variation : {40, 1}) {
+        for (const bool apart : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "variation " << variation << ", apart " << apart);
+            engine.VariationCount = variation;
+            host.options.minimumDistance = apart;
+            Uniform(3, 3, {90, 90, 90});
+            engine.QueryLibrary();
+            EXPECT_EQ(Grid(), std::vector<int>(9, 1));
+        }
+    }
+}
+
+TEST_F(ColourMatching, UseEveryPictureCyclesDownTheColumns)
+{
+    const std::function<void(Engine&)> matchers[] = {&Engine::QueryLibrary, &Engine::QueryDatabase};
+    host.options.useEveryPicture = true;
+    for (const auto& match : matchers) {
+        SetLibrary(engine, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}});
+        Uniform(3, 3, {0, 0, 0});
+        host.options.randomizeEvery = false;
+        match(engine);
+        EXPECT_EQ(Grid(), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
+
+        host.options.randomizeEvery = true;
+        Uniform(8, 8, {0, 0, 0});
+        match(engine);
+        const std::vector<int> drawn = Grid();
+        EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()), (std::set<int>{1, 2}));
+
+        // Missing pictures drop out of the cycle and out of the draw.
+        engine.PictureMissing[2] = true;
+        host.options.randomizeEvery = false;
+        Uniform(2, 2, {0, 0, 0});
+        match(engine);
+        EXPECT_EQ(Grid(), (std::vector<int>{1, 3, 1, 3}));
+        host.options.randomizeEvery = true;
+        Uniform(4, 4, {0, 0, 0});
+        match(engine);
+        EXPECT_EQ(Grid(), std::vector<int>(16, 1));
+    }
+}
+
+TEST_F(ColourMatching, RandomizeWithoutUseEveryPictureChangesNothing)
+{
+    SetLibrary(engine, kSixReds);
+    engine.VariationCount = 40;
+    const auto colours = [](int column, int row) {
+        return Rgb8{std::uint8_t(column * 40), std::uint8_t(row * 30), 0};
+    };
+    std::vector<int> grids[2];
+    for (const bool randomize : {false, true}) {
+        host.options.randomizeEvery = randomize;
+        SetRandomSeed(777);
+        SetCells(engine, 5, 5, 4, colours);
+        engine.QueryLibrary();
+        grids[randomize] = Grid();
+    }
+    EXPECT_EQ(grids[0], grids[1]);
+    EXPECT_GT(std::set<int>(grids[0].begin(), grids[0].end()).size(), 1u);
+}
+
+TEST_F(ColourMatching, UsageIsCountedOnlyWhenRepeatsAreAvoided)
+{
+    SetLibrary(engine, kSixReds);
+    engine.VariationCount = 4;
+    host.options.minimumDistance = true;
+    const struct {
+        const char* name;
+        int distance;
+        bool colorize;
+        int counted;
+    } cases[] = {
+        {"distance 0 picks at random", 0, false, 0},
+        {"distance 6 counts every cell", 6, false, 16},
+        {"Colorize turns avoidance off", 6, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.distanceGauge = c.distance;
+        host.options.colorize = c.colorize;
+        Uniform(4, 4, {100, 0, 0});
+        engine.QueryLibrary();
+        EXPECT_EQ(std::accumulate(engine.UsageCount.begin(), engine.UsageCount.end(), 0),
+                  c.counted);
+        for (const int chosen : Grid())
+            EXPECT_TRUE(chosen >= 1 && chosen <= 6) << chosen;
+    }
+}
+
+TEST_F(ColourMatching, RepeatAvoidanceKeepsIdenticalPicturesApart)
+{
+    // Twelve identical pictures for a uniform source: every candidate scores the same,
+    // so only the repeat penalty tells them apart.
+    SetLibrary(engine, std::vector<Rgb8>(12, Rgb8{80, 80, 80}));
+    engine.VariationCount = 12;
+    host.options.minimumDistance = true;
+    host.options.distanceGauge = 1; // radius 2: neighbours up to distance 2 weigh in
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        SetRandomSeed(seed);
+        Uniform(10, 10, {80, 80, 80});
+        engine.QueryLibrary();
+        for (int c = 1; c <= 10; ++c) {
+            for (int r = 1; r <= 10; ++r) {
+                if (r < 10) {
+                    EXPECT_NE(Chosen(engine, c, r), Chosen(engine, c, r + 1));
+                }
+                if (c < 10) {
+                    EXPECT_NE(Chosen(engine, c, r), Chosen(engine, c + 1, r));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ColourMatching, SingleCellModeNamesTheSinglePictureEverywhere)
+{
+    const std::function<void(Engine&)> matchers[] = {&Engine::QueryLibrary, &Engine::QueryDatabase};
+    for (const auto& match : matchers) {
+        SetLibrary(engine, kSixReds);
+        engine.SingleCellMode = true;
+        Uniform(3, 2, {120, 30, 30});
+        engine.MatchSum = 99;
+        match(engine);
+        EXPECT_EQ(Grid(), std::vector<int>(6, 0));
+        EXPECT_EQ(engine.MatchSum, 0);
+        EXPECT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kMeanRed, 3, 2)], 120);
+        EXPECT_TRUE(host.warnings.empty());
+    }
+}
+
+TEST_F(ColourMatching, AbortEndsTheQueryAfterTheCurrentCell)
+{
+    SetLibrary(engine, kSixReds);
+    Uniform(2, 3, {0, 0, 0});
+    for (int c = 1; c <= 2; ++c)
+        for (int r = 1; r <= 3; ++r)
+            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, r)] = -7;
+    host.abortAt = 3; // one pump before the cells, then one per cell
+    engine.QueryLibrary();
+    EXPECT_EQ(Grid(), (std::vector<int>{1, 1, -7, -7, -7, -7}));
+}
+
+TEST_F(ColourMatching, MissingPicturesAreNeverChosen)
+{
+    // The nearest picture of every cell is missing; so is the whole window of red 5
+    // at accuracy 100 (pictures 1 and 2), which falls back to the rest of the library.
+    SetLibrary(engine, {{0, 0, 0}, {10, 0, 0}, {100, 100, 100}, {200, 0, 0}, {210, 0, 0}});
+    engine.PictureMissing[1] = engine.PictureMissing[2] = engine.PictureMissing[5] = true;
+    host.options.quality = 100;
+    const auto colours = [](int column, int) {
+        return column == 1 ? Rgb8{5, 0, 0} : Rgb8{210, 0, 0};
+    };
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "repeat avoidance" : "random pick");
+        host.options.minimumDistance = apart;
+        engine.VariationCount = 3;
+        SetCells(engine, 2, 3, 4, colours);
+        engine.QueryLibrary();
+        EXPECT_EQ(Grid(), (std::vector<int>{3, 3, 3, 4, 4, 4}));
+    }
+}
+
+TEST_F(ColourMatching, EveryMatcherRefusesALibraryWithNothingToPlace)
+{
+    const struct {
+        const char* name;
+        std::function<void(Engine&)> match;
+        bool readsTheFiles; // meets the missing files itself before any flag is read
+    } matchers[] = {
+        {"QueryLibrary", &Engine::QueryLibrary, false},
+        {"QueryDatabase", &Engine::QueryDatabase, false},
+        {"IndexDatabase", &Engine::IndexDatabase, true},
+        {"SearchSimilar", [](Engine& e) { e.SearchSimilar(SimilarityCaller::Probe); }, true},
+    };
+    for (const bool allMissing : {false, true}) {
+        for (const auto& m : matchers) {
+            if (allMissing && m.readsTheFiles)
+                continue;
+            SCOPED_TRACE(testing::Message() << m.name << (allMissing ? ", all missing" : ""));
+            SetLibrary(engine, allMissing ? std::vector<Rgb8>(2) : std::vector<Rgb8>{});
+            engine.PictureMissing[1] = engine.PictureMissing[2] = allMissing;
+            Uniform(2, 2, {0, 0, 0});
+            host.warnings.clear();
+            engine.AbortRequested = false;
+            m.match(engine);
+            EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
+            EXPECT_TRUE(engine.AbortRequested);
+        }
+    }
+}
+
+TEST_F(ColourMatching, CellsHiddenByTheMaskAreSampledWhole)
+{
+    SetLibrary(engine, kSixReds);
+    for (const Rgb8 mask : {Rgb8{255, 255, 255}, Rgb8{0, 0, 0}, Rgb8{255, 150, 255}}) {
+        SCOPED_TRACE(testing::Message() << "mask green " << int(mask.g));
+        SaveMask("m_Test", mask);
+        SetCells(engine, 2, 1, 8, [](int column, int) {
+            return Rgb8{std::uint8_t(40 * column), 7, 9};
+        });
+        engine.QueryLibrary();
+        EXPECT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kMeanRed, 2, 1)], 80);
+        EXPECT_EQ(engine.CellMeanG[1], 7);
+    }
+}
+
+TEST_F(ColourMatching, RandomPixelsSampleTheCellWithoutTheMask)
+{
+    SetLibrary(engine, kSixReds);
+    SaveMask("m_Black", {0, 0, 0});
+    host.options.randomPixels = true;
+    host.options.randomPixelCount = "not a number";
+    SetCells(engine, 3, 1, 8, [](int column, int) { return Rgb8{std::uint8_t(column), 60, 0}; });
+    engine.QueryLibrary();
+    EXPECT_EQ(engine.CellMeanR[3], 3);
+    EXPECT_EQ(engine.CellMeanG[2], 60);
+}
+
+TEST(RandomPixelCount, TakesTheTypedCountWithinLimits)
+{
+    const struct {
+        const char* text;
+        int count;
+    } cases[] = {{"100", 100},  {" 42 ", 42}, {"5", 10},        {"", 10},
+                 {"12abc", 10}, {"-3", 10},   {"999999", 2500}, {"99999999999", 2500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(RandomPixelCount(c.text), c.count);
+    }
+}
+
+TEST(CopyCellPatch, RepeatsTheEdgeForPatchesPastThePicture)
+{
+    Bitmap24 source(4, 2, {1, 1, 1});
+    source.SetPixel(3, 1, {200, 0, 0});
+    Bitmap24 cell(3, 3);
+    CopyCellPatch(source, 2, 0, cell); // columns 2..4 and rows 0..2 of a 4 x 2 picture
+    EXPECT_EQ(cell.Pixel(0, 0), (Rgb8{1, 1, 1}));
+    EXPECT_EQ(cell.Pixel(1, 1), (Rgb8{200, 0, 0}));
+    EXPECT_EQ(cell.Pixel(2, 2), (Rgb8{200, 0, 0}));
+    CopyCellPatch(source, -10, 5, cell); // wholly outside: the nearest corner
+    EXPECT_EQ(cell.Pixel(1, 1), (Rgb8{1, 1, 1}));
+}
+
+TEST(ColourScore, ScoresKnownDifferences)
+{
+    ColourDifferences grey{3, 4, 0, 30, 0.1f, 0.2f};
+    ColourDifferences tinted{20, 0, 0, 0, 0, 0.5f};
+    ColourDifferences spread{10, 4, 1, 0, 0, 0};
+    const struct {
+        const char* name;
+        ColourScoring scoring;
+        ColourDifferences d;
+        int score;
+    } cases[] = {
+        {"average, channels within 15", ColourScoring::AverageColours, grey, 9 + 16},
+        {"average, tinted adds saturation", ColourScoring::AverageColours, tinted, 400 + 2500},
+        {"impression", ColourScoring::ColourImpression, grey, 15 + 30 + 20},
+        {"channel balance", ColourScoring::ChannelBalance, spread, 15 + (6 + 9 + 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ColourScore(c.scoring, c.d), c.score);
+    }
+}
+
+TEST(ColourScore, HueDifferenceTakesTheShorterWayRound)
+{
+    const PatchColour reddish = PatchColourOf(255, 0, 40); // hue about 350.6
+    const ColourDifferences d = DifferencesFrom(reddish, 255, 40, 0, RGBtoHLS(255, 40, 0));
+    EXPECT_NEAR(d.h, 2 * (360 - reddish.hls.h), 1e-3);
+    EXPECT_FLOAT_EQ(MeanColourDifference(d), 80.0f / 3);
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Engine.h"
+#include "FileSystem.h"
+#include "PictureFile.h"
+#include "PictureFilters.h"
+#include "RecordingHost.h"
+#include "RunLogFile.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+const Rgb8 kSource{200, 40, 0};
+const Rgb8 kResult{100, 100, 255};
+
+Bitmap24 MakeGradient(int width, int height)
+{
+    Bitmap24 picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y,
+                             {std::uint8_t(5 * x + 3), std::uint8_t(250 - 6 * y),
+                              std::uint8_t((x * 11 + y * 17) % 256)});
+    return picture;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The state a finished 40 x 32 run of 10 x 8 cells leaves for the post stage.
+struct PostFixture : ::testing::Test {
+    TempFolder folder;
+    RecordingHost host;
+    Engine engine{host};
+
+    void SetUp() override
+    {
+        engine.ResultFolder = folder.Path();
+        engine.LogBaseName = "Harbour";
+        engine.ResultWidth = 40;
+        engine.ResultHeight = 32;
+        engine.CellsAcross = 10;
+        engine.CellsDown = 8;
+        engine.PreviewBoxWidth = 20;
+        engine.PreviewBoxHeight = 16;
+        engine.ScaledSource = Bitmap24(40, 32, kSource);
+        engine.ResultBitmap = engine.PostResult = Bitmap24(40, 32, kResult);
+        engine.RunLog = {"Quorvex finished: 12:00:00"};
+        host.options.sourceFile = "/photos/Harbour.jpg";
+        host.options.gridBoxWidth = 24;
+        host.options.gridBoxHeight = 24;
+    }
+    std::string PostResultFile() const { return folder.File("Harbour (Post-Process Result).jpg"); }
+    std::string LogFile() const { return folder.File("Harbour.log"); }
+};
+
+TEST_F(PostFixture, ReblendBlendsThePostResultAgainAtTwelvePercent)
+{
+    engine.PostEnhancement(PostAction::Reblend);
+    EXPECT_TRUE(host.checkBoxes["CheckBox4"].checked);
+    EXPECT_EQ(host.gaugePositions["GaugeBar6"], 75);
+    EXPECT_EQ(engine.PostResult.Pixel(39, 31), (Rgb8{112, 92, 224}));
+    // Again: 12 % of the source over the already blended result.
+    engine.PostEnhancement(PostAction::Reblend);
+    EXPECT_EQ(engine.PostResult.Pixel(0, 0), (Rgb8{122, 85, 197}));
+    EXPECT_EQ(engine.ResultBitmap, Bitmap24(40, 32, kResult));
+
+    // Shown, handed to the viewer and to the JPEG picture, logged; not saved
+    // without "Autosave", but named as the latest result all the same.
+    const Bitmap24& shown = host.pictures["Image2"];
+    EXPECT_EQ(shown.Width(), 24);
+    EXPECT_EQ(shown.Pixel(19, 15), engine.PostResult.Pixel(38, 30));
+    EXPECT_EQ(shown.Pixel(20, 16), (Rgb8{240, 240, 240}));
+    EXPECT_EQ(host.pictures["ImgViewer"], engine.PostResult);
+    EXPECT_EQ(engine.ResultJpeg, engine.PostResult);
+    EXPECT_EQ(engine.ResultFileName, PostResultFile());
+    EXPECT_FALSE(FileExists(PostResultFile()));
+    EXPECT_EQ(ReadFile(LogFile()), "Quorvex finished: 12:00:00\r\n"
+                                   "Post-process: blending\r\n"
+                                   "Post-process: blending\r\n");
+}
+
+TEST_F(PostFixture, RecolorizeBlendsOneFlatColourPerCellAndRestoresTheSource)
+{
+    const Bitmap24 source = MakeGradient(40, 32);
+    engine.ScaledSource = source;
+    engine.PostEnhancement(PostAction::Recolorize);
+
+    // Each 4 x 4 cell takes the colour of one of its pixels, its top-left one.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Rgb8 cell = source.Pixel(x / 4 * 4, y / 4 * 4);
+            const auto mix = [](int s, int r) { return std::uint8_t((s * 12 + r * 88) / 100); };
+            ASSERT_EQ(
+                engine.PostResult.Pixel(x, y),
+                (Rgb8{mix(cell.r, kResult.r), mix(cell.g, kResult.g), mix(cell.b, kResult.b)}))
+                << x << ", " << y;
+        }
+    EXPECT_EQ(engine.ScaledSource, source);
+    EXPECT_EQ(engine.RunLog.size(), 1u); // recolorizing adds no line
+
+    // The flat colours last one action: a re-blend afterwards uses the source itself.
+    engine.PostResult = Bitmap24(40, 32, kResult);
+    engine.PostEnhancement(PostAction::Reblend);
+    EXPECT_EQ(engine.PostResult.Pixel(1, 1).r, (source.Pixel(1, 1).r * 12 + 100 * 88) / 100);
+}
+
+TEST_F(PostFixture, AntiAliasSmoothsTheWholePostResult)
+{
+    const Bitmap24 picture = MakeGradient(40, 32);
+    engine.PostResult = picture;
+    engine.PostEnhancement(PostAction::AntiAlias);
+    Bitmap24 want = picture;
+    SmoothRect(want, 1, 1, 38, 30);
+    EXPECT_EQ(engine.PostResult, want);
+    EXPECT_EQ(engine.RunLog.back(), "Post-process: anti-aliasing");
+}
+
+TEST_F(PostFixture, ActionsWaitForPreviewsAndRuns)
+{
+    const struct {
+        const char* name;
+        std::uint8_t previewMode;
+        bool busy;
+        bool noResult;
+    } cases[] = {
+        {"preview run", 1, false, false},
+        {"restoring after a preview", 2, false, false},
+        {"run in progress", 0, true, false},
+        {"no result yet", 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.PreviewMode = c.previewMode;
+        engine.EngineBusy = c.busy;
+        engine.PostResult = c.noResult ? Bitmap24() : Bitmap24(40, 32, kResult);
+        const Bitmap24 before = engine.PostResult;
+        engine.PostEnhancement(PostAction::Reblend);
+        engine.FiltersMouse(FilterStep::UpDown1, 0);
+        EXPECT_EQ(engine.PostResult, before);
+        EXPECT_EQ(engine.RunLog.size(), 1u);
+        EXPECT_TRUE(host.pictures.empty());
+        EXPECT_FALSE(FileExists(LogFile()));
+    }
+}
+
+TEST_F(PostFixture, AutosaveWritesThePostResultAndReportsAFolderItCannotWrite)
+{
+    host.options.autosave = true;
+    engine.PostEnhancement(PostAction::Refresh);
+    Bitmap24 saved;
+    EXPECT_TRUE(LoadAnyFile(PostResultFile(), saved).Loaded());
+    EXPECT_EQ(saved.Width(), 40);
+    EXPECT_TRUE(host.warnings.empty());
+    EXPECT_EQ(ReadFile(LogFile()), "Quorvex finished: 12:00:00\r\n");
+
+    // A result folder that is a file: both files are refused with a warning each.
+    std::ofstream(folder.File("taken")) << "x";
+    engine.ResultFolder = folder.File("taken");
+    engine.PostEnhancement(PostAction::AntiAlias);
+    ASSERT_EQ(host.warnings.size(), 2u);
+    EXPECT_NE(host.warnings[0].find("Harbour (Post-Process Result).jpg"), std::string::npos);
+    EXPECT_NE(host.warnings[1].find("Harbour.log"), std::string::npos);
+    EXPECT_EQ(engine.RunLog.back(), "Post-process: anti-aliasing");
+}
+
+TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
+{
+    host.options.sharpenStrength = 4;
+    host.options.postContrastStrength = 5;
+    host.options.postLightenStrength = 6;
+    host.options.postSaturationStrength = 7;
+    const Bitmap24 picture = MakeGradient(40, 32);
+    const struct {
+        FilterStep control;
+        int position;
+        const char* preview;
+        const char* line;
+        std::function<void(Bitmap24&)> filter;
+    } cases[] = {
+        {FilterStep::UpDown1, 0, "Image35", "Post-process: lighten",
+         [](Bitmap24& p) { Lighten(p, 60); }},
+        {FilterStep::UpDown1, -1, "Image35", "Post-process: darken",
+         [](Bitmap24& p) { Darken(p, 60); }},
+        {FilterStep::UpDown2, 0, "Image37", "Post-process: saturate",
+         [](Bitmap24& p) { AdjustSaturation(p, 325); }},
+        {FilterStep::UpDown2, -1, "Image37", "Post-process: de-saturate",
+         [](Bitmap24& p) { AdjustSaturation(p, 185); }},
+        {FilterStep::UpDown3, 0, "Image33", "Post-process: increase contrast",
+         [](Bitmap24& p) { AdjustContrast(p, 50); }},
+        {FilterStep::UpDown3, -1, "Image33", "Post-process: decrease contrast",
+         [](Bitmap24& p) { AdjustContrast(p, -50); }},
+        {FilterStep::UpDown4, 0, "Image31", "Post-process: sharpen",
+         [](Bitmap24& p) { Sharpen(p, p, 1.4f); }},
+        {FilterStep::UpDown4, -1, "Image31", "Post-process: Un-sharpen",
+         [](Bitmap24& p) { BlurRepeat(p, 4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RecordingHost stepHost;
+        stepHost.options = host.options;
+        Engine stepEngine(stepHost);
+        stepEngine.ResultFolder = folder.Path();
+        stepEngine.LogBaseName = "Step";
+        stepEngine.PostResult = picture;
+        stepEngine.FiltersMouse(c.control, c.position);
+
+        Bitmap24 want = picture, tile = Engine::PostPreviewStart();
+        c.filter(want);
+        c.filter(tile);
+        EXPECT_EQ(stepEngine.PostResult, want);
+        EXPECT_EQ(stepHost.pictures[c.preview], tile);
+        EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
+        EXPECT_EQ(stepHost.pictures["ImgViewer"], want); // refreshed
+        EXPECT_EQ(ReadFile(folder.File("Step.log")), std::string(c.line) + "\r\n");
+    }
+}
+
+TEST_F(PostFixture, ShadowSteppersMoveTheOffsets)
+{
+    engine.FiltersMouse(FilterStep::UpDown5, 0);
+    EXPECT_EQ(engine.ShadowOffsetX, 6);
+    EXPECT_EQ(host.labels["Label76"], "Left/Right       6");
+    engine.FiltersMouse(FilterStep::UpDown5, 0); // below the remembered 1: down
+    EXPECT_EQ(engine.ShadowOffsetX, 5);
+
+    engine.FiltersMouse(FilterStep::UpDown6, 0); // up moves the shadow up
+    EXPECT_EQ(engine.ShadowOffsetY, 4);
+    EXPECT_EQ(host.labels["Label77"], "Up/Down       -4");
+    engine.FiltersMouse(FilterStep::UpDown6, -5);
+    EXPECT_EQ(engine.ShadowOffsetY, 5);
+    EXPECT_EQ(host.labels["Label77"], "Up/Down       -5");
+    EXPECT_TRUE(engine.RunLog.size() == 1u && host.pictures.empty());
+}
+
+TEST_F(PostFixture, ResetStartsAgainFromTheResult)
+{
+    engine.PostResult = MakeGradient(40, 32);
+    engine.LightenPreview = Bitmap24(32, 32, {1, 2, 3});
+    engine.ResetPostProcesses();
+    EXPECT_EQ(engine.PostResult, engine.ResultBitmap);
+    EXPECT_EQ(engine.LightenPreview, Engine::PostPreviewStart());
+    EXPECT_EQ(host.pictures["Image35"], Engine::PostPreviewStart());
+    EXPECT_EQ(engine.RunLog.back(), "Post-processes have reset");
+    EXPECT_EQ(host.pictures["ImgViewer"], engine.ResultBitmap);
+
+    // A post result of another width is no post result of this result: kept.
+    const Bitmap24 other = MakeGradient(12, 32);
+    engine.PostResult = other;
+    engine.ResetPostProcesses();
+    EXPECT_EQ(engine.PostResult, other);
+}
+
+TEST_F(PostFixture, EditMosaicOpensTheCellEditorAtTheChosenSize)
+{
+    const struct {
+        int index, width, height;
+    } cases[] = {{0, 320, 240}, {3, 1024, 768}, {5, 1280, 960}, {-1, 320, 240}, {9, 1280, 960}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        host.options.editWindowSizeIndex = c.index;
+        engine.EditMosaic();
+        EXPECT_EQ(host.cellEditor.width, c.width);
+        EXPECT_EQ(host.cellEditor.height, c.height);
+        EXPECT_EQ(host.cellEditor.result, engine.ResultBitmap);
+    }
+}
+
+TEST(SaveRunLog, WritesCrLfLinesAndNamesTheFileItCannotWrite)
+{
+    TempFolder folder;
+    const std::string path = FileInFolder(folder.Path(), "Run.log");
+    EXPECT_EQ(path, folder.File("Run.log"));
+    EXPECT_EQ(SaveRunLog({"first", "", "third"}, path), "");
+    EXPECT_EQ(ReadFile(path), "first\r\n\r\nthird\r\n");
+
+    const std::string blocked = folder.File("missing/Run.log");
+    EXPECT_NE(SaveRunLog({"x"}, blocked).find(blocked), std::string::npos);
+    EXPECT_NE(SaveRunLog({"x"}, FileInFolder("", "Run.log")), "");
+    EXPECT_EQ(FileInFolder("/results", "Run.log"), "/results/Run.log");
+}
+
+} // namespace

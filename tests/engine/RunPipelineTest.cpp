@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Canvas.h"
+#include "Engine.h"
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "PictureFile.h"
+#include "RecordingHost.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int kA5 = 0, k50Dpi = 0, k175Dpi = 5;
+
+// A library of six flat colours, a source picture of a flat colour and the folders of
+// a portable installation in a temporary folder; results and logs go there too.
+struct RunFixture : ::testing::Test {
+    TempFolder folder;
+    RecordingHost host;
+    Engine engine{host};
+
+    void SetUp() override
+    {
+        ForceDirectories(folder.File("Masks"));
+        ForceDirectories(folder.File("Temp"));
+        engine.MasksFolder = folder.File("Masks/");
+        engine.TempFolder = folder.File("Temp/");
+        engine.SettingsFile = folder.File("Quorvex.ini");
+        engine.ResultFolder = folder.File("Results");
+        engine.VideoFolder = folder.File("Video");
+        const Rgb8 colours[] = {{250, 250, 250}, {200, 40, 40},   {40, 200, 40},
+                                {40, 40, 200},   {100, 100, 100}, {10, 10, 10}};
+        for (int i = 1; i <= 6; ++i) {
+            const std::string path = folder.File("library" + std::to_string(i) + ".bmp");
+            EXPECT_EQ(SaveBmp(Bitmap24(32, 32, colours[i - 1]), path), "");
+            engine.CellFileNames[std::size_t(i)] = path;
+        }
+        engine.LibraryCount = 6;
+        engine.LibraryDirty = true;
+        host.options.printSizeIndex = kA5;
+        host.options.densityIndex = k50Dpi;
+        host.options.autosave = true;
+        host.options.blend = false;
+        host.options.sourceFile = folder.File("Harbour.bmp");
+        UseSource(Bitmap24(120, 120, Rgb8{100, 100, 100}));
+    }
+    void UseSource(const Bitmap24& picture)
+    {
+        EXPECT_EQ(SaveBmp(picture, host.options.sourceFile), "");
+        engine.LoadPicture();
+    }
+    std::string LogFile() const { return folder.File("Results/Harbour.log"); }
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    bool Logged(const std::string& prefix) const
+    {
+        return std::any_of(engine.RunLog.begin(), engine.RunLog.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+};
+
+TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
+{
+    engine.StartProcess();
+    EXPECT_FALSE(engine.EngineBusy);
+    EXPECT_TRUE(FileExists(folder.File("Results/Harbour (Result).jpg")));
+    const std::string log = Read(LogFile());
+    EXPECT_EQ(log.rfind("Source picture: ", 0), 0u);
+    EXPECT_NE(log.find("\r\nLibrary analysed in "), std::string::npos);
+    EXPECT_NE(log.find("------------ End of mosaic creation ------------\r\n"), std::string::npos);
+    // The grey source matches the grey picture exactly.
+    EXPECT_TRUE(Logged("Library match indicator: 100%"));
+    EXPECT_EQ(host.titles.back(), "Quorvex 6.0");
+    EXPECT_EQ(host.statuses.back(), " Ready");
+    EXPECT_EQ(host.labels["Label19"], "Create !");
+    // Under 1 MB the speed factors learn nothing.
+    EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Settings", "ProcessSpeed"));
+}
+
+TEST_F(RunFixture, NoLibraryShowsTheErrorAndWritesNothing)
+{
+    engine.LibraryCount = 0;
+    engine.StartProcess();
+    EXPECT_EQ(host.warnings,
+              std::vector<std::string>{"Error: No library chosen. Please make a choice first"});
+    EXPECT_FALSE(FileExists(LogFile()));
+    EXPECT_FALSE(engine.EngineBusy);
+}
+
+TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
+{
+    host.options.densityIndex = k175Dpi; // 1008 x 1008 pixels: 2 MB
+    host.options.printTextOn = true;
+    host.options.printText = "never printed on parts";
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    engine.StartProcess();
+    for (int part = 1; part <= 3; ++part) {
+        SCOPED_TRACE(part);
+        EXPECT_TRUE(
+            FileExists(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg")));
+        EXPECT_TRUE(Logged("---- Calculating part " + std::to_string(part) + " ----"));
+    }
+    EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
+    EXPECT_EQ(engine.CellsAcross, 21); // the whole result's sizes are back
+    EXPECT_EQ(engine.PartCount, 3);
+}
+
+TEST_F(RunFixture, ASecondClickAbortsTheRun)
+{
+    host.onPump = [&] {
+        if (engine.EngineBusy && !engine.AbortRequested)
+            engine.StartProcess();
+    };
+    engine.StartProcess();
+    EXPECT_TRUE(std::count(host.statuses.begin(), host.statuses.end(), " Aborted by user") == 1);
+    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result).jpg")));
+    EXPECT_TRUE(FileExists(LogFile()));
+    EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
+    EXPECT_EQ(host.labels["Label19"], "Create !");
+}
+
+TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
+{
+    host.options.densityIndex = k175Dpi;
+    engine.LoadPicture();
+    const int width = engine.ResultWidth;
+    engine.ShowPreview(true);
+    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result).jpg")));
+    EXPECT_TRUE(FileExists(LogFile()));
+    EXPECT_EQ(host.options.densityIndex, k175Dpi);
+    EXPECT_EQ(engine.ResultWidth, width);
+    EXPECT_EQ(engine.PreviewMode, 0);
+}
+
+TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
+{
+    host.options.densityIndex = k175Dpi; // 2 MB, under the split limit
+    engine.LoadPicture();
+    engine.StartProcess();
+    const IniFile settings(engine.SettingsFile);
+    const std::string speed = settings.ReadString("Settings", "ProcessSpeed", "");
+    EXPECT_NE(speed.find('.'), std::string::npos) << speed;
+    EXPECT_GT(settings.ReadFloat("Settings", "MemoryMatchFactor", 0), 0);
+}
+
+TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)
+{
+    engine.PrefilterSequence[0] = 2; // lighten by GaugeBar15 x 10 = 20
+    engine.PrefilterCount = 1;
+    host.options.preLightenStrength = 2;
+    engine.LoadPicture(); // analyses the source with the step applied once
+    engine.StartProcess();
+    // 100 + 155 x 20 div 255 = 112; a second replay would give 123.
+    EXPECT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kMeanRed, 1, 1)], 112);
+    EXPECT_EQ(engine.SourceCopy.Pixel(0, 0).r, 100);
+}
+
+TEST_F(RunFixture, VideoRunsClearOnlyTheirOwnFrames)
+{
+    ForceDirectories(engine.VideoFolder);
+    std::ofstream(engine.VideoFolder + "/Video_0099.jpg") << "old frame";
+    std::ofstream(engine.VideoFolder + "/holiday.jpg") << "keep me";
+    host.options.saveVideo = true;
+    engine.StartProcess();
+    EXPECT_FALSE(FileExists(engine.VideoFolder + "/Video_0099.jpg"));
+    EXPECT_TRUE(FileExists(engine.VideoFolder + "/holiday.jpg"));
+    EXPECT_TRUE(FileExists(engine.VideoFolder + "/Video_0001.jpg"));
+}
+
+TEST(ColourText, NamesStandardColoursAndSpellsOthers)
+{
+    EXPECT_EQ(ColourText(Rgb8{255, 255, 255}), "clWhite");
+    EXPECT_EQ(ColourText(Rgb8{255, 0, 0}), "clRed");
+    EXPECT_EQ(ColourText(Rgb8{0x12, 0x34, 0x56}), "$00563412");
+}
+
+} // namespace
