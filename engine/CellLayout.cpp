@@ -101,4 +101,11 @@ void Engine::RecalculateSize(SizeSender sender)
         return;
     if (SourceLoaded)
         CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
+    const bool randomPatternChange =
+        sender == SizeSender::RandomPattern ||
+        (sender == SizeSender::RandomPatternGauge && options.randomPattern);
+    if (randomPatternChange && options.autoRebuild)
+        ShowPreview(false);
+    if (StartupComplete && options.autoCharacterize)
+        CharacterizeLibrary();
 }

@@ -315,6 +315,9 @@ class Engine {
     void CreateMosaic();
     /// Appends the run's parameters to `RunLog`.
     void LogMosaicParameters();
+    /// Reads the learned speed factors from the settings file. A missing, non-positive
+    /// or non-finite value reads as 1; others are kept within 0.001..1000.
+    void ReadSpeedFactors();
     /// Appends the picture usage of the finished grid to `RunLog`.
     void Statistics();
     /// Folder of temporary files (split strips, sub-picture cells), with a trailing "/".
@@ -415,7 +418,6 @@ class Engine {
     void StepShadowOffset(FilterStep control, bool up);
     void ShowPostResult(const MosaicOptions& options);
     bool PostStageBusy() const;
-    void SaveRunLogBesideResults();
     struct RunClock {
         std::int64_t start = 0; ///< milliseconds at the start of the run
         std::int64_t step = 0;  ///< milliseconds at the start of the current step
@@ -436,6 +438,8 @@ class Engine {
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
     void LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome);
+    /// Saves `RunLog` as the result folder's "<source name>.log", making the folder
+    /// when it is missing; a failure is shown as a warning.
     void SaveRunLogBesideResult();
     bool PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,

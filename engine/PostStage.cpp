@@ -126,7 +126,7 @@ void Engine::PostEnhancement(PostAction action)
         RunLog.push_back("Post-process: anti-aliasing");
     else if (action == PostAction::Reblend)
         RunLog.push_back("Post-process: blending");
-    SaveRunLogBesideResults();
+    SaveRunLogBesideResult();
     host_.ShowPicture("ImgViewer", PostResult);
 }
 
@@ -138,13 +138,6 @@ void Engine::ShowPostResult(const MosaicOptions& options)
     StretchDraw(box, {0, 0, PreviewBoxWidth, PreviewBoxHeight}, PostResult, PostResult.Bounds());
     host_.ShowPicture("Image2", box);
     ResultJpeg = PostResult;
-}
-
-void Engine::SaveRunLogBesideResults()
-{
-    const std::string error = SaveRunLog(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
-    if (!error.empty())
-        host_.Warning(error);
 }
 
 void Engine::FiltersMouse(FilterStep control, int position)
@@ -198,7 +191,7 @@ void Engine::ApplyPostStep(FilterStep control, bool up, const MosaicOptions& opt
     RunLog.push_back(up ? filter.upLine : filter.downLine);
     host_.ShowPicture(filter.image, preview);
     PostEnhancement(PostAction::Refresh);
-    SaveRunLogBesideResults();
+    SaveRunLogBesideResult();
 }
 
 // The shadow steppers: right and up are "up". The vertical label shows the offset
@@ -225,7 +218,7 @@ void Engine::ResetPostProcesses()
     }
     RunLog.push_back("Post-processes have reset");
     PostEnhancement(PostAction::Refresh);
-    SaveRunLogBesideResults();
+    SaveRunLogBesideResult();
 }
 
 void Engine::EditMosaic()

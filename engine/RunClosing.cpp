@@ -10,6 +10,7 @@
 #include "NumberText.h"
 #include "RunLogFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
@@ -76,6 +77,27 @@ void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
 
 // An aborted run or a preview has not made the result folder yet; its log still goes
 // there.
+namespace {
+
+// Learned factors divide the estimates: a factor read back from the settings file
+// must be a positive number of sane size, else it is forgotten.
+float SaneFactor(double value)
+{
+    constexpr double kSmallest = 0.001, kLargest = 1000;
+    if (!std::isfinite(value) || value <= 0)
+        return 1.0f;
+    return float(std::clamp(value, kSmallest, kLargest));
+}
+
+} // namespace
+
+void Engine::ReadSpeedFactors()
+{
+    const IniFile settings(SettingsFile);
+    MemoryMatchFactor = SaneFactor(settings.ReadFloat("Settings", "MemoryMatchFactor", 1.0));
+    ProcessSpeed = SaneFactor(settings.ReadFloat("Settings", "ProcessSpeed", 1.0));
+}
+
 void Engine::SaveRunLogBesideResult()
 {
     if (!ResultFolder.empty())

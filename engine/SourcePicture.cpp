@@ -83,6 +83,8 @@ void Engine::LoadPicture()
     BlendBlurReady = false;
     host_.SetStatus(" Ready");
     AnalyseSource();
+    if (StartupComplete && options.autoCharacterize)
+        CharacterizeLibrary();
 }
 
 // Fits the picture into the source box keeping its proportions, drawn at the top-left.

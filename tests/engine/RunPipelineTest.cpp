@@ -176,6 +176,41 @@ TEST_F(RunFixture, VideoRunsClearOnlyTheirOwnFrames)
     EXPECT_TRUE(FileExists(engine.VideoFolder + "/Video_0001.jpg"));
 }
 
+TEST_F(RunFixture, FilesThatCannotBeWrittenEndTheRunCleanly)
+{
+    // A file where the result folder should be: neither result nor log can be written.
+    std::ofstream(engine.ResultFolder) << "in the way";
+    engine.StartProcess();
+    EXPECT_FALSE(host.warnings.empty());
+    EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
+    EXPECT_EQ(host.statuses.back(), " Ready");
+    EXPECT_EQ(Read(engine.ResultFolder), "in the way");
+
+    // More parts than the split table holds: refused before any part is made.
+    host.warnings.clear();
+    engine.ResultMegabytes = 100;
+    engine.SplitLimitMegabytes = 1;
+    engine.StartProcess();
+    ASSERT_FALSE(host.warnings.empty());
+    EXPECT_NE(host.warnings.front().find("more than 48 parts"), std::string::npos);
+    EXPECT_FALSE(engine.EngineBusy);
+}
+
+TEST_F(RunFixture, SpeedFactorsReadBackAreSane)
+{
+    const struct {
+        const char* stored;
+        float want;
+    } cases[] = {{"2.5000", 2.5f}, {"0", 1.0f},   {"-3", 1.0f},
+                 {"inf", 1.0f},    {"abc", 1.0f}, {"1e9", 1000.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        IniFile(engine.SettingsFile).WriteString("Settings", "ProcessSpeed", c.stored);
+        engine.ReadSpeedFactors();
+        EXPECT_FLOAT_EQ(engine.ProcessSpeed, c.want);
+    }
+}
+
 TEST(ColourText, NamesStandardColoursAndSpellsOthers)
 {
     EXPECT_EQ(ColourText(Rgb8{255, 255, 255}), "clWhite");
