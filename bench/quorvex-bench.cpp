@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the library analysis: pictures per second over a folder of pictures analysed
 // as a library with 48-pixel square cells, and, when metapixel-prepare is on the PATH,
-// that program preparing the same pictures at the same size in the same run.
+// that program preparing the same pictures at the same size in the same run. Then
+// times a whole run with that library, from the query to the saved JPEG.
 //
 // Usage: quorvex-bench [--generate N] [folder]
 //   --generate N  writes N varied 320 x 240 JPEG pictures (always the same ones) into
@@ -41,7 +42,8 @@ constexpr int kPictureHeight = 240;
 // The engine's windows, reduced to nothing: the bench shows no progress.
 class SilentHost : public EngineHost {
   public:
-    MosaicOptions Options() override { return {}; }
+    MosaicOptions options;
+    MosaicOptions Options() override { return options; }
     void SetStatus(std::string_view) override {}
     void SetGaugeWidth(int) override {}
     void SetTitle(std::string_view) override {}
@@ -152,6 +154,30 @@ double AnalysisSeconds(const std::vector<std::string>& paths, const std::string&
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A whole run end to end, to the saved JPEG: the first library picture, enlarged, as
+// the source of an A4 mosaic at 600 dpi with 48-pixel cells (two parts).
+double WholeRunSeconds(const std::vector<std::string>& paths, const std::string& work, int& cells)
+{
+    SilentHost host;
+    Engine engine(host);
+    engine.MasksFolder = work;
+    engine.TempFolder = work;
+    engine.ResultFolder = work + "results";
+    engine.SettingsFile = work + "Quorvex.ini";
+    engine.LibraryCount = int(paths.size());
+    std::copy(paths.begin(), paths.end(), engine.CellFileNames.begin() + 1);
+    engine.LibraryDirty = true;
+    host.options.densityIndex = 14;
+    host.options.autosave = true;
+    host.options.sourceFile = paths.front();
+    engine.LoadPicture();
+    engine.AnalyseLibrary(); // timed above: the run measures query, cells, blend and saving
+    cells = engine.CellsAcross * engine.CellsDown;
+    const auto start = Clock::now();
+    engine.CreateMosaic();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 bool OnPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
@@ -242,6 +268,9 @@ int main(int argc, char** argv)
     const int n = int(paths.size());
     const double ours = AnalysisSeconds(paths, work);
     std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f\n", n, ours, n / ours);
+    int cells = 0;
+    const double run = WholeRunSeconds(paths, work, cells);
+    std::printf("run cells=%d seconds=%.3f cells_per_second=%.1f\n", cells, run, cells / run);
     if (OnPath("metapixel-prepare")) {
         const std::string output = work + "metapixel/";
         ForceDirectories(output);
