@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The main window's controls as the settings and preset files see them: values read
+/// and set by objectName ("CheckBox10", "GaugeBar5", "Edit7"). The main window
+/// implements it over its widgets; tests use a map.
+///
+/// Setting a check box's state, a radio button or a gauge's position runs that
+/// control's handler exactly as a user's change does; setting a combo box's item index
+/// runs none. A name that is not a control of that kind reads as false, 0 or "" and
+/// ignores what is set.
+class ControlAccess {
+  public:
+    virtual ~ControlAccess() = default;
+
+    virtual bool Checked(std::string_view name) const = 0;
+    virtual void SetChecked(std::string_view name, bool checked) = 0;
+    /// Gauge positions; radio groups' item index.
+    virtual int Position(std::string_view name) const = 0;
+    virtual void SetPosition(std::string_view name, int position) = 0;
+    /// Combo and list boxes: the selected item, -1 when none.
+    virtual int ItemIndex(std::string_view name) const = 0;
+    virtual void SetItemIndex(std::string_view name, int index) = 0;
+    /// Edit boxes, labels and combo boxes: the text shown.
+    virtual std::string Text(std::string_view name) const = 0;
+    virtual void SetText(std::string_view name, std::string_view text) = 0;
+    /// Combo and list boxes: their items.
+    virtual std::vector<std::string> Items(std::string_view name) const = 0;
+    virtual void SetItems(std::string_view name, const std::vector<std::string>& items) = 0;
+};
