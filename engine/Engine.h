@@ -509,7 +509,6 @@ class Engine {
                                   std::span<float> meanDifferences);
     /// Samples library picture `i` into grid i and its key; false, logging why, when
     /// its file is missing or cannot be read.
-    bool IndexPicture(int i);
 
     // Similarity search.
     void DrawTileSheet(SimilarityCaller caller, int count, const PatchColour& target,

@@ -10,25 +10,20 @@
 
 #include "CellFitting.h"
 #include "ColourConversions.h"
-#include "FileSystem.h"
 #include "LibraryOrder.h"
+#include "LibraryPictures.h"
 #include "NumberText.h"
 #include "PatchSampling.h"
-#include "PictureFile.h"
-#include "PictureFilters.h"
 #include "Random.h"
 #include "ShellSortWithIndex.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
 constexpr int kMaskGreenThreshold = 10;
-constexpr int kBlurAmount = 10;
 constexpr int kGaugeEvery = 10;
 // Fitted pictures are small; batches of pictures kept at full size (random-pixel
 // sampling) are one per core, so that memory stays bounded by the core count.
@@ -56,55 +51,12 @@ Signature SignatureOf(const PatchColour& mean)
 }
 
 struct AnalysisSettings {
-    int cellWidth = 0, cellHeight = 0;
+    PictureFitting fitting;
     int stepX = 1, stepY = 1;
-    bool blur = false;
     bool randomPixels = false;
     int randomPixelCount = 0;
     Bitmap24 mask; ///< at cell size; empty: every pixel counts
 };
-
-/// One library picture made ready for sampling.
-struct PreparedPicture {
-    enum class State { Pending, Ready, Missing, Unreadable } state = State::Pending;
-    Bitmap24 picture; ///< at cell size, or as loaded for random-pixel sampling
-    std::string error;
-};
-
-// Decodes, blurs when asked and fits the picture to the cell unless random pixels are
-// sampled. Touches nothing but its arguments, so it may run on any thread.
-PreparedPicture PreparePicture(const std::string& path, const AnalysisSettings& settings)
-{
-    PreparedPicture prepared;
-    if (!FileExists(path)) {
-        prepared.state = PreparedPicture::State::Missing;
-        return prepared;
-    }
-    const PictureLoad load = LoadAnyFile(path, prepared.picture);
-    if (!load.Loaded() || prepared.picture.IsEmpty()) {
-        prepared.state = PreparedPicture::State::Unreadable;
-        prepared.error = !load.error.empty() ? load.error
-                         : load.Loaded()     ? "the picture has no pixels"
-                                             : "it is not a picture type the program reads";
-        prepared.picture = {};
-        return prepared;
-    }
-    if (settings.blur)
-        BlurRepeat(prepared.picture, kBlurAmount);
-    if (!settings.randomPixels)
-        prepared.picture = FitToCell(prepared.picture, settings.cellWidth, settings.cellHeight);
-    prepared.state = PreparedPicture::State::Ready;
-    return prepared;
-}
-
-// The metafile renderer is not known to be safe on several threads at once.
-bool DecodesOnWorkers(const std::string& path)
-{
-    std::string extension = ExtractFileExt(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return extension != ".wmf";
-}
 
 /// Takes the signature of every library picture into `signatures` (positions 1..n),
 /// keeping the neutral one for pictures that cannot be read, and their keys into
@@ -138,29 +90,18 @@ class LibrarySigner {
   private:
     std::vector<PreparedPicture> PrepareBatch(int first, int last)
     {
-        std::vector<int> positions(std::size_t(last - first + 1));
-        std::iota(positions.begin(), positions.end(), first);
-        std::vector<PreparedPicture> batch(positions.size());
-        QtConcurrent::blockingMap(positions, [&](const int& i) {
-            const std::string& path = engine_.CellFileNames[std::size_t(i)];
-            if (DecodesOnWorkers(path))
-                batch[std::size_t(i - first)] = PreparePicture(path, settings_);
-        });
-        return batch;
+        const std::span<const std::string> paths(&engine_.CellFileNames[std::size_t(first)],
+                                                 std::size_t(last - first + 1));
+        return PreparePictures(paths, settings_.fitting);
     }
 
     void Sign(int i, PreparedPicture& prepared, Signature& signature)
     {
         const std::string& path = engine_.CellFileNames[std::size_t(i)];
-        if (prepared.state == PreparedPicture::State::Pending)
-            prepared = PreparePicture(path, settings_);
         if (prepared.state != PreparedPicture::State::Ready) {
             engine_.MissingFileFlag = true;
             engine_.PictureMissing[std::size_t(i)] = true;
-            engine_.RunLog.push_back(prepared.state == PreparedPicture::State::Missing
-                                         ? "ERR: Cell file " + path + " does not exist"
-                                         : "ERR: Cell file " + path +
-                                               " cannot be read: " + prepared.error);
+            engine_.RunLog.push_back(PreparationLogLine(path, prepared));
             return;
         }
         const PatchColour mean =
@@ -200,11 +141,9 @@ void Engine::AnalyseLibrary()
     host_.SetStatus(" Analysing database...");
     const MosaicOptions options = host_.Options();
     AnalysisSettings settings;
-    settings.cellWidth = CellWidth;
-    settings.cellHeight = CellHeight;
+    settings.fitting = {CellWidth, CellHeight, options.blurForAnalysis, !options.randomPixels};
     settings.stepX = SamplingStep(CellWidth, std::max(CellDivisions, 1));
     settings.stepY = SamplingStep(CellHeight, std::max(CellDivisions, 1));
-    settings.blur = options.blurForAnalysis;
     settings.randomPixels = options.randomPixels;
     settings.randomPixelCount = RandomPixelCount(options.randomPixelCount);
     if (settings.randomPixels)

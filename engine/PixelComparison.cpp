@@ -7,6 +7,7 @@
 #include "CellFitting.h"
 #include "FileSystem.h"
 #include "LibraryOrder.h"
+#include "LibraryPictures.h"
 #include "NumberText.h"
 #include "PatchSampling.h"
 #include "PictureFile.h"
@@ -25,6 +26,8 @@ constexpr std::uint8_t kInside = 0, kOutside = 1;
 // A picture that cannot be read sorts where the colour analysis puts it: with the
 // key of a neutral grey.
 constexpr std::int32_t kNeutralRedKey = 128 * 10000;
+// Pictures decoded at a time between two pumps of the message queue.
+constexpr int kIndexBatch = 64;
 
 struct SampleGrid {
     int stepX = 1, stepY = 1, columns = 0, rows = 0;
@@ -90,6 +93,23 @@ struct DifferenceSums {
     }
 };
 
+// Takes the sample grid and the mean-red key of picture i; a picture that could not be
+// read is logged, marked and gets an empty grid.
+void IndexPicture(Engine& engine, int i, const PreparedPicture& prepared, const SampleGrid& grid)
+{
+    std::uint8_t* samples =
+        engine.ComparisonSamples.data() + Engine::kComparisonGridBytes * std::size_t(i);
+    if (prepared.state != PreparedPicture::State::Ready) {
+        engine.RunLog.push_back(PreparationLogLine(engine.CellFileNames[std::size_t(i)], prepared));
+        engine.MissingFileFlag = true;
+        engine.PictureMissing[std::size_t(i)] = true;
+        std::fill_n(samples, Engine::kComparisonGridBytes, std::uint8_t{0});
+        return;
+    }
+    engine.LibraryRedKeys[std::size_t(i)] =
+        TruncToInt(SampleIntoGrid(prepared.picture, grid, samples) * 10000);
+}
+
 } // namespace
 
 void Engine::IndexDatabase()
@@ -111,18 +131,23 @@ void Engine::IndexDatabase()
         LibraryRedKeys[std::size_t(i)] = kNeutralRedKey;
         PictureMissing[std::size_t(i)] = false;
     }
-    for (int i = 1; i <= n; ++i) {
-        if (!IndexPicture(i)) {
-            MissingFileFlag = true;
-            PictureMissing[std::size_t(i)] = true;
-            std::fill_n(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i),
-                        kComparisonGridBytes, std::uint8_t{0});
-        }
-        host_.PumpMessages();
-        if (i % 10 == 0)
-            Gauge().Set(i, n);
-    }
+    // Pictures are decoded and fitted on all cores a batch at a time; the window is
+    // kept alive between batches (the indexing has no abort: it always takes the whole
+    // list).
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    for (int first = 1; first <= n; first += kIndexBatch) {
+        const int last = std::min(n, first + kIndexBatch - 1);
+        const std::vector<PreparedPicture> batch =
+            PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
+                                                         std::size_t(last - first + 1)),
+                            fitting);
+        for (int i = first; i <= last; ++i)
+            IndexPicture(*this, i, batch[std::size_t(i - first)], grid);
+        host_.PumpMessages();
+        if (last / 10 > (first - 1) / 10)
+            Gauge().Set(last - last % 10, n);
+    }
     SampleGridColumns = grid.columns;
     SampleGridRows = grid.rows;
     Gauge().Clear();
@@ -130,30 +155,6 @@ void Engine::IndexDatabase()
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
-}
-
-bool Engine::IndexPicture(int i)
-{
-    const std::string& path = CellFileNames[std::size_t(i)];
-    if (!FileExists(path)) {
-        RunLog.push_back("ERR: Cell file " + path + " does not exist");
-        return false;
-    }
-    Bitmap24 picture;
-    const PictureLoad load = LoadAnyFile(path, picture);
-    if (!load.Loaded() || picture.IsEmpty()) {
-        const std::string why = !load.error.empty() ? load.error
-                                : load.Loaded()     ? "the picture has no pixels"
-                                                    : "it is not a picture type the program reads";
-        RunLog.push_back("ERR: Cell file " + path + " cannot be read: " + why);
-        return false;
-    }
-    const Bitmap24 cell = FitToCell(picture, CellWidth, CellHeight);
-    const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
-    const double meanRed = SampleIntoGrid(
-        cell, grid, ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i));
-    LibraryRedKeys[std::size_t(i)] = TruncToInt(meanRed * 10000);
-    return true;
 }
 
 float Engine::TileStatistics(int column, int row, const Bitmap24& cellMask)
