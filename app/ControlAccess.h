@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Bitmap24.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,4 +33,7 @@ class ControlAccess {
     /// Combo and list boxes: their items.
     virtual std::vector<std::string> Items(std::string_view name) const = 0;
     virtual void SetItems(std::string_view name, const std::vector<std::string>& items) = 0;
+    /// Panels and shapes: the fill colour ("Gauge", the progress bar). Controls that
+    /// have no colour of their own ignore it.
+    virtual void SetColour(std::string_view /*name*/, Rgb8 /*colour*/) {}
 };

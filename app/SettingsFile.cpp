@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingsFile.h"
+
+#include "Engine.h"
+#include "IniFile.h"
+#include "NumberText.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kSettings[] = "Settings";
+constexpr int kDefaultSplitSize = 45;
+constexpr int kEditWindowSizes = 6; ///< ComboBox12: "320 x 240 pixels" .. "Full screen"
+constexpr int kSizeIndexes = 6;     ///< RadioGroup1's items
+
+// IntegerOr gives its fallback only for text that holds no integer, so two different
+// fallbacks agree exactly when the text holds one.
+std::optional<int> IntegerIn(std::string_view text)
+{
+    const int value = IntegerOr(text, 0);
+    return value == IntegerOr(text, 1) ? std::optional<int>(value) : std::nullopt;
+}
+
+int ManualSplitSize(const ControlAccess& controls)
+{
+    return IntegerOr(controls.Text("Edit9"), kDefaultSplitSize);
+}
+
+// --- Writing ------------------------------------------------------------------------
+
+struct Entry {
+    std::string_view section, key;
+    std::string value;
+};
+
+std::string Flag(bool on)
+{
+    return on ? "1" : "0";
+}
+
+// An edit box can be pasted into; a line break would not survive in an INI line.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+// The number boxes that must hold integers, in the order their keys are written: the
+// first that does not is the one the user hears about.
+std::optional<std::string> NonIntegerText(const ControlAccess& controls)
+{
+    for (const std::string_view edit : {"Edit8", "Edit6", "Edit7"})
+        if (const std::string text = controls.Text(edit); !IntegerIn(text))
+            return text;
+    return std::nullopt;
+}
+
+std::string Number(const ControlAccess& controls, std::string_view edit)
+{
+    return std::to_string(IntegerIn(controls.Text(edit)).value_or(0));
+}
+
+// Every key in the file's order, valued from the controls. Callers check
+// `NonIntegerText` first.
+std::vector<Entry> SettingsEntries(const SettingsWindow& window)
+{
+    const ControlAccess& c = window.controls;
+    const auto flag = [&](std::string_view checkBox) { return Flag(c.Checked(checkBox)); };
+    const int editWindowSize = c.Checked("CheckBox21") ? std::max(c.ItemIndex("ComboBox12"), 0) : 0;
+    const std::string logo = c.Text("Edit4");
+    const std::size_t slash = logo.rfind('/');
+    const std::string logoFolder = slash == std::string::npos ? "" : logo.substr(0, slash);
+    const std::string logoFile = slash == std::string::npos ? logo : logo.substr(slash + 1);
+    return {
+        {kSettings, "Resize Mode", flag("CheckBox2")},
+        {kSettings, "SourceAdd Mode", flag("CheckBox5")},
+        {kSettings, "DefaultSave", flag("CheckBox7")},
+        {kSettings, "SourceLimit Mode", flag("CheckBox6")},
+        {kSettings, "SourceLimit", OneLine(c.Text("Edit1"))},
+        {kSettings, "Turbo Mode", flag("CheckBox24")},
+        {kSettings, "Random Pixels", Number(c, "Edit8")},
+        {kSettings, "SizeIndex", std::to_string(c.Position("RadioGroup1"))},
+        {kSettings, "ShowText", flag("CheckBox8")},
+        {kSettings, "ShowLogo", flag("CheckBox9")},
+        {kSettings, "Quorvex", flag("CheckBox16")},
+        {kSettings, "ShowGrid", flag("CheckBox13")},
+        {kSettings, "AlwaysBlend", flag("CheckBox14")},
+        {kSettings, "CellColorize", flag("CheckBox20")},
+        {kSettings, "Blend", Number(c, "Edit6")},
+        {kSettings, "Colorize", Number(c, "Edit7")},
+        {kSettings, "EmptyCanvas", flag("CheckBox23")},
+        {kSettings, "ColorBarColor", std::to_string(window.BarColorIndex)},
+        {kSettings, "ShowPreviewWindow", flag("CheckBox26")},
+        {kSettings, "PreviewWindowColor", std::to_string(window.PreviewColorIndex)},
+        {kSettings, "EditWindowSize", std::to_string(editWindowSize)},
+        {kSettings, "AutoLibCharacterize", flag("CheckBox3")},
+        {kSettings, "LoadPresetAtStartup", flag("CheckBox32")},
+        {kSettings, "ManualSplit", flag("CheckBox28")},
+        {kSettings, "ManualSplitSize", std::to_string(ManualSplitSize(c))},
+        {kSettings, "MinimumDistance", flag("CheckBox38")},
+        {kSettings, "AlwaysBlurredBlend", flag("CheckBox39")},
+        {kSettings, "ColorAnalysisBlur", flag("CheckBox40")},
+        {"Directories", "Result Path", OneLine(c.Text("Edit2"))},
+        {"Directories", "Logo Path", OneLine(logoFolder)},
+        {"Logo", "Logo File", OneLine(logoFile)},
+        {"Extras", "Mosaic Text", OneLine(c.Text("Edit3"))},
+    };
+}
+
+// Each save rewrites the file once per key that changed; most saves change one key.
+bool Store(IniFile& settings, const Entry& entry)
+{
+    if (settings.KeyExists(entry.section, entry.key) &&
+        settings.ReadString(entry.section, entry.key, "") == entry.value)
+        return true;
+    return settings.WriteString(entry.section, entry.key, entry.value);
+}
+
+// The options that act on the window besides their own control.
+void ApplyShownOptions(SettingsWindow& window)
+{
+    EngineHost& host = window.engine.Host();
+    host.SetVisible("pwin", window.controls.Checked("CheckBox26"));
+    const bool minimumDistance = window.controls.Checked("CheckBox38");
+    for (const std::string_view control : {"GaugeBar20", "Label137", "Label138"})
+        host.SetEnabled(control, minimumDistance);
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+// The check boxes in the order they are set (each runs its handler), with their key;
+// CheckBox21 is checked for any window size other than "off".
+struct FlagKey {
+    std::string_view key, checkBox;
+    bool checkedWhenPositive = false;
+};
+
+constexpr FlagKey kFlagKeys[] = {
+    {"Resize Mode", "CheckBox2"},
+    {"SourceAdd Mode", "CheckBox5"},
+    {"SourceLimit Mode", "CheckBox6"},
+    {"DefaultSave", "CheckBox7"},
+    {"ShowText", "CheckBox8"},
+    {"ShowLogo", "CheckBox9"},
+    {"AlwaysBlend", "CheckBox4"},
+    {"Quorvex", "CheckBox16"},
+    {"ShowGrid", "CheckBox13"},
+    {"AlwaysBlend", "CheckBox14"},
+    {"CellColorize", "CheckBox20"},
+    {"EditWindowSize", "CheckBox21", true},
+    {"EmptyCanvas", "CheckBox23"},
+    {"EmptyCanvas", "CheckBox22"},
+    {"Turbo Mode", "CheckBox24"},
+    {"ShowPreviewWindow", "CheckBox26"},
+    {"ManualSplit", "CheckBox28"},
+    {"AutoLibCharacterize", "CheckBox3"},
+    {"LoadPresetAtStartup", "CheckBox32"},
+    {"MinimumDistance", "CheckBox38"},
+    {"AlwaysBlurredBlend", "CheckBox39"},
+    {"ColorAnalysisBlur", "CheckBox40"},
+};
+
+/// The integer keys of [Settings] as read before any control is set: a later write
+/// (the split size repair) cannot change what the rest of the read sees.
+class SettingsValues {
+  public:
+    explicit SettingsValues(const IniFile& settings)
+    {
+        for (const std::string_view key : settings.SectionKeys(kSettings))
+            if (const auto value = IntegerIn(settings.ReadString(kSettings, key, "")))
+                values_[Lower(key)] = *value;
+    }
+    std::optional<int> Value(std::string_view key) const
+    {
+        const auto found = values_.find(Lower(key));
+        return found == values_.end() ? std::nullopt : std::optional<int>(found->second);
+    }
+    /// The value when it lies in first..last.
+    std::optional<int> Value(std::string_view key, int first, int last) const
+    {
+        const std::optional<int> value = Value(key);
+        return value && *value >= first && *value <= last ? value : std::nullopt;
+    }
+
+  private:
+    static std::string Lower(std::string_view key)
+    {
+        std::string lower(key);
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return lower;
+    }
+    std::map<std::string, int> values_;
+};
+
+/// Sets `SettingsLoading` for its lifetime and restores it after.
+class LoadingScope {
+  public:
+    explicit LoadingScope(Engine& engine) : engine_(engine), before_(engine.SettingsLoading)
+    {
+        engine_.SettingsLoading = true;
+    }
+    ~LoadingScope() { engine_.SettingsLoading = before_; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+  private:
+    Engine& engine_;
+    bool before_;
+};
+
+// Indexes outside the swatch tables fall back to the start colours.
+void ReadSwatches(SettingsWindow& window, const SettingsValues& values)
+{
+    if (values.Value("ColorBarColor"))
+        window.BarColorIndex =
+            std::uint8_t(values.Value("ColorBarColor", 1, 10).value_or(kBarColorDefault));
+    if (values.Value("PreviewWindowColor"))
+        window.PreviewColorIndex =
+            std::uint8_t(values.Value("PreviewWindowColor", 1, 10).value_or(kPreviewColorDefault));
+    const SwatchColour& bar = Swatch(BarColorNames, window.BarColorIndex);
+    window.controls.SetColour("Gauge", bar.colour);
+    window.controls.SetText("Label83", bar.name);
+}
+
+// An older file may lack the split size: it gets the default, with the manual limit
+// off, at once.
+int ReadManualSplitSize(SettingsWindow& window, const SettingsValues& values)
+{
+    if (const std::optional<int> size = values.Value("ManualSplitSize")) {
+        window.controls.SetText("Edit9", std::to_string(*size));
+        return *size;
+    }
+    window.controls.SetText("Edit9", std::to_string(kDefaultSplitSize));
+    IniFile settings(window.engine.SettingsFile);
+    if (!settings.WriteInteger(kSettings, "ManualSplit", 0) ||
+        !settings.WriteInteger(kSettings, "ManualSplitSize", kDefaultSplitSize))
+        window.engine.Host().Warning("Unable to write to " + window.engine.SettingsFile);
+    return kDefaultSplitSize;
+}
+
+void ReadNumberBoxes(ControlAccess& controls, const SettingsValues& values)
+{
+    for (const auto& [key, edit] : {std::pair{"Blend", "Edit6"}, std::pair{"Colorize", "Edit7"},
+                                    std::pair{"Random Pixels", "Edit8"}})
+        if (const std::optional<int> value = values.Value(key))
+            controls.SetText(edit, std::to_string(*value));
+}
+
+void ReadChecks(ControlAccess& controls, const SettingsValues& values)
+{
+    for (const FlagKey& flag : kFlagKeys) {
+        std::optional<int> value = values.Value(flag.key);
+        if (flag.checkedWhenPositive)
+            value = values.Value(flag.key, 0, kEditWindowSizes - 1);
+        if (value)
+            controls.SetChecked(flag.checkBox, flag.checkedWhenPositive ? *value > 0 : *value == 1);
+    }
+    if (const std::optional<int> size = values.Value("EditWindowSize", 0, kEditWindowSizes - 1))
+        controls.SetItemIndex("ComboBox12", *size == 0 ? 2 : *size);
+}
+
+} // namespace
+
+void SaveSettings(SettingsWindow& window, std::string_view /*sender*/)
+{
+    if (window.engine.SettingsLoading)
+        return;
+    if (const std::optional<std::string> text = NonIntegerText(window.controls)) {
+        window.engine.Host().Warning("'" + *text + "' is not a valid integer value");
+        return;
+    }
+    IniFile settings(window.engine.SettingsFile);
+    for (const Entry& entry : SettingsEntries(window))
+        if (!Store(settings, entry)) {
+            window.engine.Host().Warning("Unable to write to " + settings.Path());
+            break;
+        }
+    ApplyShownOptions(window);
+    if (window.controls.Checked("CheckBox28"))
+        window.engine.SplitLimitMegabytes = ManualSplitSize(window.controls);
+    if (window.showRam)
+        window.showRam();
+}
+
+void ReadSettingsFile(SettingsWindow& window)
+{
+    const LoadingScope loading(window.engine);
+    Engine& engine = window.engine;
+    ControlAccess& controls = window.controls;
+    const IniFile settings(engine.SettingsFile);
+    const SettingsValues values(settings);
+
+    ReadChecks(controls, values);
+    ReadNumberBoxes(controls, values);
+    const int splitSize = ReadManualSplitSize(window, values);
+    if (controls.Checked("CheckBox14")) {
+        controls.SetChecked("CheckBox4", true);
+        controls.SetPosition("GaugeBar6", 100 - IntegerOr(controls.Text("Edit6"),
+                                                          100 - controls.Position("GaugeBar6")));
+    }
+    ReadSwatches(window, values);
+    controls.SetText("Edit2", settings.ReadString("Directories", "Result Path", ""));
+    if (const std::optional<int> blend = values.Value("Blend"))
+        controls.SetPosition("GaugeBar6", 100 - *blend);
+    if (const std::optional<int> sizeIndex = values.Value("SizeIndex", 0, kSizeIndexes - 1))
+        controls.SetPosition("RadioGroup1", *sizeIndex);
+    if (settings.KeyExists(kSettings, "SourceLimit"))
+        controls.SetText("Edit1", settings.ReadString(kSettings, "SourceLimit", ""));
+    ApplyShownOptions(window);
+    if (values.Value("ManualSplit") == 1)
+        engine.SplitLimitMegabytes = splitSize;
+}
