@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kDefaults = QUORVEX_TEST_DATA "/../../resources/defaults";
+const std::string kDefaults = QUORVEX_RESOURCES "/defaults";
 const std::string kMasks = kDefaults + "/Masks/";
 constexpr int kMaskSide = 196;
 
