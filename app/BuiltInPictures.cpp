@@ -4,8 +4,20 @@
 #include <QImage>
 #include <QString>
 
+// The pictures are compiled into a static library: registering them by name keeps the
+// linker from dropping them.
+static void RegisterPictures()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(pictures);
+        return true;
+    }();
+    (void)registered;
+}
+
 Bitmap24 LoadFromResource(std::string_view name)
 {
+    RegisterPictures();
     const QString path = QStringLiteral(":/pictures/") +
                          QString::fromUtf8(name.data(), qsizetype(name.size())) + ".bmp";
     return Bitmap24::FromImage(QImage(path));

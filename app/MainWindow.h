@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ControlAccess.h"
+#include "MosaicOptions.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Engine;
+struct SettingsWindow;
+class QtEngineHost;
+namespace Ui {
+class TForm1;
+}
+
+/// Where the program lives: the folder of the executable (the settings file sits
+/// beside it) and the folder current at start-up (the sub-folders hang off it).
+struct ProgramPaths {
+    std::string programFolder; ///< without a trailing "/"
+    std::string startFolder;   ///< without a trailing "/"
+};
+
+/// How start-up ended: ready for the message loop, or ended because the program
+/// cannot run (the masks folder is missing); then the main block quits.
+enum class StartUpResult { Ready, Ended };
+
+/// The main window: the seven pages of options, the status bar, and the engine
+/// behind them. Its widgets carry their documented names as objectName (see
+/// docs/MainWindowControls.md); `ui` holds them by those names. It implements
+/// `ControlAccess` for the settings and preset files.
+class TForm1 : public QWidget, public ControlAccess {
+    Q_OBJECT
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The widgets of the form, by their names.
+    std::unique_ptr<Ui::TForm1> ui;
+    /// The one-second clock of the status bar.
+    QTimer Timer1;
+
+    Engine& engine() { return *engine_; }
+    QtEngineHost& host() { return *host_; }
+
+    /// The control values the engine reads, as they stand now.
+    MosaicOptions Options() const;
+
+    /// The start-up of the window: engine globals, work pictures, program folders, the
+    /// settings file and the lists it registers, the first source and library. Ends
+    /// early (returning `Ended`, after telling the user why, before anything is created
+    /// or deleted) when the masks folder is missing. Hides `splash` once ready.
+    StartUpResult FormCreate(const ProgramPaths& paths, QWidget* splash = nullptr);
+    /// Refreshes the memory panel and, unless the manual split limit is on, the split
+    /// limit: a fifth of the memory still available.
+    void ShowRAM();
+    /// `ShowRAM` with the memory figures given: `availableMegabytes` still free in the
+    /// system, `processMegabytes` used by this process.
+    void ShowMemory(int availableMegabytes, int processMegabytes);
+    /// Releases the work pictures but the preview picture.
+    void ExitForm();
+
+    // ControlAccess
+    bool Checked(std::string_view name) const override;
+    void SetChecked(std::string_view name, bool checked) override;
+    int Position(std::string_view name) const override;
+    void SetPosition(std::string_view name, int position) override;
+    int ItemIndex(std::string_view name) const override;
+    void SetItemIndex(std::string_view name, int index) override;
+    std::string Text(std::string_view name) const override;
+    void SetText(std::string_view name, std::string_view text) override;
+    std::vector<std::string> Items(std::string_view name) const override;
+    void SetItems(std::string_view name, const std::vector<std::string>& items) override;
+    void SetColour(std::string_view name, Rgb8 colour) override;
+
+    /// The program folders found by start-up, each without a trailing "/".
+    std::string ProgramFolder, StartFolder, LibrariesFolder, MasksFolder, TempFolder, PresetsFolder,
+        VideoFolder, SourceFolder, LogoFolder, LogoFileName;
+    /// The swatch colours of the progress bar (1..10, MoneyGreen) and of the preview
+    /// frame (1..10, Aqua).
+    std::uint8_t BarColorIndex = 9, PreviewColorIndex = 8;
+
+  private:
+    void ApplyGaugeRanges();
+    void SetEngineStartValues();
+    void ConnectControls();
+    void ConnectSettingsControls();
+    void AddPreviewFrame();
+    void ShowDateTime();
+    void LoadLogo();
+    void StartOnFirstPictures();
+    void ShowFirstUseHint();
+
+    std::unique_ptr<QtEngineHost> host_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
+};

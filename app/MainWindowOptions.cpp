@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's view of the main window: every option it reads, taken from the widgets.
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "RasterRangeBars.h"
+
+namespace {
+
+std::string Str(const QString& text)
+{
+    return text.toStdString();
+}
+
+std::vector<std::string> ListItems(const QListWidget* list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i)
+        items.push_back(Str(list->item(i)->text()));
+    return items;
+}
+
+} // namespace
+
+MosaicOptions TForm1::Options() const
+{
+    MosaicOptions o;
+    o.cellSizeIndex = ui->ComboBox3->currentIndex();
+    o.printSizeIndex = ui->ComboBox4->currentIndex();
+    o.densityIndex = ui->ComboBox5->currentIndex();
+    o.quality = ui->GaugeBar5->Position();
+    o.randomBuild = ui->CheckBox10->isChecked();
+
+    o.sourceFile = Str(ui->ComboBox1->currentText());
+    o.historyLimit = Str(ui->Edit1->text());
+    o.addSourceToHistory = ui->CheckBox5->isChecked();
+    o.sourceFolder = SourceFolder;
+    o.sourceBoxWidth = ui->Image1->width();
+    o.sourceBoxHeight = ui->Image1->height();
+    o.gridBoxWidth = ui->Image2->width();
+    o.gridBoxHeight = ui->Image2->height();
+    o.zoomPreviewWidth = ui->Image22->width();
+    o.zoomPreviewHeight = ui->Image22->height();
+
+    o.libraryIndex = ui->ComboBox2->currentIndex();
+    o.pixelComparison = ui->RadioButton4->isChecked();
+    o.colorImpression = ui->RadioButton6->isChecked();
+    o.blurForAnalysis = ui->CheckBox40->isChecked();
+    o.randomPixels = ui->CheckBox24->isChecked();
+    o.randomPixelCount = Str(ui->Edit8->text());
+    o.useEveryPicture = ui->CheckBox19->isChecked();
+    o.randomizeEvery = ui->CheckBox29->isChecked();
+    o.minimumDistance = ui->CheckBox38->isChecked();
+    o.distanceGauge = ui->GaugeBar19->Position();
+    o.colorize = ui->RadioButton3->isChecked();
+    o.singleCell = ui->CheckBox15->isChecked();
+
+    o.libraryFiles = ListItems(ui->ListBox2);
+
+    o.alphaMaskIndex = ui->ComboBox13->currentIndex();
+    o.alphaMaskName = Str(ui->ComboBox13->currentText());
+    o.overlayIndex = ui->ComboBox16->currentIndex();
+    o.effectIndex = ui->ComboBox15->currentIndex();
+    o.sourceMaskIndex = ui->ComboBox20->currentIndex();
+    o.sourceMaskName = Str(ui->ComboBox20->currentText());
+
+    o.blend = ui->CheckBox4->isChecked();
+    o.blendGauge = ui->GaugeBar6->Position();
+    o.useAsAlpha = ui->CheckBox25->isChecked();
+    o.alwaysBlur = ui->CheckBox39->isChecked();
+    o.blurAmount = ui->GaugeBar21->Position();
+
+    o.overlayName = Str(ui->ComboBox16->currentText());
+    o.averageMix = ui->RadioButton1->isChecked();
+    o.effectGauge1 = ui->GaugeBar1->Position();
+    o.effectGauge2 = ui->GaugeBar2->Position();
+    o.effectStyleIndex = ui->ComboBox17->currentIndex();
+    o.effectStyle = Str(ui->ComboBox17->currentText());
+    o.colorizeCells = ui->CheckBox20->isChecked();
+    o.colorizeAmount = Str(ui->Edit7->text());
+    o.mergeWhite = ui->CheckBox37->isChecked();
+    o.coloredCanvas = ui->CheckBox22->isChecked();
+    o.backgroundIndex = ui->ComboBox21->currentIndex();
+    o.backgroundFile = Str(ui->ComboBox21->currentText());
+    o.rotateMasks = ui->CheckBox41->isChecked();
+    o.rotateFrom = Str(ui->Edit10->text());
+    o.rotateTo = Str(ui->Edit11->text());
+    o.rotateMinScale = Str(ui->Edit12->text());
+    o.saveVideo = ui->CheckBox35->isChecked();
+    o.videoSizeIndex = ui->ComboBox23->currentIndex();
+
+    o.libraryItem = Str(ui->ComboBox2->currentText());
+    o.cellSizeItem = Str(ui->ComboBox3->currentText());
+    o.printSizeItem = Str(ui->ComboBox4->currentText());
+    o.densityItem = Str(ui->ComboBox5->currentText());
+    o.patternItem = Str(ui->ComboBox6->currentText());
+    o.effectItem = Str(ui->ComboBox15->currentText());
+    o.overlay32Index = ui->ComboBox18->currentIndex();
+    o.overlay32Name = Str(ui->ComboBox18->currentText());
+    o.randomMaskSize = ui->CheckBox42->isChecked();
+
+    o.printTextOn = ui->CheckBox8->isChecked();
+    o.printText = Str(ui->Edit3->text());
+    o.printLogoOn = ui->CheckBox9->isChecked();
+    o.differentSaveLocation = ui->CheckBox7->isChecked();
+    o.saveLocation = Str(ui->Edit2->text());
+
+    o.saveAsJpg = ui->RadioButton10->isChecked();
+    o.jpgQuality = ui->JPGQuality->Position();
+    o.autosave = ui->CheckBox27->isChecked();
+
+    o.sharpenStrength = ui->GaugeBar10->Position();
+    o.postContrastStrength = ui->GaugeBar11->Position();
+    o.postLightenStrength = ui->GaugeBar12->Position();
+    o.postSaturationStrength = ui->GaugeBar13->Position();
+    o.preContrastStrength = ui->GaugeBar14->Position();
+    o.preLightenStrength = ui->GaugeBar15->Position();
+    o.preSaturationStrength = ui->GaugeBar16->Position();
+    o.editWindowSizeIndex = ui->ComboBox12->currentIndex();
+
+    o.patternOn = ui->CheckBox33->isChecked();
+    o.patternGauge = ui->GaugeBar17->Position();
+    o.randomPattern = ui->CheckBox12->isChecked();
+    o.randomPatternGauge = ui->GaugeBar3->Position();
+    o.autoRebuild = ui->CheckBox11->isChecked();
+    o.patternComboFocused = ui->ComboBox6->hasFocus();
+
+    o.showPreviewWindow = ui->CheckBox26->isChecked();
+    o.showGrid = ui->CheckBox13->isChecked();
+    o.autoCharacterize = ui->CheckBox3->isChecked();
+    return o;
+}

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "QtEngineHost.h"
+
+#include "MainWindow.h"
+#include "RasterRangeBars.h"
+#include "ui_MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSignalBlocker>
+
+namespace {
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QColor Colour(EngineHost::TextColour colour)
+{
+    return colour == EngineHost::TextColour::Red ? QColor(255, 0, 0) : QColor(0, 0, 0);
+}
+
+void Paint(QWidget* widget, EngineHost::TextColour colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Colour(colour));
+    widget->setPalette(palette);
+}
+
+QImage ToImage(const Bitmap24& picture)
+{
+    Bitmap24 copy = picture;
+    return copy.WrapAsImage().copy();
+}
+
+} // namespace
+
+template <class T> T* QtEngineHost::Find(std::string_view name) const
+{
+    if (T* widget = form_.findChild<T*>(Q(name)))
+        return widget;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == Q(name))
+            if (T* widget = qobject_cast<T*>(window))
+                return widget;
+        if (T* widget = window->findChild<T*>(Q(name)))
+            return widget;
+    }
+    return nullptr;
+}
+
+MosaicOptions QtEngineHost::Options()
+{
+    return form_.Options();
+}
+
+void QtEngineHost::SetStatus(std::string_view text)
+{
+    form_.ui->Panel3->setText(Q(text));
+}
+
+void QtEngineHost::SetGaugeWidth(int pixels)
+{
+    QWidget* gauge = form_.ui->Gauge;
+    gauge->resize(std::max(pixels, 0), gauge->height());
+}
+
+void QtEngineHost::SetTitle(std::string_view text)
+{
+    QApplication::setApplicationDisplayName(Q(text));
+}
+
+void QtEngineHost::SetGlyph(std::string_view control, std::string_view resource)
+{
+    if (auto* widget = Find<QWidget>(control))
+        widget->setProperty("glyph", Q(resource));
+}
+
+std::string QtEngineHost::LabelText(std::string_view control)
+{
+    const auto* label = Find<QLabel>(control);
+    return label ? label->text().toStdString() : std::string();
+}
+
+void QtEngineHost::ShowRunLog(const std::vector<std::string>& lines)
+{
+    QListWidget* list = form_.ui->ListBox1;
+    list->clear();
+    for (const std::string& line : lines)
+        list->addItem(QString::fromStdString(line));
+    if (list->count() > 0) {
+        list->setCurrentRow(list->count() - 1);
+        list->scrollToItem(list->currentItem());
+    }
+}
+
+void QtEngineHost::SetEnabled(std::string_view control, bool enabled)
+{
+    if (auto* widget = Find<QWidget>(control))
+        widget->setEnabled(enabled);
+}
+
+void QtEngineHost::SetCaption(std::string_view text)
+{
+    form_.setWindowTitle(Q(text));
+}
+
+void QtEngineHost::SetLabel(std::string_view control, std::string_view text, TextColour colour)
+{
+    if (auto* label = Find<QLabel>(control)) {
+        label->setText(Q(text));
+        Paint(label, colour);
+    }
+}
+
+void QtEngineHost::SetLabelColour(std::string_view control, TextColour colour)
+{
+    if (auto* label = Find<QLabel>(control))
+        Paint(label, colour);
+}
+
+void QtEngineHost::SetCheckBox(std::string_view control, bool checked, std::string_view caption)
+{
+    if (auto* box = Find<QCheckBox>(control)) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(checked);
+        box->setText(Q(caption));
+    }
+}
+
+void QtEngineHost::SetGaugePosition(std::string_view control, int position)
+{
+    if (auto* gauge = dynamic_cast<TGaugeBar*>(Find<QWidget>(control)))
+        gauge->SetPosition(position);
+}
+
+void QtEngineHost::SetComboIndex(std::string_view control, int index)
+{
+    if (auto* combo = Find<QComboBox>(control)) {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index);
+    }
+}
+
+void QtEngineHost::SetComboItems(std::string_view control, const std::vector<std::string>& items,
+                                 int selected)
+{
+    if (auto* combo = Find<QComboBox>(control)) {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (const std::string& item : items)
+            combo->addItem(QString::fromStdString(item));
+        combo->setCurrentIndex(selected);
+    }
+}
+
+void QtEngineHost::AddComboItem(std::string_view control, std::string_view text)
+{
+    if (auto* combo = Find<QComboBox>(control)) {
+        const QSignalBlocker quiet(combo);
+        combo->addItem(Q(text));
+        combo->setCurrentIndex(combo->count() - 1);
+    }
+}
+
+void QtEngineHost::SetVisible(std::string_view control, bool visible)
+{
+    if (auto* widget = Find<QWidget>(control))
+        widget->setVisible(visible);
+}
+
+void QtEngineHost::SetProgressBar(std::string_view control, int position, int maximum)
+{
+    if (auto* bar = Find<QProgressBar>(control)) {
+        bar->setMaximum(maximum);
+        bar->setValue(position);
+    }
+}
+
+void QtEngineHost::ShowPicture(std::string_view control, const Bitmap24& picture)
+{
+    auto remembered = std::find_if(shown_.begin(), shown_.end(),
+                                   [&](const auto& entry) { return entry.first == control; });
+    if (remembered == shown_.end())
+        shown_.emplace_back(std::string(control), picture);
+    else
+        remembered->second = picture;
+    if (picture.IsEmpty())
+        return;
+    // A button shows the picture as its glyph.
+    if (auto* button = Find<QAbstractButton>(control)) {
+        const QPixmap glyph = QPixmap::fromImage(ToImage(picture));
+        button->setIcon(QIcon(glyph));
+        button->setIconSize(glyph.size());
+        return;
+    }
+    auto* label = Find<QLabel>(control);
+    if (!label)
+        return;
+    // A picture larger than the box is shown fitted into it, inside the box's frame.
+    const QSize box = label->contentsRect().size();
+    QPixmap pixmap = QPixmap::fromImage(ToImage(picture));
+    if (pixmap.width() > box.width() || pixmap.height() > box.height())
+        pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
+    label->setPixmap(pixmap);
+}
+
+const Bitmap24* QtEngineHost::ShownPicture(std::string_view control) const
+{
+    for (const auto& [name, picture] : shown_)
+        if (name == control)
+            return &picture;
+    return nullptr;
+}
+
+void QtEngineHost::PlacePreviewFrame(int side, int left, int top)
+{
+    if (auto* frame = Find<QWidget>("pwin"))
+        frame->setGeometry(left, top, side, side);
+}
+
+void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
+{
+    // The cell editor windows are built later; until then the locator shows the result.
+    if (auto* editor = Find<QWidget>("TForm2")) {
+        ShowPicture("TForm2", result);
+        editor->resize(width, height);
+        editor->show();
+    }
+}
+
+std::optional<std::string> QtEngineHost::ChoosePictureFile(const std::string& folder)
+{
+    const QString file = QFileDialog::getOpenFileName(
+        &form_, QString(), QString::fromStdString(folder),
+        "Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.wmf);;All files (*)");
+    if (file.isEmpty())
+        return std::nullopt;
+    return file.toStdString();
+}
+
+void QtEngineHost::Warning(std::string_view text)
+{
+    QMessageBox::warning(&form_, QApplication::applicationDisplayName(), Q(text));
+}
+
+void QtEngineHost::Information(std::string_view text)
+{
+    QMessageBox::information(&form_, QApplication::applicationDisplayName(), Q(text));
+}
+
+bool QtEngineHost::Question(std::string_view text)
+{
+    return QMessageBox::question(&form_, QApplication::applicationDisplayName(), Q(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void QtEngineHost::PumpMessages()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main block and the main window's start-up, memory display and release.
+#include "StartUp.h"
+#include "ui_MainWindow.h"
+
+#include "Engine.h"
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "PictureFile.h"
+#include "ProcessInfo.h"
+#include "QtEngineHost.h"
+#include "RasterRangeBars.h"
+#include "SettingsFile.h"
+#include "SettingsLists.h"
+#include "Splash.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <filesystem>
+
+namespace {
+
+/// Cell sides of the cell-size combos, in pixels; item i stands for entry i.
+constexpr int kCellSizeTable[] = {16, 20, 24, 28,  32,  36,  40,  44,  48,  52, 60,
+                                  64, 72, 96, 108, 124, 132, 148, 160, 172, 196};
+
+/// Captions of the windows created after the main window, TForm2 .. TForm10.
+constexpr const char* kWindowCaptions[] = {"Edit Multi-Photo Result",
+                                           "Edit Information",
+                                           "About",
+                                           "Library Name",
+                                           "Quorvex - Ini-file Manager",
+                                           "Quorvex Viewer",
+                                           "Default Directory Selection",
+                                           "Library Rename",
+                                           "Select New Directory"};
+
+constexpr const char* kMasksMissing =
+    "Error: the masks path is not valid.\r\nPlease check if the sub-directory \"/Masks\" exists.";
+constexpr const char* kFirstUseHint =
+    "Hint for a first-time use:\r\n\r\nTo make a new library, select the directory of bitmaps "
+    "that you want to use as a library. Then press the \"Add Library\" button and choose a "
+    "name of your new library.\r\nClick \"Save\" and return to the \"Creator\" tab and select "
+    "your new library from the Library listbox. Now you are ready !";
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// Creates `folder` (one level) when it is missing; a failure is passed over.
+void CreateFolderQuietly(const std::string& folder)
+{
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::create_directory(folder, ignored);
+}
+
+std::unique_ptr<QWidget> MakeWindow(int number)
+{
+    // TForm7, the viewer, is a main window; the others are dialogs.
+    std::unique_ptr<QWidget> window;
+    if (number == 7)
+        window = std::make_unique<QMainWindow>();
+    else
+        window = std::make_unique<QDialog>();
+    window->setObjectName(QString("TForm%1").arg(number));
+    window->setWindowTitle(kWindowCaptions[number - 2]);
+    return window;
+}
+
+} // namespace
+
+ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& result)
+{
+    ProgramWindows windows;
+    windows.splash = std::make_unique<TSplash>();
+    windows.splash->show();
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+    windows.main = std::make_unique<TForm1>();
+    result = windows.main->FormCreate(paths, windows.splash.get());
+    for (int number = 2; number <= 10; ++number)
+        windows.others.push_back(MakeWindow(number));
+    return windows;
+}
+
+int RunMainBlock(QApplication& app, const ProgramPaths& paths)
+{
+    StartUpResult result = StartUpResult::Ready;
+    ProgramWindows windows = CreateProgramWindows(paths, result);
+    if (result == StartUpResult::Ended)
+        return 1;
+    windows.main->show();
+    return app.exec();
+}
+
+StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
+{
+    ui->PageControl1->setCurrentIndex(0);
+    ui->PageControl2->setCurrentIndex(0);
+    ui->PageControl3->setCurrentIndex(0);
+    Engine& e = *engine_;
+    e.GaugeFullWidth = ui->Gauge->width();
+    host_->SetGaugeWidth(0);
+    SetEngineStartValues();
+    setWindowTitle(Q(e.ApplicationTitle));
+    ui->Panel3->setText(" Ready");
+    ShowDateTime();
+
+    StartFolder = paths.startFolder;
+    LibrariesFolder = StartFolder + "/Libraries";
+    MasksFolder = StartFolder + "/Masks";
+    TempFolder = StartFolder + "/Temp";
+    PresetsFolder = StartFolder + "/Presets";
+    VideoFolder = StartFolder + "/Video";
+    e.LibrariesFolder = LibrariesFolder + "/";
+    e.MasksFolder = MasksFolder + "/";
+    e.TempFolder = TempFolder + "/";
+    e.VideoFolder = VideoFolder;
+
+    // Started outside a program folder, the program ends before it creates or deletes
+    // anything there.
+    if (!DirectoryExists(MasksFolder)) {
+        Timer1.stop();
+        QMessageBox::critical(this, Q(e.ApplicationTitle), kMasksMissing);
+        return StartUpResult::Ended;
+    }
+
+    ProgramFolder = paths.programFolder;
+    e.SettingsFile = ProgramFolder + "/Quorvex.ini";
+    e.SettingsLoading = true;
+    const IniFile settings(e.SettingsFile);
+    SourceFolder = settings.ReadString("Directories", "Source Path", "");
+    e.ResultFolder = settings.ReadString("Directories", "Result Path", "");
+    LogoFolder = settings.ReadString("Directories", "Logo Path", "");
+    for (const std::string& folder :
+         {e.ResultFolder, LibrariesFolder, TempFolder, LogoFolder, VideoFolder})
+        CreateFolderQuietly(folder);
+    // Without a logo file name there is no logo, rather than the logo folder itself.
+    const std::string logoFile = settings.ReadString("Logo", "Logo File", "");
+    LogoFileName = logoFile.empty() ? std::string() : LogoFolder + "/" + logoFile;
+    ui->Edit2->setText(Q(e.ResultFolder));
+    ui->Edit4->setText(Q(LogoFileName));
+
+    LoadListSections(e, *this);
+    if (settings.KeyExists("Settings", "JpgQuality"))
+        ui->JPGQuality->SetPosition(settings.ReadInteger("Settings", "JpgQuality", 90));
+    e.ReadSpeedFactors();
+    ReadSettingsFile(*settingsWindow_);
+    LoadLogo();
+    for (const char* key : {"Source Path 1", "Source Path 2"}) {
+        const QString path = Q(settings.ReadString("Mixer", key, ""));
+        ui->ComboBox9->addItem(path);
+        ui->ComboBox10->addItem(path);
+    }
+
+    if (ui->CheckBox16->isChecked() && DelDir(TempFolder))
+        CreateFolderQuietly(TempFolder);
+    StartOnFirstPictures();
+    e.SettingsLoading = false;
+    e.StartupComplete = true;
+    if (splash)
+        splash->hide();
+    ShowRAM();
+    Timer1.start();
+    return StartUpResult::Ready;
+}
+
+void TForm1::SetEngineStartValues()
+{
+    Engine& e = *engine_;
+    e.LibraryCount = 0;
+    e.SourceLoaded = 0;
+    e.AnalysisMethod = 1;
+    e.LibraryDirty = true;
+    e.EngineBusy = false;
+    e.AccuracyValue = 20;
+    e.PatternKind = 0;
+    e.MaskIndex = 0;
+    e.ShadowOffsetX = 5;
+    e.ShadowOffsetY = 5;
+    e.SingleCellMode = false;
+    BarColorIndex = 9;
+    PreviewColorIndex = 8;
+    e.SplitLimitMegabytes = 45;
+    e.CanvasColor = Rgb8{255, 255, 255};
+    e.MemoryMatchFactor = 1.0f;
+    e.ProcessSpeed = 1.0f;
+    e.ApplicationTitle = kApplicationTitle;
+    e.StartupComplete = false;
+}
+
+void TForm1::LoadLogo()
+{
+    // While the settings load, the logo named in them is shown without asking.
+    Bitmap24& logo = engine_->LogoPicture;
+    if (FileExists(LogoFileName) && LoadAnyFile(LogoFileName, logo).Loaded())
+        host_->ShowPicture("Image9", logo);
+}
+
+void TForm1::StartOnFirstPictures()
+{
+    Engine& e = *engine_;
+    QStringList sizes;
+    for (int side : kCellSizeTable)
+        sizes.append(QString("%1 x %1").arg(side));
+    for (QComboBox* combo : {ui->ComboBox3, ui->ComboBox14}) {
+        const QSignalBlocker quiet(combo);
+        combo->addItems(sizes);
+    }
+    SetItemIndex("ComboBox9", 0);
+    SetItemIndex("ComboBox10", 1);
+    SetItemIndex("ComboBox1", -1);
+    for (int i = 0; i < ui->ComboBox1->count(); ++i)
+        if (FileExists(ui->ComboBox1->itemText(i).toStdString())) {
+            SetItemIndex("ComboBox1", i);
+            break;
+        }
+    for (const auto& [name, index] : {std::pair{"ComboBox2", 0},
+                                      {"ComboBox3", 4},
+                                      {"ComboBox4", 2},
+                                      {"ComboBox5", 3},
+                                      {"ComboBox6", 0},
+                                      {"ComboBox7", 0},
+                                      {"ComboBox14", 6},
+                                      {"ComboBox18", 0},
+                                      {"ComboBox19", 0},
+                                      {"ComboBox13", 0},
+                                      {"ComboBox15", 0},
+                                      {"ComboBox16", 0},
+                                      {"ComboBox20", 0}})
+        SetItemIndex(name, std::min(index, int(Items(name).size()) - 1));
+    QPalette grey = ui->Label64->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    ui->Label64->setPalette(grey);
+
+    if (ui->ComboBox1->currentIndex() >= 0)
+        e.LoadPicture();
+    if (e.LibraryListCount == 0)
+        ShowFirstUseHint();
+    else
+        e.DatabaseRead();
+    if (ui->CheckBox3->isChecked())
+        e.CharacterizeLibrary();
+    SetPosition("RadioGroup1", 1);
+}
+
+void TForm1::ShowFirstUseHint()
+{
+    ui->PageControl1->setCurrentIndex(5);
+    host_->Warning("Before you can start, you need to define a library");
+    ui->Label27->setText(kFirstUseHint);
+    ui->Label27->setVisible(true);
+}
+
+void TForm1::ShowRAM()
+{
+    ShowMemory(AvailableMemoryMegabytes(), ProcessMemoryMegabytes());
+}
+
+void TForm1::ShowMemory(int availableMegabytes, int processMegabytes)
+{
+    Engine& e = *engine_;
+    if (!ui->CheckBox28->isChecked())
+        e.SplitLimitMegabytes = availableMegabytes / 5;
+    ui->RAM->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
+}
+
+void TForm1::ShowDateTime()
+{
+    ui->Panel5->setText(QLocale(QLocale::English)
+                            .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
+}
+
+void TForm1::ExitForm()
+{
+    Engine& e = *engine_;
+    e.ResultJpeg = Bitmap24();
+    for (Bitmap24* picture :
+         {&e.SourceCopy, &e.SourceBitmap, &e.ScaledSource, &e.ResultBitmap, &e.SubPictureSource,
+          &e.ResultThumbnail, &e.CellBitmap, &e.MaskBitmap, &e.PostResult, &e.BlurredSource})
+        *picture = Bitmap24();
+}

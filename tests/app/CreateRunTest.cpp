@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A run started from the window as a user starts it: options set through the widgets,
+// then a click on "Create !".
+#include "Engine.h"
+#include "FileSystem.h"
+#include "LayoutFaults.h"
+#include "PortableFolder.h"
+#include "TestPictures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CreateFromWindow : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder.AddLibrary("Colours", {{220, 30, 30},
+                                      {30, 220, 30},
+                                      {30, 30, 220},
+                                      {220, 220, 30},
+                                      {30, 220, 220},
+                                      {128, 128, 128}});
+        folder.AddSource("source.bmp", MakeNoise(96, 64));
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        ASSERT_EQ(form.engine().LibraryCount, 6);
+
+        // Small cells on a small print at a low density: a quick run.
+        Find<QComboBox>("ComboBox3")->setCurrentIndex(0);
+        Find<QComboBox>("ComboBox4")->setCurrentIndex(0);
+        Find<QComboBox>("ComboBox5")->setCurrentIndex(0);
+        Find<QCheckBox>("CheckBox27")->click();
+        Find<QCheckBox>("CheckBox7")->click();
+        Find<QLineEdit>("Edit2")->setText(QString::fromStdString(folder.Path("Results")));
+        ASSERT_GT(form.engine().CellsAcross, 0);
+    }
+
+    template <class T> T* Find(const char* name) { return form.findChild<T*>(name); }
+    std::string Result(const std::string& name) { return folder.Path("Results/" + name); }
+
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+};
+
+} // namespace
+
+TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
+{
+    form.show();
+    Find<QPushButton>("BitBtn3")->click();
+    QCoreApplication::processEvents();
+    // The labels and pictures a run fills still fit their page.
+    EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
+    SaveScreenshot(form, "after-run");
+    // The preview button is ready, its caption no longer greyed.
+    EXPECT_TRUE(Find<QPushButton>("BitBtn6")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("BitBtn6")->icon().isNull());
+    EXPECT_EQ(Find<QLabel>("Label64")->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    EXPECT_TRUE(FileExists(Result("source (Result).jpg")));
+    EXPECT_TRUE(FileExists(Result("source.log")));
+    EXPECT_FALSE(form.engine().EngineBusy);
+    EXPECT_EQ(form.Text("Label19"), "Create !");
+    // The progress gauge spans its panel and is empty again at rest.
+    EXPECT_EQ(form.engine().GaugeFullWidth, 296);
+    EXPECT_EQ(Find<QWidget>("Gauge")->width(), 0);
+    EXPECT_GT(form.Items("ListBox1").size(), 5u);
+    Bitmap24 saved;
+    ASSERT_TRUE(LoadAnyFile(Result("source (Result).jpg"), saved).Loaded());
+    EXPECT_EQ(saved.Width(), form.engine().ResultWidth);
+}
+
+TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
+{
+    QPushButton* create = Find<QPushButton>("BitBtn3");
+    // The timer fires at the run's first pump of the message queue.
+    QTimer::singleShot(0, create, [create] { create->click(); });
+    create->click();
+
+    EXPECT_FALSE(form.engine().EngineBusy);
+    EXPECT_FALSE(form.engine().AbortRequested);
+    EXPECT_FALSE(FileExists(Result("source (Result).jpg")));
+    EXPECT_EQ(form.Text("Label19"), "Create !");
+
+    // The window is ready for the next run, which finishes.
+    create->click();
+    EXPECT_TRUE(FileExists(Result("source (Result).jpg")));
+}

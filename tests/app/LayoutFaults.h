@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDir>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+inline std::string Describe(const QWidget* widget)
+{
+    return widget->metaObject()->className() + std::string(" ") +
+           widget->objectName().toStdString();
+}
+
+/// Faults of the visible widgets under `root`: smaller than they need, reaching out
+/// of their parent, or overlapping a sibling.
+inline std::vector<std::string> LayoutFaults(const QWidget* root)
+{
+    std::vector<std::string> faults;
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (const QWidget* w : widgets) {
+        // Qt's own parts of composite controls lay themselves out.
+        if (!w->isVisible() || w->isWindow() || w->objectName().startsWith("qt_") ||
+            qobject_cast<const QTabWidget*>(w->parent()))
+            continue;
+        const QSize need = w->minimumSizeHint();
+        if (w->width() < need.width() || w->height() < need.height())
+            faults.push_back(Describe(w) + " is cut off: " + std::to_string(w->width()) + " x " +
+                             std::to_string(w->height()) + " < " + std::to_string(need.width()) +
+                             " x " + std::to_string(need.height()));
+        const QWidget* parent = w->parentWidget();
+        if (!parent->rect().contains(w->geometry()) &&
+            parent->objectName() != "qt_tabwidget_stackedwidget")
+            faults.push_back(Describe(w) + " reaches out of " + Describe(parent));
+        for (const QObject* other : parent->children()) {
+            const auto* sibling = qobject_cast<const QWidget*>(other);
+            if (sibling && sibling != w && sibling->isVisible() && !sibling->isWindow() &&
+                sibling < w && sibling->geometry().intersects(w->geometry()))
+                faults.push_back(Describe(w) + " overlaps " + Describe(sibling));
+        }
+    }
+    return faults;
+}
+
+inline void SaveScreenshot(QWidget& form, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEX_SCREENSHOTS");
+    if (!folder.isEmpty())
+        form.grab().save(QDir(folder).filePath(name + ".png"));
+}

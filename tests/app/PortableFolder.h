@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Bitmap24.h"
+#include "IniFile.h"
+#include "LibraryList.h"
+#include "MainWindow.h"
+#include "PictureFile.h"
+#include "TempFolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+/// A program folder in a fresh temporary folder, as the run script prepares one:
+/// "Masks" with the plain mask, the settings file "Quorvex.ini" beside the program.
+class PortableFolder {
+  public:
+    explicit PortableFolder(bool withMasks = true)
+    {
+        if (withMasks) {
+            std::filesystem::create_directory(Path("Masks"));
+            SaveBmp(Bitmap24(48, 48), Path("Masks/m_None.bmp"));
+        }
+    }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
+    ProgramPaths Paths() const
+    {
+        std::string root = folder_.Path();
+        root.pop_back();
+        return {root, root};
+    }
+    IniFile Settings() const { return IniFile(Path("Quorvex.ini")); }
+
+    /// A library list "Libraries/<name>.lst" of `colours.size()` plain 24 x 24
+    /// pictures, registered in the settings file as library `number`.
+    void AddLibrary(const std::string& name, const std::vector<Rgb8>& colours, int number = 1)
+    {
+        std::filesystem::create_directories(Path("Libraries"));
+        std::filesystem::create_directories(Path("Pictures"));
+        std::vector<std::string> pictures;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            pictures.push_back(Path("Pictures/" + name + std::to_string(i) + ".bmp"));
+            SaveBmp(Bitmap24(24, 24, colours[i]), pictures.back());
+        }
+        WriteLibraryList(Path("Libraries/" + name + ".lst"), pictures);
+        IniFile settings = Settings();
+        settings.WriteInteger("Libraries", "Number of libraries", number);
+        settings.WriteString("Libraries", "Library Path " + std::to_string(number), name + ".lst");
+    }
+
+    /// A source picture `name` in the folder, listed first in the source history.
+    void AddSource(const std::string& name, const Bitmap24& picture)
+    {
+        SaveBmp(picture, Path(name));
+        IniFile settings = Settings();
+        settings.WriteInteger("SourceFiles", "Number of files", 1);
+        settings.WriteString("SourceFiles", "Source Path 1", Path(name));
+    }
+
+  private:
+    TempFolder folder_;
+};
+
+/// Answers every message box that opens while it lives, with its default button,
+/// and remembers what each said.
+class MessageBoxAnswerer {
+  public:
+    struct Box {
+        QMessageBox::Icon icon;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+
+    MessageBoxAnswerer()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back({box->icon(), box->text().toStdString()});
+                box->done(box->defaultButton() ? box->standardButton(box->defaultButton())
+                                               : QMessageBox::Ok);
+            }
+        });
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+};

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StartUp.h"
+#include "Engine.h"
+#include "FileSystem.h"
+#include "PortableFolder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> T* Control(const QWidget& form, const char* name)
+{
+    T* control = form.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+std::vector<std::string> LogLines(const TForm1& form)
+{
+    std::vector<std::string> lines;
+    const auto* list = Control<QListWidget>(form, "ListBox1");
+    for (int i = 0; i < list->count(); ++i)
+        lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+}
+
+} // namespace
+
+TEST(StartUp, WithoutSettingsFileShowsTheFirstUseHintAndCompletes)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+    EXPECT_EQ(LogLines(form), (std::vector<std::string>{"Warning: No sourcefile available",
+                                                        "ERR: No library available"}));
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(answerer.boxes[0].text, "Before you can start, you need to define a library");
+    EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentIndex(), 5);
+    const auto* hint = Control<QLabel>(form, "Label27");
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_TRUE(hint->text().startsWith("Hint for a first-time use:\r\n\r\nTo make a new library"));
+
+    EXPECT_EQ(form.windowTitle(), "Quorvex 6.0");
+    EXPECT_EQ(form.Text("Panel3"), " Ready");
+    EXPECT_TRUE(form.engine().StartupComplete);
+    EXPECT_FALSE(form.engine().SettingsLoading);
+    // Libraries, Temp and Video are made; Masks and Presets never are.
+    for (const char* made : {"Libraries", "Temp", "Video"})
+        EXPECT_TRUE(DirectoryExists(folder.Path(made))) << made;
+    EXPECT_FALSE(DirectoryExists(folder.Path("Presets")));
+}
+
+TEST(StartUp, FillsTheSizeCombosAndSelectsTheirStartItems)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+    for (const char* combo : {"ComboBox3", "ComboBox14"}) {
+        const std::vector<std::string> items = form.Items(combo);
+        ASSERT_EQ(items.size(), 21u) << combo;
+        EXPECT_EQ(items.front(), "16 x 16");
+        EXPECT_EQ(items.back(), "196 x 196");
+    }
+    EXPECT_EQ(form.Text("ComboBox3"), "32 x 32");
+    EXPECT_EQ(form.Text("ComboBox14"), "40 x 40");
+    EXPECT_EQ(form.Text("ComboBox4"), "A3 (297 x 420 mm)");
+    EXPECT_EQ(form.Text("ComboBox5"), "125 dpi");
+    EXPECT_EQ(form.Position("RadioGroup1"), 1);
+}
+
+TEST(StartUp, WithoutMasksFolderEndsAfterTheMessageAndTouchesNothing)
+{
+    PortableFolder folder(false);
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ended);
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].text, "Error: the masks path is not valid.\r\nPlease check if the "
+                                      "sub-directory \"/Masks\" exists.");
+    EXPECT_FALSE(form.engine().StartupComplete);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path("")));
+}
+
+TEST(StartUp, ReadsTheRegisteredListsAndTheFirstSourceThatExists)
+{
+    PortableFolder folder;
+    folder.AddLibrary("Colours", {{200, 0, 0}, {0, 200, 0}});
+    IniFile settings = folder.Settings();
+    settings.WriteInteger("SourceFiles", "Number of files", 2);
+    settings.WriteString("SourceFiles", "Source Path 1", folder.Path("gone.bmp"));
+    settings.WriteString("SourceFiles", "Source Path 2", folder.Path("source.bmp"));
+    SaveBmp(Bitmap24(64, 48, {10, 20, 30}), folder.Path("source.bmp"));
+    // The second mask's file is missing: the list shows the first and the third.
+    settings.WriteInteger("AlfaMasks", "Number of masks", 3);
+    for (int k = 1; k <= 3; ++k)
+        settings.WriteString("AlfaMasks", "Mask " + std::to_string(k),
+                             "m_Shape" + std::to_string(k) + ".bmp");
+    for (int k : {1, 3})
+        SaveBmp(Bitmap24(48, 48), folder.Path("Masks/m_Shape" + std::to_string(k) + ".bmp"));
+
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(form.Items("ComboBox2"), std::vector<std::string>{"Colours"});
+    EXPECT_EQ(form.engine().LibraryPathTable[0], folder.Path("Libraries/Colours.lst"));
+    EXPECT_EQ(form.engine().LibraryCount, 2);
+    EXPECT_EQ(form.ItemIndex("ComboBox1"), 1);
+    EXPECT_EQ(form.engine().SourceLoaded, 1);
+    EXPECT_EQ(form.Items("ComboBox13"),
+              (std::vector<std::string>{"m_None", "m_Shape1", "m_Shape3"}));
+    EXPECT_TRUE(LogLines(form).empty());
+}
+
+TEST(StartUp, LibraryCountIsHeldInEightBits)
+{
+    const struct {
+        int count;
+        int libraries;
+        bool errorLine;
+    } cases[] = {{256, 0, true}, {257, 1, false}, {0, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        PortableFolder folder;
+        folder.AddLibrary("Colours", {{200, 0, 0}});
+        folder.Settings().WriteInteger("Libraries", "Number of libraries", c.count);
+        MessageBoxAnswerer answerer;
+        TForm1 form;
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        EXPECT_EQ(form.engine().LibraryListCount, c.libraries);
+        const std::vector<std::string> log = LogLines(form);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "ERR: No library available"),
+                  c.errorLine ? 1 : 0);
+    }
+}
+
+TEST(StartUp, RefusesLibrariesBeyondThePathTable)
+{
+    PortableFolder folder;
+    folder.AddLibrary("Colours", {{200, 0, 0}});
+    folder.Settings().WriteInteger("Libraries", "Number of libraries", 60);
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    EXPECT_EQ(form.engine().LibraryListCount, EngineLimits::kLibraryLists);
+    EXPECT_EQ(form.Items("ComboBox2").size(), std::size_t(EngineLimits::kLibraryLists));
+    ASSERT_FALSE(answerer.boxes.empty());
+    EXPECT_NE(answerer.boxes[0].text.find("51"), std::string::npos);
+}
+
+TEST(StartUp, DeletesTemporaryCellsWhenAsked)
+{
+    PortableFolder folder;
+    std::filesystem::create_directories(folder.Path("Temp/old"));
+    SaveBmp(Bitmap24(4, 4), folder.Path("Temp/old/cell.bmp"));
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    form.SetChecked("CheckBox16", true);
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    EXPECT_TRUE(DirectoryExists(folder.Path("Temp")));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path("Temp")));
+}
+
+TEST(ShowRAM, SplitLimitIsAFifthOfTheFreeMemoryUnlessSetByHand)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+    form.ShowMemory(2048, 37);
+    EXPECT_EQ(form.engine().SplitLimitMegabytes, 409);
+    EXPECT_EQ(form.Text("RAM"), "37 Mb / 409 Mb");
+
+    form.engine().SplitLimitMegabytes = 45;
+    form.SetChecked("CheckBox28", true);
+    form.ShowMemory(2048, 38);
+    EXPECT_EQ(form.engine().SplitLimitMegabytes, 45);
+    EXPECT_EQ(form.Text("RAM"), "38 Mb / 45 Mb");
+}
+
+TEST(MainBlock, CreatesTheTenWindowsInOrderAndHidesTheSplash)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    StartUpResult result = StartUpResult::Ended;
+    ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
+    EXPECT_EQ(result, StartUpResult::Ready);
+    EXPECT_TRUE(windows.splash->isHidden());
+    ASSERT_EQ(windows.others.size(), 9u);
+    const char* captions[] = {"Edit Multi-Photo Result",
+                              "Edit Information",
+                              "About",
+                              "Library Name",
+                              "Quorvex - Ini-file Manager",
+                              "Quorvex Viewer",
+                              "Default Directory Selection",
+                              "Library Rename",
+                              "Select New Directory"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(windows.others[i]->objectName(), QString("TForm%1").arg(i + 2));
+        EXPECT_EQ(windows.others[i]->windowTitle(), captions[i]);
+    }
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Quorvex 6.0");
+}
