@@ -3,9 +3,11 @@
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
+#include "OptionHandlers.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
+#include "SmallServices.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -103,6 +105,19 @@ void TForm1::ConnectControls()
     ui->GaugeBar17->OnChange = [&e](QWidget*) { e.RecalculateSize(SizeSender::PatternGauge); };
     connect(&Timer1, &QTimer::timeout, this, [this] { ShowDateTime(); });
     Timer1.setInterval(1000);
+    ConnectOptionHandlers();
+    ConnectSmallServices();
+}
+
+void TForm1::ConnectSmallServices()
+{
+    smallServices_ = new SmallServices(*this, *settingsWindow_);
+}
+
+void TForm1::ConnectOptionHandlers()
+{
+    optionHandlers_ = std::make_unique<OptionHandlers>(*this);
+    optionHandlers_->Connect();
 }
 
 void TForm1::AddPreviewFrame()

@@ -14,6 +14,8 @@
 class Engine;
 struct SettingsWindow;
 class QtEngineHost;
+class SmallServices;
+class OptionHandlers;
 namespace Ui {
 class TForm1;
 }
@@ -46,6 +48,8 @@ class TForm1 : public QWidget, public ControlAccess {
 
     Engine& engine() { return *engine_; }
     QtEngineHost& host() { return *host_; }
+    /// The change handlers of the option controls.
+    OptionHandlers& optionHandlers() { return *optionHandlers_; }
 
     /// The control values the engine reads, as they stand now.
     MosaicOptions Options() const;
@@ -88,6 +92,8 @@ class TForm1 : public QWidget, public ControlAccess {
     void ApplyGaugeRanges();
     void SetEngineStartValues();
     void ConnectControls();
+    void ConnectSmallServices();
+    void ConnectOptionHandlers();
     void ConnectSettingsControls();
     void AddPreviewFrame();
     void ShowDateTime();
@@ -98,4 +104,7 @@ class TForm1 : public QWidget, public ControlAccess {
     std::unique_ptr<QtEngineHost> host_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
+    /// Swatches, preview frame, logo, gauges and help; a child of the form.
+    SmallServices* smallServices_ = nullptr;
+    std::unique_ptr<OptionHandlers> optionHandlers_;
 };

@@ -6,12 +6,14 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "OptionHandlers.h"
 #include "PictureFile.h"
 #include "ProcessInfo.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
 #include "SettingsLists.h"
+#include "SmallServices.h"
 #include "Splash.h"
 
 #include <QApplication>
@@ -152,6 +154,7 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
         ui->JPGQuality->SetPosition(settings.ReadInteger("Settings", "JpgQuality", 90));
     e.ReadSpeedFactors();
     ReadSettingsFile(*settingsWindow_);
+    smallServices_->ShowSwatchChoices();
     LoadLogo();
     for (const char* key : {"Source Path 1", "Source Path 2"}) {
         const QString path = Q(settings.ReadString("Mixer", key, ""));
@@ -197,10 +200,8 @@ void TForm1::SetEngineStartValues()
 
 void TForm1::LoadLogo()
 {
-    // While the settings load, the logo named in them is shown without asking.
-    Bitmap24& logo = engine_->LogoPicture;
-    if (FileExists(LogoFileName) && LoadAnyFile(LogoFileName, logo).Loaded())
-        host_->ShowPicture("Image9", logo);
+    // While the settings load, the logo named in Edit4 is shown without asking.
+    smallServices_->LoadLogo();
 }
 
 void TForm1::StartOnFirstPictures()
@@ -241,6 +242,8 @@ void TForm1::StartOnFirstPictures()
 
     if (ui->ComboBox1->currentIndex() >= 0)
         e.LoadPicture();
+    optionHandlers().SetBlend();
+    optionHandlers().SetAccuracy();
     if (e.LibraryListCount == 0)
         ShowFirstUseHint();
     else

@@ -94,6 +94,7 @@ void Engine::RandomBuild()
 
 void Engine::RecalculateSize(SizeSender sender)
 {
+    FollowSpecial();
     const MosaicOptions options = host_.Options();
     if (sender == SizeSender::PatternGauge && !options.patternOn)
         return;

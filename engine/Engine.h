@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -235,6 +236,10 @@ class Engine {
         ResultThumbnail, MaskBitmap, PreviewBitmap, BlurredSource, CellBitmap;
 
     // --- Result size, cell layout and time estimates -----------------------------------
+    /// Brings the window's duplicated option controls in step (the page in front is
+    /// copied to the others) before the engine reads them; the window sets the hook.
+    void FollowSpecial();
+    std::function<void()> FollowSpecialHook;
     /// Recomputes the result's size, the cell layout and the estimates from the size
     /// options and a source picture of `width` x `height` pixels.
     void CalculateSize(int width, int height);

@@ -37,6 +37,7 @@ void Engine::StartProcess()
 
 void Engine::ShowPreview(bool fromPreviewButton)
 {
+    FollowSpecial();
     const MosaicOptions options = host_.Options();
     if (EngineBusy || PreviewMode == 1)
         return;

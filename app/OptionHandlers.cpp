@@ -1,0 +1,560 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OptionHandlers.h"
+#include "ui_MainWindow.h"
+
+#include "BuiltInPictures.h"
+#include "Canvas.h"
+#include "CellEffects.h"
+#include "Engine.h"
+#include "MainWindow.h"
+#include "PictureFile.h"
+#include "QtEngineHost.h"
+#include "Random.h"
+#include "RasterRangeBars.h"
+
+#include <QColorDialog>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int kDemoSide = 48;
+/// Blocks per side of the quality demo, by t = Trunc(q / 100 x 12), 0..11.
+constexpr std::array<int, 12> kAccuracyBlocks{4, 4, 6, 6, 8, 8, 8, 12, 12, 24, 24, 24};
+/// `VariationCount` by the variation gauge's position 1..20.
+constexpr std::array<int, 20> kVariationTable{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                              11, 13, 15, 18, 21, 24, 28, 32, 36, 40};
+constexpr int kRandomVariation = 40;
+constexpr int kFirstPatternPicture = 6;
+constexpr int kEmptyMaskPicture = 14;
+constexpr int kShadowMaskSide = 47;
+
+int Trunc(double value)
+{
+    return int(std::trunc(value));
+}
+
+/// Patterns 0/1, 2/3 and 4/5 share one library analysis.
+bool SharePatternAnalysis(int a, int b)
+{
+    return a != b && a >= 0 && b >= 0 && a / 2 == b / 2 && a <= 5 && b <= 5;
+}
+
+/// Every pixel of `picture` in k x k blocks of side 48 div k, each the integer mean
+/// of its pixels; the sampled rows and columns start one pixel into the block and
+/// stop at the picture's edge.
+void ReduceToBlocks(Bitmap24& picture, int k)
+{
+    const int s = kDemoSide / k;
+    const int last = kDemoSide - 1;
+    const Bitmap24 original = picture;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            int r = 0, g = 0, b = 0;
+            for (int x = s * i + 1; x <= s * (i + 1); ++x)
+                for (int y = s * j + 1; y <= s * (j + 1); ++y) {
+                    const Rgb8 c = original.Pixel(std::min(x, last), std::min(y, last));
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                }
+            const Rgb8 mean{std::uint8_t(r / (s * s)), std::uint8_t(g / (s * s)),
+                            std::uint8_t(b / (s * s))};
+            FillRect(picture, {s * i, s * j, s * (i + 1), s * (j + 1)}, mean);
+        }
+}
+
+void ScatterRandomPixels(Bitmap24& picture, int q)
+{
+    const int n = Trunc(kDemoSide * kDemoSide / 75.0 * q);
+    for (int i = 0; i < n; ++i) {
+        const int x = Random(kDemoSide), y = Random(kDemoSide);
+        const auto r = std::uint8_t(Random(255)), g = std::uint8_t(Random(255)),
+                   b = std::uint8_t(Random(255));
+        picture.SetPixel(x, y, {r, g, b});
+    }
+}
+
+/// How the effect parameters are laid out for one effect: nullptr hides a caption
+/// together with its control.
+struct EffectLayout {
+    const char* gauge1Caption;
+    const char* gauge2Caption;
+    bool styleShown;
+    const char* styleCaption;
+    std::array<const char*, 3> styles;
+    bool shadowSteppers;
+};
+
+constexpr std::array<EffectLayout, 7> kEffectLayouts{{
+    {nullptr, nullptr, false, nullptr, {}, false},
+    {"Amount:", nullptr, true, nullptr, {"Random", "Tooth", "Triangle"}, false},
+    {"Depth:", "Amount:", false, nullptr, {}, false},
+    {"Depth:", "Amount:", true, "Type of rim:", {"Rimmed", "Round", "Doubleround"}, false},
+    {"Depth:", "Intensity:", false, nullptr, {}, true},
+    {"Amount:",
+     "Interference:",
+     true,
+     "Type of wave:",
+     {"Sine", "Sine x Cosine", "Sine x Sine"},
+     false},
+    {nullptr, nullptr, false, nullptr, {}, false},
+}};
+
+enum Effect { kNone = 0, kRipple, kButtonSquare, kButtonCircle, kShadow, kWave, kEmboss };
+
+void ShowCaptioned(QLabel* caption, std::initializer_list<QWidget*> controls, const char* text)
+{
+    if (text)
+        caption->setText(text);
+    caption->setVisible(text != nullptr);
+    for (QWidget* control : controls)
+        control->setVisible(text != nullptr);
+}
+
+QString PercentOfTen(int position)
+{
+    return QString::asprintf("%2d", position * 10) + "%";
+}
+
+} // namespace
+
+OptionHandlers::OptionHandlers(TForm1& form) : form_(form), engine_(form.engine()) {}
+
+void OptionHandlers::Connect()
+{
+    Ui::TForm1& ui = *form_.ui;
+    ui.GaugeBar5->OnChange = [this](QWidget*) { SetAccuracy(); };
+    ui.GaugeBar4->OnChange = [this](QWidget*) { SetVariation(); };
+    ui.GaugeBar6->OnChange = [this](QWidget*) { SetBlend(); };
+    ui.GaugeBar21->OnChange = [this](QWidget*) { SetBlendBlur(); };
+    for (TGaugeBar* gauge : {ui.GaugeBar1, ui.GaugeBar2})
+        gauge->OnMouseUp = [this](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            UpdateFX();
+        };
+    const auto onCombo = [this](QComboBox* combo, auto handler) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &form_,
+                         [this, combo, handler] { (this->*handler)(combo); });
+    };
+    onCombo(ui.ComboBox6, &OptionHandlers::SetPattern);
+    onCombo(ui.ComboBox19, &OptionHandlers::SetPattern);
+    onCombo(ui.ComboBox13, &OptionHandlers::SetMask);
+    onCombo(ui.ComboBox16, &OptionHandlers::SetOverlay);
+    onCombo(ui.ComboBox15, &OptionHandlers::SelectGraphicFX);
+    onCombo(ui.ComboBox17, &OptionHandlers::SelectGraphicFX);
+    QObject::connect(ui.ComboBox20, &QComboBox::currentIndexChanged, &form_,
+                     [this] { SetSourceMask(); });
+    QObject::connect(ui.ComboBox18, &QComboBox::currentIndexChanged, &form_,
+                     [this] { Set32Bitmask(); });
+    QObject::connect(ui.BitBtn8, &QAbstractButton::clicked, &form_,
+                     [this, &ui] { ResetMasks(ui.BitBtn8); });
+    for (QRadioButton* button : {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3})
+        QObject::connect(button, &QRadioButton::toggled, &form_, [this](bool on) {
+            if (on)
+                engine_.ShowPreview(false);
+        });
+    for (QRadioButton* button : {ui.RadioButton4, ui.RadioButton5, ui.RadioButton6})
+        QObject::connect(button, &QRadioButton::toggled, &form_, [this, button](bool on) {
+            if (on)
+                ChangeAnalysisMethod(button);
+        });
+    for (QAbstractButton* button : {ui.SpeedButton18, ui.SpeedButton13, ui.SpeedButton22})
+        QObject::connect(button, &QAbstractButton::clicked, &form_, [this] { SetCanvasColor(); });
+    for (QCheckBox* box : {ui.CheckBox30, ui.CheckBox22})
+        QObject::connect(box, &QCheckBox::toggled, &form_, [this] { FollowSpecial(); });
+    QObject::connect(ui.CheckBox19, &QCheckBox::toggled, &form_, [this] { UseEveryPicture(); });
+    engine_.FollowSpecialHook = [this] { FollowSpecial(); };
+}
+
+void OptionHandlers::SetAccuracy()
+{
+    const int position = form_.ui->GaugeBar5->Position();
+    const int q = 100 - position;
+    engine_.CellDivisions =
+        Trunc(((q / 100.0 + 1) * 24 - 12) / 172 * (engine_.CellWidth - 24) + 12);
+    engine_.AccuracyValue = 116 - position;
+    form_.ui->Label16->setText(QString("%1 %").arg(engine_.AccuracyValue - 16));
+
+    Bitmap24 demo = LoadFromResource("Eye");
+    if (demo.Width() != kDemoSide || demo.Height() != kDemoSide)
+        return;
+    if (engine_.VariationCount == kRandomVariation) {
+        ScatterRandomPixels(demo, q);
+    } else {
+        const int t = Trunc(q / 100.0 * 12);
+        if (t < 12 && kAccuracyBlocks[std::size_t(t)] <= 12)
+            ReduceToBlocks(demo, kAccuracyBlocks[std::size_t(t)]);
+    }
+    form_.host().ShowPicture("Image5", demo);
+}
+
+void OptionHandlers::SetVariation()
+{
+    const int position = std::clamp(form_.ui->GaugeBar4->Position(), 1, 20);
+    const int n = kVariationTable[std::size_t(position - 1)];
+    engine_.VariationCount = n;
+    const bool random = n == kRandomVariation;
+    form_.ui->Label22->setText(random   ? QString("random")
+                               : n == 1 ? QString("none")
+                                        : QString("< %1").arg(n));
+    form_.ui->Label13->setText(random ? "Randomness" : "Quality");
+}
+
+void OptionHandlers::SetBlend()
+{
+    const int b = 100 - form_.ui->GaugeBar6->Position();
+    form_.ui->Label15->setText(QString("%1 %").arg(b));
+    const Bitmap24 eye = LoadFromResource("Eye");
+    Bitmap24 puppets = LoadFromResource("Puppets");
+    if (eye.Width() != puppets.Width() || eye.Height() != puppets.Height())
+        return;
+    const int a = b / 2;
+    for (int y = 0; y < puppets.Height(); ++y) {
+        const std::uint8_t* e = eye.ScanLine(y);
+        std::uint8_t* p = puppets.ScanLine(y);
+        for (int i = 0; i < puppets.Width() * 3; ++i)
+            p[i] = std::uint8_t((a * e[i] + (100 - a) * p[i]) / 100);
+    }
+    form_.host().ShowPicture("Image4", puppets);
+}
+
+void OptionHandlers::SetPattern(QWidget* sender)
+{
+    Ui::TForm1& ui = *form_.ui;
+    const int old = engine_.PatternKind;
+    engine_.PatternKind = 0;
+    if (sender == ui.ComboBox6) {
+        engine_.PatternKind = ui.ComboBox6->currentIndex();
+        form_.SetItemIndex("ComboBox19", engine_.PatternKind);
+        engine_.LibraryDirty = !SharePatternAnalysis(old, engine_.PatternKind);
+    } else if (sender == ui.ComboBox19) {
+        engine_.PatternKind = ui.ComboBox19->currentIndex();
+        form_.SetItemIndex("ComboBox6", engine_.PatternKind);
+    }
+    form_.host().PumpMessages();
+    if (engine_.SourceLoaded)
+        engine_.CalculateSize(engine_.SourceBitmap.Width(), engine_.SourceBitmap.Height());
+    Bitmap24 pattern;
+    if (LoadFromResource(pattern, kFirstPatternPicture + engine_.PatternKind))
+        for (const char* image : {"Image20", "Image8"})
+            form_.host().ShowPicture(image, pattern);
+    if (sender == ui.ComboBox19)
+        engine_.ShowPreview(false);
+}
+
+bool OptionHandlers::LoadMaskFile(const std::string& name, Bitmap24& picture)
+{
+    const PictureLoad load = LoadAnyFile(form_.MasksFolder + "/" + name + ".bmp", picture);
+    if (!load.Loaded())
+        form_.host().Warning(load.error.empty() ? "Cannot read the mask " + name : load.error);
+    return load.Loaded();
+}
+
+void OptionHandlers::ShowMaskFile(const std::string& name,
+                                  std::initializer_list<const char*> images)
+{
+    Bitmap24 picture;
+    if (LoadMaskFile(name, picture))
+        for (const char* image : images)
+            form_.host().ShowPicture(image, picture);
+}
+
+void OptionHandlers::SetMask(QWidget* sender)
+{
+    engine_.MaskIndex = 0;
+    std::string name = "m_None";
+    if (sender == form_.ui->ComboBox13) {
+        engine_.MaskIndex = std::max(form_.ui->ComboBox13->currentIndex(), 0);
+        name = form_.ui->ComboBox13->currentText().toStdString();
+        engine_.LibraryDirty = true;
+    }
+    form_.host().PumpMessages();
+    if (!engine_.PaintBoardMapped && engine_.SourceLoaded)
+        engine_.CalculateSize(engine_.SourceBitmap.Width(), engine_.SourceBitmap.Height());
+    ShowMaskFile(name, {"Image6", "Image19"});
+    engine_.UpdateRenderTime();
+    engine_.ShowPreview(false);
+}
+
+void OptionHandlers::SetOverlay(QWidget* sender)
+{
+    engine_.OverlayIndex = std::max(form_.ui->ComboBox16->currentIndex(), 0);
+    ShowMaskFile(form_.ui->ComboBox16->currentText().toStdString(), {"Image21"});
+    if (sender != form_.ui->ComboBox18)
+        engine_.ShowPreview(false);
+    engine_.UpdateRenderTime();
+}
+
+void OptionHandlers::SetSourceMask()
+{
+    Ui::TForm1& ui = *form_.ui;
+    const int index = std::max(ui.ComboBox20->currentIndex(), 0);
+    engine_.SourceMaskIndex = index;
+    // The "none" entry needs no file: without one, every cell may be drawn.
+    Bitmap24& mask = engine_.CellBitmap;
+    const std::string name = ui.ComboBox20->currentText().toStdString();
+    const bool loaded = index == 0
+                            ? LoadAnyFile(form_.MasksFolder + "/" + name + ".bmp", mask).Loaded()
+                            : LoadMaskFile(name, mask);
+    if (loaded) {
+        Bitmap24 sampled(std::max(ui.Image24->width(), 1), std::max(ui.Image24->height(), 1));
+        StretchDraw(sampled, mask);
+        engine_.SourceMaskPicture = sampled;
+        form_.host().ShowPicture("Image24", sampled);
+        form_.host().ShowPicture("Image27", mask);
+    } else {
+        engine_.SourceMaskPicture = Bitmap24();
+    }
+    engine_.UpdateRenderTime();
+}
+
+void OptionHandlers::Set32Bitmask()
+{
+    if (overlay32Busy_)
+        return;
+    overlay32Busy_ = true;
+    Ui::TForm1& ui = *form_.ui;
+    const int index = std::max(ui.ComboBox18->currentIndex(), 0);
+    Overlay32Index = std::uint8_t(index);
+    if (index == 0) {
+        engine_.CellBitmap = LoadFromResource("m_Empty");
+        for (const char* image : {"Image19", "Image21", "Image23", "Image26", "Image6"})
+            form_.host().ShowPicture(image, engine_.CellBitmap);
+        form_.SetItemIndex("ComboBox13", 0);
+        form_.SetItemIndex("ComboBox16", 0);
+        engine_.MaskIndex = engine_.OverlayIndex = 0;
+    } else if (Split32BitPicture(form_.MasksFolder + "/" +
+                                 ui.ComboBox18->currentText().toStdString() + ".bmp")) {
+        // The split files reach the mosaic as the first alpha mask and overlay.
+        engine_.MaskIndex = engine_.OverlayIndex = 1;
+        form_.SetItemIndex("ComboBox13", 1);
+        form_.SetItemIndex("ComboBox16", 1);
+        SetMask(ui.ComboBox13);
+        SetOverlay(ui.ComboBox18);
+        auto& factors = engine_.MaskFactorTables;
+        factors.alphaMask[0][1] = factors.overlay[0][1] = factors.overlay32[0][1];
+        engine_.UpdateRenderTime();
+    }
+    overlay32Busy_ = false;
+}
+
+bool OptionHandlers::Split32BitPicture(const std::string& path)
+{
+    const std::optional<BgraPicture> picture = LoadBmpWithAlpha(path);
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        !Bitmap24::SizeIsAllowed(picture->width, picture->height)) {
+        form_.host().Warning("Invalid 32bit bitmap or corrupt alpha channel in bitmap");
+        return false;
+    }
+    Bitmap24 mask(picture->width, picture->height), colours(picture->width, picture->height);
+    const std::uint8_t* p = picture->pixels.data();
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x, p += 4) {
+            const auto grey = std::uint8_t(255 - p[3]);
+            mask.SetPixel(x, y, {grey, grey, grey});
+            colours.SetPixel(x, y, {p[2], p[1], p[0]});
+        }
+    const std::string folder = form_.MasksFolder + "/";
+    for (const auto& [split, name] : {std::pair{&mask, "m_32BitMask.bmp"},
+                                      {&colours, "o_32BitOverlay.bmp"},
+                                      {&mask, "o_32BitMask.bmp"}})
+        if (const std::string error = SaveBmp(*split, folder + name); !error.empty()) {
+            form_.host().Warning(error);
+            return false;
+        }
+    form_.host().ShowPicture("Image26", colours);
+    form_.host().ShowPicture("Image23", mask);
+    engine_.MaskBitmap = mask;
+    return true;
+}
+
+void OptionHandlers::ResetMasks(QWidget* sender)
+{
+    Ui::TForm1& ui = *form_.ui;
+    for (QCheckBox* box :
+         {ui.CheckBox10, ui.CheckBox11, ui.CheckBox12, ui.CheckBox20, ui.CheckBox25})
+        box->setChecked(false);
+    ui.RadioButton2->setChecked(true);
+    form_.SetItemIndex("ComboBox13", 0);
+    SetMask(sender);
+    form_.SetItemIndex("ComboBox15", 0);
+    SelectGraphicFX(sender);
+    form_.SetItemIndex("ComboBox16", 0);
+    SetOverlay(sender);
+    form_.SetItemIndex("ComboBox20", 0);
+    SetSourceMask();
+    form_.SetItemIndex("ComboBox18", 0);
+    Set32Bitmask();
+    engine_.MaskIndex = engine_.OverlayIndex = 0;
+}
+
+void OptionHandlers::SelectGraphicFX(QWidget* sender)
+{
+    Ui::TForm1& ui = *form_.ui;
+    const int effect = ui.ComboBox15->currentIndex();
+    if (effect < 0 || effect >= int(kEffectLayouts.size()))
+        return;
+    const EffectLayout& layout = kEffectLayouts[std::size_t(effect)];
+    // Effects with sub-types keep their list while only the sub-type changes.
+    if (!layout.styleShown || sender == ui.ComboBox15) {
+        ShowCaptioned(ui.Label72, {ui.GaugeBar1, ui.Label74}, layout.gauge1Caption);
+        ShowCaptioned(ui.Label71, {ui.GaugeBar2, ui.Label75}, layout.gauge2Caption);
+        ShowCaptioned(ui.Label73, {}, layout.styleCaption);
+        ui.ComboBox17->setVisible(layout.styleShown);
+        for (QWidget* stepper :
+             {static_cast<QWidget*>(ui.UpDown5), static_cast<QWidget*>(ui.UpDown6),
+              static_cast<QWidget*>(ui.Label76), static_cast<QWidget*>(ui.Label77)})
+            stepper->setVisible(layout.shadowSteppers);
+        if (layout.styleShown) {
+            std::vector<std::string> styles(layout.styles.begin(), layout.styles.end());
+            form_.SetItems("ComboBox17", styles);
+            form_.SetItemIndex("ComboBox17", 0);
+        }
+    }
+    if (effect == kShadow)
+        UpdateFX();
+    else
+        DrawEffectPreview(effect);
+    engine_.UpdateRenderTime();
+}
+
+Bitmap24 OptionHandlers::EffectPreviewCell() const
+{
+    const std::size_t picture =
+        std::size_t(std::clamp(engine_.EffectPreviewPicture, 0, EngineLimits::kLibraryPictures));
+    if (!LoadAnyFile(engine_.CellFileNames[picture], engine_.CellBitmap).Loaded())
+        engine_.CellBitmap = Bitmap24();
+    return engine_.CellBitmap;
+}
+
+void OptionHandlers::DrawEffectPreview(int effect)
+{
+    Ui::TForm1& ui = *form_.ui;
+    if (effect == kNone) {
+        Bitmap24 none;
+        if (LoadAnyFile(form_.MasksFolder + "/m_None.bmp", none).Loaded())
+            form_.host().ShowPicture("Image15", none);
+        return;
+    }
+    Bitmap24 picture = EffectPreviewCell();
+    // Without a library picture there is nothing to show the effect on.
+    if (picture.IsEmpty())
+        return;
+    const int g1 = ui.GaugeBar1->Position(), g2 = ui.GaugeBar2->Position();
+    const int w = picture.Width(), h = picture.Height();
+    const auto band = std::uint8_t(std::clamp(Trunc(w * g1 / 25.0), 0, 255));
+    switch (effect) {
+    case kRipple:
+        Ripple(picture, Trunc(h * g1 / 100.0), ui.ComboBox17->currentIndex());
+        break;
+    case kButtonSquare:
+        ButtonizeSquare(picture, band, g2 * 20);
+        break;
+    case kButtonCircle:
+        ButtonizeCircle(picture, band, g2 * 20, ui.ComboBox17->currentText().toStdString());
+        break;
+    case kWave:
+        WaveRows(picture, g1, g2, ui.ComboBox17->currentIndex());
+        break;
+    case kEmboss:
+        Emboss(picture);
+        break;
+    default:
+        return;
+    }
+    form_.host().ShowPicture("Image15", picture);
+}
+
+void OptionHandlers::UpdateFX()
+{
+    Ui::TForm1& ui = *form_.ui;
+    const int effect = ui.ComboBox15->currentIndex();
+    const int g1 = ui.GaugeBar1->Position(), g2 = ui.GaugeBar2->Position();
+    if (effect == kShadow) {
+        if (engine_.MaskIndex != 0) {
+            Bitmap24 empty;
+            if (LoadFromResource(empty, kEmptyMaskPicture))
+                form_.host().ShowPicture("Image15", empty);
+            Bitmap24 mask;
+            if (LoadMaskFile(ui.ComboBox13->itemText(engine_.MaskIndex).toStdString(), mask)) {
+                Bitmap24 small(kShadowMaskSide, kShadowMaskSide);
+                StretchDraw(small, mask);
+                const int side = Trunc(kShadowMaskSide * 1.8);
+                Bitmap24 shadow(side, side);
+                CastShadow(small, shadow, g1, engine_.ShadowOffsetY, engine_.ShadowOffsetX, g2);
+                form_.host().ShowPicture("Image15", shadow);
+            }
+        }
+    } else if (effect != kNone && effect != kEmboss) {
+        DrawEffectPreview(effect);
+    }
+    ui.Label74->setText(PercentOfTen(g1));
+    ui.Label75->setText(PercentOfTen(g2));
+    engine_.ShowPreview(false);
+}
+
+void OptionHandlers::SetBlendBlur()
+{
+    form_.ui->Label139->setText(QString("%1 %").arg(form_.ui->GaugeBar21->Position()));
+    engine_.BlendBlurReady = false;
+}
+
+void OptionHandlers::SetCanvasColor()
+{
+    const Rgb8 old = engine_.CanvasColor;
+    const QColor chosen = QColorDialog::getColor(QColor(old.r, old.g, old.b), &form_);
+    if (!chosen.isValid())
+        return;
+    engine_.CanvasColor =
+        Rgb8{std::uint8_t(chosen.red()), std::uint8_t(chosen.green()), std::uint8_t(chosen.blue())};
+    for (const char* swatch : {"Shape1", "Shape2", "Shape3"})
+        form_.SetColour(swatch, engine_.CanvasColor);
+}
+
+void OptionHandlers::FollowSpecial()
+{
+    // Copying a control runs its own handler, which may come back here.
+    if (following_)
+        return;
+    following_ = true;
+    Ui::TForm1& ui = *form_.ui;
+    switch (ui.PageControl1->currentIndex()) {
+    case 0:
+        ui.CheckBox10->setChecked(ui.CheckBox34->isChecked());
+        ui.CheckBox12->setChecked(ui.CheckBox33->isChecked());
+        ui.CheckBox22->setChecked(ui.CheckBox30->isChecked());
+        ui.GaugeBar3->SetPosition(ui.GaugeBar17->Position());
+        break;
+    case 1:
+        ui.CheckBox34->setChecked(ui.CheckBox10->isChecked());
+        ui.CheckBox33->setChecked(ui.CheckBox12->isChecked());
+        ui.GaugeBar17->SetPosition(ui.GaugeBar3->Position());
+        break;
+    case 2:
+        ui.CheckBox30->setChecked(ui.CheckBox22->isChecked());
+        break;
+    default:
+        break;
+    }
+    ui.PageControl1->update();
+    following_ = false;
+}
+
+void OptionHandlers::UseEveryPicture()
+{
+    form_.ui->Label61->setVisible(form_.ui->CheckBox19->isChecked());
+}
+
+void OptionHandlers::ChangeAnalysisMethod(QWidget* sender)
+{
+    Ui::TForm1& ui = *form_.ui;
+    const std::uint8_t old = engine_.AnalysisMethod;
+    if (sender == ui.RadioButton5 || sender == ui.RadioButton6)
+        engine_.AnalysisMethod = 1;
+    else if (sender == ui.RadioButton4)
+        engine_.AnalysisMethod = 2;
+    if (engine_.AnalysisMethod != old)
+        engine_.LibraryDirty = true;
+}

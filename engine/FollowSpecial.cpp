@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Engine.h"
+
+void Engine::FollowSpecial()
+{
+    if (FollowSpecialHook)
+        FollowSpecialHook();
+}

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's small services: swatch bars, the preview frame, the logo, the
+// quality and distance gauges, the help pages and the buttons that open pages.
+#include "SmallServices.h"
+
+#include "Engine.h"
+#include "PortableFolder.h"
+#include "RasterRangeBars.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SmallServicesTest : public ::testing::Test {
+  protected:
+    void Start() { ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready); }
+    SmallServices& services() { return *form.findChild<SmallServices*>(); }
+    template <class T = QWidget> T* Find(const char* name) { return form.findChild<T*>(name); }
+    TGaugeBar* Gauge(const char* name) { return dynamic_cast<TGaugeBar*>(Find(name)); }
+    int SavedInteger(const char* key) { return folder.Settings().ReadInteger("Settings", key, -1); }
+    QColor FramePixel(int x, int y) { return Find("pwin")->grab().toImage().pixelColor(x, y); }
+
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+};
+
+void Click(QWidget* widget, int x)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, 5), widget->mapToGlobal(QPointF(x, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+} // namespace
+
+TEST(SwatchAt, FieldOneIsSixteenPixelsTheOthersFifteenAndNothingRightOfTheBar)
+{
+    const std::pair<int, std::optional<std::uint8_t>> cases[] = {{-3, 1},
+                                                                 {0, 1},
+                                                                 {15, 1},
+                                                                 {16, 2},
+                                                                 {30, 2},
+                                                                 {31, 3},
+                                                                 {136, 10},
+                                                                 {150, 10},
+                                                                 {151, std::nullopt},
+                                                                 {400, std::nullopt}};
+    for (const auto& [x, swatch] : cases)
+        EXPECT_EQ(SwatchAt(x), swatch) << "x = " << x;
+}
+
+TEST_F(SmallServicesTest, AClickOnTheBarColourBarPicksAndSavesTheSwatch)
+{
+    Start();
+    Click(Find("Image25"), 16);
+    EXPECT_EQ(form.BarColorIndex, 2);
+    EXPECT_EQ(form.Text("Label83"), "Green");
+    EXPECT_EQ(SavedInteger("ColorBarColor"), 2);
+    EXPECT_EQ(Find("Gauge")->palette().color(QPalette::Window), QColor(0, 128, 0));
+
+    // Right of the bar the last pick stays.
+    services().ColorBarColor(Find("Image25"), 150);
+    services().ColorBarColor(Find("Image25"), 151);
+    EXPECT_EQ(form.BarColorIndex, 10);
+    EXPECT_EQ(form.Text("Label83"), "SkyBlue");
+}
+
+TEST_F(SmallServicesTest, PreviewColourFourRedrawsTheFrameBlackAtItsSize)
+{
+    Start();
+    services().ColorPwin(40);
+    Click(Find("Image29"), 50);
+    EXPECT_EQ(form.PreviewColorIndex, 4);
+    EXPECT_EQ(form.Text("Label86"), "Black)");
+    EXPECT_EQ(SavedInteger("PreviewWindowColor"), 4);
+    EXPECT_EQ(Find("pwin")->size(), QSize(40, 40));
+    EXPECT_EQ(FramePixel(2, 20), QColor(Qt::black));
+    EXPECT_EQ(FramePixel(37, 20), QColor(Qt::black));
+}
+
+TEST_F(SmallServicesTest, SwatchIndexesOutsideTheTablesReadAsTheStartColours)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"4", "Black)", "Maroon"}, {"42", "Aqua)", "MoneyGreen"}, {"0", "Aqua)", "MoneyGreen"}};
+    for (const auto& [index, previewLabel, barLabel] : cases) {
+        PortableFolder portable;
+        IniFile settings = portable.Settings();
+        settings.WriteString("Settings", "PreviewWindowColor", index);
+        settings.WriteString("Settings", "ColorBarColor", std::string(index) == "4" ? "1" : index);
+        TForm1 window;
+        ASSERT_EQ(window.FormCreate(portable.Paths()), StartUpResult::Ready);
+        EXPECT_EQ(window.Text("Label86"), previewLabel) << index;
+        EXPECT_EQ(window.Text("Label83"), barLabel) << index;
+    }
+}
+
+TEST_F(SmallServicesTest, TheDraggedFrameStaysOnTheThumbnail)
+{
+    Engine& e = form.engine();
+    e.PreviewBoxWidth = 100;
+    e.PreviewBoxHeight = 80;
+    QWidget* frame = Find("pwin");
+    frame->setGeometry(10, 10, 20, 20);
+    services().PreviewMouseDown(Qt::LeftButton);
+    services().PreviewMouseMove(500, 10);
+    EXPECT_EQ(frame->pos(), QPoint(80, 10)) << "flush with the right edge";
+    services().PreviewMouseMove(-500, 500);
+    EXPECT_EQ(frame->pos(), QPoint(0, 60)) << "flush with the left and bottom edges";
+    // On a thumbnail narrower than the frame the right edge wins.
+    e.PreviewBoxWidth = 10;
+    services().PreviewMouseMove(-500, 10);
+    EXPECT_EQ(frame->x(), -10);
+
+    // A right button does not end the drag; the left one does.
+    services().PreviewMouseUp(Qt::RightButton);
+    e.PreviewBoxWidth = 100;
+    services().PreviewMouseMove(500, 10);
+    EXPECT_EQ(frame->x(), 80);
+    services().PreviewMouseUp(Qt::LeftButton);
+    services().PreviewMouseMove(-500, 10);
+    EXPECT_EQ(frame->x(), 80);
+}
+
+TEST_F(SmallServicesTest, TheEndOfADragZoomsIntoTheCellsUnderTheFrame)
+{
+    Engine& e = form.engine();
+    e.PreviewBoxWidth = 100;
+    e.PreviewBoxHeight = 100;
+    // Source: black left half, white right half.
+    e.SourceBitmap = Bitmap24(200, 200, Rgb8{0, 0, 0});
+    for (int y = 0; y < 200; ++y)
+        for (int x = 100; x < 200; ++x)
+            e.SourceBitmap.SetPixel(x, y, Rgb8{255, 255, 255});
+    e.PreviewBitmap = Bitmap24(3, 3, Rgb8{1, 2, 3});
+    QWidget* frame = Find("pwin");
+    frame->setGeometry(0, 0, 20, 20);
+
+    // Without cells there is nothing to zoom into, and nothing divides by zero.
+    e.CellsAcross = 0;
+    e.CellsDown = 0;
+    services().PreviewMouseDown(Qt::LeftButton);
+    services().PreviewMouseMove(500, 10);
+    services().PreviewMouseUp(Qt::LeftButton);
+    EXPECT_EQ(e.PreviewBitmap.Width(), 3);
+
+    e.CellsAcross = 70;
+    e.CellsDown = 70;
+    services().PreviewMouseDown(Qt::LeftButton);
+    services().PreviewMouseUp(Qt::LeftButton);
+    ASSERT_EQ(e.PreviewBitmap.Width(), Find("Image22")->width());
+    EXPECT_EQ(e.PreviewBitmap.Pixel(0, 0), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(e.PreviewBitmap.Pixel(e.PreviewBitmap.Width() - 1, 0), (Rgb8{255, 255, 255}));
+}
+
+TEST(FitLogo, LandscapeAndSquareTakeTheWidthPortraitTheHeight)
+{
+    const QSize box(48, 48);
+    EXPECT_EQ(FitLogo(30, 30, box), QSize(48, 48));
+    EXPECT_EQ(FitLogo(100, 30, box), QSize(48, 14));
+    EXPECT_EQ(FitLogo(30, 100, box), QSize(14, 48));
+    EXPECT_EQ(FitLogo(0, 0, box), box);
+}
+
+TEST_F(SmallServicesTest, EachLogoIsFittedIntoTheBoxsFirstSize)
+{
+    auto* box = Find<QLabel>("Image9");
+    const QSize first = box->size();
+    ASSERT_EQ(first, QSize(48, 48));
+    SaveBmp(Bitmap24(96, 24, Rgb8{200, 0, 0}), folder.Path("wide.bmp"));
+    SaveBmp(Bitmap24(20, 20, Rgb8{0, 200, 0}), folder.Path("square.bmp"));
+
+    // Before start-up ends the logo named in Edit4 is shown without asking.
+    ASSERT_TRUE(form.engine().SettingsLoading);
+    for (const auto& [file, size] :
+         {std::pair{"wide.bmp", QSize(48, 12)}, {"square.bmp", QSize(48, 48)}}) {
+        form.SetText("Edit4", folder.Path(file));
+        services().LoadLogo();
+        EXPECT_EQ(box->size(), size) << file;
+        EXPECT_EQ(box->pixmap().size(), size) << file;
+    }
+    EXPECT_EQ(form.engine().LogoPicture.Width(), 20);
+
+    // A missing file leaves the logo as it was.
+    form.SetText("Edit4", folder.Path("missing.bmp"));
+    services().LoadLogo();
+    EXPECT_EQ(form.engine().LogoPicture.Width(), 20);
+}
+
+TEST_F(SmallServicesTest, JpgQualityShowsItsPercentAndIsSavedAfterStartUp)
+{
+    Gauge("JPGQuality")->SetPosition(40);
+    EXPECT_EQ(form.Text("Label131"), "40%");
+    EXPECT_EQ(SavedInteger("JpgQuality"), -1) << "nothing is written while settings load";
+    Start();
+    Gauge("JPGQuality")->SetPosition(77);
+    EXPECT_EQ(form.Text("Label131"), "77%");
+    EXPECT_EQ(SavedInteger("JpgQuality"), 77);
+}
+
+TEST_F(SmallServicesTest, TheTwoDistanceGaugesAndTheirLabelsMoveTogether)
+{
+    Start();
+    const std::tuple<const char*, int, const char*> cases[] = {{"GaugeBar20", 11, "max"},
+                                                               {"GaugeBar20", 0, "n.a."},
+                                                               {"GaugeBar19", 5, "5"},
+                                                               {"GaugeBar19", 11, "max"},
+                                                               {"GaugeBar20", 1, "1"}};
+    for (const auto& [gauge, position, text] : cases) {
+        Gauge(gauge)->SetPosition(position);
+        EXPECT_EQ(Gauge("GaugeBar19")->Position(), position) << gauge << " " << position;
+        EXPECT_EQ(Gauge("GaugeBar20")->Position(), position) << gauge << " " << position;
+        EXPECT_EQ(form.Text("Label136"), text);
+        EXPECT_EQ(form.Text("Label138"), text);
+    }
+}
+
+TEST_F(SmallServicesTest, ButtonsOpenTheLibraryPageAndTheManagerOnItsMasksPage)
+{
+    Start();
+    Find<QPushButton>("SpeedButton7")->click();
+    EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 5);
+
+    QDialog manager;
+    manager.setObjectName("TForm6");
+    auto* pages = new QTabWidget(&manager);
+    pages->addTab(new QWidget, "Lists");
+    pages->addTab(new QWidget, "Masks");
+    Find<QPushButton>("SpeedButton15")->click();
+    EXPECT_TRUE(manager.isVisible());
+    EXPECT_EQ(pages->currentIndex(), 0);
+    Find<QPushButton>("BitBtn13")->click();
+    EXPECT_EQ(pages->currentIndex(), 1);
+}
+
+TEST(HelpPages, EveryLinkLeadsToAPageThatExists)
+{
+    const QDir help(QUORVEX_RESOURCES "/help");
+    ASSERT_TRUE(help.exists("index.html"));
+    const QRegularExpression link(R"(href="([^"#:]+)(#[^"]*)?")");
+    for (const QString& page : help.entryList({"*.html"})) {
+        QFile file(help.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = link.globalMatch(text); match.hasNext();) {
+            const QString target = match.next().captured(1);
+            EXPECT_TRUE(help.exists(target))
+                << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+}
