@@ -12,6 +12,7 @@
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
+#include "SizeTables.h"
 #include "SettingsLists.h"
 #include "SmallServices.h"
 #include "Splash.h"
@@ -26,10 +27,6 @@
 #include <filesystem>
 
 namespace {
-
-/// Cell sides of the cell-size combos, in pixels; item i stands for entry i.
-constexpr int kCellSizeTable[] = {16, 20, 24, 28,  32,  36,  40,  44,  48,  52, 60,
-                                  64, 72, 96, 108, 124, 132, 148, 160, 172, 196};
 
 /// Captions of the windows created after the main window, TForm2 .. TForm10.
 constexpr const char* kWindowCaptions[] = {"Edit Multi-Photo Result",
@@ -208,7 +205,7 @@ void TForm1::StartOnFirstPictures()
 {
     Engine& e = *engine_;
     QStringList sizes;
-    for (int side : kCellSizeTable)
+    for (int side : kCellSides)
         sizes.append(QString("%1 x %1").arg(side));
     for (QComboBox* combo : {ui->ComboBox3, ui->ComboBox14}) {
         const QSignalBlocker quiet(combo);

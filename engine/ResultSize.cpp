@@ -4,6 +4,7 @@
 #include "Engine.h"
 
 #include "NumberText.h"
+#include "SizeTables.h"
 #include "ProcessInfo.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 
 namespace {
 
-constexpr int kDensityDpi[] = {50,  75,  100, 125, 150, 175, 200, 225, 250,  275,  300, 375,
-                               450, 525, 600, 675, 750, 825, 900, 975, 1050, 1125, 1200};
-constexpr int kPrintShortSideMm[] = {148, 210, 297, 420, 594, 840};
-constexpr int kCellSides[] = {16, 20, 24, 28,  32,  36,  40,  44,  48,  52, 60,
-                              64, 72, 96, 108, 124, 132, 148, 160, 172, 196};
 constexpr int k600DpiIndex = 14;
 constexpr int kLargestGridCells = 4'000'000;
 
