@@ -6,6 +6,7 @@
 
 #include "ColourScores.h"
 #include "LibraryOrder.h"
+#include "PatchSampling.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -78,4 +79,28 @@ void Engine::SetGridMeans(int column, int row, const PatchColour& patch)
     CellGrid[GridIndex(kMeanRed, column, row)] = int(patch.r);
     CellGrid[GridIndex(kMeanGreen, column, row)] = int(patch.g);
     CellGrid[GridIndex(kMeanBlue, column, row)] = int(patch.b);
+}
+
+void Engine::VisitQueryCells(const MosaicOptions& options,
+                             const std::function<bool(int column, int row, int k)>& match)
+{
+    const double cells = double(CellsAcross) * CellsDown;
+    int running = 1, k = 0;
+    for (int column = 1; column <= CellsAcross; ++column) {
+        for (int row = 1; row <= CellsDown; ++row) {
+            if (options.useEveryPicture) {
+                PlaceEveryPicture(column, row, options.randomizeEvery, running);
+                continue;
+            }
+            ++k;
+            CopyCellPatch(ScaledSource, CellOriginX[std::size_t(k)], CellOriginY[std::size_t(k)],
+                          CellBitmap);
+            const bool goOn = match(column, row, k);
+            if (k % 10 == 0)
+                Gauge().Set(k, cells);
+            if (!goOn)
+                return;
+        }
+    }
+    Gauge().Clear();
 }

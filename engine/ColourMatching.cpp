@@ -84,38 +84,21 @@ void Engine::QueryLibrary()
     const int stepX = SamplingStep(CellWidth, kSamplesPerSide);
     const int stepY = SamplingStep(CellHeight, kSamplesPerSide);
     const int randomPixels = RandomPixelCount(options.randomPixelCount);
-    const double cells = double(CellsAcross) * CellsDown;
 
-    int running = 1, k = 0;
-    for (int column = 1; column <= CellsAcross; ++column) {
-        for (int row = 1; row <= CellsDown; ++row) {
-            if (options.useEveryPicture) {
-                PlaceEveryPicture(column, row, options.randomizeEvery, running);
-                continue;
-            }
-            ++k;
-            CopyCellPatch(ScaledSource, CellOriginX[std::size_t(k)], CellOriginY[std::size_t(k)],
-                          CellBitmap);
-            if (options.blurForAnalysis)
-                BlurRepeat(CellBitmap, kBlurAmount);
-            const PatchColour patch =
-                options.randomPixels
-                    ? RandomPixelsMeanColour(CellBitmap, randomPixels)
-                    : MaskedMeanColour(CellBitmap, mask, stepX, stepY, kMaskThreshold);
-            CellMeanR[std::size_t(k)] = std::int16_t(patch.r);
-            CellMeanG[std::size_t(k)] = std::int16_t(patch.g);
-            CellMeanB[std::size_t(k)] = std::int16_t(patch.b);
-
-            if (SingleCellMode)
-                CellGrid[GridIndex(kLibraryNumber, column, row)] = 0;
-            else
-                ChooseByColour(column, row, patch, options, meanDifferences);
-            SetGridMeans(column, row, patch);
-            if (k % 10 == 0)
-                Gauge().Set(k, cells);
-            if (AbortRequested)
-                return;
-        }
-    }
-    Gauge().Clear();
+    VisitQueryCells(options, [&](int column, int row, int k) {
+        if (options.blurForAnalysis)
+            BlurRepeat(CellBitmap, kBlurAmount);
+        const PatchColour patch =
+            options.randomPixels ? RandomPixelsMeanColour(CellBitmap, randomPixels)
+                                 : MaskedMeanColour(CellBitmap, mask, stepX, stepY, kMaskThreshold);
+        CellMeanR[std::size_t(k)] = std::int16_t(patch.r);
+        CellMeanG[std::size_t(k)] = std::int16_t(patch.g);
+        CellMeanB[std::size_t(k)] = std::int16_t(patch.b);
+        if (SingleCellMode)
+            CellGrid[GridIndex(kLibraryNumber, column, row)] = 0;
+        else
+            ChooseByColour(column, row, patch, options, meanDifferences);
+        SetGridMeans(column, row, patch);
+        return !AbortRequested;
+    });
 }

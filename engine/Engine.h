@@ -489,6 +489,12 @@ class Engine {
     /// "Use every picture": places the running picture (or with `randomize` a random
     /// one from 1..N-1) in the cell and moves `running` on, skipping missing pictures.
     void PlaceEveryPicture(int column, int row, bool randomize, int& running);
+    /// Visits the cells column by column for a query. With "Use every picture" each
+    /// cell takes the next picture; otherwise cell k (counted from 1) gets its patch of
+    /// the scaled source in `CellBitmap` and goes to `match(column, row, k)`, which
+    /// returns false to stop the query. The gauge moves every tenth matched cell.
+    void VisitQueryCells(const MosaicOptions& options,
+                         const std::function<bool(int column, int row, int k)>& match);
     /// Scores the pictures of `window` that are not missing into the candidate tables
     /// (entries 1..c) and their mean colour difference into `meanDifferences` (by
     /// library position, when not empty); returns c.

@@ -212,26 +212,10 @@ void Engine::QueryDatabase()
     std::vector<float> meanDifferences(EngineLimits::kLibraryPictures + 1, 0.0f);
     std::vector<std::uint32_t> inside;
     inside.reserve(std::size_t(kSide) * kSide);
-    const double cells = double(CellsAcross) * CellsDown;
-
-    int running = 1, k = 0;
-    for (int column = 1; column <= CellsAcross; ++column) {
-        for (int row = 1; row <= CellsDown; ++row) {
-            if (options.useEveryPicture) {
-                PlaceEveryPicture(column, row, options.randomizeEvery, running);
-                continue;
-            }
-            ++k;
-            CopyCellPatch(ScaledSource, CellOriginX[std::size_t(k)], CellOriginY[std::size_t(k)],
-                          CellBitmap);
-            const int meanRed = int(TileStatistics(column, row, mask));
-            if (!ChooseByComparison(column, row, meanRed, options.quality, inside, meanDifferences))
-                return;
-            if (k % 10 == 0)
-                Gauge().Set(k, cells);
-        }
-    }
-    Gauge().Clear();
+    VisitQueryCells(options, [&](int column, int row, int) {
+        const int meanRed = int(TileStatistics(column, row, mask));
+        return ChooseByComparison(column, row, meanRed, options.quality, inside, meanDifferences);
+    });
 }
 
 bool Engine::ChooseByComparison(int column, int row, int meanRed, int accuracy,
