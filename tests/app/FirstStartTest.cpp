@@ -52,6 +52,7 @@ TEST(FirstStart, SelectsTheSampleLibraryAndSourceAndCreatesAMosaic)
     form.findChild<QPushButton*>("BitBtn3")->click();
     QCoreApplication::processEvents();
     SaveScreenshot(form, "first-start");
+    SavePicture(e.ResultBitmap, "first-mosaic");
     EXPECT_FALSE(e.EngineBusy);
     // The mosaic is made and shown; its file is written only with "Autosave", its log always.
     EXPECT_GT(e.ResultWidth, 0);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Bitmap24.h"
+
 #include <QDir>
+#include <QImage>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -49,4 +52,16 @@ inline void SaveScreenshot(QWidget& form, const QString& name)
     const QString folder = qEnvironmentVariable("QUORVEX_SCREENSHOTS");
     if (!folder.isEmpty())
         form.grab().save(QDir(folder).filePath(name + ".png"));
+}
+
+/// Saves an engine picture beside the screenshots, at most 1000 pixels wide.
+inline void SavePicture(Bitmap24 picture, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEX_SCREENSHOTS");
+    if (folder.isEmpty() || picture.IsEmpty())
+        return;
+    QImage image = picture.WrapAsImage().copy();
+    if (image.width() > 1000)
+        image = image.scaledToWidth(1000, Qt::SmoothTransformation);
+    image.save(QDir(folder).filePath(name + ".png"));
 }
