@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MaskFactors.h"
 
+#include "NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -16,15 +18,8 @@ std::string_view TrimBlanks(std::string_view text)
 
 std::optional<float> FactorIn(std::string_view field)
 {
-    field = TrimBlanks(field);
-    if (field.starts_with('+'))
-        field.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return float(value);
+    const std::optional<double> value = DecimalIn(TrimBlanks(field));
+    return value ? std::optional<float>(float(*value)) : std::nullopt;
 }
 
 } // namespace

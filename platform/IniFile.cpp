@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniFile.h"
 
+#include "NumberText.h"
+
 #include "FileSystem.h"
 
 #include <algorithm>
@@ -277,18 +279,6 @@ std::optional<int> ParseInteger(std::string_view text)
     return int(negative ? -std::int64_t(magnitude) : std::int64_t(magnitude));
 }
 
-std::optional<double> ParseFloat(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -311,7 +301,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const
 {
     const auto text = FindValue(path_, section, key);
-    return text ? ParseFloat(Trim(*text)).value_or(defaultValue) : defaultValue;
+    return text ? DecimalIn(Trim(*text)).value_or(defaultValue) : defaultValue;
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)

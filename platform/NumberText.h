@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,8 @@ int TruncToInt(double value);
 /// The integer that `text` holds (surrounding spaces allowed), or `fallback` when it
 /// holds anything else, as an edit box's number is read.
 int IntegerOr(std::string_view text, int fallback);
+
+/// The decimal number `text` holds, written with a point whatever the locale (an
+/// optional sign, digits, a fraction, an exponent); nullopt for anything else,
+/// surrounding blanks included, and for infinities and not-a-number.
+std::optional<double> DecimalIn(std::string_view text);
