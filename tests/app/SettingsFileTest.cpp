@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFile.h"
+#include "FileText.h"
 
 #include "Engine.h"
 #include "FakeControls.h"
@@ -13,17 +14,6 @@
 #include <iterator>
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 const char* const kCheckBoxes[] = {
     "CheckBox2",  "CheckBox3",  "CheckBox4",  "CheckBox5",  "CheckBox6",  "CheckBox7",
@@ -193,8 +183,8 @@ TEST_F(SettingsFileTest, ReadingEdgeValues)
         SCOPED_TRACE(c.name);
         SetInitialState(controls);
         barColor = previewColor = 4;
-        WriteText(engine.SettingsFile,
-                  std::string("[Settings]\nManualSplitSize=50\n") + c.settings + "\n");
+        WriteFileText(engine.SettingsFile,
+                      std::string("[Settings]\nManualSplitSize=50\n") + c.settings + "\n");
         ReadSettingsFile(window);
         c.check(controls, barColor, previewColor);
     }
@@ -202,7 +192,7 @@ TEST_F(SettingsFileTest, ReadingEdgeValues)
 
 TEST_F(SettingsFileTest, MissingSplitSizeIsRepairedInTheFile)
 {
-    WriteText(engine.SettingsFile, "[Settings]\r\nManualSplit=1\r\n");
+    WriteFileText(engine.SettingsFile, "[Settings]\r\nManualSplit=1\r\n");
     controls.texts["Edit9"] = "200";
     ReadSettingsFile(window);
 
@@ -216,15 +206,15 @@ TEST_F(SettingsFileTest, MissingSplitSizeIsRepairedInTheFile)
     // Without a settings file the repair creates it with its two keys.
     std::filesystem::remove(engine.SettingsFile);
     ReadSettingsFile(window);
-    EXPECT_EQ(ReadText(engine.SettingsFile),
+    EXPECT_EQ(ReadFileText(engine.SettingsFile),
               "[Settings]\r\nManualSplit=0\r\nManualSplitSize=45\r\n");
 }
 
 TEST_F(SettingsFileTest, HandlersRunByReadingSaveNothing)
 {
-    WriteText(engine.SettingsFile, "[Settings]\nShowText=1\nManualSplitSize=60\nBlend=20\n"
-                                   "ColorAnalysisBlur=0\n");
-    const std::string before = ReadText(engine.SettingsFile);
+    WriteFileText(engine.SettingsFile, "[Settings]\nShowText=1\nManualSplitSize=60\nBlend=20\n"
+                                       "ColorAnalysisBlur=0\n");
+    const std::string before = ReadFileText(engine.SettingsFile);
     std::vector<std::string> handled;
     controls.onChange = [&](std::string_view name) {
         handled.emplace_back(name);
@@ -232,12 +222,12 @@ TEST_F(SettingsFileTest, HandlersRunByReadingSaveNothing)
     };
     ReadSettingsFile(window);
     EXPECT_FALSE(handled.empty());
-    EXPECT_EQ(ReadText(engine.SettingsFile), before);
+    EXPECT_EQ(ReadFileText(engine.SettingsFile), before);
     EXPECT_FALSE(engine.SettingsLoading);
 
     engine.SettingsLoading = true;
     SaveSettings(window, "CheckBox8");
-    EXPECT_EQ(ReadText(engine.SettingsFile), before);
+    EXPECT_EQ(ReadFileText(engine.SettingsFile), before);
 }
 
 TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
@@ -254,7 +244,7 @@ TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
          {{"Edit7", "x"}, {"Edit6", "y"}},
          "'y' is not a valid integer value"},
     };
-    WriteText(engine.SettingsFile, "[Settings]\nBlend=40\n");
+    WriteFileText(engine.SettingsFile, "[Settings]\nBlend=40\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetInitialState(controls);
@@ -263,7 +253,7 @@ TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
         host.warnings.clear();
         SaveSettings(window, "Edit8");
         EXPECT_EQ(host.warnings, std::vector<std::string>{c.message});
-        EXPECT_EQ(ReadText(engine.SettingsFile), "[Settings]\nBlend=40\n");
+        EXPECT_EQ(ReadFileText(engine.SettingsFile), "[Settings]\nBlend=40\n");
     }
     EXPECT_TRUE(host.visible.empty());
     EXPECT_EQ(memoryShown, 0);
@@ -293,11 +283,11 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedOnce)
 TEST_F(SettingsFileTest, ACrLfFileStaysCrLfWithEverythingElseKept)
 {
     const std::string kept = "; kept comment\r\n[Mixer]\r\nSource Path 1=/m/a.jpg\r\n";
-    WriteText(engine.SettingsFile, kept + "[Settings]\r\nShowText=0\r\n");
+    WriteFileText(engine.SettingsFile, kept + "[Settings]\r\nShowText=0\r\n");
     controls.checked["CheckBox8"] = true;
     SaveSettings(window, "CheckBox8");
 
-    const std::string text = ReadText(engine.SettingsFile);
+    const std::string text = ReadFileText(engine.SettingsFile);
     EXPECT_EQ(text.rfind(kept + "[Settings]\r\nShowText=1\r\n", 0), 0u);
     std::size_t lineFeeds = 0, crLfs = 0;
     for (std::size_t i = 0; i < text.size(); ++i)

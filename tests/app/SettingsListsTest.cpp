@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsLists.h"
+#include "FileText.h"
 
 #include "FakeControls.h"
 #include "IniFile.h"
@@ -12,17 +13,6 @@
 #include <iterator>
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> Numbered(const std::string& stem, int count)
 {
@@ -65,7 +55,7 @@ TEST(ReadList, CountsAreHeldToTheList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(path, c.file);
+        WriteFileText(path, c.file);
         const ListEntries read = ReadList(IniFile(path), c.list);
         EXPECT_EQ(read.entries.size(), c.want);
         EXPECT_EQ(!read.warning.empty(), c.warns) << read.warning;
@@ -76,8 +66,8 @@ TEST(ReadList, MissingEntriesReadEmptyAndMaskListsCarryTheirFactors)
 {
     TempFolder folder;
     const std::string path = folder.File("Quorvex.ini");
-    WriteText(path, "[AlfaMasks]\nnumber of MASKS=3\nMask 1=m_a.bmp\nMask Factor 1=1, 0, 0, 0\n"
-                    "Mask 3=m_c.bmp\nMask Factor 3=2, 0, 1, 0\n");
+    WriteFileText(path, "[AlfaMasks]\nnumber of MASKS=3\nMask 1=m_a.bmp\nMask Factor 1=1, 0, 0, 0\n"
+                        "Mask 3=m_c.bmp\nMask Factor 3=2, 0, 1, 0\n");
     const ListEntries read = ReadList(IniFile(path), kAlphaMaskList);
     EXPECT_EQ(read.entries, (std::vector<std::string>{"m_a.bmp", "", "m_c.bmp"}));
     EXPECT_EQ(read.factors, (std::vector<std::string>{"1, 0, 0, 0", "", "2, 0, 1, 0"}));
@@ -111,11 +101,11 @@ TEST(WriteList, RefusesWhatTheFileOrTheTablesCannotHold)
     TempFolder folder;
     IniFile settings(folder.File("Quorvex.ini"));
     ASSERT_EQ(WriteList(settings, kLibraryList, Numbered("lib", 3)), "");
-    const std::string before = ReadText(settings.Path());
+    const std::string before = ReadFileText(settings.Path());
 
     EXPECT_NE(WriteList(settings, kLibraryList, Numbered("lib", 52)), "");
     EXPECT_NE(WriteList(settings, kLibraryList, std::vector<std::string>{"two\nlines.lst"}), "");
-    EXPECT_EQ(ReadText(settings.Path()), before);
+    EXPECT_EQ(ReadFileText(settings.Path()), before);
 
     IniFile unwritable(folder.File("no such folder/Quorvex.ini"));
     EXPECT_EQ(WriteList(unwritable, kLibraryList, Numbered("lib", 1)),
@@ -131,7 +121,7 @@ class LoadListSectionsTest : public ::testing::Test {
         engine.LibrariesFolder = folder.Path() + "Libraries/";
         std::filesystem::create_directory(engine.MasksFolder);
     }
-    void AddMask(const std::string& name) { WriteText(engine.MasksFolder + name, "BM"); }
+    void AddMask(const std::string& name) { WriteFileText(engine.MasksFolder + name, "BM"); }
 
     TempFolder folder;
     RecordingHost host;
@@ -154,7 +144,7 @@ TEST_F(LoadListSectionsTest, WithoutASettingsFileEveryListIsEmpty)
 
 TEST_F(LoadListSectionsTest, LibrariesFillTheTableAndTheCombo)
 {
-    WriteText(engine.SettingsFile, LibrarySection(60, 60));
+    WriteFileText(engine.SettingsFile, LibrarySection(60, 60));
     LoadListSections(engine, controls);
     EXPECT_EQ(engine.LibraryListCount, 51);
     EXPECT_EQ(engine.LibraryPathTable[50], engine.LibrariesFolder + "lib51.lst");
@@ -162,7 +152,7 @@ TEST_F(LoadListSectionsTest, LibrariesFillTheTableAndTheCombo)
     EXPECT_EQ(controls.items["ComboBox2"][0], "lib1");
     EXPECT_EQ(host.warnings.size(), 1u);
 
-    WriteText(engine.SettingsFile, LibrarySection(256, 2));
+    WriteFileText(engine.SettingsFile, LibrarySection(256, 2));
     LoadListSections(engine, controls);
     EXPECT_EQ(engine.LibraryListCount, 0);
     EXPECT_TRUE(controls.items["ComboBox2"].empty());
@@ -174,12 +164,12 @@ TEST_F(LoadListSectionsTest, MissingMasksLeaveNoGapBetweenComboAndFactors)
     AddMask("m_first.bmp");
     AddMask("m_third.bmp");
     AddMask("o_bad.bmp");
-    WriteText(engine.SettingsFile, "[AlfaMasks]\r\nNumber of masks=3\r\n"
-                                   "Mask 1=m_first.bmp\r\nMask Factor 1=1.5, 0, -1, 1\r\n"
-                                   "Mask 2=m_second.bmp\r\nMask Factor 2=9, 9, 9, 9\r\n"
-                                   "Mask 3=m_third.bmp\r\nMask Factor 3=0.5, 0, 1, 0\r\n"
-                                   "[Overlays]\r\nNumber of overlays=1\r\n"
-                                   "Overlay 1=o_bad.bmp\r\nOverlay Factor 1=1, oops\r\n");
+    WriteFileText(engine.SettingsFile, "[AlfaMasks]\r\nNumber of masks=3\r\n"
+                                       "Mask 1=m_first.bmp\r\nMask Factor 1=1.5, 0, -1, 1\r\n"
+                                       "Mask 2=m_second.bmp\r\nMask Factor 2=9, 9, 9, 9\r\n"
+                                       "Mask 3=m_third.bmp\r\nMask Factor 3=0.5, 0, 1, 0\r\n"
+                                       "[Overlays]\r\nNumber of overlays=1\r\n"
+                                       "Overlay 1=o_bad.bmp\r\nOverlay Factor 1=1, oops\r\n");
     engine.MaskFactorTables.overlay[0][1] = 7; // left from an earlier read
     LoadListSections(engine, controls);
 
@@ -198,10 +188,10 @@ TEST_F(LoadListSectionsTest, MissingMasksLeaveNoGapBetweenComboAndFactors)
 
 TEST_F(LoadListSectionsTest, HistoriesAndPatternsGoToTheirCombos)
 {
-    WriteText(engine.SettingsFile, "[SourceFiles]\nNumber of files=2\nSource Path 1=/p/a.jpg\n"
-                                   "Source Path 2=/p/b.jpg\n[Patterns]\nNumber of patterns=2\n"
-                                   "Pattern 1=Square.bmp\nPattern 2=Brick.bmp\n"
-                                   "[Quorvex]\nNumber of files=1\nSource Path 1=/q/c.jpg\n");
+    WriteFileText(engine.SettingsFile, "[SourceFiles]\nNumber of files=2\nSource Path 1=/p/a.jpg\n"
+                                       "Source Path 2=/p/b.jpg\n[Patterns]\nNumber of patterns=2\n"
+                                       "Pattern 1=Square.bmp\nPattern 2=Brick.bmp\n"
+                                       "[Quorvex]\nNumber of files=1\nSource Path 1=/q/c.jpg\n");
     LoadListSections(engine, controls);
     EXPECT_EQ(controls.items["ComboBox1"], (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
     EXPECT_EQ(controls.items["ComboBox6"], (std::vector<std::string>{"Square", "Brick"}));

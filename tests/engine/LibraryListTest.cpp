@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LibraryList.h"
 #include "Engine.h"
+#include "FileText.h"
 #include "IniFile.h"
 #include "PictureFile.h"
 #include "Random.h"
@@ -16,17 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(ReadLibraryList, KeepsNonEmptyLinesUnchanged)
 {
@@ -44,7 +34,7 @@ TEST(ReadLibraryList, KeepsNonEmptyLinesUnchanged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(folder.File("List.lst"), c.bytes);
+        WriteFileText(folder.File("List.lst"), c.bytes);
         const LibraryListRead read = ReadLibraryList(folder.File("List.lst"), 5000);
         EXPECT_EQ(read.error, "");
         EXPECT_EQ(read.paths, c.paths);
@@ -57,7 +47,7 @@ TEST(ReadLibraryList, StopsAtTheLimitCountingOnlyPaths)
     std::string bytes;
     for (int i = 1; i <= 5003; ++i)
         bytes += "/p" + std::to_string(i) + ".jpg\r\n\r\n";
-    WriteBytes(folder.File("Big.lst"), bytes);
+    WriteFileText(folder.File("Big.lst"), bytes);
     const LibraryListRead read = ReadLibraryList(folder.File("Big.lst"), 5000);
     ASSERT_EQ(read.paths.size(), 5000u);
     EXPECT_EQ(read.paths.back(), "/p5000.jpg");
@@ -79,12 +69,12 @@ TEST(WriteLibraryList, EndsEveryLineWithCrLfAndReadsBack)
     TempFolder folder;
     const std::vector<std::string> paths{"/a.jpg", " /spaced name.jpg "};
     ASSERT_EQ(WriteLibraryList(folder.File("L.lst"), paths), "");
-    EXPECT_EQ(ReadBytes(folder.File("L.lst")), "/a.jpg\r\n /spaced name.jpg \r\n");
+    EXPECT_EQ(ReadFileText(folder.File("L.lst")), "/a.jpg\r\n /spaced name.jpg \r\n");
     EXPECT_EQ(ReadLibraryList(folder.File("L.lst"), 5000).paths, paths);
 
     // A path with a line break would come back as two: the old list stays.
     EXPECT_NE(WriteLibraryList(folder.File("L.lst"), {"/x.jpg", "/bad\nname.jpg"}), "");
-    EXPECT_EQ(ReadBytes(folder.File("L.lst")), "/a.jpg\r\n /spaced name.jpg \r\n");
+    EXPECT_EQ(ReadFileText(folder.File("L.lst")), "/a.jpg\r\n /spaced name.jpg \r\n");
 }
 
 struct LibraryListFixture : ::testing::Test {
@@ -124,7 +114,7 @@ TEST_F(LibraryListFixture, DatabaseReadLoadsAndAnalysesTheChosenLibrary)
 {
     const std::string dark = Picture("Dark.bmp", {10, 10, 10});
     const std::string light = Picture("Light.bmp", {200, 200, 200});
-    WriteBytes(folder.File("Two.lst"), light + "\r\n\r\n" + dark + "\n");
+    WriteFileText(folder.File("Two.lst"), light + "\r\n\r\n" + dark + "\n");
     Register(0, folder.File("Two.lst"));
 
     engine.DatabaseRead();
@@ -150,7 +140,7 @@ TEST_F(LibraryListFixture, DatabaseReadLoadsAndAnalysesTheChosenLibrary)
 
 TEST_F(LibraryListFixture, EmptyListGivesAnEmptyLibrary)
 {
-    WriteBytes(folder.File("Empty.lst"), "");
+    WriteFileText(folder.File("Empty.lst"), "");
     Register(0, folder.File("Empty.lst"));
     engine.DatabaseRead();
     EXPECT_EQ(engine.LibraryCount, 0);
@@ -163,7 +153,7 @@ TEST_F(LibraryListFixture, EffectPreviewPictureIsNeverTheLast)
     std::string list;
     for (int i = 0; i < 5; ++i)
         list += Picture("P" + std::to_string(i) + ".bmp", {std::uint8_t(i * 40), 0, 0}) + "\r\n";
-    WriteBytes(folder.File("Five.lst"), list);
+    WriteFileText(folder.File("Five.lst"), list);
     Register(0, folder.File("Five.lst"));
     for (std::uint32_t seed : {0u, 1u, 77u, 0xFFFFFFFFu, 123456789u}) {
         SetRandomSeed(seed);
@@ -176,7 +166,7 @@ TEST_F(LibraryListFixture, EffectPreviewPictureIsNeverTheLast)
 TEST_F(LibraryListFixture, ListsThatCannotBeReadKeepThePreviousLibrary)
 {
     const std::string only = Picture("Only.bmp", {1, 2, 3});
-    WriteBytes(folder.File("One.lst"), only + "\r\n");
+    WriteFileText(folder.File("One.lst"), only + "\r\n");
     Register(0, folder.File("One.lst"));
     engine.DatabaseRead();
     ASSERT_EQ(Library(), std::vector<std::string>{only});
@@ -211,7 +201,7 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
 
     const std::string listFile = folder.File("Beaches.lst");
     IniFile settings(engine.SettingsFile);
-    EXPECT_EQ(ReadBytes(listFile), first[0] + "\r\n" + first[1] + "\r\n");
+    EXPECT_EQ(ReadFileText(listFile), first[0] + "\r\n" + first[1] + "\r\n");
     EXPECT_EQ(settings.ReadString("Libraries", "Library Path 1", ""), "Beaches.lst");
     EXPECT_EQ(settings.ReadInteger("Libraries", "Number of libraries", 0), 1);
     EXPECT_EQ(host.comboItems["ComboBox2"], std::vector<std::string>{"Beaches"});
@@ -226,7 +216,7 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
     engine.SaveLibrary();
     EXPECT_EQ(host.questions,
               std::vector<std::string>{"Library already exists. Do you want to overwrite?"});
-    EXPECT_EQ(ReadBytes(listFile), first[0] + "\r\n" + first[1] + "\r\n");
+    EXPECT_EQ(ReadFileText(listFile), first[0] + "\r\n" + first[1] + "\r\n");
     EXPECT_EQ(settings.ReadInteger("Libraries", "Number of libraries", 0), 1);
     EXPECT_EQ(host.comboItems["ComboBox2"].size(), 1u);
     EXPECT_EQ(engine.LibraryListCount, 1);
@@ -234,7 +224,7 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
     // Accepting it writes the new list and registers the name a second time.
     host.questionAnswers = {true};
     engine.SaveLibrary();
-    EXPECT_EQ(ReadBytes(listFile), first[0] + "\r\n");
+    EXPECT_EQ(ReadFileText(listFile), first[0] + "\r\n");
     EXPECT_EQ(settings.ReadString("Libraries", "Library Path 2", ""), "Beaches.lst");
     EXPECT_EQ(settings.ReadInteger("Libraries", "Number of libraries", 0), 2);
     EXPECT_EQ(host.comboItems["ComboBox2"], (std::vector<std::string>{"Beaches", "Beaches"}));

@@ -2,6 +2,7 @@
 #include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
+#include "FileText.h"
 #include "IniFile.h"
 #include "PictureFile.h"
 #include "RecordingHost.h"
@@ -55,11 +56,6 @@ struct RunFixture : ::testing::Test {
         engine.LoadPicture();
     }
     std::string LogFile() const { return folder.File("Results/Harbour.log"); }
-    std::string Read(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     bool Logged(const std::string& prefix) const
     {
         return std::any_of(engine.RunLog.begin(), engine.RunLog.end(),
@@ -72,7 +68,7 @@ TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
     engine.StartProcess();
     EXPECT_FALSE(engine.EngineBusy);
     EXPECT_TRUE(FileExists(folder.File("Results/Harbour (Result).jpg")));
-    const std::string log = Read(LogFile());
+    const std::string log = ReadFileText(LogFile());
     EXPECT_EQ(log.rfind("Source picture: ", 0), 0u);
     EXPECT_NE(log.find("\r\nLibrary analysed in "), std::string::npos);
     EXPECT_NE(log.find("------------ End of mosaic creation ------------\r\n"), std::string::npos);
@@ -184,7 +180,7 @@ TEST_F(RunFixture, FilesThatCannotBeWrittenEndTheRunCleanly)
     EXPECT_FALSE(host.warnings.empty());
     EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
     EXPECT_EQ(host.statuses.back(), " Ready");
-    EXPECT_EQ(Read(engine.ResultFolder), "in the way");
+    EXPECT_EQ(ReadFileText(engine.ResultFolder), "in the way");
 
     // More parts than the split table holds: refused before any part is made.
     host.warnings.clear();

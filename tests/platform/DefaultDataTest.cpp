@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The committed default data (resources/defaults): the settings file a new portable
 // folder starts with and the Masks folder it names.
+#include "FileText.h"
 #include "IniFile.h"
 #include "PictureFile.h"
 
@@ -145,8 +146,7 @@ TEST(DefaultData, SettingsNeedNoRepairAndListTheSixPatterns)
 
 TEST(DefaultData, SettingsFileEndsEveryLineWithCrLf)
 {
-    std::ifstream file(kDefaults + "/Quorvex.ini", std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    const std::string text = ReadFileText(kDefaults + "/Quorvex.ini");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))

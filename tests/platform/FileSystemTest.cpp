@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileSystem.h"
+#include "FileText.h"
 #include "ProcessInfo.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,6 @@ namespace {
 void SetFileBytes(const fs::path& path, std::string_view bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string FileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 /// A scratch folder per test; it also restores the current folder and HOME, which
@@ -80,8 +75,8 @@ TEST_F(FileSystemTest, DelDirRemovesAWholeTreeButNotWhatLinksPointTo)
 
     EXPECT_TRUE(DelDir((folder_ / "Temp").string()));
     EXPECT_FALSE(fs::exists(folder_ / "Temp"));
-    EXPECT_EQ(FileBytes(folder_ / "outside.jpg"), "keep");
-    EXPECT_EQ(FileBytes(folder_ / "outsideFolder/keep.jpg"), "keep");
+    EXPECT_EQ(ReadFileText(folder_ / "outside.jpg"), "keep");
+    EXPECT_EQ(ReadFileText(folder_ / "outsideFolder/keep.jpg"), "keep");
 
     EXPECT_FALSE(DelDir((folder_ / "Temp").string())) << "a missing folder";
 }
@@ -166,21 +161,21 @@ TEST_F(FileSystemTest, CopyRenameAndDeleteNeverReplaceByAccident)
     SetFileBytes(b, "B");
 
     EXPECT_FALSE(CopyFileTo(a, b, false));
-    EXPECT_EQ(FileBytes(b), "B");
+    EXPECT_EQ(ReadFileText(b), "B");
     EXPECT_TRUE(CopyFileTo(a, b, true));
-    EXPECT_EQ(FileBytes(b), "A");
+    EXPECT_EQ(ReadFileText(b), "A");
     EXPECT_FALSE(CopyFileTo(a, a, true)) << "onto itself";
-    EXPECT_EQ(FileBytes(a), "A");
+    EXPECT_EQ(ReadFileText(a), "A");
     EXPECT_FALSE(CopyFileTo(folder_ / "missing", c, true));
     EXPECT_FALSE(fs::exists(c));
 
     SetFileBytes(b, "B");
     EXPECT_FALSE(RenameFile(a, b));
-    EXPECT_EQ(FileBytes(a), "A");
-    EXPECT_EQ(FileBytes(b), "B");
+    EXPECT_EQ(ReadFileText(a), "A");
+    EXPECT_EQ(ReadFileText(b), "B");
     EXPECT_TRUE(RenameFile(a, c));
     EXPECT_FALSE(fs::exists(a));
-    EXPECT_EQ(FileBytes(c), "A");
+    EXPECT_EQ(ReadFileText(c), "A");
     EXPECT_FALSE(RenameFile(a, folder_ / "d.txt")) << "a missing source";
 
     const std::string sub = MakeFolder("sub");
@@ -217,9 +212,9 @@ TEST_F(FileSystemTest, SaveFileAtomicallyReplacesWholeOrNothing)
     const fs::path target = folder_ / "list.lst";
     SetFileBytes(target, "old contents\r\n");
     EXPECT_TRUE(SaveFileAtomically(target, "new"));
-    EXPECT_EQ(FileBytes(target), "new");
+    EXPECT_EQ(ReadFileText(target), "new");
     EXPECT_TRUE(SaveFileAtomically(target, ""));
-    EXPECT_EQ(FileBytes(target), "");
+    EXPECT_EQ(ReadFileText(target), "");
 
     EXPECT_FALSE(SaveFileAtomically((target / "below").string(), "x"));
     EXPECT_FALSE(SaveFileAtomically(folder_.string(), "x")) << "a folder is not replaced";

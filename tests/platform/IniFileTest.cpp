@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniFile.h"
+#include "FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void SetFileBytes(const fs::path& path, std::string_view bytes)
 {
@@ -113,7 +108,7 @@ TEST_F(IniFileTest, NewFileIsWrittenWithCrLf)
     IniFile ini(IniPath());
     ASSERT_TRUE(ini.WriteInteger("Settings", "JpgQuality", 80));
     ASSERT_TRUE(ini.WriteString("Directories", "Result Path", "/tmp/results"));
-    EXPECT_EQ(FileBytes(IniPath()),
+    EXPECT_EQ(ReadFileText(IniPath()),
               "[Settings]\r\nJpgQuality=80\r\n[Directories]\r\nResult Path=/tmp/results\r\n");
 }
 
@@ -157,7 +152,7 @@ TEST_F(IniFileTest, KeepsEveryOtherLineByteForByte)
         ASSERT_TRUE(ini.WriteString("Settings", "New Key", "x"));
         ASSERT_TRUE(ini.WriteString("mixer", "Source Path 2", "b.jpg"));
         ASSERT_TRUE(ini.WriteString("Extras", "Mosaic Text", "Hi"));
-        EXPECT_EQ(FileBytes(IniPath()), WithNewlines(after, newline));
+        EXPECT_EQ(ReadFileText(IniPath()), WithNewlines(after, newline));
     }
 }
 
@@ -179,7 +174,7 @@ TEST_F(IniFileTest, NewLinesTakeTheFirstLineEnding)
         SCOPED_TRACE(c.name);
         SetFileBytes(IniPath(), c.before);
         ASSERT_TRUE(IniFile(IniPath()).WriteString("A", "y", "2"));
-        EXPECT_EQ(FileBytes(IniPath()), c.after);
+        EXPECT_EQ(ReadFileText(IniPath()), c.after);
     }
 }
 
@@ -292,14 +287,14 @@ TEST_F(IniFileTest, DeletesKeysAndSections)
     EXPECT_TRUE(ini.DeleteKey("A", "missing"));
     EXPECT_TRUE(ini.DeleteKey("Missing", "x"));
     EXPECT_TRUE(ini.EraseSection("Missing"));
-    EXPECT_EQ(FileBytes(IniPath()), original) << "deleting nothing leaves the file alone";
+    EXPECT_EQ(ReadFileText(IniPath()), original) << "deleting nothing leaves the file alone";
 
     ASSERT_TRUE(ini.DeleteKey("a", "X"));
-    EXPECT_EQ(FileBytes(IniPath()), "[A]\r\n; note\r\ny=3\r\n[B]\r\nz=4\r\n\r\n[a]\r\nw=5\r\n")
+    EXPECT_EQ(ReadFileText(IniPath()), "[A]\r\n; note\r\ny=3\r\n[B]\r\nz=4\r\n\r\n[a]\r\nw=5\r\n")
         << "both copies of the key go, the comment stays";
 
     ASSERT_TRUE(ini.EraseSection("A"));
-    EXPECT_EQ(FileBytes(IniPath()), "[B]\r\nz=4\r\n\r\n") << "every section of that name goes";
+    EXPECT_EQ(ReadFileText(IniPath()), "[B]\r\nz=4\r\n\r\n") << "every section of that name goes";
     EXPECT_FALSE(ini.SectionExists("a"));
     EXPECT_EQ(ini.SectionKeys("A"), std::vector<std::string>());
 }
@@ -312,7 +307,7 @@ TEST_F(IniFileTest, SeesChangesMadeBetweenCalls)
     EXPECT_EQ(ini.ReadInteger("Settings", "Blend", -1), 30);
     SetFileBytes(IniPath(), "[Settings]\nBlend=40\nOther=1\n");
     ASSERT_TRUE(ini.WriteInteger("Settings", "Colorize", 25));
-    EXPECT_EQ(FileBytes(IniPath()), "[Settings]\nBlend=40\nOther=1\nColorize=25\n");
+    EXPECT_EQ(ReadFileText(IniPath()), "[Settings]\nBlend=40\nOther=1\nColorize=25\n");
 }
 
 TEST_F(IniFileTest, WritesThroughLinksAndKeepsPermissions)
@@ -324,7 +319,7 @@ TEST_F(IniFileTest, WritesThroughLinksAndKeepsPermissions)
 
     ASSERT_TRUE(IniFile(IniPath()).WriteInteger("A", "x", 2));
     EXPECT_TRUE(fs::is_symlink(IniPath()));
-    EXPECT_EQ(FileBytes(target), "[A]\nx=2\n");
+    EXPECT_EQ(ReadFileText(target), "[A]\nx=2\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -350,7 +345,7 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
-        EXPECT_EQ(FileBytes(IniPath()), original);
+        EXPECT_EQ(ReadFileText(IniPath()), original);
     }
 }
 
@@ -361,7 +356,7 @@ TEST_F(IniFileTest, FailedWritesLoseNothing)
     IniFile underFile((folder_ / "file" / "Quorvex.ini").string());
     EXPECT_FALSE(underFile.WriteInteger("A", "x", 1));
     EXPECT_EQ(underFile.ReadInteger("A", "x", 7), 7);
-    EXPECT_EQ(FileBytes(folder_ / "file"), "not a folder");
+    EXPECT_EQ(ReadFileText(folder_ / "file"), "not a folder");
 
     fs::create_directory(folder_ / "folder.ini");
     IniFile folderIni((folder_ / "folder.ini").string());
@@ -379,7 +374,7 @@ TEST_F(IniFileTest, ReadOnlyFolderKeepsTheOldFile)
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(IniFile(IniPath()).WriteInteger("A", "x", 2));
     fs::permissions(folder_, fs::perms::owner_all);
-    EXPECT_EQ(FileBytes(IniPath()), original);
+    EXPECT_EQ(ReadFileText(IniPath()), original);
     EXPECT_EQ(HiddenFiles(), 0);
 }
 
@@ -392,7 +387,7 @@ TEST_F(IniFileTest, TooLargeFileIsNeitherReadNorOverwritten)
     EXPECT_FALSE(ini.WriteInteger("A", "x", 2));
     EXPECT_FALSE(ini.DeleteKey("A", "x"));
     EXPECT_EQ(fs::file_size(IniPath()), IniFile::kMaxFileBytes + 1);
-    EXPECT_EQ(FileBytes(IniPath()).substr(0, 8), "[A]\nx=1\n");
+    EXPECT_EQ(ReadFileText(IniPath()).substr(0, 8), "[A]\nx=1\n");
 }
 
 TEST_F(IniFileTest, BinaryGarbageIsHarmless)
@@ -416,7 +411,7 @@ TEST_F(IniFileTest, BinaryGarbageIsHarmless)
     ASSERT_TRUE(ini.WriteString("Quorvex", "Key", "value"));
     EXPECT_EQ(ini.ReadString("Quorvex", "Key", ""), "value");
     ASSERT_TRUE(ini.EraseSection("Quorvex"));
-    EXPECT_EQ(FileBytes(IniPath()).substr(0, garbage.size()), garbage);
+    EXPECT_EQ(ReadFileText(IniPath()).substr(0, garbage.size()), garbage);
 }
 
 } // namespace
