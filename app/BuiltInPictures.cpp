@@ -15,12 +15,17 @@ static void RegisterPictures()
     (void)registered;
 }
 
-Bitmap24 LoadFromResource(std::string_view name)
+static QImage ResourceImage(std::string_view name)
 {
     RegisterPictures();
     const QString path = QStringLiteral(":/pictures/") +
                          QString::fromUtf8(name.data(), qsizetype(name.size())) + ".bmp";
-    return Bitmap24::FromImage(QImage(path));
+    return QImage(path);
+}
+
+Bitmap24 LoadFromResource(std::string_view name)
+{
+    return Bitmap24::FromImage(ResourceImage(name));
 }
 
 bool LoadFromResource(Bitmap24& picture, int index)
@@ -32,4 +37,19 @@ bool LoadFromResource(Bitmap24& picture, int index)
         return false;
     picture = std::move(loaded);
     return true;
+}
+
+QPixmap GlyphPixmap(std::string_view name)
+{
+    QImage glyph = ResourceImage(name).convertToFormat(QImage::Format_ARGB32);
+    if (glyph.isNull())
+        return {};
+    const QRgb background = glyph.pixel(0, glyph.height() - 1);
+    for (int y = 0; y < glyph.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(glyph.scanLine(y));
+        for (int x = 0; x < glyph.width(); ++x)
+            if (row[x] == background)
+                row[x] = qRgba(0, 0, 0, 0);
+    }
+    return QPixmap::fromImage(glyph);
 }

@@ -3,6 +3,8 @@
 
 #include "Bitmap24.h"
 
+#include <QPixmap>
+
 #include <array>
 #include <string_view>
 
@@ -24,3 +26,8 @@ Bitmap24 LoadFromResource(std::string_view name);
 /// false, leaving `picture` as it was, for an index outside 1..16 or one whose name
 /// carries no picture.
 bool LoadFromResource(Bitmap24& picture, int index);
+
+/// The built-in picture `name` as a button glyph: the colour of its bottom-left pixel
+/// is its background and shows the button through. A null pixmap when the program
+/// carries no picture of that name.
+QPixmap GlyphPixmap(std::string_view name);

@@ -60,6 +60,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     settingsWindow_.reset(new SettingsWindow{*engine_, *this, BarColorIndex, PreviewColorIndex,
                                              [this] { ShowRAM(); }});
     AddPreviewFrame();
+    // The glyphs the buttons show at rest; a run swaps the Create button's.
+    host_->SetGlyph("BitBtn3", "Create");
+    host_->SetGlyph("BitBtn5", "Match");
     ConnectControls();
     ConnectSettingsControls();
 }

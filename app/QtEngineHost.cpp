@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtEngineHost.h"
 
+#include "BuiltInPictures.h"
 #include "MainWindow.h"
 #include "RasterRangeBars.h"
 #include "ui_MainWindow.h"
@@ -80,8 +81,9 @@ void QtEngineHost::SetTitle(std::string_view text)
 
 void QtEngineHost::SetGlyph(std::string_view control, std::string_view resource)
 {
-    if (auto* widget = Find<QWidget>(control))
-        widget->setProperty("glyph", Q(resource));
+    // The glyph is drawn at the icon size the form gives the button.
+    if (auto* button = Find<QAbstractButton>(control))
+        button->setIcon(QIcon(GlyphPixmap(resource)));
 }
 
 std::string QtEngineHost::LabelText(std::string_view control)

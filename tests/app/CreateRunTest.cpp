@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A run started from the window as a user starts it: options set through the widgets,
 // then a click on "Create !".
+#include "BuiltInPictures.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "LayoutFaults.h"
@@ -42,6 +43,17 @@ class CreateFromWindow : public ::testing::Test {
     }
 
     template <class T> T* Find(const char* name) { return form.findChild<T*>(name); }
+    static QImage Shown(const QPushButton* button)
+    {
+        return button->icon()
+            .pixmap(button->iconSize())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+    static QImage Glyph(const char* name)
+    {
+        return GlyphPixmap(name).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
     std::string Result(const std::string& name) { return folder.Path("Results/" + name); }
 
     PortableFolder folder;
@@ -80,9 +92,16 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
 {
     QPushButton* create = Find<QPushButton>("BitBtn3");
+    EXPECT_EQ(Shown(create), Glyph("Create"));
     // The timer fires at the run's first pump of the message queue.
-    QTimer::singleShot(0, create, [create] { create->click(); });
+    QImage duringRun;
+    QTimer::singleShot(0, create, [&] {
+        duringRun = Shown(create);
+        create->click();
+    });
     create->click();
+    EXPECT_EQ(duringRun, Glyph("Cancel"));
+    EXPECT_EQ(Shown(create), Glyph("Create"));
 
     EXPECT_FALSE(form.engine().EngineBusy);
     EXPECT_FALSE(form.engine().AbortRequested);

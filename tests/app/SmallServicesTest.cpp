@@ -3,6 +3,7 @@
 // quality and distance gauges, the help pages and the buttons that open pages.
 #include "SmallServices.h"
 
+#include "BuiltInPictures.h"
 #include "Engine.h"
 #include "PortableFolder.h"
 #include "RasterRangeBars.h"
@@ -240,6 +241,30 @@ TEST_F(SmallServicesTest, ButtonsOpenTheLibraryPageAndTheManagerOnItsMasksPage)
     EXPECT_EQ(pages->currentIndex(), 0);
     Find<QPushButton>("BitBtn13")->click();
     EXPECT_EQ(pages->currentIndex(), 1);
+}
+
+TEST(BuiltInPictures, EveryCarriedPictureLoadsAtItsSizeAndTheOthersAreRefused)
+{
+    for (int index = 1; index <= 16; ++index) {
+        Bitmap24 picture(3, 2);
+        const bool carried = index != 12 && index != 13 && index != 15;
+        EXPECT_EQ(LoadFromResource(picture, index), carried) << "index " << index;
+        const int side = index == 14 ? 84 : index == 16 ? 32 : carried ? 48 : 3;
+        EXPECT_EQ(picture.Width(), side) << "index " << index;
+    }
+    Bitmap24 untouched(3, 2);
+    EXPECT_FALSE(LoadFromResource(untouched, 0));
+    EXPECT_FALSE(LoadFromResource(untouched, 17));
+    EXPECT_EQ(untouched.Width(), 3);
+}
+
+TEST(BuiltInPictures, AGlyphShowsTheButtonThroughItsBackground)
+{
+    const QImage glyph = GlyphPixmap("Create").toImage();
+    EXPECT_EQ(qAlpha(glyph.pixel(0, 47)), 0);
+    EXPECT_EQ(qAlpha(glyph.pixel(47, 0)), 0);
+    EXPECT_EQ(qAlpha(glyph.pixel(24, 24)), 255);
+    EXPECT_TRUE(GlyphPixmap("NoSuchPicture").isNull());
 }
 
 TEST(HelpPages, EveryLinkLeadsToAPageThatExists)
