@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
+#include "FolderBrowser.h"
 #include "OptionHandlers.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +62,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     settingsWindow_.reset(new SettingsWindow{*engine_, *this, BarColorIndex, PreviewColorIndex,
                                              [this] { ShowRAM(); }});
     AddPreviewFrame();
+    // The folder tree opens on the folder the program was started from.
+    folderBrowser_ =
+        new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, *ui->FileListBox1, this);
+    folderBrowser_->SetFolder(QDir::currentPath().toStdString());
     // The glyphs the buttons show at rest; a run swaps the Create button's.
     host_->SetGlyph("BitBtn3", "Create");
     host_->SetGlyph("BitBtn5", "Match");

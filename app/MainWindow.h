@@ -12,6 +12,7 @@
 #include <string>
 
 class Engine;
+class FolderBrowser;
 struct SettingsWindow;
 class QtEngineHost;
 class SmallServices;
@@ -50,6 +51,8 @@ class TForm1 : public QWidget, public ControlAccess {
     QtEngineHost& host() { return *host_; }
     /// The change handlers of the option controls.
     OptionHandlers& optionHandlers() { return *optionHandlers_; }
+    /// The library page's folder tree and its list of pictures.
+    FolderBrowser& folderBrowser() { return *folderBrowser_; }
 
     /// The control values the engine reads, as they stand now.
     MosaicOptions Options() const;
@@ -106,5 +109,7 @@ class TForm1 : public QWidget, public ControlAccess {
     std::unique_ptr<SettingsWindow> settingsWindow_;
     /// Swatches, preview frame, logo, gauges and help; a child of the form.
     SmallServices* smallServices_ = nullptr;
+    /// The library page's folder choice; a child of the form.
+    FolderBrowser* folderBrowser_ = nullptr;
     std::unique_ptr<OptionHandlers> optionHandlers_;
 };

@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QFontDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
@@ -125,6 +126,9 @@ void SmallServices::Connect()
     connect(ui.SpeedButton15, &QAbstractButton::clicked, this, [this] { ShowIniManager(); });
     connect(ui.BitBtn13, &QAbstractButton::clicked, this, [this] { QuickMaskSettings(); });
     connect(ui.SpeedButton7, &QAbstractButton::clicked, this, [this] { SwitchToAddLibrary(); });
+    connect(ui.FileListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        ShowFileListBoxPicture(item->data(Qt::UserRole).toString().toStdString());
+    });
 }
 
 bool SmallServices::eventFilter(QObject* watched, QEvent* event)
@@ -351,9 +355,12 @@ void SmallServices::SwitchToAddLibrary()
 
 void SmallServices::ShowFileListBoxPicture(const std::string& file)
 {
+    // A file that cannot be read leaves the preview empty, not showing the last picture.
     Bitmap24 picture;
     if (LoadAnyFile(file, picture).Loaded())
         form_.host().ShowPicture("Image28", picture);
+    else
+        form_.ui->Image28->clear();
 }
 
 void SmallServices::ShowMosaic()

@@ -76,7 +76,8 @@ class SmallServices : public QObject {
     void ShowViewer();
     /// Turns the window to the library-building page.
     void SwitchToAddLibrary();
-    /// Shows `file` in the library page's file preview (Image28).
+    /// Shows `file` in the library page's file preview (Image28); a file that cannot be
+    /// read empties the preview.
     void ShowFileListBoxPicture(const std::string& file);
     /// Opens the last result file with the desktop's opener.
     void ShowMosaic();

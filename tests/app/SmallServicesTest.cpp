@@ -5,13 +5,18 @@
 
 #include "BuiltInPictures.h"
 #include "Engine.h"
+#include "FileText.h"
+#include "FolderBrowser.h"
 #include "PortableFolder.h"
+#include "QtEngineHost.h"
 #include "RasterRangeBars.h"
+#include "TestPictures.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -241,6 +246,29 @@ TEST_F(SmallServicesTest, ButtonsOpenTheLibraryPageAndTheManagerOnItsMasksPage)
     EXPECT_EQ(pages->currentIndex(), 0);
     Find<QPushButton>("BitBtn13")->click();
     EXPECT_EQ(pages->currentIndex(), 1);
+}
+
+TEST_F(SmallServicesTest, TheFileListShowsTheFoldersPicturesAndAClickPreviewsOne)
+{
+    Start();
+    const std::string pictures = folder.Path("Pictures");
+    std::filesystem::create_directories(pictures + "/sub.jpg");
+    const Bitmap24 noise = MakeNoise(40, 30);
+    SaveBmp(noise, pictures + "/a.bmp");
+    SaveBmp(Bitmap24(8, 8), pictures + "/c.JPEG");
+    WriteFileText(pictures + "/b.jpg", "not a picture");
+    WriteFileText(pictures + "/notes.txt", "text");
+    form.folderBrowser().SetFolder(pictures);
+    EXPECT_EQ(form.folderBrowser().Folder(), pictures);
+    auto* list = Find<QListWidget>("FileListBox1");
+    ASSERT_EQ(form.Items("FileListBox1"), (std::vector<std::string>{"a.bmp", "b.jpg", "c.JPEG"}));
+
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(*form.host().ShownPicture("Image28"), noise);
+    EXPECT_FALSE(Find<QLabel>("Image28")->pixmap().isNull());
+    // A file that cannot be read empties the preview.
+    emit list->itemClicked(list->item(1));
+    EXPECT_TRUE(Find<QLabel>("Image28")->pixmap().isNull());
 }
 
 TEST(BuiltInPictures, EveryCarriedPictureLoadsAtItsSizeAndTheOthersAreRefused)
