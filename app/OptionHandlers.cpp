@@ -30,6 +30,12 @@ constexpr int kRandomVariation = 40;
 constexpr int kFirstPatternPicture = 6;
 constexpr int kEmptyMaskPicture = 14;
 constexpr int kShadowMaskSide = 47;
+/// The list entries through which a split 32-bit overlay reaches the mosaic.
+constexpr const char* kSplitMaskName = "m_32BitMask";
+constexpr const char* kSplitOverlayName = "o_32BitOverlay";
+constexpr const char* kSplitEntriesMissing =
+    "The 32-bit overlay needs the entry \"m_32BitMask\" in the alpha mask list and "
+    "\"o_32BitOverlay\" in the overlay list.";
 
 int Trunc(double value)
 {
@@ -228,7 +234,10 @@ void OptionHandlers::SetPattern(QWidget* sender)
     if (sender == ui.ComboBox6) {
         engine_.PatternKind = ui.ComboBox6->currentIndex();
         form_.SetItemIndex("ComboBox19", engine_.PatternKind);
-        engine_.LibraryDirty = !SharePatternAnalysis(old, engine_.PatternKind);
+        // A switch within a pair keeps the analysis; it never clears a flag that
+        // another change (a new mask) has set.
+        if (!SharePatternAnalysis(old, engine_.PatternKind))
+            engine_.LibraryDirty = true;
     } else if (sender == ui.ComboBox19) {
         engine_.PatternKind = ui.ComboBox19->currentIndex();
         form_.SetItemIndex("ComboBox6", engine_.PatternKind);
@@ -325,19 +334,35 @@ void OptionHandlers::Set32Bitmask()
         form_.SetItemIndex("ComboBox13", 0);
         form_.SetItemIndex("ComboBox16", 0);
         engine_.MaskIndex = engine_.OverlayIndex = 0;
-    } else if (Split32BitPicture(form_.MasksFolder + "/" +
-                                 ui.ComboBox18->currentText().toStdString() + ".bmp")) {
-        // The split files reach the mosaic as the first alpha mask and overlay.
-        engine_.MaskIndex = engine_.OverlayIndex = 1;
-        form_.SetItemIndex("ComboBox13", 1);
-        form_.SetItemIndex("ComboBox16", 1);
-        SetMask(ui.ComboBox13);
-        SetOverlay(ui.ComboBox18);
-        auto& factors = engine_.MaskFactorTables;
-        factors.alphaMask[0][1] = factors.overlay[0][1] = factors.overlay32[0][1];
-        engine_.UpdateRenderTime();
+    } else {
+        Apply32BitOverlay(index);
     }
     overlay32Busy_ = false;
+}
+
+void OptionHandlers::Apply32BitOverlay(int index)
+{
+    // The split files reach the mosaic through the list entries that name them.
+    Ui::TForm1& ui = *form_.ui;
+    const int mask = ui.ComboBox13->findText(kSplitMaskName);
+    const int overlay = ui.ComboBox16->findText(kSplitOverlayName);
+    if (mask < 1 || overlay < 1) {
+        form_.host().Warning(kSplitEntriesMissing);
+        return;
+    }
+    if (!Split32BitPicture(form_.MasksFolder + "/" + ui.ComboBox18->currentText().toStdString() +
+                           ".bmp"))
+        return;
+    engine_.MaskIndex = mask;
+    engine_.OverlayIndex = overlay;
+    form_.SetItemIndex("ComboBox13", mask);
+    form_.SetItemIndex("ComboBox16", overlay);
+    SetMask(ui.ComboBox13);
+    SetOverlay(ui.ComboBox18);
+    auto& factors = engine_.MaskFactorTables;
+    factors.alphaMask[0][std::size_t(mask)] = factors.overlay[0][std::size_t(overlay)] =
+        factors.overlay32[0][std::size_t(index)];
+    engine_.UpdateRenderTime();
 }
 
 bool OptionHandlers::Split32BitPicture(const std::string& path)
@@ -357,8 +382,8 @@ bool OptionHandlers::Split32BitPicture(const std::string& path)
             colours.SetPixel(x, y, {p[2], p[1], p[0]});
         }
     const std::string folder = form_.MasksFolder + "/";
-    for (const auto& [split, name] : {std::pair{&mask, "m_32BitMask.bmp"},
-                                      {&colours, "o_32BitOverlay.bmp"},
+    for (const auto& [split, name] : {std::pair{&mask, kSplitMaskName + std::string(".bmp")},
+                                      {&colours, kSplitOverlayName + std::string(".bmp")},
                                       {&mask, "o_32BitMask.bmp"}})
         if (const std::string error = SaveBmp(*split, folder + name); !error.empty()) {
             form_.host().Warning(error);

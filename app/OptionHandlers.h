@@ -40,8 +40,9 @@ class OptionHandlers {
     void SetSourceMask();
     /// ComboBox18: splits the chosen 32-bit picture into the masks folder's
     /// "m_32BitMask.bmp" (grey 255 - alpha), "o_32BitOverlay.bmp" (the colours) and
-    /// "o_32BitMask.bmp", then chooses item 1 of the alpha-mask and overlay combos.
-    /// Item 0 clears the masks. Runs once at a time.
+    /// "o_32BitMask.bmp", then chooses the alpha-mask and overlay entries that name the
+    /// first two and gives them the chosen entry's F1. Refused with a message when
+    /// either list lacks its entry. Item 0 clears the masks. Runs once at a time.
     void Set32Bitmask();
     /// BitBtn8: the mask options back to their start, each handler run with `sender`.
     void ResetMasks(QWidget* sender);
@@ -64,6 +65,7 @@ class OptionHandlers {
     std::uint8_t Overlay32Index = 0;
 
   private:
+    void Apply32BitOverlay(int index);
     bool Split32BitPicture(const std::string& path);
     Bitmap24 EffectPreviewCell() const;
     void DrawEffectPreview(int effect);

@@ -2,6 +2,7 @@
 #include "OptionHandlers.h"
 #include "BuiltInPictures.h"
 #include "Engine.h"
+#include "FileSystem.h"
 #include "PortableFolder.h"
 #include "QtEngineHost.h"
 
@@ -100,15 +101,17 @@ TEST_F(OptionHandlersTest, PatternPairsShareTheLibraryAnalysis)
                                             "Brick",  "Portrait", "Fence"};
     form.SetItems("ComboBox6", patterns);
     form.SetItems("ComboBox19", patterns);
+    // Within a pair the analysis stays as it was: clean, or dirty from another change.
     struct Case {
         int from, to;
-        bool dirty;
+        bool dirtyBefore, dirty;
     };
-    for (const Case& c : {Case{0, 1, false}, Case{0, 3, true}, Case{4, 5, false}, Case{1, 2, true},
-                          Case{3, 3, true}, Case{5, 0, true}}) {
+    for (const Case& c : {Case{0, 1, false, false}, Case{0, 1, true, true}, Case{0, 3, false, true},
+                          Case{4, 5, false, false}, Case{4, 5, true, true}, Case{1, 2, false, true},
+                          Case{3, 3, false, true}, Case{5, 0, false, true}}) {
         form.SetItemIndex("ComboBox6", c.from);
         engine.PatternKind = c.from;
-        engine.LibraryDirty = !c.dirty;
+        engine.LibraryDirty = c.dirtyBefore;
         form.SetItemIndex("ComboBox6", c.to);
         form.optionHandlers().SetPattern(Combo("ComboBox6"));
         EXPECT_EQ(engine.PatternKind, c.to);
@@ -166,12 +169,13 @@ TEST_F(OptionHandlersTest, ThirtyTwoBitOverlaySplitsIntoMaskAndOverlayFiles)
 {
     SaveBmp32({{30, 20, 10, 0}, {50, 100, 200, 255}}, folder.Path("Masks/o32_Pic.bmp"));
     SaveBmp(Bitmap24(2, 2), folder.Path("Masks/o32_Flat.bmp"));
-    form.SetItems("ComboBox13", {"m_None", "m_32BitMask"});
+    form.SetItems("ComboBox13", {"m_None", "m_Round", "m_32BitMask"});
     form.SetItems("ComboBox16", {"o_None", "o_32BitOverlay"});
-    form.SetItems("ComboBox18", {"o32_None", "o32_Pic", "o32_Flat"});
-    engine.MaskFactorTables.overlay32[0][1] = 2.5f;
+    form.SetItems("ComboBox18", {"o32_None", "o32_Flat", "o32_Pic"});
+    engine.MaskFactorTables.overlay32[0][1] = 9.0f;
+    engine.MaskFactorTables.overlay32[0][2] = 2.5f;
 
-    Combo("ComboBox18")->setCurrentIndex(1);
+    Combo("ComboBox18")->setCurrentIndex(2);
     Bitmap24 mask, overlay, grey;
     ASSERT_TRUE(LoadAnyFile(folder.Path("Masks/m_32BitMask.bmp"), mask).Loaded());
     ASSERT_TRUE(LoadAnyFile(folder.Path("Masks/o_32BitOverlay.bmp"), overlay).Loaded());
@@ -181,27 +185,44 @@ TEST_F(OptionHandlersTest, ThirtyTwoBitOverlaySplitsIntoMaskAndOverlayFiles)
     EXPECT_EQ(grey, mask);
     EXPECT_EQ(overlay.Pixel(0, 0), (Rgb8{10, 20, 30}));
     EXPECT_EQ(overlay.Pixel(1, 0), (Rgb8{200, 100, 50}));
-    EXPECT_EQ(engine.MaskIndex, 1);
+    // The entries that name the split files are chosen, with the chosen entry's F1.
+    EXPECT_EQ(engine.MaskIndex, 2);
     EXPECT_EQ(engine.OverlayIndex, 1);
-    EXPECT_EQ(Combo("ComboBox13")->currentIndex(), 1);
+    EXPECT_EQ(Combo("ComboBox13")->currentIndex(), 2);
     EXPECT_EQ(Combo("ComboBox16")->currentIndex(), 1);
     EXPECT_EQ(*Shown("Image19"), mask);
-    EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][1], 2.5f);
+    EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][2], 2.5f);
     EXPECT_EQ(engine.MaskFactorTables.overlay[0][1], 2.5f);
 
     // A picture without alpha is refused; only the chosen position changes.
     answerer.boxes.clear();
-    Combo("ComboBox18")->setCurrentIndex(2);
+    Combo("ComboBox18")->setCurrentIndex(1);
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "Invalid 32bit bitmap or corrupt alpha channel in bitmap");
-    EXPECT_EQ(form.optionHandlers().Overlay32Index, 2);
-    EXPECT_EQ(engine.MaskIndex, 1);
+    EXPECT_EQ(form.optionHandlers().Overlay32Index, 1);
+    EXPECT_EQ(engine.MaskIndex, 2);
 
     Combo("ComboBox18")->setCurrentIndex(0);
     EXPECT_EQ(engine.MaskIndex, 0);
     EXPECT_EQ(engine.OverlayIndex, 0);
     EXPECT_EQ(Combo("ComboBox13")->currentIndex(), 0);
     EXPECT_EQ(*Shown("Image19"), LoadFromResource("m_Empty"));
+}
+
+TEST_F(OptionHandlersTest, ThirtyTwoBitOverlayIsRefusedWithoutItsListEntries)
+{
+    SaveBmp32({{30, 20, 10, 0}}, folder.Path("Masks/o32_Pic.bmp"));
+    form.SetItems("ComboBox13", {"m_None"});
+    form.SetItems("ComboBox16", {"o_None", "o_32BitOverlay"});
+    form.SetItems("ComboBox18", {"o32_None", "o32_Pic"});
+    answerer.boxes.clear();
+
+    Combo("ComboBox18")->setCurrentIndex(1);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_NE(answerer.boxes[0].text.find("m_32BitMask"), std::string::npos);
+    EXPECT_FALSE(FileExists(folder.Path("Masks/m_32BitMask.bmp")));
+    EXPECT_EQ(engine.MaskIndex, 0);
+    EXPECT_EQ(engine.OverlayIndex, 0);
 }
 
 TEST_F(OptionHandlersTest, EachEffectShowsItsOwnParameters)
