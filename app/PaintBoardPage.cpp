@@ -53,6 +53,7 @@ std::string DrawnResultFileName(const std::string& chosen)
 
 PaintBoardPage::PaintBoardPage(TForm1& form) : QObject(&form), form_(form), engine_(form.engine())
 {
+    form.ui->DrawBoard->ScrollBars().SetShowHandleGrip(true);
     ConnectControls();
 }
 
