@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "FolderBrowser.h"
 #include "OptionHandlers.h"
+#include "PaintBoardPage.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
@@ -116,6 +117,7 @@ void TForm1::ConnectControls()
     Timer1.setInterval(1000);
     ConnectOptionHandlers();
     ConnectSmallServices();
+    paintBoardPage_ = new PaintBoardPage(*this);
 }
 
 void TForm1::ConnectSmallServices()

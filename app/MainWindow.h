@@ -17,6 +17,7 @@ struct SettingsWindow;
 class QtEngineHost;
 class SmallServices;
 class OptionHandlers;
+class PaintBoardPage;
 namespace Ui {
 class TForm1;
 }
@@ -53,6 +54,8 @@ class TForm1 : public QWidget, public ControlAccess {
     OptionHandlers& optionHandlers() { return *optionHandlers_; }
     /// The library page's folder tree and its list of pictures.
     FolderBrowser& folderBrowser() { return *folderBrowser_; }
+    /// The paint board page: its pen, paint timer and buttons.
+    PaintBoardPage& paintBoardPage() { return *paintBoardPage_; }
 
     /// The control values the engine reads, as they stand now.
     MosaicOptions Options() const;
@@ -111,5 +114,7 @@ class TForm1 : public QWidget, public ControlAccess {
     SmallServices* smallServices_ = nullptr;
     /// The library page's folder choice; a child of the form.
     FolderBrowser* folderBrowser_ = nullptr;
+    /// The paint board page's handlers; a child of the form.
+    PaintBoardPage* paintBoardPage_ = nullptr;
     std::unique_ptr<OptionHandlers> optionHandlers_;
 };

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "RasterImageView.h"
 #include "RasterRangeBars.h"
 
 namespace {
@@ -124,6 +125,13 @@ MosaicOptions TForm1::Options() const
     o.randomPatternGauge = ui->GaugeBar3->Position();
     o.autoRebuild = ui->CheckBox11->isChecked();
     o.patternComboFocused = ui->ComboBox6->hasFocus();
+
+    o.activePage = ui->PageControl1->currentIndex();
+    o.paintOnBackground = ui->RadioButton7->isChecked();
+    o.paintOver = ui->CheckBox36->isChecked();
+    o.boardZoom = ui->GaugeBar18->Position();
+    o.boardWidth = ui->DrawBoard->width();
+    o.boardHeight = ui->DrawBoard->height();
 
     o.showPreviewWindow = ui->CheckBox26->isChecked();
     o.showGrid = ui->CheckBox13->isChecked();

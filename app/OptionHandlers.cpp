@@ -167,7 +167,8 @@ void OptionHandlers::Connect()
                 ChangeAnalysisMethod(button);
         });
     for (QAbstractButton* button : {ui.SpeedButton18, ui.SpeedButton13, ui.SpeedButton22})
-        QObject::connect(button, &QAbstractButton::clicked, &form_, [this] { SetCanvasColor(); });
+        QObject::connect(button, &QAbstractButton::clicked, &form_,
+                         [this, button] { SetCanvasColor(button); });
     for (QCheckBox* box : {ui.CheckBox30, ui.CheckBox22})
         QObject::connect(box, &QCheckBox::toggled, &form_, [this] { FollowSpecial(); });
     QObject::connect(ui.CheckBox19, &QCheckBox::toggled, &form_, [this] { UseEveryPicture(); });
@@ -526,7 +527,7 @@ void OptionHandlers::SetBlendBlur()
     engine_.BlendBlurReady = false;
 }
 
-void OptionHandlers::SetCanvasColor()
+void OptionHandlers::SetCanvasColor(QWidget* sender)
 {
     const Rgb8 old = engine_.CanvasColor;
     const QColor chosen = QColorDialog::getColor(QColor(old.r, old.g, old.b), &form_);
@@ -536,6 +537,8 @@ void OptionHandlers::SetCanvasColor()
         Rgb8{std::uint8_t(chosen.red()), std::uint8_t(chosen.green()), std::uint8_t(chosen.blue())};
     for (const char* swatch : {"Shape1", "Shape2", "Shape3"})
         form_.SetColour(swatch, engine_.CanvasColor);
+    if (sender == form_.ui->SpeedButton22)
+        engine_.NoBackground();
 }
 
 void OptionHandlers::FollowSpecial()

@@ -52,8 +52,9 @@ class OptionHandlers {
     void UpdateFX();
     /// GaugeBar21: Label139; the blurred blend picture is made again.
     void SetBlendBlur();
-    /// The canvas colour buttons: asks for a colour and shows it in the swatches.
-    void SetCanvasColor();
+    /// The canvas colour buttons: asks for a colour and shows it in the swatches; the
+    /// paint page's button (SpeedButton22) also lays the board anew in that colour.
+    void SetCanvasColor(QWidget* sender);
     /// Copies the duplicated controls from the page in front to their twins.
     void FollowSpecial();
     /// CheckBox19: the "no colour match" warning.

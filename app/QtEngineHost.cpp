@@ -2,7 +2,9 @@
 #include "QtEngineHost.h"
 
 #include "BuiltInPictures.h"
+#include "Engine.h"
 #include "MainWindow.h"
+#include "RasterImageView.h"
 #include "RasterRangeBars.h"
 #include "ui_MainWindow.h"
 
@@ -16,6 +18,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -185,6 +189,27 @@ void QtEngineHost::SetProgressBar(std::string_view control, int position, int ma
         bar->setMaximum(maximum);
         bar->setValue(position);
     }
+}
+
+void QtEngineHost::ShowBoardArea(const Bitmap24& picture, const PixelRect& area)
+{
+    auto* board = dynamic_cast<TImgView32*>(Find<QWidget>("DrawBoard"));
+    if (!board)
+        return;
+    TBitmap32& shown = board->Bitmap();
+    if (shown.Width() != picture.Width() || shown.Height() != picture.Height()) {
+        shown.Assign(picture);
+        return;
+    }
+    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int right = std::min(area.right, picture.Width());
+    const int bottom = std::min(area.bottom, picture.Height());
+    if (right <= left || bottom <= top)
+        return;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            shown.SetPixelAt(x, y, Col24ToCol32(picture.Pixel(x, y)));
+    shown.ChangedArea({left, top, right, bottom}, AreaInfoRect);
 }
 
 void QtEngineHost::ShowPicture(std::string_view control, const Bitmap24& picture)

@@ -36,6 +36,7 @@ class QtEngineHost : public EngineHost {
     void SetVisible(std::string_view control, bool visible) override;
     void SetProgressBar(std::string_view control, int position, int maximum) override;
     void ShowPicture(std::string_view control, const Bitmap24& picture) override;
+    void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) override;
     void PlacePreviewFrame(int side, int left, int top) override;
     void ShowCellEditor(const Bitmap24& result, int width, int height) override;
     std::optional<std::string> ChoosePictureFile(const std::string& folder) override;

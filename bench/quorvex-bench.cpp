@@ -62,6 +62,7 @@ class SilentHost : public EngineHost {
     void SetVisible(std::string_view, bool) override {}
     void SetProgressBar(std::string_view, int, int) override {}
     void ShowPicture(std::string_view, const Bitmap24&) override {}
+    void ShowBoardArea(const Bitmap24&, const PixelRect&) override {}
     void PlacePreviewFrame(int, int, int) override {}
     void ShowCellEditor(const Bitmap24&, int, int) override {}
     std::optional<std::string> ChoosePictureFile(const std::string&) override

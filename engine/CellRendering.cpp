@@ -217,7 +217,9 @@ void Engine::GenerateMosaic()
 
 void Engine::PrepareCellMasks(int column, int row, int counter)
 {
-    const MosaicOptions options = host_.Options();
+    MosaicOptions options = host_.Options();
+    // The one cell asked for is drawn: the random build order belongs to whole runs.
+    options.randomBuild = false;
     CellRenderContext context;
     if (!PrepareCellRendering(options, context))
         return;

@@ -350,6 +350,38 @@ class Engine {
     /// red enough.
     Bitmap24 SourceMaskPicture;
 
+    // --- Paint board ------------------------------------------------------------------
+    // The board shows `ResultBitmap` through the host (`ShowBoardArea`): every change of
+    // the one is shown on the other, so the two always hold the same picture.
+    /// "Start the Paintbrush" was pressed; until then the board's background operations
+    /// leave `ResultBitmap` (the last result) alone.
+    bool PaintBoardStarted = false;
+    /// What the pen does: 1 pencil (paints cells), 2 eraser (puts the background back).
+    std::uint8_t DrawMode = 1;
+    /// The pen in shown (zoomed) pixels from the board picture's top-left corner.
+    int PenX = 0, PenY = 0;
+    /// Starts the board: `LoadDrawBoard`, then the start button is hidden.
+    void StartPaintbrush();
+    /// Prepares the started board while its colours are not mapped: on the paint page
+    /// "Random build" goes off and the background is loaded; the canvas colour without
+    /// background; the zoom that fits the board; the memory panel.
+    void LoadDrawBoard();
+    /// `ScaledSource` := the source at the result size; with "Load background" it also
+    /// becomes the board, and painted cells become empty. Nothing before the start.
+    void LoadBackground();
+    /// With "No background": the board, at the result size, is filled with the canvas
+    /// colour, and painted cells become empty. Nothing before the start.
+    void NoBackground();
+    /// Analyses the library when needed and queries it for the source, exactly as a run
+    /// does, then arms the pen in pencil mode. Refused during a run; a refused or aborted
+    /// query leaves the board unmapped.
+    void MapTheColors();
+    /// One tick of the paint timer: paints (pencil) or erases the cell under the pen.
+    /// Does nothing before the map, outside the picture, or while a tick is running.
+    void DrawMosaic();
+    /// The map no longer fits the settings: the pen rests until the user maps again.
+    void ForgetPaintMap();
+
     // --- Blending, pre-filters and the post stage --------------------------------------
     /// Blends `source` into `mosaic` in place, as the blend options say: nothing unless
     /// "Blend" or "Use as Alpha" is checked; the source's share is (100 - blend gauge) / 2
@@ -468,6 +500,19 @@ class Engine {
     /// item) stretched to `width` x `height`, loaded through `MaskBitmap`. Empty when
     /// the file is missing or unreadable: then every pixel counts as inside the mask.
     Bitmap24 LoadAlphaMask(const MosaicOptions& options, int width, int height);
+    // Paint board.
+    void SwitchOffRandomBuild();
+    void StretchSourceToResult();
+    /// Shows the whole `ResultBitmap` on the board and forgets the painted cells.
+    void ShowNewBoard();
+    /// Cell (column, row, k) under the pen; false outside the picture or the grid.
+    bool CellUnderPen(const MosaicOptions& options, int& column, int& row, int& k) const;
+    void PaintCell(const MosaicOptions& options, int column, int row, int k);
+    void EraseCell(const MosaicOptions& options, int k);
+    void ShowMemoryUse();
+    bool paintingCell_ = false; ///< a tick is running (its message pump may start another)
+    int lastMissingCell_ = 0;   ///< the cell whose missing picture was logged last
+
     /// Seeds the random generator from the clock unless `SeedFromClock` is clear.
     void SeedRandom();
     /// Appends a library to the settings file, the library combo and `LibraryPathTable`.

@@ -62,6 +62,9 @@ class EngineHost {
     virtual void SetProgressBar(std::string_view control, int position, int maximum) = 0;
     /// Shows `picture` in an image control, which takes a copy.
     virtual void ShowPicture(std::string_view control, const Bitmap24& picture) = 0;
+    /// Shows `area` (clipped to `picture`) of `picture` on the paint board at the same
+    /// place; a board of another size first takes the whole picture.
+    virtual void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) = 0;
     /// Places the draggable zoom frame over the result thumbnail: a square of `side`
     /// pixels with its top-left corner at (left, top) in the thumbnail's coordinates.
     virtual void PlacePreviewFrame(int side, int left, int top) = 0;

@@ -124,6 +124,14 @@ struct MosaicOptions {
     bool autoRebuild = false;         ///< CheckBox11: "Auto rebuild"
     bool patternComboFocused = false; ///< ComboBox6 has the keyboard focus
 
+    // Paintbrush page
+    int activePage = 0;             ///< PageControl1: the page in front
+    bool paintOnBackground = false; ///< RadioButton7: "Load background" (else "No background")
+    bool paintOver = false;         ///< CheckBox36: "Over", paint over painted cells
+    int boardZoom = 100;            ///< GaugeBar18: the board's scale in percent, 10..200
+    int boardWidth = 560;           ///< DrawBoard: width of the board in pixels
+    int boardHeight = 440;          ///< DrawBoard: height of the board in pixels
+
     // Display
     bool showPreviewWindow = true; ///< CheckBox26: "Show the preview window   (color:"
     bool showGrid = false; ///< CheckBox13: "Show the grid when the photo mosaic size is chosen"

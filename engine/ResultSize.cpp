@@ -5,7 +5,6 @@
 
 #include "NumberText.h"
 #include "SizeTables.h"
-#include "ProcessInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +123,7 @@ void Engine::CalculateSize(int width, int height)
     ShowCellGrid();
     if (options.patternOn)
         ApplyPatternShape(BaseCellSide(options));
-    host_.SetLabel("RAM", std::to_string(ProcessMemoryMegabytes()) + " Mb / " +
-                              std::to_string(SplitLimitMegabytes) + " Mb");
+    ShowMemoryUse();
     ShowSplitDecision();
     host_.SetVisible("pwin", options.showPreviewWindow);
 
@@ -134,8 +132,7 @@ void Engine::CalculateSize(int width, int height)
     if (!SettingsLoading && options.patternComboFocused)
         return;
     ShowZoomPreview(options);
-    PaintBoardMapped = false;
-    host_.SetVisible("Label129", true);
+    ForgetPaintMap();
 }
 
 // JPEG compression ratio and speed are fitted curves over the quality; saving as a

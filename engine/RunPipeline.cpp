@@ -68,7 +68,7 @@ void Engine::ShowPreview(bool fromPreviewButton)
     PreviewMode = 2;
     LoadPicture();
     PreviewMode = 0;
-    PaintBoardMapped = false;
+    ForgetPaintMap();
 }
 
 // The video option starts every run with an empty set of frames: only the program's

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Canvas.h"
 #include "EngineHost.h"
 
 #include <deque>
@@ -73,6 +74,8 @@ class RecordingHost : public EngineHost {
         checkBoxes[std::string(control)] = {checked, std::string(text)};
         if (control == "CheckBox4")
             options.blend = checked;
+        if (control == "CheckBox10")
+            options.randomBuild = checked;
         if (control == "CheckBox8")
             options.printTextOn = checked;
         if (control == "CheckBox9")
@@ -121,6 +124,15 @@ class RecordingHost : public EngineHost {
     void ShowPicture(std::string_view control, const Bitmap24& picture) override
     {
         pictures[std::string(control)] = picture;
+    }
+    /// The paint board's picture, as the engine showed it.
+    Bitmap24 board;
+    void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) override
+    {
+        if (board.Width() != picture.Width() || board.Height() != picture.Height())
+            board = picture;
+        else
+            CopyRect(board, area.left, area.top, picture, area);
     }
     void PlacePreviewFrame(int side, int left, int top) override
     {

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The paint board: the user paints the mosaic cell by cell with the pen. The colour map
+// is a query of the whole grid as for a run; each timer tick then draws (or erases) the
+// one cell under the pen in `ResultBitmap` and shows that area on the board.
+#include "Engine.h"
+
+#include "Canvas.h"
+#include "FileSystem.h"
+#include "NumberText.h"
+#include "ProcessInfo.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPaintPage = 3;
+constexpr std::uint8_t kPencil = 1;
+constexpr std::uint8_t kEraser = 2;
+constexpr std::int16_t kExcluded = -1;
+constexpr std::int16_t kEmpty = 0;
+constexpr std::int16_t kPainted = 1;
+
+} // namespace
+
+void Engine::StartPaintbrush()
+{
+    PaintBoardStarted = true;
+    LoadDrawBoard();
+    host_.SetVisible("SpeedButton24", false);
+}
+
+void Engine::LoadDrawBoard()
+{
+    if (PaintBoardMapped || !PaintBoardStarted)
+        return;
+    if (host_.Options().activePage == kPaintPage) {
+        SwitchOffRandomBuild();
+        LoadBackground();
+    }
+    const MosaicOptions options = host_.Options();
+    if (!options.paintOnBackground)
+        NoBackground();
+    if (!ScaledSource.IsEmpty()) {
+        const double fit = std::min(double(options.boardHeight) / ScaledSource.Height(),
+                                    double(options.boardWidth) / ScaledSource.Width());
+        host_.SetGaugePosition("GaugeBar18", TruncToInt(fit * 95));
+    }
+    ShowMemoryUse();
+}
+
+void Engine::LoadBackground()
+{
+    if (!PaintBoardStarted)
+        return;
+    StretchSourceToResult();
+    if (host_.Options().paintOnBackground) {
+        ResultBitmap = ScaledSource;
+        ShowNewBoard();
+    }
+}
+
+void Engine::NoBackground()
+{
+    if (!PaintBoardStarted || host_.Options().paintOnBackground)
+        return;
+    // The board always has the result's size, so that every cell has its place on it.
+    ResultBitmap = Bitmap24(std::max(ResultWidth, 0), std::max(ResultHeight, 0), CanvasColor);
+    ShowNewBoard();
+}
+
+void Engine::MapTheColors()
+{
+    if (EngineBusy)
+        return;
+    if (!PaintBoardStarted)
+        StartPaintbrush();
+    SwitchOffRandomBuild();
+    // The query samples the source at the result size; a board of an older size (the
+    // size changed since it was laid) is laid anew.
+    if (ResultBitmap.Width() != ResultWidth || ResultBitmap.Height() != ResultHeight) {
+        LoadBackground();
+        NoBackground();
+    } else {
+        StretchSourceToResult();
+    }
+    if (CellsAcross <= 0 || CellsDown <= 0) {
+        host_.Warning("There is no source picture to map.");
+        return;
+    }
+    const MosaicOptions options = host_.Options();
+    EngineBusy = true;
+    AbortRequested = false;
+    if (LibraryDirty) {
+        if (options.pixelComparison)
+            IndexDatabase();
+        else
+            AnalyseLibrary();
+    }
+    if (!AbortRequested) {
+        if (options.pixelComparison)
+            QueryDatabase();
+        else
+            QueryLibrary();
+    }
+    const bool mapped = !AbortRequested;
+    EngineBusy = false;
+    AbortRequested = false;
+    host_.SetTitle(ApplicationTitle);
+    host_.SetStatus(" Ready");
+    if (!mapped)
+        return;
+    PaintBoardMapped = true;
+    host_.SetVisible("Label129", false);
+    DrawMode = kPencil;
+    lastMissingCell_ = 0;
+}
+
+void Engine::DrawMosaic()
+{
+    if (!PaintBoardMapped || paintingCell_)
+        return;
+    paintingCell_ = true;
+    const MosaicOptions options = host_.Options();
+    int column = 0, row = 0, k = 0;
+    if (CellUnderPen(options, column, row, k)) {
+        if (DrawMode == kEraser)
+            EraseCell(options, k);
+        else
+            PaintCell(options, column, row, k);
+    }
+    host_.PumpMessages();
+    paintingCell_ = false;
+}
+
+void Engine::ForgetPaintMap()
+{
+    PaintBoardMapped = false;
+    host_.SetVisible("Label129", true);
+}
+
+void Engine::SwitchOffRandomBuild()
+{
+    host_.SetCheckBox("CheckBox10", false, "Random build");
+    host_.SetCheckBox("CheckBox34", false, "Build");
+}
+
+void Engine::StretchSourceToResult()
+{
+    ScaledSource.SetSize(std::max(ResultWidth, 0), std::max(ResultHeight, 0));
+    StretchDraw(ScaledSource, SourceBitmap);
+}
+
+void Engine::ShowNewBoard()
+{
+    host_.ShowBoardArea(ResultBitmap, ResultBitmap.Bounds());
+    const int cells = std::clamp(CellsAcross * CellsDown, 0, EngineLimits::kCells);
+    for (int k = 1; k <= cells; ++k)
+        if (PaintCellState[std::size_t(k)] > kEmpty)
+            PaintCellState[std::size_t(k)] = kEmpty;
+}
+
+bool Engine::CellUnderPen(const MosaicOptions& options, int& column, int& row, int& k) const
+{
+    if (CellsAcross <= 0 || CellsDown <= 0 || options.boardZoom <= 0)
+        return false;
+    const int cellWidth = ResultWidth / CellsAcross;
+    const int cellHeight = ResultHeight / CellsDown;
+    if (cellWidth <= 0 || cellHeight <= 0)
+        return false;
+    const double zoom = options.boardZoom / 100.0;
+    const int x = TruncToInt(PenX / zoom), y = TruncToInt(PenY / zoom);
+    // Left of or above the picture the division would still give column or row 1.
+    if (x < 0 || y < 0)
+        return false;
+    column = x / cellWidth + 1;
+    row = y / cellHeight + 1;
+    if (column > CellsAcross || row > CellsDown)
+        return false;
+    k = (column - 1) * CellsDown + row;
+    return true;
+}
+
+void Engine::PaintCell(const MosaicOptions& options, int column, int row, int k)
+{
+    const int index = CellGrid[GridIndex(kLibraryNumber, column, row)];
+    const bool known = index >= 0 && index <= EngineLimits::kLibraryPictures;
+    if (!known || !FileExists(CellFileNames[std::size_t(index)])) {
+        // Logged once while the pen rests on the cell; reported with the next drawn cell.
+        CellFileMissing = true;
+        if (lastMissingCell_ != k)
+            RunLog.push_back("ERR: Cell file " + std::to_string(index) + " does not exist");
+        lastMissingCell_ = k;
+        return;
+    }
+    lastMissingCell_ = 0;
+    const std::int16_t state = PaintCellState[std::size_t(k)];
+    if (state == kExcluded || (state == kPainted && !options.paintOver))
+        return;
+    PrepareCellMasks(column, row, k);
+    // The quarter-cell border carries an enlarged cell and its shadow.
+    const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
+    const PixelRect area{TruncToInt(x - CellWidth / 4.0), TruncToInt(y - CellHeight / 4.0),
+                         TruncToInt(x + 7 * CellWidth / 4.0), TruncToInt(y + 7 * CellHeight / 4.0)};
+    host_.ShowBoardArea(ResultBitmap, area);
+    PaintCellState[std::size_t(k)] = kPainted;
+}
+
+void Engine::EraseCell(const MosaicOptions& options, int k)
+{
+    // An excluded cell lies outside the drawing: erasing must not make it paintable.
+    if (PaintCellState[std::size_t(k)] == kExcluded)
+        return;
+    const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
+    const PixelRect area{x, y, x + CellWidth, y + CellHeight};
+    if (options.paintOnBackground)
+        CopyRect(ResultBitmap, x, y, ScaledSource, area);
+    else
+        FillRect(ResultBitmap, area, CanvasColor);
+    host_.ShowBoardArea(ResultBitmap, area);
+    PaintCellState[std::size_t(k)] = kEmpty;
+}
+
+void Engine::ShowMemoryUse()
+{
+    host_.SetLabel("RAM", std::to_string(ProcessMemoryMegabytes()) + " Mb / " +
+                              std::to_string(SplitLimitMegabytes) + " Mb");
+}
