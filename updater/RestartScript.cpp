@@ -35,11 +35,15 @@ void TWebUpdater::CreateBatchFile()
         const std::string installed = Quoted(d + n);
         if (!d.empty())
             lines.push_back("mkdir -p -- " + Quoted(d));
+        // The new copy keeps the permissions of the file it replaces (a program stays
+        // executable).
+        lines.push_back("mode=$(stat -c %a -- " + installed + " 2>/dev/null)");
         lines.push_back("rm -f -- " + installed);
         lines.push_back("while [ -e " + installed + " ]; do sleep 1; rm -f -- " + installed +
                         "; done");
         lines.push_back("cp -- " + Quoted(u + n) + " " + installed);
         lines.push_back("[ -e " + installed + " ] || cp -- " + Quoted(b + n) + " " + installed);
+        lines.push_back("[ -z \"$mode\" ] || chmod \"$mode\" -- " + installed);
     }
     lines.push_back(Quoted(program_.executablePath) + " /r");
     // Only what the run downloaded goes, so that backups kept inside the updates

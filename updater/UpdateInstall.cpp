@@ -6,6 +6,8 @@
 #include "UpdateNames.h"
 #include "UrlDownload.h"
 
+#include <filesystem>
+
 std::string TWebUpdater::InApplicationFolder(const std::string& relative) const
 {
     return applicationFolder_ + relative;
@@ -140,13 +142,19 @@ void TWebUpdater::InstallUpdateFiles()
             continue;
         const std::string installed = InApplicationFolder(entry.Destination + entry.Name);
         const bool existed = FileExists(installed);
+        std::error_code ignored;
+        const auto permissions = std::filesystem::status(installed, ignored).permissions();
         // Without its backup an installed file is never overwritten, so that a failed
         // copy can always be undone.
         if (SaveBackup && existed &&
             CopyFileBetweenFolders(entry.Destination, BackupFolder, entry.Name))
             continue;
-        if (!CopyFileBetweenFolders(UpdatesFolder, entry.Destination, entry.Name))
+        if (!CopyFileBetweenFolders(UpdatesFolder, entry.Destination, entry.Name)) {
+            // An installed program or script stays executable.
+            if (existed)
+                std::filesystem::permissions(installed, permissions, ignored);
             continue;
+        }
         if (SaveBackup && existed)
             CopyFileBetweenFolders(BackupFolder, entry.Destination, entry.Name);
         else if (!existed)
