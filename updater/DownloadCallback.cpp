@@ -5,14 +5,20 @@
 
 namespace {
 
-constexpr std::array<const char*, 14> kStatusNames = {
-    "BINDSTATUS_FINDINGRESOURCE",         "BINDSTATUS_CONNECTING",
-    "BINDSTATUS_REDIRECTING",             "BINDSTATUS_BEGINDOWNLOADDATA",
-    "BINDSTATUS_DOWNLOADINGDATA",         "BINDSTATUS_ENDDOWNLOADDATA ",
-    "BINDSTATUS_BEGINDOWNLOADCOMPONENTS", "BINDSTATUS_INSTALLINGCOMPONENTS",
-    "BINDSTATUS_ENDDOWNLOADCOMPONENTS",   "BINDSTATUS_USINGCACHEDCOPY",
-    "BINDSTATUS_SENDINGREQUEST",          "BINDSTATUS_CLASSIDAVAILABLE",
-    "BINDSTATUS_MIMETYPEAVAILABLE",       "BINDSTATUS_CACHEFILENAMEAVAILABLE"};
+constexpr std::array<const char*, 14> kStatusNames = {"BINDSTATUS_FINDINGRESOURCE",
+                                                      "BINDSTATUS_CONNECTING",
+                                                      "BINDSTATUS_REDIRECTING",
+                                                      "BINDSTATUS_BEGINDOWNLOADDATA",
+                                                      "BINDSTATUS_DOWNLOADINGDATA",
+                                                      "BINDSTATUS_ENDDOWNLOADDATA ",
+                                                      "BINDSTATUS_BEGINDOWNLOADCOMPONENTS",
+                                                      "BINDSTATUS_INSTALLINGCOMPONENTS",
+                                                      "BINDSTATUS_ENDDOWNLOADCOMPONENTS",
+                                                      "BINDSTATUS_USINGCACHEDCOPY",
+                                                      "BINDSTATUS_SENDINGREQUEST",
+                                                      "BINDSTATUS_CLASSIDAVAILABLE",
+                                                      "BINDSTATUS_MIMETYPEAVAILABLE",
+                                                      "BINDSTATUS_CACHEFILENAMEAVAILABLE"};
 
 } // namespace
 
@@ -28,11 +34,8 @@ bool TDownloadCallback::OnProgress(int progress, int /*progressMax*/, int status
     Position = progress;
     ProgressMax = 100;
     const std::string text(statusText), percent = std::to_string(progress);
-    lines_ = {"[ " + std::to_string(statusCode) + "]:: " + text + " - " + percent + ":100",
-              text,
-              "Progress:= " + percent + ":  100",
-              "Status:= " + text,
-              ""};
+    lines_ = {"[ " + std::to_string(statusCode) + "]:: " + text + " - " + percent + ":100", text,
+              "Progress:= " + percent + ":  100", "Status:= " + text, ""};
     if (statusCode >= 1 && statusCode <= static_cast<int>(kStatusNames.size()))
         lines_.emplace_back(kStatusNames[statusCode - 1]);
     if (OnNotify)

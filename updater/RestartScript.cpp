@@ -29,7 +29,8 @@ void TWebUpdater::CreateBatchFile()
     AddToLog("Creating a batch file: " + batchFileName_);
     const std::string u = UpdatesFolder, b = BackupFolder;
     // Every name below is relative to the application folder, where the script lies.
-    std::vector<std::string> lines = {"#!/bin/sh", "set -x", "cd -- \"$(dirname -- \"$0\")\" || exit 1"};
+    std::vector<std::string> lines = {"#!/bin/sh", "set -x",
+                                      "cd -- \"$(dirname -- \"$0\")\" || exit 1"};
     for (const ListedFile& file : restartFiles_) {
         const std::string d = Trimmed(file.entry.Destination), n = Trimmed(file.entry.Name);
         const std::string installed = Quoted(d + n);
@@ -65,9 +66,10 @@ void TWebUpdater::CreateBatchFile()
         AddToLog("Error writing " + batchFileName_);
         return;
     }
-    std::filesystem::permissions(batchFileName_, std::filesystem::perms::owner_exec |
-                                                     std::filesystem::perms::group_exec |
-                                                     std::filesystem::perms::others_exec,
+    std::filesystem::permissions(batchFileName_,
+                                 std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add, ignored);
     AddToLog("Batch File Commands: \n\r\n\r" + text);
 }

@@ -7,8 +7,8 @@
 #include "UpdateNames.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -18,8 +18,11 @@ constexpr std::size_t kMaxNameCharacters = 40;
 // refused without being read whole.
 std::string ReadDescription(const std::string& path)
 {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::string text(ec ? 0 : std::min<std::uintmax_t>(size, XmlScanner::kMaxDocumentBytes + 1),
+                     '\0');
     std::ifstream in(path, std::ios::binary);
-    std::string text(XmlScanner::kMaxDocumentBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;

@@ -75,8 +75,8 @@ bool TWebUpdater::DownloadUpdateFiles()
                 continue;
             const std::string local = UpdatesFolder + name;
             if (FileExists(InApplicationFolder(local)))
-                AddToLog("File name: " + name + " already exists in " + UpdatesFolder +
-                         " folder." + " (OverWriting.)");
+                AddToLog("File name: " + name + " already exists in " + UpdatesFolder + " folder." +
+                         " (OverWriting.)");
             if (!DownloadFile(UrlInFolder(WebURL, name), local, TErrorMessage::emDownloadFiles))
                 allDownloaded = false;
         }
@@ -112,8 +112,8 @@ bool TWebUpdater::DownloadFile(const std::string& url, const std::string& localN
     return true;
 }
 
-bool TWebUpdater::CopyFileBetweenFolders(const std::string& fromFolder,
-                                         const std::string& toFolder, const std::string& name)
+bool TWebUpdater::CopyFileBetweenFolders(const std::string& fromFolder, const std::string& toFolder,
+                                         const std::string& name)
 {
     SetProgress(100, 40);
     const std::string source = InApplicationFolder(fromFolder) + name;

@@ -180,8 +180,8 @@ void TWebUpdater::BuildUpdateInfoText()
     info.push_back("A new update is available for " + ApplicationName +
                    " (Version: " + newVersionText_ + ") !");
     info.push_back("Your current version is " + (UpdateFormat == TUpdateFormat::ufStandard
-                                                      ? std::string()
-                                                      : GetFileVersionString()));
+                                                     ? std::string()
+                                                     : GetFileVersionString()));
     if (ShowPersonalDetails) {
         if (!Trimmed(Author).empty())
             info.push_back("The update is available by: \n\r\n\rAuthor:  " + Author);

@@ -33,9 +33,8 @@ int TellProgress(void* userData, curl_off_t total, curl_off_t done, curl_off_t, 
 {
     auto& transfer = *static_cast<Transfer*>(userData);
     const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
-    return transfer.callback.OnProgress(percent, 100, BINDSTATUS_DOWNLOADINGDATA, transfer.url)
-               ? 0
-               : 1;
+    return transfer.callback.OnProgress(percent, 100, BINDSTATUS_DOWNLOADINGDATA, transfer.url) ? 0
+                                                                                                : 1;
 }
 
 std::string Perform(Transfer& transfer)
@@ -43,7 +42,7 @@ std::string Perform(Transfer& transfer)
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                    &curl_easy_cleanup);
+                                                                   &curl_easy_cleanup);
     if (!curl)
         return "the download could not be started";
     char error[CURL_ERROR_SIZE] = {};

@@ -123,8 +123,5 @@ class UpdateFolders {
         return std::find(errors.begin(), errors.end(), code) != errors.end();
     }
     std::string AppText(const std::string& name) const { return ReadFileText(app.File(name)); }
-    bool AppHas(const std::string& name) const
-    {
-        return std::filesystem::exists(app.File(name));
-    }
+    bool AppHas(const std::string& name) const { return std::filesystem::exists(app.File(name)); }
 };

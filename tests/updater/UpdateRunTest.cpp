@@ -14,9 +14,8 @@ void PublishThreeFiles(UpdateFolders& f)
     f.Publish("a.txt", "new a");
     f.Publish("b.txt", "new b");
     f.Publish("quorvex", "#!/bin/sh\necho restarted \"$1\" > ran.txt\n");
-    f.PublishDescription(UpdateDescription({{"a.txt", "ApplicationFolder", "no"},
-                                            {"b.txt", "Data", "no"},
-                                            {"quorvex", "", "yes"}}));
+    f.PublishDescription(UpdateDescription(
+        {{"a.txt", "ApplicationFolder", "no"}, {"b.txt", "Data", "no"}, {"quorvex", "", "yes"}}));
     WriteFileText(f.app.File("a.txt"), "old a");
 }
 
@@ -60,9 +59,9 @@ TEST(UpdateRun, InstallsBacksUpLogsAndWritesTheRestartScript)
     EXPECT_EQ(f.host.cursor, crDefault);
 
     const std::string log = f.AppText("Updater.txt");
-    for (const char* entry : {"\r\nInitializing the updater.\r\n\r\n", "NEW VERSION = 6.1.0.0",
-                              "CURRENT VERSION = 6.0.0.12", "Creating a batch file: ",
-                              "Update is done.\r\n\r\n"})
+    for (const char* entry :
+         {"\r\nInitializing the updater.\r\n\r\n", "NEW VERSION = 6.1.0.0",
+          "CURRENT VERSION = 6.0.0.12", "Creating a batch file: ", "Update is done.\r\n\r\n"})
         EXPECT_NE(log.find(entry), std::string::npos) << entry;
     EXPECT_EQ(log.find("Updater is running"), std::string::npos) << "the log starts afresh";
 }
@@ -136,7 +135,8 @@ TEST(UpdateRun, EndsWithoutInstallingWhenNothingNewOrNotWanted)
         UpdateFolders f;
         WriteFileText(f.app.File("a.txt"), "old a");
         f.Publish("a.txt", "new a");
-        f.PublishDescription(UpdateDescription({{"a.txt", "", "no"}}, c.version, c.applicationName));
+        f.PublishDescription(
+            UpdateDescription({{"a.txt", "", "no"}}, c.version, c.applicationName));
         f.updater.UpdateFormat = c.format;
         f.host.offerAnswers = {c.acceptOffer};
 
@@ -171,9 +171,10 @@ TEST(UpdateRun, ABrokenDescriptionEndsTheRunWithAnError)
         {"not XML", std::string("PK\x03\x04 binary junk\xff\xfe"), TErrorMessage::emXmlError},
         {"no declaration", good.substr(good.find('\n') + 1), TErrorMessage::emXmlError},
         {"no file entries", UpdateDescription({}), TErrorMessage::emError},
-        {"entity expansion", "<?xml version=\"1.0\"?><!DOCTYPE u [<!ENTITY a \"aaaaaaaaaa\">"
-                             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                             "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Updates>&c;</Updates>",
+        {"entity expansion",
+         "<?xml version=\"1.0\"?><!DOCTYPE u [<!ENTITY a \"aaaaaaaaaa\">"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Updates>&c;</Updates>",
          TErrorMessage::emXmlError},
     };
     for (const auto& c : cases) {
