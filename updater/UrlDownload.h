@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DownloadCallback.h"
+
+#include <string>
+
+/// Downloads `url` (http, https or file) into the file `localPath`, telling `callback`
+/// of its progress; the callback's "abort" answer cancels the download. HTTP error
+/// answers (404...) fail; redirects to http and https are followed.
+///
+/// The file appears only when the whole download succeeded, replacing any file of that
+/// name at once; on failure or abort `localPath` is as it was and nothing else is left
+/// behind. The folder of `localPath` must exist. Returns "" on success, else the reason.
+std::string DownloadUrlToFile(const std::string& url, const std::string& localPath,
+                              TDownloadCallback& callback);
+
+/// The URL of `name` (a relative path with "/" separators) inside the web folder
+/// `folderUrl`: joined with "/", every part of `name` percent-encoded.
+std::string UrlInFolder(const std::string& folderUrl, const std::string& name);
