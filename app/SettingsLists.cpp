@@ -14,14 +14,6 @@ std::string NumberedKey(std::string_view prefix, int k)
     return std::string(prefix) + std::to_string(k);
 }
 
-// List entries name files with a four-character extension (".lst", ".bmp"); the
-// windows show them without it.
-std::string ShownName(const std::string& entry)
-{
-    const std::string name = ExtractFileName(entry);
-    return name.substr(0, name.size() < 4 ? 0 : name.size() - 4);
-}
-
 std::vector<std::string> ShownNames(const std::vector<std::string>& entries)
 {
     std::vector<std::string> names;
@@ -98,6 +90,12 @@ void LoadLibraries(Engine& engine, ControlAccess& controls, const ListEntries& f
 
 } // namespace
 
+std::string ShownName(const std::string& entry)
+{
+    const std::string name = ExtractFileName(entry);
+    return name.substr(0, name.size() < 4 ? 0 : name.size() - 4);
+}
+
 const ListSection& MaskListSection(MaskList list)
 {
     switch (list) {
@@ -165,7 +163,7 @@ std::string WriteList(IniFile& settings, const ListSection& list,
     return ok ? std::string() : "Unable to write to " + settings.Path();
 }
 
-void LoadListSections(Engine& engine, ControlAccess& controls)
+void FillListCombos(Engine& engine, ControlAccess& controls)
 {
     const IniFile settings(engine.SettingsFile);
     const auto read = [&](const ListSection& list) {
@@ -174,16 +172,8 @@ void LoadListSections(Engine& engine, ControlAccess& controls)
             engine.Host().Warning(file.warning);
         return file;
     };
-    std::vector<std::string> log = controls.Items("ListBox1");
-
-    const ListEntries sources = read(kSourceHistoryList);
-    if (sources.entries.empty())
-        log.emplace_back("Warning: No sourcefile available");
-    controls.SetItems("ComboBox1", sources.entries);
-
+    controls.SetItems("ComboBox1", read(kSourceHistoryList).entries);
     LoadLibraries(engine, controls, read(kLibraryList));
-    if (engine.LibraryListCount == 0)
-        log.emplace_back("ERR: No library available");
 
     const std::vector<std::string> patterns = ShownNames(read(kPatternList).entries);
     controls.SetItems("ComboBox6", patterns);
@@ -193,5 +183,15 @@ void LoadListSections(Engine& engine, ControlAccess& controls)
         LoadMaskList(engine, controls, mask, read(MaskListSection(mask.list)));
 
     controls.SetItems("ComboBox7", read(kSubPictureHistoryList).entries);
+}
+
+void LoadListSections(Engine& engine, ControlAccess& controls)
+{
+    FillListCombos(engine, controls);
+    std::vector<std::string> log = controls.Items("ListBox1");
+    if (controls.Items("ComboBox1").empty())
+        log.emplace_back("Warning: No sourcefile available");
+    if (engine.LibraryListCount == 0)
+        log.emplace_back("ERR: No library available");
     controls.SetItems("ListBox1", log);
 }

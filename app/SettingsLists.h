@@ -43,6 +43,10 @@ inline constexpr ListSection kOverlay32List{"32BitOverlays", "Number of overlays
 
 const ListSection& MaskListSection(MaskList list);
 
+/// How the windows show a list entry: its file-name part less the last four
+/// characters (the extension, ".lst" or ".bmp").
+std::string ShownName(const std::string& entry);
+
 /// The entries of a list as the file holds them.
 struct ListEntries {
     std::vector<std::string> entries; ///< entries 1..n; a missing entry key reads as ""
@@ -66,12 +70,11 @@ std::string WriteList(IniFile& settings, const ListSection& list,
                       std::span<const std::string> entries,
                       std::span<const std::string> factors = {});
 
-/// Start-up: fills the main window's lists from the settings file `engine.SettingsFile`.
-/// - ComboBox1: the source history; "Warning: No sourcefile available" in ListBox1
-///   when it is empty.
+/// Fills the main window's list combos, each with item 0 selected and no change
+/// handler run, and the tables behind them from the settings file `engine.SettingsFile`:
+/// - ComboBox1: the source history.
 /// - `LibraryListCount`, `LibraryPathTable` (`LibrariesFolder` + entry) and ComboBox2
-///   (each entry's file name less its four-character extension); "ERR: No library
-///   available" in ListBox1 when there is none.
+///   (each entry's file name less its four-character extension).
 /// - ComboBox6 and ComboBox19: the patterns.
 /// - ComboBox13, ComboBox16, ComboBox20, ComboBox18: "m_None", "o_None", "s_None",
 ///   "o32_None", then the masks whose file exists in `MasksFolder`. Their factors go
@@ -80,4 +83,9 @@ std::string WriteList(IniFile& settings, const ListSection& list,
 ///   that does not read leaves that entry's factors at 0.
 /// - ComboBox7: the sub-picture source history.
 /// Lists longer than their tables are cut to them, with a warning.
+void FillListCombos(Engine& engine, ControlAccess& controls);
+
+/// Start-up: `FillListCombos`, then notes in ListBox1: "Warning: No sourcefile
+/// available" when the source history is empty, "ERR: No library available" when
+/// no library is registered.
 void LoadListSections(Engine& engine, ControlAccess& controls);

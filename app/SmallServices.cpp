@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "IniManager.h"
 #include "MainWindow.h"
 #include "PictureFile.h"
 #include "QtEngineHost.h"
@@ -331,14 +332,22 @@ QWidget* SmallServices::ShowWindow(const char* name)
     return nullptr;
 }
 
+QWidget* SmallServices::OpenIniManager()
+{
+    QWidget* window = ShowWindow("TForm6");
+    if (auto* manager = qobject_cast<TForm6*>(window))
+        manager->FormInitiate();
+    return window;
+}
+
 void SmallServices::ShowIniManager()
 {
-    ShowWindow("TForm6");
+    OpenIniManager();
 }
 
 void SmallServices::QuickMaskSettings()
 {
-    if (QWidget* manager = ShowWindow("TForm6"))
+    if (QWidget* manager = OpenIniManager())
         if (auto* pages = manager->findChild<QTabWidget*>())
             pages->setCurrentIndex(1);
 }

@@ -68,9 +68,9 @@ class SmallServices : public QObject {
 
     /// Opens the help pages, "Help/index.html" in the program folder, in the browser.
     void ShowHelp();
-    /// Shows the settings-list manager window.
+    /// Shows the settings-list manager window and loads its lists afresh.
     void ShowIniManager();
-    /// Shows the settings-list manager on its masks page.
+    /// `ShowIniManager`, then turns the manager to its masks page.
     void QuickMaskSettings();
     /// Shows the viewer window.
     void ShowViewer();
@@ -94,6 +94,7 @@ class SmallServices : public QObject {
     void ShowLogo(const std::string& file);
     void ShowDistance(int position);
     QWidget* ShowWindow(const char* name);
+    QWidget* OpenIniManager();
 
     TForm1& form_;
     SettingsWindow& settings_;

@@ -6,14 +6,15 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "IniManager.h"
 #include "OptionHandlers.h"
 #include "PictureFile.h"
 #include "ProcessInfo.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
-#include "SizeTables.h"
 #include "SettingsLists.h"
+#include "SizeTables.h"
 #include "SmallServices.h"
 #include "Splash.h"
 
@@ -60,9 +61,12 @@ void CreateFolderQuietly(const std::string& folder)
         std::filesystem::create_directory(folder, ignored);
 }
 
-std::unique_ptr<QWidget> MakeWindow(int number)
+std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
 {
-    // TForm7, the viewer, is a main window; the others are dialogs.
+    // TForm6 is the library manager, TForm7, the viewer, a main window; the others are
+    // dialogs.
+    if (number == 6)
+        return std::make_unique<TForm6>(main);
     std::unique_ptr<QWidget> window;
     if (number == 7)
         window = std::make_unique<QMainWindow>();
@@ -84,7 +88,7 @@ ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& re
     windows.main = std::make_unique<TForm1>();
     result = windows.main->FormCreate(paths, windows.splash.get());
     for (int number = 2; number <= 10; ++number)
-        windows.others.push_back(MakeWindow(number));
+        windows.others.push_back(MakeWindow(number, *windows.main));
     return windows;
 }
 

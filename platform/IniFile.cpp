@@ -162,15 +162,14 @@ std::optional<std::size_t> FindKey(const Document& document, SectionRange range,
     return std::nullopt;
 }
 
-std::optional<std::string> FindValue(const std::string& path, std::string_view section,
+std::optional<std::string> FindValue(const Document& document, std::string_view section,
                                      std::string_view key)
 {
-    const Loaded loaded = Load(path);
-    const auto range = FindSection(loaded.document, section);
-    const auto index = range ? FindKey(loaded.document, *range, key) : std::nullopt;
+    const auto range = FindSection(document, section);
+    const auto index = range ? FindKey(document, *range, key) : std::nullopt;
     if (!index)
         return std::nullopt;
-    const std::string& text = loaded.document.lines[*index].text;
+    const std::string& text = document.lines[*index].text;
     std::string_view value = Trim(std::string_view(text).substr(text.find('=') + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
@@ -236,9 +235,31 @@ void SetValue(Document& document, std::string_view section, std::string_view key
     InsertLine(document, after, keyLine);
 }
 
-/// Loads the file, lets `edit` change it, and saves it when `edit` reports a change.
-template <typename Edit> bool Modify(const std::string& path, Edit edit)
+} // namespace
+
+struct IniDocument {
+    Document document;
+};
+
+namespace {
+
+/// Runs `read` on the held document, or on the file as it is now.
+template <typename Read>
+auto ReadDocument(const IniDocument* held, const std::string& path, Read read)
 {
+    if (held)
+        return read(held->document);
+    return read(Load(path).document);
+}
+
+/// Lets `edit` change the held document; without one, loads the file, lets `edit`
+/// change it, and saves it when `edit` reports a change.
+template <typename Edit> bool Modify(IniDocument* held, const std::string& path, Edit edit)
+{
+    if (held) {
+        edit(held->document);
+        return true;
+    }
     Loaded loaded = Load(path);
     if (loaded.status == LoadStatus::Refused)
         return false;
@@ -281,15 +302,46 @@ std::optional<int> ParseInteger(std::string_view text)
 
 } // namespace
 
+IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+IniFile::~IniFile() = default;
+
+std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const
+{
+    return ReadDocument(held_.get(), path_, [&](const Document& document) {
+        return FindValue(document, section, key);
+    });
+}
+
+bool IniFile::BeginUpdate()
+{
+    Loaded loaded = Load(path_);
+    if (loaded.status == LoadStatus::Refused)
+        return false;
+    held_ = std::make_unique<IniDocument>(IniDocument{std::move(loaded.document)});
+    return true;
+}
+
+bool IniFile::Commit()
+{
+    if (!held_)
+        return false;
+    const std::unique_ptr<IniDocument> held = std::move(held_);
+    // The file may have become unreadable since the update began; it is never written over then.
+    return Load(path_).status != LoadStatus::Refused &&
+           SaveFileAtomically(path_, Serialise(held->document));
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const
 {
-    return FindValue(path_, section, key).value_or(std::string(defaultValue));
+    return Value(section, key).value_or(std::string(defaultValue));
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
-    const auto text = FindValue(path_, section, key);
+    const auto text = Value(section, key);
     return text ? ParseInteger(Trim(*text)).value_or(defaultValue) : defaultValue;
 }
 
@@ -300,7 +352,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const
 {
-    const auto text = FindValue(path_, section, key);
+    const auto text = Value(section, key);
     return text ? DecimalIn(Trim(*text)).value_or(defaultValue) : defaultValue;
 }
 
@@ -308,7 +360,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
 {
     if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value))
         return false;
-    return Modify(path_, [&](Document& document) {
+    return Modify(held_.get(), path_, [&](Document& document) {
         SetValue(document, section, key, value);
         return true;
     });
@@ -337,7 +389,7 @@ bool IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    return Modify(path_, [&](Document& document) {
+    return Modify(held_.get(), path_, [&](Document& document) {
         const auto range = FindSection(document, section);
         if (!range)
             return false;
@@ -355,7 +407,7 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key)
 
 bool IniFile::EraseSection(std::string_view section)
 {
-    return Modify(path_, [&](Document& document) {
+    return Modify(held_.get(), path_, [&](Document& document) {
         bool changed = false;
         while (const auto range = FindSection(document, section)) {
             document.lines.erase(document.lines.begin() + std::ptrdiff_t(range->header),
@@ -368,26 +420,29 @@ bool IniFile::EraseSection(std::string_view section)
 
 std::vector<std::string> IniFile::SectionKeys(std::string_view section) const
 {
-    const Loaded loaded = Load(path_);
-    const auto range = FindSection(loaded.document, section);
-    std::vector<std::string> keys;
-    if (!range)
+    return ReadDocument(held_.get(), path_, [&](const Document& document) {
+        const auto range = FindSection(document, section);
+        std::vector<std::string> keys;
+        if (!range)
+            return keys;
+        for (std::size_t i = range->header + 1; i < range->end; ++i) {
+            const auto name = KeyName(document.lines[i].text);
+            if (name && std::none_of(keys.begin(), keys.end(),
+                                     [&](const std::string& key) { return SameText(key, *name); }))
+                keys.emplace_back(*name);
+        }
         return keys;
-    for (std::size_t i = range->header + 1; i < range->end; ++i) {
-        const auto name = KeyName(loaded.document.lines[i].text);
-        if (name && std::none_of(keys.begin(), keys.end(),
-                                 [&](const std::string& key) { return SameText(key, *name); }))
-            keys.emplace_back(*name);
-    }
-    return keys;
+    });
 }
 
 bool IniFile::SectionExists(std::string_view section) const
 {
-    return FindSection(Load(path_).document, section).has_value();
+    return ReadDocument(held_.get(), path_, [&](const Document& document) {
+        return FindSection(document, section).has_value();
+    });
 }
 
 bool IniFile::KeyExists(std::string_view section, std::string_view key) const
 {
-    return FindValue(path_, section, key).has_value();
+    return Value(section, key).has_value();
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +26,18 @@
 /// - Values are read trimmed of spaces and tabs; a value in double quotes is read
 ///   without them. WriteString quotes a value only when it would not read back
 ///   otherwise (surrounding blanks, or surrounding quotes of its own).
+/// - Between `BeginUpdate` and `Commit` the writes are held in memory and reach the
+///   file together in one atomic write; reads see the held changes.
+struct IniDocument;
 class IniFile {
   public:
     static constexpr std::size_t kMaxFileBytes = 16u << 20;
 
-    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    explicit IniFile(std::string path);
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+    /// Changes still held (no `Commit`) are dropped.
+    ~IniFile();
 
     const std::string& Path() const { return path_; }
 
@@ -69,6 +78,17 @@ class IniFile {
     bool SectionExists(std::string_view section) const;
     bool KeyExists(std::string_view section, std::string_view key) const;
 
+    /// Holds the writes that follow in memory until `Commit`, so that many changes
+    /// reach the file in one step or not at all. Returns false, holding nothing, when
+    /// the file exists but cannot be read. A missing file starts empty.
+    bool BeginUpdate();
+    /// Writes the held changes to the file in one atomic write and stops holding.
+    /// False when nothing was held or the write failed; the file is then as it was.
+    bool Commit();
+
   private:
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
     std::string path_;
+    std::unique_ptr<IniDocument> held_; ///< the file's text while an update is held
 };

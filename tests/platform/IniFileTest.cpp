@@ -390,6 +390,38 @@ TEST_F(IniFileTest, TooLargeFileIsNeitherReadNorOverwritten)
     EXPECT_EQ(ReadFileText(IniPath()).substr(0, 8), "[A]\nx=1\n");
 }
 
+TEST_F(IniFileTest, HeldUpdateReachesTheFileInOneWriteOrNotAtAll)
+{
+    const std::string original = "; keep me\r\n[A]\r\nx=1\r\ny=2\r\n";
+    SetFileBytes(IniPath(), original);
+    {
+        IniFile ini(IniPath());
+        ASSERT_TRUE(ini.BeginUpdate());
+        ASSERT_TRUE(ini.WriteInteger("A", "x", 5));
+        ASSERT_TRUE(ini.DeleteKey("A", "y"));
+        ASSERT_TRUE(ini.WriteString("B", "z", "new"));
+        EXPECT_EQ(ini.ReadInteger("A", "x", 0), 5) << "reads see the held changes";
+        EXPECT_FALSE(ini.KeyExists("A", "y"));
+        EXPECT_EQ(ini.SectionKeys("B"), std::vector<std::string>{"z"});
+        EXPECT_EQ(ReadFileText(IniPath()), original) << "the file sees none before the commit";
+    }
+    EXPECT_EQ(ReadFileText(IniPath()), original) << "an update never committed is dropped";
+
+    IniFile ini(IniPath());
+    EXPECT_FALSE(ini.Commit()) << "nothing held";
+    ASSERT_TRUE(ini.BeginUpdate());
+    ASSERT_TRUE(ini.WriteInteger("A", "x", 5));
+    ASSERT_TRUE(ini.Commit());
+    EXPECT_EQ(ReadFileText(IniPath()), "; keep me\r\n[A]\r\nx=5\r\ny=2\r\n");
+    ASSERT_TRUE(ini.WriteInteger("A", "y", 3)) << "after the commit writes go straight through";
+    EXPECT_EQ(ReadFileText(IniPath()), "; keep me\r\n[A]\r\nx=5\r\ny=3\r\n");
+    EXPECT_EQ(HiddenFiles(), 0);
+
+    fs::resize_file(IniPath(), IniFile::kMaxFileBytes + 1);
+    EXPECT_FALSE(ini.BeginUpdate()) << "a file that cannot be read is never held";
+    EXPECT_EQ(fs::file_size(IniPath()), IniFile::kMaxFileBytes + 1);
+}
+
 TEST_F(IniFileTest, BinaryGarbageIsHarmless)
 {
     // Bytes that are mostly the INI syntax characters, in an arbitrary but fixed order.

@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "IniManager.h"
+#include "ui_IniManager.h"
+
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "MainWindow.h"
+#include "MaskFactors.h"
+#include "QtEngineHost.h"
+#include "SettingsLists.h"
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// The settings-file value an item stands for; its text may show only a part of it.
+constexpr int kValueRole = Qt::UserRole;
+
+void AddCheckItem(QListWidget* list, const std::string& shown, const std::string& value,
+                  bool checked)
+{
+    auto* item = new QListWidgetItem(Q(shown), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    item->setData(kValueRole, Q(value));
+}
+
+/// The item's settings-file value; an item added without one stands for its text.
+std::string ItemValue(const QListWidgetItem& item)
+{
+    const QVariant value = item.data(kValueRole);
+    return (value.isValid() ? value.toString() : item.text()).toStdString();
+}
+
+/// The settings-file values of the checked items, in the order shown.
+std::vector<std::string> CheckedValues(const QListWidget* list)
+{
+    std::vector<std::string> values;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->checkState() == Qt::Checked)
+            values.push_back(ItemValue(*list->item(row)));
+    return values;
+}
+
+/// Lines of a text file as a line-by-line reader sees them, empty lines included.
+std::int32_t LineCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::int32_t lines = 0;
+    char last = '\n';
+    for (std::istreambuf_iterator<char> at(in), end; at != end; ++at) {
+        last = *at;
+        lines += last == '\n';
+    }
+    return lines + (last != '\n');
+}
+
+/// The list as the file holds it; a note for the user goes to `warnings`.
+ListEntries ReadNoting(const IniFile& settings, const ListSection& section, std::string& warnings)
+{
+    ListEntries list = ReadList(settings, section);
+    if (!list.warning.empty())
+        warnings += list.warning + "\r\n";
+    return list;
+}
+
+/// The factors of a mask whose factor string does not read: those a new mask gets.
+constexpr std::array<float, 4> kDefaultFactors{1.0f, 0, 0, 0};
+
+/// The factor string of a mask item: its factor texts joined by "* ", then every
+/// decimal comma made a point and every "* " a ", ".
+std::string FactorString(const QTreeWidgetItem& item)
+{
+    QStringList texts;
+    for (int column = 1; column < item.columnCount(); ++column)
+        texts.append(item.text(column));
+    return trimformat(texts.join("* ").toStdString());
+}
+
+} // namespace
+
+TForm6::TForm6(TForm1& main) : ui(std::make_unique<Ui::TForm6>()), main_(main)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    Connect();
+}
+
+TForm6::~TForm6() = default;
+
+void TForm6::Connect()
+{
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, [this] { FormInitiate(); });
+    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, [this] { SaveToFile(); });
+    const std::pair<QAbstractButton*, QAbstractButton*> spins[] = {
+        {ui->SpinButton1Up, ui->SpinButton1Down},
+        {ui->SpinButton2Up, ui->SpinButton2Down},
+        {ui->SpinButton3Up, ui->SpinButton3Down}};
+    QListWidget* const lists[] = {ui->CheckListBox1, ui->CheckListBox2, ui->CheckListBox3};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        QListWidget* list = lists[i];
+        connect(spins[i].first, &QAbstractButton::clicked, this, [this, list] { UpSpin(list); });
+        connect(spins[i].second, &QAbstractButton::clicked, this, [this, list] { DownSpin(list); });
+    }
+    connect(ui->SpeedButton8, &QAbstractButton::clicked, this, [this] { CheckUnCheck(true); });
+    connect(ui->SpeedButton9, &QAbstractButton::clicked, this, [this] { CheckUnCheck(false); });
+    connect(ui->CheckListBox4, &QListWidget::itemClicked, this, [this] { CountEntries(); });
+}
+
+void TForm6::FormInitiate()
+{
+    Engine& e = main_.engine();
+    WorkingFolder = main_.StartFolder;
+    EmptyLists();
+    ui->PageControl1->setCurrentIndex(0);
+
+    // The first load keeps a copy of the file as it was before the manager ever wrote it.
+    const std::string backup = e.SettingsFile + ".bak";
+    if (!FileExists(backup) && FileExists(e.SettingsFile))
+        CopyFileTo(e.SettingsFile, backup, false);
+
+    const IniFile settings(e.SettingsFile);
+    std::string warnings;
+    LoadDefaultFolders(settings);
+    for (const std::string& path : ReadNoting(settings, kSourceHistoryList, warnings).entries)
+        AddCheckItem(ui->CheckListBox1, path, path, FileExists(path));
+    LoadLibraries(ReadNoting(settings, kLibraryList, warnings));
+    LoadMaskLists(settings, warnings);
+    for (const std::string& path : ReadNoting(settings, kSubPictureHistoryList, warnings).entries)
+        AddCheckItem(ui->CheckListBox3, path, path, FileExists(path));
+
+    ui->PageControl1->setCurrentIndex(0);
+    if (!warnings.empty())
+        main_.host().Warning(warnings);
+}
+
+void TForm6::EmptyLists()
+{
+    for (QTreeWidget* view : {ui->ListView1, ui->ListView2, ui->ListView3, ui->ListView4})
+        view->clear();
+    for (QListWidget* list :
+         {ui->ListBox1, ui->CheckListBox1, ui->CheckListBox2, ui->CheckListBox3, ui->CheckListBox4})
+        list->clear();
+    QPalette black = ui->Label17->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    ui->Label17->setPalette(black);
+    ui->SpeedButton7->hide();
+    ui->SpeedButton15->hide();
+}
+
+void TForm6::LoadDefaultFolders(const IniFile& settings)
+{
+    main_.SourceFolder = settings.ReadString("Directories", "Source Path", "");
+    main_.engine().ResultFolder = settings.ReadString("Directories", "Result Path", "");
+    main_.LogoFolder = settings.ReadString("Directories", "Logo Path", "");
+    for (const std::string* folder :
+         {&main_.SourceFolder, &main_.engine().ResultFolder, &main_.LogoFolder})
+        ui->ListBox1->addItem(Q(*folder));
+}
+
+void TForm6::LoadLibraries(const ListEntries& file)
+{
+    Engine& e = main_.engine();
+    e.LibraryListCount = int(file.entries.size());
+    PictureTotal = 0;
+    for (std::size_t i = 0; i < file.entries.size(); ++i) {
+        const std::string path = e.LibrariesFolder + file.entries[i];
+        e.LibraryPathTable[i] = path;
+        const bool exists = FileExists(path);
+        for (QListWidget* list : {ui->CheckListBox2, ui->CheckListBox4})
+            AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);
+        if (exists) {
+            LibraryLineCounts[i] = LineCount(path);
+            PictureTotal += LibraryLineCounts[i];
+        }
+    }
+    ShowTotal();
+}
+
+void TForm6::LoadMaskLists(const IniFile& settings, std::string& warnings)
+{
+    for (const auto& [list, view] : MaskViews()) {
+        const ListSection& section = MaskListSection(list);
+        const ListEntries file = ReadNoting(settings, section, warnings);
+        const int factorCount = FactorCount(list);
+        for (std::size_t i = 0; i < file.entries.size(); ++i) {
+            std::array<float, 4> factors = kDefaultFactors;
+            if (const auto parsed = ParseMaskFactors(file.factors[i], list))
+                factors = *parsed;
+            else
+                warnings += std::string(section.section) + " " + std::string(section.factorPrefix) +
+                            std::to_string(i + 1) + ": \"" + file.factors[i] +
+                            "\" is not a factor string; the defaults are shown.\r\n";
+            auto* item = new QTreeWidgetItem(view, {Q(ShownName(file.entries[i]))});
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, FileExists(main_.engine().MasksFolder + file.entries[i])
+                                       ? Qt::Checked
+                                       : Qt::Unchecked);
+            for (int f = 0; f < factorCount; ++f)
+                item->setText(f + 1, Q(MaskFactorsText(std::span(&factors[std::size_t(f)], 1))));
+        }
+    }
+}
+
+std::array<TForm6::MaskView, 4> TForm6::MaskViews() const
+{
+    return {{{MaskList::AlphaMasks, ui->ListView1},
+             {MaskList::Overlays, ui->ListView2},
+             {MaskList::SourceMasks, ui->ListView3},
+             {MaskList::Overlays32, ui->ListView4}}};
+}
+
+bool TForm6::SaveToFile()
+{
+    const std::string& file = main_.engine().SettingsFile;
+    IniFile settings(file);
+    // Every list is written to the held text first, so that a list refused halfway
+    // leaves the whole file as it was.
+    std::string error = settings.BeginUpdate() ? SaveLists(settings) : "Unable to read " + file;
+    if (error.empty() && !settings.Commit())
+        error = "Unable to write to " + file;
+    if (!error.empty()) {
+        main_.host().Warning(error + "\r\nThe settings file was left as it was.");
+        return false;
+    }
+    ReloadIniFile();
+    return true;
+}
+
+std::string TForm6::SaveLists(IniFile& settings)
+{
+    Engine& e = main_.engine();
+    for (const auto& [key, value] : {std::pair{"Source Path", &main_.SourceFolder},
+                                     {"Result Path", &e.ResultFolder},
+                                     {"Logo Path", &main_.LogoFolder}})
+        if (!settings.WriteString("Directories", key, *value))
+            return "\"" + *value + "\" cannot be saved as a folder.";
+
+    const std::pair<const ListSection*, QListWidget*> lists[] = {
+        {&kSourceHistoryList, ui->CheckListBox1},
+        {&kSubPictureHistoryList, ui->CheckListBox3},
+        {&kLibraryList, ui->CheckListBox2}};
+    for (const auto& [section, list] : lists)
+        if (std::string error = WriteList(settings, *section, CheckedValues(list)); !error.empty())
+            return error;
+
+    for (const auto& [list, view] : MaskViews()) {
+        std::vector<std::string> entries, factors;
+        for (int row = 0; row < view->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem& item = *view->topLevelItem(row);
+            if (item.checkState(0) != Qt::Checked)
+                continue;
+            entries.push_back(item.text(0).toStdString() + ".bmp");
+            factors.push_back(FactorString(item));
+        }
+        if (std::string error = WriteList(settings, MaskListSection(list), entries, factors);
+            !error.empty())
+            return error;
+    }
+    return {};
+}
+
+void TForm6::ReloadIniFile()
+{
+    FillListCombos(main_.engine(), main_);
+}
+
+void TForm6::UpSpin(QListWidget* list)
+{
+    const int row = list->currentRow();
+    if (row > 0 && list->currentItem()->isSelected()) {
+        list->insertItem(row - 1, list->takeItem(row));
+        list->setCurrentRow(row - 1);
+    }
+    list->setFocus();
+}
+
+void TForm6::DownSpin(QListWidget* list)
+{
+    const int row = list->currentRow();
+    if (row >= 0 && row < list->count() - 1 && list->currentItem()->isSelected()) {
+        list->insertItem(row + 1, list->takeItem(row));
+        list->setCurrentRow(row + 1);
+    }
+    list->setFocus();
+}
+
+void TForm6::CheckUnCheck(bool check)
+{
+    for (int row = 0; row < ui->CheckListBox4->count(); ++row)
+        ui->CheckListBox4->item(row)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+}
+
+void TForm6::CountEntries()
+{
+    PictureTotal = 0;
+    for (int row = 0; row < ui->CheckListBox4->count(); ++row)
+        if (ui->CheckListBox4->item(row)->checkState() == Qt::Checked)
+            PictureTotal += LibraryLineCounts[std::size_t(row)];
+    ShowTotal();
+}
+
+void TForm6::ShowTotal()
+{
+    ui->Label24->setText(QString::number(PictureTotal));
+}

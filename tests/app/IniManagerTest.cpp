@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library manager: loading the settings file's lists, editing and saving them,
+// and the refill of the main window that follows a save.
+#include "IniManager.h"
+
+#include "FileText.h"
+#include "MainWindow.h"
+#include "PortableFolder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts ItemTexts(const QListWidget* list)
+{
+    Texts texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.push_back(list->item(row)->text().toStdString());
+    return texts;
+}
+
+std::vector<bool> CheckMarks(const QListWidget* list)
+{
+    std::vector<bool> marks;
+    for (int row = 0; row < list->count(); ++row)
+        marks.push_back(list->item(row)->checkState() == Qt::Checked);
+    return marks;
+}
+
+/// Each row of a mask view: its check mark ("+" or "-"), caption and factor texts.
+Texts Rows(const QTreeWidget* view)
+{
+    Texts rows;
+    for (int row = 0; row < view->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = view->topLevelItem(row);
+        std::string text = item->checkState(0) == Qt::Checked ? "+" : "-";
+        for (int column = 0; column < view->columnCount(); ++column)
+            text += " " + item->text(column).toStdString();
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+std::string Lines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "/pictures/p" + std::to_string(i) + ".jpg\r\n";
+    return text;
+}
+
+template <class T> T* Find(const QWidget& window, const char* name)
+{
+    T* control = window.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+QListWidget* List(const QWidget& window, const char* name)
+{
+    return Find<QListWidget>(window, name);
+}
+QTreeWidget* View(const QWidget& window, const char* name)
+{
+    return Find<QTreeWidget>(window, name);
+}
+QAbstractButton* Button(const QWidget& window, const char* name)
+{
+    return Find<QAbstractButton>(window, name);
+}
+
+class IniManagerTest : public ::testing::Test {
+  protected:
+    IniManagerTest()
+    {
+        for (const char* made : {"Libraries", "Pictures"})
+            std::filesystem::create_directory(folder.Path(made));
+        for (const char* file :
+             {"Pictures/a.bmp", "Pictures/c.bmp", "Pictures/q1.bmp", "Masks/m_a.bmp",
+              "Masks/m_p.png", "Masks/o_x.bmp", "Masks/o32_y.bmp"})
+            WriteFileText(folder.Path(file), "x");
+        // lib1 holds three lines, one of them empty; lib3 five.
+        WriteFileText(folder.Path("Libraries/lib1.lst"), "/p/1.jpg\r\n\r\n/p/2.jpg");
+        WriteFileText(folder.Path("Libraries/lib3.lst"), Lines(5));
+    }
+
+    std::string Picture(const char* name) const { return folder.Path("Pictures/") + name; }
+
+    /// A settings file registering existing and missing entries in every list.
+    void WriteSettings()
+    {
+        WriteFileText(
+            folder.Path("Quorvex.ini"),
+            "[Directories]\r\nSource Path=/src\r\nResult Path=" + folder.Path("Results") +
+                "\r\nLogo Path=/logos\r\n"
+                "[SourceFiles]\r\nNumber of files=3\r\nSource Path 1=" +
+                Picture("a.bmp") + "\r\nSource Path 2=" + Picture("gone.bmp") +
+                "\r\nSource Path 3=" + Picture("c.bmp") +
+                "\r\n[Quorvex]\r\nNumber of files=1\r\nSource Path 1=" + Picture("q1.bmp") +
+                "\r\n[Libraries]\r\nNumber of libraries=3\r\nLibrary Path 1=lib1.lst\r\n"
+                "Library Path 2=lib2.lst\r\nLibrary Path 3=lib3.lst\r\n"
+                "[Patterns]\r\nNumber of patterns=1\r\nPattern 1=brick.bmp\r\n"
+                "[AlfaMasks]\r\nNumber of masks=2\r\nMask 1=m_a.bmp\r\n"
+                "Mask Factor 1=2, 0.5, -1, 1\r\nMask 2=m_p.png\r\n"
+                "Mask Factor 2=1, 0, 0, 0\r\n"
+                "[Overlays]\r\nNumber of overlays=1\r\nOverlay 1=o_x.bmp\r\n"
+                "Overlay Factor 1=0.25,3\r\n"
+                "[SourceMasks]\r\nNumber of masks=1\r\nMask 1=s_gone.bmp\r\n"
+                "Mask Factor 1=1, 0\r\n"
+                "[32BitOverlays]\r\nNumber of overlays=1\r\n32Bit Overlay 1=o32_y.bmp\r\n"
+                "32Bit Overlay Factor 1=1.5, 128\r\n");
+    }
+
+    void Start()
+    {
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        answerer.boxes.clear();
+        manager.FormInitiate();
+    }
+
+    std::string Read(const char* section, const std::string& key)
+    {
+        return folder.Settings().ReadString(section, key, "<missing>");
+    }
+
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    TForm6 manager{form};
+};
+
+} // namespace
+
+TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
+{
+    WriteSettings();
+    Start();
+    EXPECT_EQ(ItemTexts(List(manager, "ListBox1")),
+              (Texts{"/src", folder.Path("Results"), "/logos"}));
+    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox1")),
+              (Texts{Picture("a.bmp"), Picture("gone.bmp"), Picture("c.bmp")}));
+    EXPECT_EQ(CheckMarks(List(manager, "CheckListBox1")), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox3")), Texts{Picture("q1.bmp")});
+    for (const QListWidget* libraries :
+         {List(manager, "CheckListBox2"), List(manager, "CheckListBox4")}) {
+        EXPECT_EQ(ItemTexts(libraries), (Texts{"lib1.lst", "lib2.lst", "lib3.lst"}));
+        EXPECT_EQ(CheckMarks(libraries), (std::vector<bool>{true, false, true}));
+    }
+    EXPECT_EQ(form.engine().LibraryPathTable[2], folder.Path("Libraries/lib3.lst"));
+    EXPECT_EQ(manager.LibraryLineCounts[0], 3);
+    EXPECT_EQ(manager.LibraryLineCounts[2], 5);
+    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "8");
+
+    EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 2 0.5 -1 1", "+ m_p 1 0 0 0"}));
+    EXPECT_EQ(Rows(View(manager, "ListView2")), Texts{"+ o_x 0.25 3"});
+    EXPECT_EQ(Rows(View(manager, "ListView3")), Texts{"- s_gone 1 0"});
+    EXPECT_EQ(Rows(View(manager, "ListView4")), Texts{"+ o32_y 1.5 128"});
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 0);
+    EXPECT_TRUE(Button(manager, "SpeedButton7")->isHidden());
+    EXPECT_TRUE(Button(manager, "SpeedButton15")->isHidden());
+}
+
+TEST_F(IniManagerTest, TheFirstLoadKeepsABackupThatLaterLoadsNeverOverwrite)
+{
+    WriteSettings();
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    const std::string settings = folder.Path("Quorvex.ini"), backup = settings + ".bak";
+    const std::string original = ReadFileText(settings);
+    manager.FormInitiate();
+    EXPECT_EQ(ReadFileText(backup), original);
+    ASSERT_TRUE(manager.SaveToFile());
+    manager.FormInitiate();
+    EXPECT_NE(ReadFileText(settings), original);
+    EXPECT_EQ(ReadFileText(backup), original);
+
+    std::filesystem::remove(backup);
+    manager.FormInitiate();
+    EXPECT_EQ(ReadFileText(backup), ReadFileText(settings));
+}
+
+TEST_F(IniManagerTest, SaveWritesTheCheckedEntriesRenumberedInTheOrderShown)
+{
+    WriteSettings();
+    Start();
+    // c.bmp moves to the top, lib3 above lib1; entry 2 of each list (missing) is dropped.
+    List(manager, "CheckListBox1")->setCurrentRow(2);
+    manager.UpSpin(List(manager, "CheckListBox1"));
+    manager.UpSpin(List(manager, "CheckListBox1"));
+    List(manager, "CheckListBox2")->setCurrentRow(2);
+    Button(manager, "SpinButton2Up")->click();
+    Button(manager, "SpinButton2Up")->click();
+    List(manager, "CheckListBox3")->item(0)->setCheckState(Qt::Unchecked);
+    // A factor typed under a locale with a decimal comma is saved with a point.
+    View(manager, "ListView1")->topLevelItem(0)->setText(2, "0,75");
+    ASSERT_TRUE(manager.SaveToFile());
+
+    EXPECT_EQ(Read("SourceFiles", "Number of files"), "2");
+    EXPECT_EQ(Read("SourceFiles", "Source Path 1"), Picture("c.bmp"));
+    EXPECT_EQ(Read("SourceFiles", "Source Path 2"), Picture("a.bmp"));
+    EXPECT_EQ(Read("SourceFiles", "Source Path 3"), "<missing>");
+    EXPECT_EQ(Read("Quorvex", "Number of files"), "0");
+    EXPECT_EQ(Read("Quorvex", "Source Path 1"), "<missing>");
+    EXPECT_EQ(Read("Libraries", "Number of libraries"), "2");
+    EXPECT_EQ(Read("Libraries", "Library Path 1"), "lib3.lst");
+    EXPECT_EQ(Read("Libraries", "Library Path 2"), "lib1.lst");
+    EXPECT_EQ(Read("Libraries", "Library Path 3"), "<missing>");
+    EXPECT_EQ(Read("AlfaMasks", "Mask 1"), "m_a.bmp");
+    EXPECT_EQ(Read("AlfaMasks", "Mask Factor 1"), "2, 0.75, -1, 1");
+    EXPECT_EQ(Read("AlfaMasks", "Mask 2"), "m_p.bmp") << "saved with .bmp in place of .png";
+    EXPECT_EQ(Read("Overlays", "Overlay Factor 1"), "0.25, 3");
+    EXPECT_EQ(Read("SourceMasks", "Number of masks"), "0");
+    EXPECT_EQ(Read("SourceMasks", "Mask 1"), "<missing>");
+    EXPECT_EQ(Read("SourceMasks", "Mask Factor 1"), "<missing>");
+    EXPECT_EQ(Read("32BitOverlays", "32Bit Overlay Factor 1"), "1.5, 128");
+    EXPECT_EQ(Read("Directories", "Logo Path"), "/logos");
+    EXPECT_EQ(Read("Patterns", "Pattern 1"), "brick.bmp") << "other sections stay";
+
+    // Loading again shows what was saved.
+    manager.FormInitiate();
+    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox1")),
+              (Texts{Picture("c.bmp"), Picture("a.bmp")}));
+    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox2")), (Texts{"lib3.lst", "lib1.lst"}));
+    EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 2 0.75 -1 1", "- m_p 1 0 0 0"}));
+    EXPECT_EQ(View(manager, "ListView3")->topLevelItemCount(), 0);
+}
+
+TEST_F(IniManagerTest, SavingRefillsTheMainWindowsCombosAndTheTablesBehindThem)
+{
+    WriteSettings();
+    Start();
+    List(manager, "CheckListBox2")->setCurrentRow(2);
+    manager.UpSpin(List(manager, "CheckListBox2"));
+    // The first alpha mask is dropped, so the second moves to combo position 1.
+    View(manager, "ListView1")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    WriteFileText(folder.Path("Masks/m_p.bmp"), "x");
+    View(manager, "ListView1")->topLevelItem(1)->setText(1, "3");
+    View(manager, "ListView2")->topLevelItem(0)->setText(1, "0.5");
+    ASSERT_TRUE(manager.SaveToFile());
+
+    const Engine& e = form.engine();
+    EXPECT_EQ(form.Items("ComboBox1"), (Texts{Picture("a.bmp"), Picture("c.bmp")}));
+    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"lib1", "lib3"}));
+    EXPECT_EQ(e.LibraryListCount, 2);
+    EXPECT_EQ(e.LibraryPathTable[1], folder.Path("Libraries/lib3.lst"));
+    EXPECT_EQ(form.Items("ComboBox13"), (Texts{"m_None", "m_p"}));
+    EXPECT_EQ(e.MaskFactorTables.alphaMask[0][1], 3.0f) << "m_p's F1 at its combo position";
+    EXPECT_EQ(form.Items("ComboBox16"), (Texts{"o_None", "o_x"}));
+    EXPECT_EQ(e.MaskFactorTables.overlay[0][1], 0.5f);
+    EXPECT_EQ(e.MaskFactorTables.overlay[1][1], 3.0f);
+    EXPECT_EQ(form.Items("ComboBox20"), Texts{"s_None"});
+    EXPECT_EQ(form.Items("ComboBox18"), (Texts{"o32_None", "o32_y"}));
+    EXPECT_EQ(form.Items("ComboBox7"), Texts{Picture("q1.bmp")});
+    EXPECT_EQ(form.Items("ComboBox6"), Texts{"brick"});
+    for (const char* combo : {"ComboBox1", "ComboBox2", "ComboBox13", "ComboBox7"})
+        EXPECT_EQ(form.ItemIndex(combo), 0) << combo;
+}
+
+TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
+{
+    WriteSettings();
+    const struct {
+        const char* name;
+        std::function<void(const TForm6&)> lengthen;
+        const char* section;
+    } cases[] = {
+        {"26 source files",
+         [](const TForm6& manager) {
+             for (int i = 0; i < 23; ++i)
+                 List(manager, "CheckListBox1")->addItem("/extra.bmp");
+             for (int row = 0; row < List(manager, "CheckListBox1")->count(); ++row)
+                 List(manager, "CheckListBox1")->item(row)->setCheckState(Qt::Checked);
+         },
+         "SourceFiles"},
+        {"52 libraries",
+         [](const TForm6& manager) {
+             for (int i = 0; i < 50; ++i) {
+                 auto* item = new QListWidgetItem("more.lst", List(manager, "CheckListBox2"));
+                 item->setCheckState(Qt::Checked);
+             }
+         },
+         "Libraries"},
+        {"100 overlays",
+         [](const TForm6& manager) {
+             for (int i = 0; i < 99; ++i)
+                 new QTreeWidgetItem(View(manager, "ListView2"), {"o_more", "1", "0"});
+             for (int row = 0; row < View(manager, "ListView2")->topLevelItemCount(); ++row)
+                 View(manager, "ListView2")->topLevelItem(row)->setCheckState(0, Qt::Checked);
+         },
+         "Overlays"},
+    };
+    Start();
+    const std::string before = ReadFileText(folder.Path("Quorvex.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.FormInitiate();
+        c.lengthen(manager);
+        answerer.boxes.clear();
+        EXPECT_FALSE(manager.SaveToFile());
+        EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), before);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_NE(answerer.boxes[0].text.find(c.section), std::string::npos)
+            << answerer.boxes[0].text;
+        EXPECT_EQ(form.Items("ComboBox2"), (Texts{"lib1", "lib2", "lib3"})) << "no refill";
+    }
+}
+
+TEST_F(IniManagerTest, FactorStringsThatDoNotReadShowTheDefaultsAndAreNamed)
+{
+    WriteFileText(folder.Path("Quorvex.ini"),
+                  "[AlfaMasks]\r\nNumber of masks=2\r\nMask 1=m_a.bmp\r\nMask Factor 1=2, 0, 0\r\n"
+                  "Mask 2=m_p.png\r\n"
+                  "[Overlays]\r\nNumber of overlays=1\r\nOverlay 1=o_x.bmp\r\n"
+                  "Overlay Factor 1=abc, 4\r\n");
+    Start();
+    EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 1 0 0 0", "+ m_p 1 0 0 0"}));
+    EXPECT_EQ(Rows(View(manager, "ListView2")), Texts{"+ o_x 1 0"});
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    for (const char* named : {"Mask Factor 1", "Mask Factor 2", "Overlay Factor 1", "abc, 4"})
+        EXPECT_NE(answerer.boxes[0].text.find(named), std::string::npos) << named;
+}
+
+TEST_F(IniManagerTest, SpinButtonsMoveOnlyASelectedEntryWithinTheList)
+{
+    WriteSettings();
+    Start();
+    QListWidget* list = List(manager, "CheckListBox1");
+    const Texts loaded = ItemTexts(list);
+    manager.UpSpin(list);
+    manager.DownSpin(list);
+    EXPECT_EQ(ItemTexts(list), loaded) << "no selection, nothing moves";
+    list->setCurrentRow(0);
+    manager.UpSpin(list);
+    list->setCurrentRow(2);
+    manager.DownSpin(list);
+    EXPECT_EQ(ItemTexts(list), loaded) << "the ends stay";
+
+    Button(manager, "SpinButton1Down")->click();
+    EXPECT_EQ(ItemTexts(list), loaded);
+    list->setCurrentRow(1);
+    Button(manager, "SpinButton1Up")->click();
+    EXPECT_EQ(ItemTexts(list), (Texts{loaded[1], loaded[0], loaded[2]}));
+    EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, true, true})) << "marks move along";
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+}
+
+TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
+{
+    WriteSettings();
+    Start();
+    QListWidget* list = List(manager, "CheckListBox4");
+    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "8");
+    Button(manager, "SpeedButton9")->click();
+    EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "8")
+        << "not recounted until the next click";
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "0");
+
+    Button(manager, "SpeedButton8")->click();
+    EXPECT_EQ(CheckMarks(list), (std::vector<bool>{true, true, true}));
+    list->item(0)->setCheckState(Qt::Unchecked);
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "5");
+
+    // A library whose file went missing keeps the count of the last load that found it.
+    std::filesystem::remove(folder.Path("Libraries/lib3.lst"));
+    manager.FormInitiate();
+    EXPECT_EQ(manager.LibraryLineCounts[2], 5);
+    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "3");
+}
+
+TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
+{
+    WriteSettings();
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    form.findChild<QPushButton*>("SpeedButton15")->click();
+    EXPECT_TRUE(manager.isVisible());
+    EXPECT_EQ(List(manager, "CheckListBox2")->count(), 3);
+    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 0);
+    List(manager, "CheckListBox2")->clear();
+    form.findChild<QPushButton*>("BitBtn13")->click();
+    EXPECT_EQ(List(manager, "CheckListBox2")->count(), 3);
+    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 1);
+}
