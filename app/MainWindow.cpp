@@ -116,6 +116,7 @@ void TForm1::ConnectControls()
     Timer1.setInterval(1000);
     ConnectOptionHandlers();
     ConnectSmallServices();
+    ConnectMixer();
 }
 
 void TForm1::ConnectSmallServices()
