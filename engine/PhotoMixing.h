@@ -16,8 +16,9 @@ Bitmap24 ReplaceMix(const Bitmap24& left, const Bitmap24& right, const Bitmap24&
 
 /// Strips of `left` and `right` side by side (`byColumns`) or one above the other: for
 /// each division i = 1..`divisions`, the lines x = (i - 1) x `size` .. i x `size` (both
-/// ends included, so neighbouring strips share a line and the later one wins) of
-/// `left` go to line (i - 1) x `size` + x and those of `right` to line i x `size` + x.
+/// ends included: `size` + 1 lines) of `left` go to line (i - 1) x `size` + x and those
+/// of `right` to line i x `size` + x. Lines are copied by ascending x, left before
+/// right, so where strips share a line the one copied last shows.
 /// The picture is as wide as both together and as high as the higher one (or the other
 /// way round by rows), white where no strip falls; lines outside a picture are
 /// skipped. Empty when that size is past the picture limits. The gauge moves every
