@@ -118,6 +118,7 @@ void TForm1::ConnectControls()
     ConnectOptionHandlers();
     ConnectSmallServices();
     paintBoardPage_ = new PaintBoardPage(*this);
+    ConnectMixer();
 }
 
 void TForm1::ConnectSmallServices()

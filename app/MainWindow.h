@@ -99,6 +99,7 @@ class TForm1 : public QWidget, public ControlAccess {
     void SetEngineStartValues();
     void ConnectControls();
     void ConnectSmallServices();
+    void ConnectMixer();
     void ConnectOptionHandlers();
     void ConnectSettingsControls();
     void AddPreviewFrame();

@@ -133,6 +133,19 @@ MosaicOptions TForm1::Options() const
     o.boardWidth = ui->DrawBoard->width();
     o.boardHeight = ui->DrawBoard->height();
 
+    o.mixLeftFile = Str(ui->ComboBox9->currentText());
+    o.mixLeftIndex = ui->ComboBox9->currentIndex();
+    o.mixRightFile = Str(ui->ComboBox10->currentText());
+    o.mixRightIndex = ui->ComboBox10->currentIndex();
+    o.mixDivisions = ui->GaugeBar7->Position();
+    o.mixRatio = ui->GaugeBar8->Position();
+    o.mixShape = Position("RadioGroup2");
+    o.mixType = Position("RadioGroup3");
+    o.mixPreviewWidth = ui->Image12->width();
+    o.mixPreviewHeight = ui->Image12->height();
+    o.mixResultWidth = ui->Image14->width();
+    o.mixResultHeight = ui->Image14->height();
+
     o.showPreviewWindow = ui->CheckBox26->isChecked();
     o.showGrid = ui->CheckBox13->isChecked();
     o.autoCharacterize = ui->CheckBox3->isChecked();

@@ -148,6 +148,11 @@ void QtEngineHost::SetGaugePosition(std::string_view control, int position)
         gauge->SetPosition(position);
 }
 
+void QtEngineHost::SetRadioGroupIndex(std::string_view control, int index)
+{
+    form_.SetPosition(control, index);
+}
+
 void QtEngineHost::SetComboIndex(std::string_view control, int index)
 {
     if (auto* combo = Find<QComboBox>(control)) {

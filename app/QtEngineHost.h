@@ -29,6 +29,7 @@ class QtEngineHost : public EngineHost {
     void SetLabelColour(std::string_view control, TextColour colour) override;
     void SetCheckBox(std::string_view control, bool checked, std::string_view caption) override;
     void SetGaugePosition(std::string_view control, int position) override;
+    void SetRadioGroupIndex(std::string_view control, int index) override;
     void SetComboIndex(std::string_view control, int index) override;
     void SetComboItems(std::string_view control, const std::vector<std::string>& items,
                        int selected) override;

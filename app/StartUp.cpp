@@ -217,6 +217,8 @@ void TForm1::StartOnFirstPictures()
     }
     SetItemIndex("ComboBox9", 0);
     SetItemIndex("ComboBox10", 1);
+    e.MixFileRead(MixSender::LeftList);
+    e.MixFileRead(MixSender::RightList);
     SetItemIndex("ComboBox1", -1);
     for (int i = 0; i < ui->ComboBox1->count(); ++i)
         if (FileExists(ui->ComboBox1->itemText(i).toStdString())) {

@@ -56,6 +56,7 @@ class SilentHost : public EngineHost {
     void SetLabelColour(std::string_view, TextColour) override {}
     void SetCheckBox(std::string_view, bool, std::string_view) override {}
     void SetGaugePosition(std::string_view, int) override {}
+    void SetRadioGroupIndex(std::string_view, int) override {}
     void SetComboIndex(std::string_view, int) override {}
     void SetComboItems(std::string_view, const std::vector<std::string>&, int) override {}
     void AddComboItem(std::string_view, std::string_view) override {}

@@ -46,6 +46,14 @@ enum class SizeSender {
 
 struct CellRenderContext;
 
+/// Which control asked `MixFileRead` for a picture of the photo mixer.
+enum class MixSender {
+    LeftButton,  ///< SpeedButton9: "Left..."
+    RightButton, ///< SpeedButton10: "Right..."
+    LeftList,    ///< ComboBox9: the left picture's history list
+    RightList,   ///< ComboBox10: the right picture's history list
+};
+
 /// Who asks `SearchSimilar` for similar pictures.
 enum class SimilarityCaller {
     Probe,      ///< BitBtn5, "Match Probe"
@@ -433,6 +441,41 @@ class Engine {
     /// The remembered position of each step control UpDown1..UpDown9 (index 0..8).
     std::array<std::int8_t, 9> StepPositions{};
 
+    // --- Photo mixer ---------------------------------------------------------------------
+    /// Successful loads of either mixer picture since start-up; a mix needs two.
+    int MixPicturesLoaded = 0;
+    /// Pattern divisions across and down (0: none in that direction) and the pixel size
+    /// of one division in the picture being patterned: the left thumbnail for the
+    /// preview, the left picture for the full-size mix (wider than 255 pixels there).
+    int MixDivisionsAcross = 0, MixDivisionsDown = 0;
+    int MixDivisionWidth = 0, MixDivisionHeight = 0;
+    /// The thumbnails of the left and right pictures ("Image10", "Image11"): the
+    /// picture fitted into 151 x 151, blank until one is loaded.
+    Bitmap24 MixLeftThumbnail{151, 151}, MixRightThumbnail{151, 151};
+    /// The pattern ("Image13") at the left thumbnail's size: black takes the left
+    /// picture, white the right one.
+    Bitmap24 MixPattern;
+    /// Loads the left or right picture, chosen in the open-picture dialog (a button;
+    /// cancel does nothing) or selected in its history list, and shows its thumbnail
+    /// and size. A picture chosen through a button joins both history lists. A missing
+    /// file loads nothing; one that cannot be read loads nothing and is reported. From
+    /// the second load on the preview follows; the size warning shows while the two
+    /// pictures' sizes differ.
+    void MixFileRead(MixSender sender);
+    /// Change handler of the shape and type radio groups: `MixPreview`.
+    void MixTypeChange();
+    /// Builds the pattern and shows the mix of the two thumbnails in "Image12".
+    /// "Rectangles" always mixes by "Replace" and sets the type group to it.
+    void MixPreview();
+    /// Sets the divisions and their sizes from the shape and the two gauges and draws
+    /// `MixPattern`: every second column or row of divisions, or a checkerboard.
+    void DefineMixer();
+    /// "Mix !": mixes the pictures selected in both history lists at full size, shows
+    /// the mix in "Image14" and saves it as the result folder's "Photo-Mix.jpg". Does
+    /// nothing before two pictures were loaded or while an abort is pending; a picture
+    /// that is missing or unreadable, or a result that cannot be saved, is reported.
+    void CreateMix();
+
     EngineHost& Host() { return host_; }
     ProgressGauge Gauge() { return {host_, GaugeFullWidth}; }
 
@@ -518,6 +561,13 @@ class Engine {
     /// Appends a library to the settings file, the library combo and `LibraryPathTable`.
     void RegisterLibrary(const std::string& name, const std::string& listFile);
 
+    // Photo mixer.
+    /// The full-size mix of the shape and type chosen, with the pattern's divisions
+    /// sized for `left`; empty when it would be past the picture limits.
+    Bitmap24 MixFullSize(const MosaicOptions& options, const Bitmap24& left, const Bitmap24& right);
+    /// Saves `mix` as the result folder's "Photo-Mix.jpg"; the error, empty on success.
+    std::string SaveMix(const Bitmap24& mix, int quality);
+
     // Shared by the matchers and the similarity search.
     /// `LibraryCount` limited to the table capacity.
     int LibrarySize() const;
@@ -572,6 +622,9 @@ class Engine {
 
     EngineHost& host_;
 };
+
+/// The size of `picture` as its labels show it: "<width> x <height> pix".
+std::string PictureSizeText(const Bitmap24& picture);
 
 /// A canvas colour as the run log names it: a standard colour name ("clWhite") or
 /// "$" and the window colour value in eight hexadecimal digits.

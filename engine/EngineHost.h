@@ -50,6 +50,9 @@ class EngineHost {
     /// Moves a gauge (track bar) to `position`; like a user's move, it runs the gauge's
     /// change handler.
     virtual void SetGaugePosition(std::string_view control, int position) = 0;
+    /// Checks item `index` of a radio group; like a user's click, it runs the group's
+    /// click handler.
+    virtual void SetRadioGroupIndex(std::string_view control, int index) = 0;
     /// Selects an item of a combo box; as with any combo set from code, no handler runs.
     virtual void SetComboIndex(std::string_view control, int index) = 0;
     /// Replaces a combo box's items and selects `selected` (-1: none). No handler runs.

@@ -132,6 +132,21 @@ struct MosaicOptions {
     int boardWidth = 560;           ///< DrawBoard: width of the board in pixels
     int boardHeight = 440;          ///< DrawBoard: height of the board in pixels
 
+    // Mixer page
+    std::string mixLeftFile;  ///< ComboBox9: the left picture, the selected item's text
+    int mixLeftIndex = -1;    ///< ComboBox9: the selected item, -1 when none
+    std::string mixRightFile; ///< ComboBox10: the right picture, the selected item's text
+    int mixRightIndex = -1;   ///< ComboBox10: the selected item, -1 when none
+    int mixDivisions = 7;     ///< GaugeBar7: "No. of divisions", 3..30
+    int mixRatio = 0;         ///< GaugeBar8: portrait (< 0) or landscape (> 0) ratio, -3..3
+    /// RadioGroup2 " Mix shape ": 0 "Vertical bars", 1 "Horizontal bars", 2 "Rectangles"
+    int mixShape = 1;
+    int mixType = 0;            ///< RadioGroup3 " Mix type ": 0 "Replace", 1 "Stretch"
+    int mixPreviewWidth = 150;  ///< Image12: width of the mix preview
+    int mixPreviewHeight = 150; ///< Image12: height of the mix preview
+    int mixResultWidth = 220;   ///< Image14: width of the mix result view
+    int mixResultHeight = 165;  ///< Image14: height of the mix result view
+
     // Display
     bool showPreviewWindow = true; ///< CheckBox26: "Show the preview window   (color:"
     bool showGrid = false; ///< CheckBox13: "Show the grid when the photo mosaic size is chosen"

@@ -33,12 +33,12 @@ int HistoryLimit(const std::string& text)
     return std::clamp(limit, 0, kHistorySlots - 1);
 }
 
-std::string SizeText(const Bitmap24& picture)
+} // namespace
+
+std::string PictureSizeText(const Bitmap24& picture)
 {
     return std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " pix";
 }
-
-} // namespace
 
 void Engine::LoadPicture()
 {
@@ -67,8 +67,8 @@ void Engine::LoadPicture()
         SourceBitmap = std::move(loaded);
     }
     SourceCopy = SourceBitmap;
-    host_.SetLabel("Label18", SizeText(SourceBitmap));
-    host_.SetLabel("Label119", "Size: " + SizeText(SourceBitmap));
+    host_.SetLabel("Label18", PictureSizeText(SourceBitmap));
+    host_.SetLabel("Label119", "Size: " + PictureSizeText(SourceBitmap));
     if (PreviewMode == 0)
         ShowSourceThumbnail(options);
 

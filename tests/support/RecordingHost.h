@@ -81,9 +81,17 @@ class RecordingHost : public EngineHost {
         if (control == "CheckBox9")
             options.printLogoOn = checked;
     }
+    std::map<std::string, int, std::less<>> radioGroups;
+    void SetRadioGroupIndex(std::string_view control, int index) override
+    {
+        radioGroups[std::string(control)] = index;
+        if (control == "RadioGroup3")
+            options.mixType = index;
+    }
     void SetComboIndex(std::string_view control, int index) override
     {
         comboIndexes[std::string(control)] = index;
+        MirrorMixerList(control);
         if (control == "ComboBox3")
             options.cellSizeIndex = index;
         if (control == "ComboBox4")
@@ -108,6 +116,20 @@ class RecordingHost : public EngineHost {
             options.sourceFile = text;
         if (control == "ComboBox2")
             options.libraryIndex = comboIndexes[std::string(control)];
+        MirrorMixerList(control);
+    }
+    /// The mixer's history lists feed the options with their selected item.
+    void MirrorMixerList(std::string_view control)
+    {
+        if (control != "ComboBox9" && control != "ComboBox10")
+            return;
+        const bool left = control == "ComboBox9";
+        const int index = comboIndexes[std::string(control)];
+        const auto& items = comboItems[std::string(control)];
+        const bool valid = index >= 0 && std::size_t(index) < items.size();
+        (left ? options.mixLeftIndex : options.mixRightIndex) = index;
+        (left ? options.mixLeftFile : options.mixRightFile) =
+            valid ? items[std::size_t(index)] : std::string();
     }
     void SetVisible(std::string_view control, bool shown) override
     {
