@@ -12,8 +12,8 @@
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
-#include "SizeTables.h"
 #include "SettingsLists.h"
+#include "SizeTables.h"
 #include "SmallServices.h"
 #include "Splash.h"
 
@@ -245,6 +245,8 @@ void TForm1::StartOnFirstPictures()
         ShowFirstUseHint();
     else
         e.DatabaseRead();
+    if (FileExists(ui->ComboBox7->currentText().toStdString()))
+        e.SourceRead();
     if (ui->CheckBox3->isChecked())
         e.CharacterizeLibrary();
     SetPosition("RadioGroup1", 1);
