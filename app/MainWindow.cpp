@@ -69,6 +69,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     folderBrowser_->SetFolder(QDir::currentPath().toStdString());
     // The glyphs the buttons show at rest; a run swaps the Create button's.
     host_->SetGlyph("BitBtn3", "Create");
+    host_->SetGlyph("BitBtn1", "Create");
     host_->SetGlyph("BitBtn5", "Match");
     ConnectControls();
     ConnectSettingsControls();
@@ -93,7 +94,15 @@ void TForm1::ConnectControls()
 {
     // The engine's own handlers; the option handlers of the pages come with their pages.
     Engine& e = *engine_;
-    connect(ui->BitBtn3, &QPushButton::clicked, this, [&e] { e.StartProcess(); });
+    connect(ui->BitBtn3, &QPushButton::clicked, this,
+            [&e] { e.StartProcess(StartButton::Create); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this,
+            [&e] { e.StartProcess(StartButton::Quorvexize); });
+    connect(ui->SpeedButton8, &QPushButton::clicked, this, [&e] { e.SourceRead(); });
+    connect(ui->ComboBox7, &QComboBox::currentIndexChanged, this, [&e] { e.SourceAnalyse(true); });
+    connect(ui->ComboBox14, &QComboBox::currentIndexChanged, this, [&e] { e.InitiateDivisions(); });
+    ui->GaugeBar9->OnChange = [&e](QWidget*) { e.SetDivisions(); };
+    connect(ui->CheckBox15, &QCheckBox::toggled, this, [&e] { e.SingleCellMosaic(); });
     connect(ui->BitBtn5, &QPushButton::clicked, this,
             [&e] { e.SearchSimilar(SimilarityCaller::Probe); });
     for (QPushButton* preview : {ui->BitBtn6, ui->BitBtn7})

@@ -56,6 +56,16 @@ MosaicOptions TForm1::Options() const
     o.colorize = ui->RadioButton3->isChecked();
     o.singleCell = ui->CheckBox15->isChecked();
 
+    o.subPictureFile = Str(ui->ComboBox7->currentText());
+    o.subCellSizeIndex = ui->ComboBox14->currentIndex();
+    o.divisionsGauge = ui->GaugeBar9->Position();
+    o.subPictureBoxWidth = ui->Image16->width();
+    o.subPictureBoxHeight = ui->Image16->height();
+    o.subCellPrefixOn = ui->CheckBox18->isChecked();
+    o.subCellPrefix = Str(ui->Edit5->text());
+    for (int i = 0; i < ui->ComboBox2->count(); ++i)
+        o.libraryItems.push_back(Str(ui->ComboBox2->itemText(i)));
+
     o.libraryFiles = ListItems(ui->ListBox2);
 
     o.alphaMaskIndex = ui->ComboBox13->currentIndex();

@@ -173,6 +173,10 @@ void OptionHandlers::Connect()
         QObject::connect(box, &QCheckBox::toggled, &form_, [this] { FollowSpecial(); });
     QObject::connect(ui.CheckBox19, &QCheckBox::toggled, &form_, [this] { UseEveryPicture(); });
     engine_.FollowSpecialHook = [this] { FollowSpecial(); };
+    engine_.BlendAndAccuracyHook = [this] {
+        SetBlend();
+        SetAccuracy();
+    };
 }
 
 void OptionHandlers::SetAccuracy()

@@ -251,6 +251,8 @@ void TForm1::StartOnFirstPictures()
         ShowFirstUseHint();
     else
         e.DatabaseRead();
+    if (FileExists(ui->ComboBox7->currentText().toStdString()))
+        e.SourceRead();
     if (ui->CheckBox3->isChecked())
         e.CharacterizeLibrary();
     SetPosition("RadioGroup1", 1);

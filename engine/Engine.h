@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CandidateRange;
@@ -64,6 +65,12 @@ enum class SimilarityCaller {
 enum class SourceButton {
     Creator,    ///< SpeedButton4, Creator tab: the source picture
     Background, ///< SpeedButton19, Special tab: the background picture
+};
+
+/// Which start button was clicked.
+enum class StartButton {
+    Create,     ///< BitBtn3: "Create !", a mosaic run
+    Quorvexize, ///< BitBtn1: "Quorvexize !", the sub-picture decomposition
 };
 
 /// Which button asked `PostEnhancement` for a post-stage action.
@@ -273,6 +280,39 @@ class Engine {
     /// Zeroes the library colour planes and the library numbers of the grid.
     void CleanData();
 
+    // --- Sub-picture and single-cell modes ---------------------------------------------
+    /// A sub-picture has been loaded into `SubPictureSource`; stays set.
+    bool SubPictureLoaded = false;
+    /// The grid of pieces the sub-picture is cut into.
+    int DivisionsAcross = 0, DivisionsDown = 0;
+    /// The fitted size of the sub-picture's thumbnail in "Image16".
+    int SubPreviewBoxWidth = 0, SubPreviewBoxHeight = 0;
+    /// Runs the blend and accuracy handlers again once a decomposition has loaded its
+    /// source and library (the accuracy follows the cell size); the window sets it.
+    std::function<void()> BlendAndAccuracyHook;
+    /// Click on the "Quorvex " page's "Open...": a picture chosen in the dialog (or,
+    /// while the settings load, the sub-picture combo's item) becomes the sub-picture;
+    /// it joins both source combos and, when asked to, the history of section
+    /// "Quorvex".
+    void SourceRead();
+    /// Loads the sub-picture (the sub-picture combo's item when `fromCombo`, else
+    /// `SourceFileName`), shows it and its divisions. A file that is missing or cannot
+    /// be read is reported and changes nothing.
+    void SourceAnalyse(bool fromCombo);
+    /// The sub-cell size changed: as many divisions as whole pieces fit across and down.
+    void InitiateDivisions();
+    /// The divisions gauge changed: pieces across from it, down in the picture's
+    /// proportion, and the overlap of neighbouring pieces in percent.
+    void SetDivisions();
+    /// "Use a single cell" changed: on, the sub-picture becomes the one library picture
+    /// (slot 0) and the library combo shows "Single cell Quorvexing"; off, that item
+    /// goes and the library selected before comes back.
+    void SingleCellMosaic();
+    /// Cuts the sub-picture into square pieces saved in the temporary folder, lists
+    /// them as the library "Temporary", reads and analyses it and draws its colour map.
+    /// A second click on the start button stops it after the current ten pieces.
+    void StartQuorvexize();
+
     // --- Library lists ---------------------------------------------------------------
     /// Reads the library chosen in the library combo into `CellFileNames` and analyses it.
     void DatabaseRead();
@@ -318,8 +358,10 @@ class Engine {
     void SearchSimilar(SimilarityCaller caller, int editorPicture = 0);
 
     // --- Run pipeline ------------------------------------------------------------------
-    /// Click on "Create !": starts a run, or asks the running one to stop.
-    void StartProcess();
+    /// Click on a start button: while no run is busy, "Create !" starts a mosaic run
+    /// and "Quorvexize !" the sub-picture decomposition; during one, a click asks it
+    /// to stop.
+    void StartProcess(StartButton sender = StartButton::Create);
     /// Makes a 420 x 420 preview run with small settings and restores every setting
     /// after it. Runs only from a preview button, or on any option change while
     /// "Auto rebuild" is on.
@@ -558,8 +600,36 @@ class Engine {
 
     /// Seeds the random generator from the clock unless `SeedFromClock` is clear.
     void SeedRandom();
-    /// Appends a library to the settings file, the library combo and `LibraryPathTable`.
-    void RegisterLibrary(const std::string& name, const std::string& listFile);
+    /// Appends a library to the settings file, the library combo and slot `slot` of
+    /// `LibraryPathTable`.
+    void RegisterLibrary(const std::string& name, const std::string& listFile, int slot);
+    /// The path-table slot of an item appended to the library combo: after the
+    /// registered libraries and after a temporary library the combo may show.
+    int NextLibrarySlot(const MosaicOptions& options) const;
+    /// Puts `fileName` first in the picture history of settings `section`, shown in
+    /// `combo`, keeping at most the history limit + 1 of the 25 slots.
+    void UpdateSourceHistory(const char* section, std::string_view combo,
+                             const std::string& fileName);
+
+    // Sub-picture and single-cell modes.
+    /// The side of a piece: the cell size table at the sub-cell size combo's item.
+    int SubCellSide(const MosaicOptions& options) const;
+    /// Shows the divisions in "Label49".
+    void ShowDivisions();
+    /// Drops the "Single cell Quorvexing" item of the library combo (when it is the
+    /// last) and selects `selected`.
+    void DropSingleCellItem(const MosaicOptions& options, int selected);
+    /// The library combo's selection before single-cell mode was switched on.
+    int libraryBeforeSingleCell_ = 0;
+    struct Decomposition;
+    bool CheckDecomposition(const MosaicOptions& options, Decomposition& plan);
+    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces);
+    /// Ends a decomposition: not busy, the start button's glyph back, `status` shown.
+    void EndDecomposition(std::string_view status);
+    bool SelectTemporaryLibrary(const MosaicOptions& options);
+    /// Draws every library picture at 24 x 24 by hue across and lightness down in
+    /// "Image17".
+    void ShowColourMap();
 
     // Photo mixer.
     /// The full-size mix of the shape and type chosen, with the pattern's divisions
@@ -622,9 +692,6 @@ class Engine {
 
     EngineHost& host_;
 };
-
-/// The size of `picture` as its labels show it: "<width> x <height> pix".
-std::string PictureSizeText(const Bitmap24& picture);
 
 /// A canvas colour as the run log names it: a standard colour name ("clWhite") or
 /// "$" and the window colour value in eight hexadecimal digits.

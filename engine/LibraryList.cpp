@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Random.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -87,8 +88,8 @@ std::string WriteLibraryList(const std::string& fileName, const std::vector<std:
 
 void Engine::DatabaseRead()
 {
-    if (LibraryListCount == 0)
-        return;
+    // A library that is not registered has a path too: the temporary one of a
+    // decomposition.
     const MosaicOptions options = host_.Options();
     host_.SetVisible("Label27", false);
     const int index = options.libraryIndex;
@@ -126,6 +127,8 @@ void Engine::DatabaseRead()
         AnalyseLibrary();
     if (StartupComplete && options.autoCharacterize)
         CharacterizeLibrary();
+    if (SingleCellMode)
+        DropSingleCellItem(options, index);
     SingleCellMode = false;
     host_.SetCheckBox("CheckBox15", false, "Use a single cell");
     host_.SetStatus(" Ready");
@@ -143,7 +146,7 @@ void Engine::SaveLibrary()
     }
     // The path table has a fixed number of slots; an overwrite registers the name again
     // and needs one as well.
-    if (LibraryListCount >= EngineLimits::kLibraryLists) {
+    if (NextLibrarySlot(options) >= EngineLimits::kLibraryLists) {
         host_.Warning("No more than " + std::to_string(EngineLimits::kLibraryLists) +
                       " libraries can be registered. Please remove a library first.");
         return;
@@ -160,19 +163,24 @@ void Engine::SaveLibrary()
         host_.Warning(error);
         return;
     }
-    RegisterLibrary(name, listFile);
+    RegisterLibrary(name, listFile, NextLibrarySlot(options));
     DatabaseRead();
 }
 
+int Engine::NextLibrarySlot(const MosaicOptions& options) const
+{
+    return std::max(LibraryListCount, int(options.libraryItems.size()));
+}
+
 // Appends the library to the settings file, the library combo and the path table.
-void Engine::RegisterLibrary(const std::string& name, const std::string& listFile)
+void Engine::RegisterLibrary(const std::string& name, const std::string& listFile, int slot)
 {
     const int n = LibraryListCount + 1;
     IniFile settings(SettingsFile);
     if (!settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
         !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n))
         host_.Warning("Unable to write to " + SettingsFile);
-    LibraryPathTable[std::size_t(LibraryListCount)] = listFile;
+    LibraryPathTable[std::size_t(slot)] = listFile;
     host_.AddComboItem("ComboBox2", name);
     LibraryListCount = n;
 }

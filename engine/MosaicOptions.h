@@ -42,6 +42,16 @@ struct MosaicOptions {
     bool colorize = false;        ///< RadioButton3: "Colorize" overlay type
     bool singleCell = false;      ///< CheckBox15: "Use a single cell"
 
+    // "Quorvex " page: the sub-picture
+    std::string subPictureFile;          ///< ComboBox7: the current item, a full path
+    int subCellSizeIndex = 6;            ///< ComboBox14: piece side, index into the cell size table
+    int divisionsGauge = 25;             ///< GaugeBar9: pieces across, 5..150
+    int subPictureBoxWidth = 160;        ///< Image16: width of the sub-picture thumbnail box
+    int subPictureBoxHeight = 120;       ///< Image16: height of the sub-picture thumbnail box
+    bool subCellPrefixOn = false;        ///< CheckBox18: "Sub-cell file name prefix:"
+    std::string subCellPrefix = "Temp_"; ///< Edit5: that prefix
+    std::vector<std::string> libraryItems; ///< ComboBox2: every library item, in order
+
     // Library-building tab
     std::string newLibraryName;            ///< Edit17 of the library name dialog
     std::vector<std::string> libraryFiles; ///< ListBox2: the pictures of the library being built

@@ -8,6 +8,7 @@
 #include "PhotoMixing.h"
 #include "PictureFile.h"
 #include "RunLogFile.h"
+#include "Thumbnail.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -114,7 +115,7 @@ void Engine::MixFileRead(MixSender sender)
     }
     (left ? MixLeftThumbnail : MixRightThumbnail) = MixThumbnail(picture);
     host_.ShowPicture(left ? "Image10" : "Image11", left ? MixLeftThumbnail : MixRightThumbnail);
-    host_.SetLabel(left ? "Label40" : "Label41", PictureSizeText(picture));
+    host_.SetLabel(left ? "Label40" : "Label41", PixelSizeText(picture));
     if (IsButton(sender)) {
         host_.AddComboItem("ComboBox9", file);
         host_.AddComboItem("ComboBox10", file);

@@ -26,12 +26,16 @@ std::string StepTitle(int step)
 
 } // namespace
 
-void Engine::StartProcess()
+void Engine::StartProcess(StartButton sender)
 {
-    if (!EngineBusy)
-        CreateMosaic();
-    else
+    if (!EngineBusy) {
+        if (sender == StartButton::Create)
+            CreateMosaic();
+        else
+            StartQuorvexize();
+    } else {
         AbortRequested = true;
+    }
     PreviewMode = 0;
 }
 
@@ -95,7 +99,8 @@ void Engine::CreateMosaic()
         PrepareVideoFolder();
     if (!options.coloredCanvas)
         CanvasColor = Rgb8{255, 255, 255};
-    if (LibraryCount == 0) {
+    // A single-cell mosaic needs no library: its one picture is slot 0.
+    if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");
         AbortRequested = EngineBusy = false;
         return;
@@ -116,7 +121,7 @@ void Engine::CreateMosaic()
         PreProcesFiltering();
     }
     RunLog.push_back("Start process: " + ClockText());
-    if (LibraryDirty) {
+    if (LibraryDirty && !SingleCellMode) {
         if (options.pixelComparison)
             IndexDatabase();
         else

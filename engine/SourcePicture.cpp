@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "Thumbnail.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kHistorySlots = 25;
-constexpr char kHistorySection[] = "SourceFiles";
+constexpr char kSourceHistorySection[] = "SourceFiles";
 constexpr char kHistoryCount[] = "Number of files";
 
 std::string HistoryKey(int i)
@@ -34,11 +35,6 @@ int HistoryLimit(const std::string& text)
 }
 
 } // namespace
-
-std::string PictureSizeText(const Bitmap24& picture)
-{
-    return std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " pix";
-}
 
 void Engine::LoadPicture()
 {
@@ -67,8 +63,8 @@ void Engine::LoadPicture()
         SourceBitmap = std::move(loaded);
     }
     SourceCopy = SourceBitmap;
-    host_.SetLabel("Label18", PictureSizeText(SourceBitmap));
-    host_.SetLabel("Label119", "Size: " + PictureSizeText(SourceBitmap));
+    host_.SetLabel("Label18", PixelSizeText(SourceBitmap));
+    host_.SetLabel("Label119", "Size: " + PixelSizeText(SourceBitmap));
     if (PreviewMode == 0)
         ShowSourceThumbnail(options);
 
@@ -90,19 +86,11 @@ void Engine::LoadPicture()
 // Fits the picture into the source box keeping its proportions, drawn at the top-left.
 void Engine::ShowSourceThumbnail(const MosaicOptions& options)
 {
-    const int bw = std::max(options.sourceBoxWidth, 1), bh = std::max(options.sourceBoxHeight, 1);
-    const double aspect = double(SourceBitmap.Width()) / SourceBitmap.Height();
-    if (double(bw) / bh >= aspect) {
-        PreviewBoxHeight = bh;
-        PreviewBoxWidth = TruncToInt(bh * aspect);
-    } else {
-        PreviewBoxWidth = bw;
-        PreviewBoxHeight = TruncToInt(bw / aspect);
-    }
-    Bitmap24 box(bw, bh, kButtonFace);
-    StretchDraw(box, {0, 0, PreviewBoxWidth, PreviewBoxHeight}, SourceBitmap,
-                SourceBitmap.Bounds());
-    host_.ShowPicture("Image1", box);
+    const Thumbnail thumbnail =
+        FitThumbnail(SourceBitmap, options.sourceBoxWidth, options.sourceBoxHeight);
+    PreviewBoxWidth = thumbnail.fittedWidth;
+    PreviewBoxHeight = thumbnail.fittedHeight;
+    host_.ShowPicture("Image1", thumbnail.box);
 }
 
 void Engine::SourceFileRead(SourceButton sender)
@@ -122,27 +110,32 @@ void Engine::SourceFileRead(SourceButton sender)
     }
 }
 
-// The history keeps the newest file first and at most `limit + 1` files, never more
-// than the 25 slots it has. Every write goes straight to the settings file.
 void Engine::SourceFileList(const std::string& fileName)
 {
+    UpdateSourceHistory(kSourceHistorySection, "ComboBox1", fileName);
+}
+
+// The history keeps the newest file first and at most `limit + 1` files, never more
+// than the 25 slots it has. Every write goes straight to the settings file.
+void Engine::UpdateSourceHistory(const char* section, std::string_view combo,
+                                 const std::string& fileName)
+{
     IniFile settings(SettingsFile);
-    int count =
-        std::clamp(settings.ReadInteger(kHistorySection, kHistoryCount, 0), 0, kHistorySlots);
+    int count = std::clamp(settings.ReadInteger(section, kHistoryCount, 0), 0, kHistorySlots);
     std::vector<std::string> history;
     for (int i = 1; i <= count; ++i)
-        history.push_back(settings.ReadString(kHistorySection, HistoryKey(i), ""));
+        history.push_back(settings.ReadString(section, HistoryKey(i), ""));
 
     std::vector<std::string> items{fileName};
-    settings.WriteString(kHistorySection, HistoryKey(1), fileName);
+    settings.WriteString(section, HistoryKey(1), fileName);
     count = std::min(count, HistoryLimit(host_.Options().historyLimit));
     for (int i = 2; i <= count + 1; ++i) {
-        settings.WriteString(kHistorySection, HistoryKey(i), history[std::size_t(i - 2)]);
+        settings.WriteString(section, HistoryKey(i), history[std::size_t(i - 2)]);
         items.push_back(history[std::size_t(i - 2)]);
     }
     for (int i = count + 2; i <= kHistorySlots; ++i)
-        settings.DeleteKey(kHistorySection, HistoryKey(i));
-    if (!settings.WriteInteger(kHistorySection, kHistoryCount, count + 1))
+        settings.DeleteKey(section, HistoryKey(i));
+    if (!settings.WriteInteger(section, kHistoryCount, count + 1))
         host_.Warning("Unable to write to " + SettingsFile);
-    host_.SetComboItems("ComboBox1", items, 0);
+    host_.SetComboItems(combo, items, 0);
 }

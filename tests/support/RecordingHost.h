@@ -98,6 +98,8 @@ class RecordingHost : public EngineHost {
             options.printSizeIndex = index;
         if (control == "ComboBox5")
             options.densityIndex = index;
+        if (control == "ComboBox2")
+            SelectLibrary(index);
     }
     void SetComboItems(std::string_view control, const std::vector<std::string>& items,
                        int selected) override
@@ -106,6 +108,12 @@ class RecordingHost : public EngineHost {
         comboIndexes[std::string(control)] = selected;
         if (control == "ComboBox1" && selected >= 0)
             options.sourceFile = items[std::size_t(selected)];
+        if (control == "ComboBox7" && selected >= 0)
+            options.subPictureFile = items[std::size_t(selected)];
+        if (control == "ComboBox2") {
+            options.libraryItems = items;
+            SelectLibrary(selected);
+        }
     }
     void AddComboItem(std::string_view control, std::string_view text) override
     {
@@ -114,9 +122,21 @@ class RecordingHost : public EngineHost {
         comboIndexes[std::string(control)] = int(items.size()) - 1;
         if (control == "ComboBox1")
             options.sourceFile = text;
-        if (control == "ComboBox2")
-            options.libraryIndex = comboIndexes[std::string(control)];
+        if (control == "ComboBox7")
+            options.subPictureFile = text;
+        if (control == "ComboBox2") {
+            options.libraryItems = items;
+            SelectLibrary(comboIndexes[std::string(control)]);
+        }
         MirrorMixerList(control);
+    }
+    /// Keeps the library combo's index and item text in the options.
+    void SelectLibrary(int index)
+    {
+        const auto& items = comboItems["ComboBox2"];
+        options.libraryIndex = index;
+        options.libraryItem =
+            index >= 0 && index < int(items.size()) ? items[std::size_t(index)] : std::string();
     }
     /// The mixer's history lists feed the options with their selected item.
     void MirrorMixerList(std::string_view control)
@@ -166,6 +186,8 @@ class RecordingHost : public EngineHost {
         gaugePositions[std::string(control)] = position;
         if (control == "GaugeBar6")
             options.blendGauge = position;
+        if (control == "GaugeBar9")
+            options.divisionsGauge = position;
     }
     struct CellEditorState {
         Bitmap24 result;
