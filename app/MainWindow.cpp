@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "FolderBrowser.h"
 #include "OptionHandlers.h"
+#include "Presets.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
@@ -127,6 +128,8 @@ void TForm1::ConnectOptionHandlers()
 {
     optionHandlers_ = std::make_unique<OptionHandlers>(*this);
     optionHandlers_->Connect();
+    presets_ = std::make_unique<Presets>(*this);
+    presets_->Connect();
 }
 
 void TForm1::AddPreviewFrame()

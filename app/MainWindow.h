@@ -17,6 +17,7 @@ struct SettingsWindow;
 class QtEngineHost;
 class SmallServices;
 class OptionHandlers;
+class Presets;
 namespace Ui {
 class TForm1;
 }
@@ -53,12 +54,15 @@ class TForm1 : public QWidget, public ControlAccess {
     OptionHandlers& optionHandlers() { return *optionHandlers_; }
     /// The library page's folder tree and its list of pictures.
     FolderBrowser& folderBrowser() { return *folderBrowser_; }
+    /// The preset combo and its Save and Load buttons.
+    Presets& presets() { return *presets_; }
 
     /// The control values the engine reads, as they stand now.
     MosaicOptions Options() const;
 
     /// The start-up of the window: engine globals, work pictures, program folders, the
-    /// settings file and the lists it registers, the first source and library. Ends
+    /// settings file and the lists it registers, the presets, the first source and
+    /// library, and the default preset when CheckBox32 asks for it. Ends
     /// early (returning `Ended`, after telling the user why, before anything is created
     /// or deleted) when the masks folder is missing. Hides `splash` once ready.
     StartUpResult FormCreate(const ProgramPaths& paths, QWidget* splash = nullptr);
@@ -112,4 +116,5 @@ class TForm1 : public QWidget, public ControlAccess {
     /// The library page's folder choice; a child of the form.
     FolderBrowser* folderBrowser_ = nullptr;
     std::unique_ptr<OptionHandlers> optionHandlers_;
+    std::unique_ptr<Presets> presets_;
 };

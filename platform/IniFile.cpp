@@ -306,10 +306,17 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key, double
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value))
-        return false;
+    return WriteStrings({{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool IniFile::WriteStrings(const std::vector<IniValue>& values)
+{
+    for (const IniValue& v : values)
+        if (!IsWritableSection(v.section) || !IsWritableKey(v.key) || HasLineBreak(v.value))
+            return false;
     return Modify(path_, [&](Document& document) {
-        SetValue(document, section, key, value);
+        for (const IniValue& v : values)
+            SetValue(document, v.section, v.key, v.value);
         return true;
     });
 }

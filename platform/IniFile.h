@@ -6,6 +6,11 @@
 #include <string_view>
 #include <vector>
 
+/// One value of `IniFile::WriteStrings`.
+struct IniValue {
+    std::string section, key, value;
+};
+
 /// The program's settings and preset files: INI text with "[Section]" lines opening
 /// sections and "name=value" lines inside them.
 ///
@@ -50,6 +55,10 @@ class IniFile {
     /// name or value that the file cannot hold: an empty name, a line break anywhere,
     /// '=' in a key, ']' in a section, a key starting with ';' or '['.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    /// Sets every value of `values` in their order, as `WriteString` would one after
+    /// another, with one rewrite of the file: all of them reach the disk or none does.
+    /// Returns false, writing nothing, when any of them cannot be held.
+    bool WriteStrings(const std::vector<IniValue>& values);
     /// Writes decimal text.
     bool WriteInteger(std::string_view section, std::string_view key, int value);
     /// Writes 1 or 0.

@@ -112,6 +112,19 @@ TEST_F(IniFileTest, NewFileIsWrittenWithCrLf)
               "[Settings]\r\nJpgQuality=80\r\n[Directories]\r\nResult Path=/tmp/results\r\n");
 }
 
+TEST_F(IniFileTest, WritesManyValuesAtOnceOrNone)
+{
+    SetFileBytes(IniPath(), "[B]\r\nold=1\r\ny=0\r\n");
+    IniFile ini(IniPath());
+    // Keys of one section group under it whatever order they come in.
+    ASSERT_TRUE(ini.WriteStrings({{"A", "x", "1"}, {"B", "y", "2"}, {"A", "z", "3"}}));
+    EXPECT_EQ(ReadFileText(IniPath()), "[B]\r\nold=1\r\ny=2\r\n[A]\r\nx=1\r\nz=3\r\n");
+
+    const std::string before = ReadFileText(IniPath());
+    EXPECT_FALSE(ini.WriteStrings({{"A", "x", "9"}, {"A", "bad", "two\nlines"}}));
+    EXPECT_EQ(ReadFileText(IniPath()), before);
+}
+
 TEST_F(IniFileTest, KeepsEveryOtherLineByteForByte)
 {
     const std::string before = "; Quorvex settings|"
