@@ -403,3 +403,15 @@ TEST(Presets, StartUpListsThePresetsAndLoadsTheDefaultSetWhenAsked)
         EXPECT_EQ(FileExists(folder.Preset("Backup set.kvt")), loadAtStart);
     }
 }
+
+TEST(Presets, TheShippedDefaultSetHoldsTheOptionsOfANewWindow)
+{
+    PresetFolder folder;
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    started.form.presets().ChooseSaveFile = [&] { return folder.Preset("new.kvt"); };
+    started.form.presets().SavePreset();
+
+    EXPECT_EQ(ReadFileText(folder.Preset("new.kvt")),
+              ReadFileText(QUORVEX_RESOURCES "/presets/Default set.kvt"));
+}
