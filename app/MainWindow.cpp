@@ -6,6 +6,7 @@
 #include "FolderBrowser.h"
 #include "OptionHandlers.h"
 #include "PaintBoardPage.h"
+#include "Presets.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
@@ -139,6 +140,8 @@ void TForm1::ConnectOptionHandlers()
 {
     optionHandlers_ = std::make_unique<OptionHandlers>(*this);
     optionHandlers_->Connect();
+    presets_ = std::make_unique<Presets>(*this);
+    presets_->Connect();
 }
 
 void TForm1::AddPreviewFrame()

@@ -18,6 +18,7 @@ class QtEngineHost;
 class SmallServices;
 class OptionHandlers;
 class PaintBoardPage;
+class Presets;
 namespace Ui {
 class TForm1;
 }
@@ -56,12 +57,15 @@ class TForm1 : public QWidget, public ControlAccess {
     FolderBrowser& folderBrowser() { return *folderBrowser_; }
     /// The paint board page: its pen, paint timer and buttons.
     PaintBoardPage& paintBoardPage() { return *paintBoardPage_; }
+    /// The preset combo and its Save and Load buttons.
+    Presets& presets() { return *presets_; }
 
     /// The control values the engine reads, as they stand now.
     MosaicOptions Options() const;
 
     /// The start-up of the window: engine globals, work pictures, program folders, the
-    /// settings file and the lists it registers, the first source and library. Ends
+    /// settings file and the lists it registers, the presets, the first source and
+    /// library, and the default preset when CheckBox32 asks for it. Ends
     /// early (returning `Ended`, after telling the user why, before anything is created
     /// or deleted) when the masks folder is missing. Hides `splash` once ready.
     StartUpResult FormCreate(const ProgramPaths& paths, QWidget* splash = nullptr);
@@ -118,4 +122,5 @@ class TForm1 : public QWidget, public ControlAccess {
     /// The paint board page's handlers; a child of the form.
     PaintBoardPage* paintBoardPage_ = nullptr;
     std::unique_ptr<OptionHandlers> optionHandlers_;
+    std::unique_ptr<Presets> presets_;
 };

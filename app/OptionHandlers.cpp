@@ -159,7 +159,7 @@ void OptionHandlers::Connect()
     for (QRadioButton* button : {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3})
         QObject::connect(button, &QRadioButton::toggled, &form_, [this](bool on) {
             if (on)
-                engine_.ShowPreview(false);
+                OverlayType();
         });
     for (QRadioButton* button : {ui.RadioButton4, ui.RadioButton5, ui.RadioButton6})
         QObject::connect(button, &QRadioButton::toggled, &form_, [this, button](bool on) {
@@ -572,6 +572,11 @@ void OptionHandlers::FollowSpecial()
     }
     ui.PageControl1->update();
     following_ = false;
+}
+
+void OptionHandlers::OverlayType()
+{
+    engine_.ShowPreview(false);
 }
 
 void OptionHandlers::UseEveryPicture()

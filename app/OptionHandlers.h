@@ -57,6 +57,9 @@ class OptionHandlers {
     void SetCanvasColor(QWidget* sender);
     /// Copies the duplicated controls from the page in front to their twins.
     void FollowSpecial();
+    /// RadioButton1..3, the overlay type: the preview again (rendering reads the type
+    /// from the buttons).
+    void OverlayType();
     /// CheckBox19: the "no colour match" warning.
     void UseEveryPicture();
     /// The analysis method radio buttons: `AnalysisMethod`, dirty when it changed.

@@ -9,6 +9,7 @@
 #include "IniManager.h"
 #include "OptionHandlers.h"
 #include "PictureFile.h"
+#include "Presets.h"
 #include "ProcessInfo.h"
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
@@ -162,12 +163,15 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
         ui->ComboBox9->addItem(path);
         ui->ComboBox10->addItem(path);
     }
+    presets_->PreLoadPresets();
 
     if (ui->CheckBox16->isChecked() && DelDir(TempFolder))
         CreateFolderQuietly(TempFolder);
     StartOnFirstPictures();
     e.SettingsLoading = false;
     e.StartupComplete = true;
+    if (ui->CheckBox32->isChecked())
+        presets_->LoadPreset(ui->ComboBox22);
     if (splash)
         splash->hide();
     ShowRAM();

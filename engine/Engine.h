@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -693,9 +694,15 @@ class Engine {
     EngineHost& host_;
 };
 
-/// A canvas colour as the run log names it: a standard colour name ("clWhite") or
-/// "$" and the window colour value in eight hexadecimal digits.
+/// A canvas colour as the run log and the preset files name it: a standard colour name
+/// ("clWhite") or "$" and the window colour value in eight hexadecimal digits.
 std::string ColourText(Rgb8 colour);
+
+/// The colour a colour string names: a standard colour name of `ColourText` (any
+/// case), "$" and up to eight hexadecimal digits, or decimal digits, of a window colour
+/// 00BBGGRR. Nullopt for anything else, including values above $00FFFFFF (system
+/// colours, which have no fixed red, green and blue).
+std::optional<Rgb8> ColourFromText(std::string_view text);
 
 /// The red, green and blue of a window colour as a 32-bit colour with alpha 255
 /// (alpha in bits 24-31, red 16-23, green 8-15, blue 0-7).

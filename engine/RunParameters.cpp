@@ -6,40 +6,7 @@
 #include "NumberText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
-
-namespace {
-
-struct NamedColour {
-    std::uint32_t bgr;
-    const char* name;
-};
-
-// The standard colour names, as window colours (blue in the high byte).
-constexpr NamedColour kNamedColours[] = {
-    {0x000000, "clBlack"}, {0x000080, "clMaroon"},     {0x008000, "clGreen"},
-    {0x008080, "clOlive"}, {0x800000, "clNavy"},       {0x800080, "clPurple"},
-    {0x808000, "clTeal"},  {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},   {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},  {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"}, {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
-    {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
-};
-
-} // namespace
-
-std::string ColourText(Rgb8 colour)
-{
-    const std::uint32_t value =
-        std::uint32_t(colour.b) << 16 | std::uint32_t(colour.g) << 8 | colour.r;
-    for (const NamedColour& named : kNamedColours)
-        if (named.bgr == value)
-            return named.name;
-    char text[16];
-    std::snprintf(text, sizeof text, "$%08X", value);
-    return text;
-}
 
 void Engine::LogMosaicParameters()
 {

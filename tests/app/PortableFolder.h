@@ -67,8 +67,8 @@ class PortableFolder {
     TempFolder folder_;
 };
 
-/// Answers every message box that opens while it lives, with its default button,
-/// and remembers what each said.
+/// Answers every message box that opens while it lives, with `answer` when the box
+/// offers it, else with its default button, and remembers what each said.
 class MessageBoxAnswerer {
   public:
     struct Box {
@@ -76,6 +76,7 @@ class MessageBoxAnswerer {
         std::string text;
     };
     std::vector<Box> boxes;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
     MessageBoxAnswerer()
     {
@@ -83,8 +84,12 @@ class MessageBoxAnswerer {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 boxes.push_back({box->icon(), box->text().toStdString()});
-                box->done(box->defaultButton() ? box->standardButton(box->defaultButton())
-                                               : QMessageBox::Ok);
+                // A box's answer is the button clicked, not the dialog's result code.
+                if (answer != QMessageBox::NoButton && box->button(answer))
+                    box->button(answer)->click();
+                else
+                    box->done(box->defaultButton() ? box->standardButton(box->defaultButton())
+                                                   : QMessageBox::Ok);
             }
         });
         timer_.start();

@@ -19,6 +19,7 @@ for sub in Masks Presets Libraries Temp Video; do
   [ -d "$folder/$sub" ] || fail "no $sub folder"
 done
 [ -f "$folder/Masks/m_Round.bmp" ] || fail "default masks not copied"
+[ -f "$folder/Presets/Default set.kvt" ] || fail "default preset not copied"
 [ "$(value Directories "Result Path")" = "$folder/Results" ] || fail "Result Path not set"
 grep -q $'\r$' "$folder/Quorvex.ini" || fail "settings file lost its CR LF line ends"
 

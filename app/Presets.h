@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class TForm1;
+class QWidget;
+struct PresetWindow;
+
+/// The main window's preset operations on the "Settings " page: the preset combo
+/// ComboBox22, "Save" (SpeedButton20) and "Load" (SpeedButton21). Presets are files
+/// "<name>.kvt" in the window's `PresetsFolder`, which is made when a preset or the
+/// backup is written there. The combo's first item "Default settings" stands for
+/// "Default set.kvt"; "Backup set.kvt" receives the options before every load.
+class Presets {
+  public:
+    explicit Presets(TForm1& form);
+
+    /// Binds the combo (on a user's choice) and the two buttons.
+    void Connect();
+
+    /// ComboBox22 := "Default settings", then the name less ".kvt" of every file
+    /// "*.kvt" of the Presets folder (sorted without regard to case); item 0 selected.
+    /// Names that do not end in ".kvt" exactly are left out: the combo could not load
+    /// them again.
+    void PreLoadPresets();
+    /// "Save": asks for a file, and whether to replace it when the name as typed
+    /// exists; appends ".kvt" unless the name ends in ".kvt" exactly; writes the
+    /// options into it. The combo is not changed.
+    void SavePreset();
+    /// Writes the options to "Backup set.kvt" (a warning when it cannot, and the load
+    /// goes on), then loads a preset: with ComboBox22 as `sender` its selected item
+    /// from the Presets folder (nothing when that file is missing; a warning for a
+    /// name that is no plain file name), else the file the open dialog chooses, whose
+    /// name is added to the combo and selected. Then the options take effect.
+    void LoadPreset(QWidget* sender);
+
+    /// The file dialogs, replaceable by tests: the chosen path, or nullopt when the user
+    /// cancels. Both start in the Presets folder.
+    std::function<std::optional<std::string>()> ChooseSaveFile, ChooseOpenFile;
+
+  private:
+    PresetWindow Window(QWidget* sender);
+    void WriteBackup(QWidget* sender);
+    std::optional<std::string> ChosenComboFile();
+    std::optional<std::string> ChosenOpenFile();
+    void ApplyLoadedOptions(QWidget* sender);
+
+    TForm1& form_;
+};

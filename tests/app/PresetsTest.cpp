@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Presets.h"
+
+#include "Engine.h"
+#include "FileSystem.h"
+#include "FileText.h"
+#include "PortableFolder.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kCombos[] = {"ComboBox3",  "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox8",
+                               "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16", "ComboBox17",
+                               "ComboBox18", "ComboBox19", "ComboBox20"};
+const char* const kFlags[] = {
+    "CheckBox1",    "CheckBox2",   "CheckBox4",    "CheckBox10",   "CheckBox11",   "CheckBox12",
+    "CheckBox15",   "CheckBox17",  "CheckBox19",   "CheckBox22",   "CheckBox25",   "CheckBox27",
+    "CheckBox29",   "CheckBox30",  "CheckBox31",   "CheckBox33",   "CheckBox34",   "CheckBox35",
+    "CheckBox41",   "CheckBox42",  "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
+    "RadioButton5", "RadioButton6"};
+const char* const kPositions[] = {"GaugeBar1",  "GaugeBar2",   "GaugeBar3",   "GaugeBar4",
+                                  "GaugeBar5",  "GaugeBar6",   "GaugeBar7",   "GaugeBar8",
+                                  "GaugeBar9",  "GaugeBar14",  "GaugeBar15",  "GaugeBar16",
+                                  "GaugeBar17", "RadioGroup1", "RadioGroup2", "RadioGroup3"};
+const char* const kTexts[] = {"Edit10", "Edit11", "Edit12"};
+
+using State = std::map<std::string, std::string>;
+
+/// Every value a preset holds, by control (the engine's by their names).
+State Snapshot(TForm1& form)
+{
+    State state;
+    for (const char* combo : kCombos)
+        state[combo] = std::to_string(form.ItemIndex(combo));
+    for (const char* flag : kFlags)
+        state.emplace(flag, form.Checked(flag) ? "1" : "0");
+    for (const char* position : kPositions)
+        state[position] = std::to_string(form.Position(position));
+    for (const char* text : kTexts)
+        state[text] = form.Text(text);
+    const Engine& e = form.engine();
+    state["ShadowOffsetX"] = std::to_string(e.ShadowOffsetX);
+    state["ShadowOffsetY"] = std::to_string(e.ShadowOffsetY);
+    state["CanvasColor"] = ColourText(e.CanvasColor);
+    return state;
+}
+
+QWidget* Widget(TForm1& form, const char* name)
+{
+    QWidget* widget = form.findChild<QWidget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+/// Chooses an item as a user does, so that the combo's handler runs.
+void Choose(TForm1& form, const char* combo, const char* item)
+{
+    auto* box = form.findChild<QComboBox*>(combo);
+    ASSERT_NE(box, nullptr) << combo;
+    ASSERT_GE(box->findText(item), 0) << item;
+    box->setCurrentIndex(box->findText(item));
+}
+
+/// A program folder with the default settings file and masks and a small library.
+class PresetFolder : public PortableFolder {
+  public:
+    PresetFolder()
+    {
+        const fs::path defaults = QUORVEX_RESOURCES "/defaults";
+        fs::copy_file(defaults / "Quorvex.ini", Path("Quorvex.ini"));
+        fs::copy(defaults / "Masks", Path("Masks"),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        AddLibrary("Colours", {{200, 0, 0}, {0, 200, 0}});
+        Settings().WriteString("Directories", "Result Path", Path("Results"));
+    }
+    std::string Preset(const std::string& name) const { return Path("Presets/" + name); }
+    void WritePreset(const std::string& name, std::string_view text) const
+    {
+        fs::create_directories(Path("Presets"));
+        WriteFileText(Preset(name), text);
+    }
+};
+
+/// A started main window with the preset page in front, as a user sees it when saving
+/// or loading.
+struct StartedForm {
+    explicit StartedForm(const PresetFolder& folder)
+    {
+        EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(6);
+    }
+    /// Loads the combo's item `item` as a user's choice does.
+    void LoadFromCombo(int item)
+    {
+        form.SetItemIndex("ComboBox22", item);
+        form.presets().LoadPreset(Widget(form, "ComboBox22"));
+    }
+    TForm1 form;
+};
+
+/// Moves every option a preset holds away from where a new window has it.
+void ChangeEveryOption(TForm1& form)
+{
+    for (const auto& [combo, index] : {std::pair{"ComboBox3", 7},
+                                       {"ComboBox4", 4},
+                                       {"ComboBox5", 5},
+                                       {"ComboBox8", 2},
+                                       {"ComboBox14", 9}})
+        form.SetItemIndex(combo, index);
+    Choose(form, "ComboBox6", "Brick");
+    Choose(form, "ComboBox15", "Buttonize Circle");
+    Choose(form, "ComboBox17", "Doubleround");
+    Choose(form, "ComboBox13", "m_Round");
+    Choose(form, "ComboBox16", "o_Frame");
+    Choose(form, "ComboBox20", "s_Circle");
+    for (const char* flag : kFlags)
+        form.SetChecked(flag, true);
+    form.SetChecked("CheckBox4", false);
+    form.SetChecked("RadioButton3", true);
+    form.SetChecked("RadioButton4", true);
+    for (const auto& [gauge, position] : {std::pair{"GaugeBar1", 8},
+                                          {"GaugeBar2", 9},
+                                          {"GaugeBar3", 5},
+                                          {"GaugeBar17", 5},
+                                          {"GaugeBar4", 7},
+                                          {"GaugeBar5", 30},
+                                          {"GaugeBar6", 80},
+                                          {"GaugeBar7", 12},
+                                          {"GaugeBar8", -2},
+                                          {"GaugeBar9", 60},
+                                          {"GaugeBar14", 7},
+                                          {"GaugeBar15", 8},
+                                          {"GaugeBar16", 9},
+                                          {"RadioGroup1", 4},
+                                          {"RadioGroup2", 2},
+                                          {"RadioGroup3", 1}})
+        form.SetPosition(gauge, position);
+    form.SetText("Edit10", "-45");
+    form.SetText("Edit11", "60");
+    form.SetText("Edit12", "35");
+    Engine& e = form.engine();
+    e.ShadowOffsetX = -7;
+    e.ShadowOffsetY = 9;
+    e.CanvasColor = Rgb8{0x12, 0x34, 0x56};
+}
+
+} // namespace
+
+TEST(Presets, EveryOptionComesBackThroughAFreshWindow)
+{
+    PresetFolder folder;
+    MessageBoxAnswerer answerer;
+    State saved;
+    {
+        StartedForm started(folder);
+        ChangeEveryOption(started.form);
+        saved = Snapshot(started.form);
+        started.form.presets().ChooseSaveFile = [&] { return folder.Preset("night"); };
+        started.form.presets().SavePreset();
+    }
+    const IniFile file(folder.Preset("night.kvt"));
+    // The match-method keys are crossed: "Average colors" holds "Pixel comparison".
+    EXPECT_EQ(file.ReadString("Initial", "Average colors", ""), "1");
+    EXPECT_EQ(file.ReadString("Initial", "Color impression", ""), "0");
+    EXPECT_EQ(file.ReadString("Special", "Canvas color", ""), "$00563412");
+    const std::string text = ReadFileText(file.Path());
+    std::vector<std::size_t> sections;
+    for (const char* section :
+         {"[Initial]", "[Library]", "[Mask]", "[Quorvex]", "[Special]", "[Mixer]", "[Filter]"})
+        sections.push_back(text.find(section));
+    EXPECT_TRUE(std::is_sorted(sections.begin(), sections.end()));
+    EXPECT_NE(sections.back(), std::string::npos);
+
+    StartedForm started(folder);
+    TForm1& form = started.form;
+    // These two are settings too, so the new window starts with them as saved.
+    form.SetChecked("CheckBox2", false);
+    form.SetChecked("CheckBox4", true);
+    const State fresh = Snapshot(form);
+    form.presets().ChooseOpenFile = [&] { return file.Path(); };
+    form.presets().LoadPreset(Widget(form, "SpeedButton21"));
+
+    EXPECT_EQ(Snapshot(form), saved);
+    EXPECT_EQ(form.Text("ComboBox19"), "Brick");
+    EXPECT_EQ(form.engine().PatternKind, 3);
+    EXPECT_EQ(form.engine().AnalysisMethod, 2);
+    EXPECT_EQ(form.Text("Label76"), "Left/Right       -7");
+    EXPECT_EQ(form.Text("Label77"), "Up/Down       -9");
+    EXPECT_EQ(form.Items("ComboBox22").back(), "night");
+    EXPECT_EQ(form.Text("ComboBox22"), "night");
+    // The backup holds the options from before the load.
+    const IniFile backup(folder.Preset("Backup set.kvt"));
+    EXPECT_EQ(std::to_string(backup.ReadInteger("Initial", "Cell size", -9)),
+              fresh.at("ComboBox3"));
+    for (const auto& box : answerer.boxes)
+        ADD_FAILURE() << "message: " << box.text;
+}
+
+TEST(Presets, UnknownMasksAreReportedTogetherAfterEveryOtherKeyIsRead)
+{
+    PresetFolder folder;
+    folder.WritePreset("old.kvt", "[Initial]\r\nCell size=2\r\n[Mask]\r\nAlpha mask=m_Gone\r\n"
+                                  "Overlay mask=o_Gone\r\n32Bit mask=o32_None\r\n"
+                                  "Source mask=s_Frame\r\n[Filter]\r\nSaturate=9\r\n");
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    TForm1& form = started.form;
+    const State before = Snapshot(form);
+    started.LoadFromCombo(1);
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(answerer.boxes[0].text, "Processed with errors:\r\n1. Overlay mask could not be "
+                                      "loaded\r\n2. Alpha mask could not be loaded");
+    EXPECT_EQ(form.ItemIndex("ComboBox3"), 2);
+    EXPECT_EQ(form.Text("ComboBox20"), "s_Frame");
+    EXPECT_EQ(form.Position("GaugeBar16"), 9);
+    EXPECT_EQ(form.Text("Label104"), "9");
+    EXPECT_EQ(form.ItemIndex("ComboBox13"), std::stoi(before.at("ComboBox13")));
+}
+
+TEST(Presets, SaveAddsTheExtensionAndAsksOnlyWhenTheTypedNameExists)
+{
+    const std::string existing = "[Initial]\r\nCell size=1\r\n[Notes]\r\nkeep=me\r\n";
+    const struct {
+        const char* typed;
+        QMessageBox::StandardButton answer;
+        bool asked;
+        const char* written; ///< nullptr: nothing is written
+    } cases[] = {
+        {"night", QMessageBox::NoButton, false, "night.kvt"},
+        {"night.kvt", QMessageBox::No, true, nullptr},
+        {"night.kvt", QMessageBox::Yes, true, "night.kvt"},
+        {"night.KVT", QMessageBox::NoButton, false, "night.KVT.kvt"},
+    };
+    PresetFolder folder;
+    StartedForm started(folder);
+    TForm1& form = started.form;
+    const std::vector<std::string> comboItems = form.Items("ComboBox22");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.asked ? " asked" : ""));
+        fs::remove(folder.Preset("night.KVT.kvt"));
+        folder.WritePreset("night.kvt", existing);
+        MessageBoxAnswerer answerer;
+        answerer.answer = c.answer;
+        form.presets().ChooseSaveFile = [&] { return folder.Preset(c.typed); };
+        form.presets().SavePreset();
+
+        ASSERT_EQ(answerer.boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(answerer.boxes[0].text,
+                      "Are you sure you want to replace an existing preset-file?");
+        }
+        if (!c.written) {
+            EXPECT_EQ(ReadFileText(folder.Preset("night.kvt")), existing);
+            continue;
+        }
+        const IniFile written(folder.Preset(c.written));
+        EXPECT_EQ(written.ReadInteger("Initial", "Cell size", -9), form.ItemIndex("ComboBox3"));
+        EXPECT_EQ(written.ReadString("Notes", "keep", ""),
+                  c.written == std::string("night.kvt") ? "me" : "");
+    }
+    EXPECT_EQ(form.Items("ComboBox22"), comboItems);
+}
+
+TEST(Presets, DefaultSettingsWithoutItsFileOnlyWritesTheBackup)
+{
+    PresetFolder folder;
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    ASSERT_FALSE(DirectoryExists(folder.Path("Presets")));
+    const State before = Snapshot(started.form);
+    started.LoadFromCombo(0);
+
+    EXPECT_EQ(Snapshot(started.form), before);
+    EXPECT_TRUE(answerer.boxes.empty());
+    // The Presets folder is the program's own: the backup makes it.
+    const IniFile backup(folder.Preset("Backup set.kvt"));
+    EXPECT_EQ(backup.ReadString("Mask", "Alpha mask", "?"), started.form.Text("ComboBox13"));
+}
+
+TEST(Presets, ABackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
+{
+    PresetFolder folder;
+    folder.WritePreset("Default set.kvt", "[Initial]\r\nCell size=9\r\n[Mask]\r\n"
+                                          "Alpha mask=m_None\r\nOverlay mask=o_None\r\n"
+                                          "32Bit mask=o32_None\r\nSource mask=s_None\r\n");
+    fs::create_directory(folder.Preset("Backup set.kvt"));
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    started.LoadFromCombo(0);
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Unable to write to " + folder.Preset("Backup set.kvt"));
+    EXPECT_EQ(started.form.ItemIndex("ComboBox3"), 9);
+}
+
+TEST(Presets, DamagedFilesChangeOnlyWhatTheyStillHold)
+{
+    const std::string kMaskErrors = "Processed with errors:\r\n1. 32Bit mask could not be loaded";
+    const struct {
+        const char* name;
+        std::string text;
+        State changes;
+    } cases[] = {
+        {"empty", "", {}},
+        {"not INI", std::string("\x89PNG\r\n\x1a\n\0\0=[]\xff\xfe=1\n", 16), {}},
+        {"truncated", "[Initial]\r\nCell size=7\r\nPrint si", {{"ComboBox3", "7"}}},
+    };
+    PresetFolder folder;
+    StartedForm started(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WritePreset("Default set.kvt", c.text);
+        State want = Snapshot(started.form);
+        for (const auto& [control, value] : c.changes)
+            want[control] = value;
+        MessageBoxAnswerer answerer;
+        started.LoadFromCombo(0);
+
+        EXPECT_EQ(Snapshot(started.form), want);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_TRUE(answerer.boxes[0].text.starts_with(kMaskErrors)) << answerer.boxes[0].text;
+    }
+}
+
+TEST(Presets, ValuesOutsideTheirControlsAreClampedOrKeepTheControl)
+{
+    PresetFolder folder;
+    folder.WritePreset("odd.kvt", "[Initial]\r\nCell size=99\r\nPrint size=-1\r\n"
+                                  "Resolution=abc\r\nCell variation=500\r\nQuality=-40\r\n"
+                                  "Autosave=2\r\nSplit=x\r\n[Library]\r\nResize to=9\r\n"
+                                  "[Mask]\r\nAlpha mask=m_None\r\nOverlay mask=o_None\r\n"
+                                  "32Bit mask=o32_None\r\nSource mask=s_None\r\n"
+                                  "3E effect=70000\r\nFXhor=99999999\r\nFXver=-99999999\r\n"
+                                  "[Special]\r\nCanvas color=clNoSuchColour\r\n"
+                                  "[Mixer]\r\nMix shape=-1\r\n");
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    State want = Snapshot(started.form);
+    want["GaugeBar4"] = "20";
+    want["GaugeBar5"] = "0";
+    want["CheckBox27"] = "1";
+    want["ShadowOffsetX"] = "255";
+    want["ShadowOffsetY"] = "-255";
+    for (const char* mask : {"ComboBox13", "ComboBox16", "ComboBox18", "ComboBox20"})
+        want[mask] = "0";
+    started.LoadFromCombo(1);
+
+    EXPECT_EQ(Snapshot(started.form), want);
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+TEST(Presets, ComboNamesCannotReachOutsideThePresetsFolder)
+{
+    PresetFolder folder;
+    const std::string outside = "[Initial]\r\nCell size=7\r\n";
+    WriteFileText(folder.Path("outside.kvt"), outside);
+    folder.WritePreset("bad\x01name.kvt", outside);
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    TForm1& form = started.form;
+    const int cellSize = form.ItemIndex("ComboBox3");
+    for (const char* name : {"../outside", "bad\x01name"}) {
+        SCOPED_TRACE(name);
+        answerer.boxes.clear();
+        form.SetItems("ComboBox22", {"Default settings", name});
+        started.LoadFromCombo(1);
+
+        EXPECT_EQ(form.ItemIndex("ComboBox3"), cellSize);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text,
+                  "\"" + std::string(name) + "\" is not the name of a preset file");
+    }
+}
+
+TEST(Presets, StartUpListsThePresetsAndLoadsTheDefaultSetWhenAsked)
+{
+    for (const bool loadAtStart : {true, false}) {
+        SCOPED_TRACE(loadAtStart);
+        PresetFolder folder;
+        folder.Settings().WriteInteger("Settings", "LoadPresetAtStartup", loadAtStart);
+        folder.WritePreset("Default set.kvt", "[Initial]\r\nCell size=9\r\n");
+        for (const char* other : {"b.kvt", "a.kvt", "c.txt", "x.KVT"})
+            folder.WritePreset(other, "");
+        MessageBoxAnswerer answerer;
+        TForm1 form;
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+        EXPECT_EQ(form.Items("ComboBox22"),
+                  (std::vector<std::string>{"Default settings", "a", "b", "Default set"}));
+        EXPECT_EQ(form.ItemIndex("ComboBox22"), 0);
+        EXPECT_EQ(form.ItemIndex("ComboBox3"), loadAtStart ? 9 : 4);
+        EXPECT_EQ(FileExists(folder.Preset("Backup set.kvt")), loadAtStart);
+    }
+}
+
+TEST(Presets, TheShippedDefaultSetHoldsTheOptionsOfANewWindow)
+{
+    PresetFolder folder;
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    started.form.presets().ChooseSaveFile = [&] { return folder.Preset("new.kvt"); };
+    started.form.presets().SavePreset();
+
+    EXPECT_EQ(ReadFileText(folder.Preset("new.kvt")),
+              ReadFileText(QUORVEX_RESOURCES "/presets/Default set.kvt"));
+}
