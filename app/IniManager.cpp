@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -49,9 +50,13 @@ std::vector<std::string> CheckedValues(const QListWidget* list)
     return values;
 }
 
-/// Lines of a text file as a line-by-line reader sees them, empty lines included.
+/// Lines of a text file as a line-by-line reader sees them, empty lines included; 0 for
+/// anything but a regular file, since a pipe or a device would block or never end.
 std::int32_t LineCount(const std::string& path)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return 0;
     std::ifstream in(path, std::ios::binary);
     std::int32_t lines = 0;
     char last = '\n';
