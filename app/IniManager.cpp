@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "IniManagerLibraries.h"
 #include "MainWindow.h"
 #include "MaskFactors.h"
 #include "QtEngineHost.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -22,22 +24,19 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-/// The settings-file value an item stands for; its text may show only a part of it.
-constexpr int kValueRole = Qt::UserRole;
-
 void AddCheckItem(QListWidget* list, const std::string& shown, const std::string& value,
                   bool checked)
 {
     auto* item = new QListWidgetItem(Q(shown), list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    item->setData(kValueRole, Q(value));
+    item->setData(kEntryValueRole, Q(value));
 }
 
 /// The item's settings-file value; an item added without one stands for its text.
 std::string ItemValue(const QListWidgetItem& item)
 {
-    const QVariant value = item.data(kValueRole);
+    const QVariant value = item.data(kEntryValueRole);
     return (value.isValid() ? value.toString() : item.text()).toStdString();
 }
 
@@ -51,9 +50,13 @@ std::vector<std::string> CheckedValues(const QListWidget* list)
     return values;
 }
 
-/// Lines of a text file as a line-by-line reader sees them, empty lines included.
+/// Lines of a text file as a line-by-line reader sees them, empty lines included; 0 for
+/// anything but a regular file, since a pipe or a device would block or never end.
 std::int32_t LineCount(const std::string& path)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return 0;
     std::ifstream in(path, std::ios::binary);
     std::int32_t lines = 0;
     char last = '\n';
@@ -93,6 +96,7 @@ TForm6::TForm6(TForm1& main) : ui(std::make_unique<Ui::TForm6>()), main_(main)
     ui->setupUi(this);
     setFixedSize(size());
     Connect();
+    libraries_ = new IniManagerLibraries(*this, main);
 }
 
 TForm6::~TForm6() = default;

@@ -12,6 +12,7 @@
 #include <string>
 
 class IniFile;
+class IniManagerLibraries;
 class TForm1;
 class QListWidget;
 class QTreeWidget;
@@ -19,6 +20,10 @@ struct ListEntries;
 namespace Ui {
 class TForm6;
 }
+
+/// The item data role under which the manager's list items keep the settings-file value
+/// they stand for (their text may show only a part of it).
+inline constexpr int kEntryValueRole = Qt::UserRole;
 
 /// The library manager: its own copy of the lists that the settings file keeps (the
 /// source and sub-picture source histories, the registered libraries, the four mask
@@ -71,6 +76,9 @@ class TForm6 : public QDialog {
     /// The working folder (the one current at start-up), copied by each load.
     std::string WorkingFolder;
 
+    /// The checks, repair, rename and combining of libraries and the default folders.
+    IniManagerLibraries& libraries() { return *libraries_; }
+
   private:
     struct MaskView {
         MaskList list;
@@ -88,4 +96,5 @@ class TForm6 : public QDialog {
     void ShowTotal();
 
     TForm1& main_;
+    IniManagerLibraries* libraries_ = nullptr;
 };

@@ -66,7 +66,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     AddPreviewFrame();
     // The folder tree opens on the folder the program was started from.
     folderBrowser_ =
-        new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, *ui->FileListBox1, this);
+        new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, ui->FileListBox1, this);
     folderBrowser_->SetFolder(QDir::currentPath().toStdString());
     // The glyphs the buttons show at rest; a run swaps the Create button's.
     host_->SetGlyph("BitBtn3", "Create");

@@ -316,9 +316,14 @@ void SmallServices::ShowDistance(int position)
     ui.GaugeBar20->SetPosition(position);
 }
 
+void OpenHelpPages(const std::string& programFolder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(programFolder + "/Help/index.html")));
+}
+
 void SmallServices::ShowHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(form_.ProgramFolder + "/Help/index.html")));
+    OpenHelpPages(form_.ProgramFolder);
 }
 
 QWidget* SmallServices::ShowWindow(const char* name)

@@ -25,6 +25,10 @@ std::string DistanceText(int position);
 /// proportions kept (the other side truncated). An empty logo takes the whole box.
 QSize FitLogo(int logoWidth, int logoHeight, QSize box);
 
+/// Opens the program's help pages, "Help/index.html" in `programFolder`, in the
+/// browser; nothing is reported when that fails.
+void OpenHelpPages(const std::string& programFolder);
+
 /// The main window's small services that serve the user outside a run: the colour
 /// swatch bars and the preview frame they colour, dragging the preview frame over
 /// the result thumbnail, the logo and font of the result's caption, the JPEG quality

@@ -3,10 +3,12 @@
 #include "StartUp.h"
 #include "ui_MainWindow.h"
 
+#include "DefaultDirectoryDialog.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "IniManager.h"
+#include "LibraryRenameDialog.h"
 #include "OptionHandlers.h"
 #include "PictureFile.h"
 #include "Presets.h"
@@ -64,10 +66,14 @@ void CreateFolderQuietly(const std::string& folder)
 
 std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
 {
-    // TForm6 is the library manager, TForm7, the viewer, a main window; the others are
-    // dialogs.
+    // TForm6 is the library manager, TForm8 and TForm9 its folder and rename dialogs,
+    // TForm7, the viewer, a main window; the others are still empty dialogs.
     if (number == 6)
         return std::make_unique<TForm6>(main);
+    if (number == 8)
+        return std::make_unique<TForm8>(&main);
+    if (number == 9)
+        return std::make_unique<TForm9>();
     std::unique_ptr<QWidget> window;
     if (number == 7)
         window = std::make_unique<QMainWindow>();

@@ -25,20 +25,20 @@ std::string LibraryPathKey(int n)
     return "Library Path " + std::to_string(n);
 }
 
-// The name becomes a file name in the libraries folder, so it may not leave it.
+} // namespace
+
 bool IsUsableLibraryName(const std::string& name)
 {
+    // The name becomes a file name in the libraries folder, so it may not leave it.
     if (name.empty() || name == "." || name == "..")
         return false;
     for (const char c : name)
-        if (c == '/' || std::uint8_t(c) < 0x20)
+        if (c == '/' || std::uint8_t(c) < 0x20 || c == 0x7f)
             return false;
     return true;
 }
 
-} // namespace
-
-LibraryListRead ReadLibraryList(const std::string& fileName, int limit)
+LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLines emptyLines)
 {
     LibraryListRead read;
     std::error_code ec;
@@ -61,7 +61,7 @@ LibraryListRead ReadLibraryList(const std::string& fileName, int limit)
     while (int(read.paths.size()) < limit && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!line.empty())
+        if (!line.empty() || emptyLines == EmptyLines::Keep)
             read.paths.push_back(line);
     }
     if (in.bad()) {

@@ -14,11 +14,20 @@ struct LibraryListRead {
     std::string error; ///< for the user, naming the file; empty when the file was read
 };
 
+/// Whether a reader hands on the empty lines of a list file.
+enum class EmptyLines { Skip, Keep };
+
 /// Reads at most `limit` paths from the list file `fileName`, in file order. Empty
-/// lines are skipped and not counted; one CR before each LF (or at the end of the
-/// file) is dropped. A missing or unreadable file gives an error and no paths; an
-/// empty file gives no paths and no error.
-LibraryListRead ReadLibraryList(const std::string& fileName, int limit);
+/// lines are skipped and not counted, or with `Keep` read as empty paths; one CR
+/// before each LF (or at the end of the file) is dropped. A missing or unreadable
+/// file gives an error and no paths; an empty file gives no paths and no error.
+LibraryListRead ReadLibraryList(const std::string& fileName, int limit,
+                                EmptyLines emptyLines = EmptyLines::Skip);
+
+/// Whether `name` can name a library: it becomes the file name `name` + ".lst" in
+/// the libraries folder, so it is not empty, not "." or "..", and holds no "/" and
+/// no control character.
+bool IsUsableLibraryName(const std::string& name);
 
 /// Writes `paths` as the whole list file `fileName`, each ended by CR LF, through a
 /// temporary file so that a failed write leaves the old file as it was. A path

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DefaultDirectoryDialog.h"
+#include "ui_DefaultDirectoryDialog.h"
+
+#include "FolderBrowser.h"
+
+TForm8::TForm8(QWidget* mainWindow) : ui(std::make_unique<Ui::TForm8>()), mainWindow_(mainWindow)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    browser_ = new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, nullptr, this);
+    connect(browser_, &FolderBrowser::FolderChanged, this, [this] { ChooseDir(); });
+    connect(ui->DirectoryListBox1, &QAbstractItemView::doubleClicked, this,
+            [this] { ChooseDir(); });
+    connect(ui->Button1, &QAbstractButton::clicked, this, [this] { AcceptDir(); });
+    connect(ui->Button2, &QAbstractButton::clicked, this, [this] { CancelDir(); });
+}
+
+TForm8::~TForm8() = default;
+
+void TForm8::Open(const std::string& caption, const std::string& folder, AcceptFolder accept)
+{
+    accept_ = std::move(accept);
+    setWindowTitle(QString::fromStdString(caption));
+    browser_->SetFolder(folder);
+    // The edit shows what "Accept" takes, also when the tree was already on the folder.
+    ChooseDir();
+    if (mainWindow_)
+        move(mainWindow_->geometry().center() - rect().center());
+    show();
+    raise();
+}
+
+std::string TForm8::ChosenFolder() const
+{
+    return browser_->Folder();
+}
+
+void TForm8::ChooseDir()
+{
+    ui->Edit1->setText(QString::fromStdString(ChosenFolder()));
+}
+
+void TForm8::AcceptDir()
+{
+    if (!accept_ || accept_(ChosenFolder()))
+        hide();
+}
+
+void TForm8::CancelDir()
+{
+    hide();
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TForm9;
+}
+
+/// "Library Rename": asks the library manager's user for a library's new name. It is
+/// shown and hidden, never modal. Widgets carry their documented names.
+class TForm9 : public QDialog {
+    Q_OBJECT
+  public:
+    /// What "Save" does with the old and the new name; the window hides when it
+    /// returns true.
+    using RenameLibrary =
+        std::function<bool(const std::string& oldName, const std::string& newName)>;
+
+    TForm9();
+    ~TForm9() override;
+
+    /// The widgets of the window, by their names.
+    std::unique_ptr<Ui::TForm9> ui;
+
+    /// Shows the window with `oldName` in Edit1 and gives Edit2 the focus; "Save" will
+    /// run `rename`.
+    void Open(const std::string& oldName, RenameLibrary rename);
+    /// Hands the two names on; hides the window when the rename was made.
+    void Accept();
+    /// Empties Edit2 and hides the window.
+    void Cancel();
+
+  private:
+    RenameLibrary rename_;
+};

@@ -1,0 +1,468 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library manager's work on library list files: checking and repairing a list,
+// renaming and combining libraries, and choosing the default folders.
+#include "IniManagerLibraries.h"
+
+#include "DefaultDirectoryDialog.h"
+#include "FileSystem.h"
+#include "FileText.h"
+#include "IniManager.h"
+#include "LibraryRenameDialog.h"
+#include "MainWindow.h"
+#include "PortableFolder.h"
+
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts ItemTexts(const QListWidget* list)
+{
+    Texts texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.push_back(list->item(row)->text().toStdString());
+    return texts;
+}
+
+template <class T> T* Find(const QWidget& window, const char* name)
+{
+    T* control = window.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+std::string CrLfLines(const Texts& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+class IniManagerLibrariesTest : public ::testing::Test {
+  public:
+    IniManagerLibrariesTest()
+    {
+        for (const char* made : {"Libraries", "Pictures"})
+            std::filesystem::create_directory(folder.Path(made));
+    }
+
+    /// A picture file that exists (its content does not matter to the manager).
+    std::string Picture(const std::string& name)
+    {
+        const std::string path = folder.Path("Pictures/" + name);
+        if (!FileExists(path))
+            WriteFileText(path, "x");
+        return path;
+    }
+    std::string Missing(const std::string& name) const { return folder.Path("Gone/" + name); }
+    std::string Library(const std::string& name) const
+    {
+        return folder.Path("Libraries/" + name + ".lst");
+    }
+
+    /// Registers the libraries `names` (in this order) and loads the manager.
+    void Start(const Texts& names)
+    {
+        IniFile settings = folder.Settings();
+        settings.WriteInteger("Libraries", "Number of libraries", int(names.size()));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            settings.WriteString("Libraries", "Library Path " + std::to_string(i + 1),
+                                 names[i] + ".lst");
+        // Start-up creates the result and logo folders.
+        for (const auto& [key, name] : {std::pair{"Source Path", "Pictures"},
+                                        {"Result Path", "Results"},
+                                        {"Logo Path", "Logos"}})
+            settings.WriteString("Directories", key, folder.Path(name));
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        manager.FormInitiate();
+        answerer.boxes.clear();
+    }
+
+    Texts Boxes() const
+    {
+        Texts texts;
+        for (const auto& box : answerer.boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::string Read(const char* section, const std::string& key)
+    {
+        return folder.Settings().ReadString(section, key, "<missing>");
+    }
+
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    TForm6 manager{form};
+    TForm8 folders{&form};
+    TForm9 rename;
+};
+
+TEST_F(IniManagerLibrariesTest, CheckSortsTheLinesAndRepairKeepsOnlyThoseThatExist)
+{
+    const Texts valid{Picture("a.jpg"), Picture("b.jpg"), Picture("c.jpg")};
+    WriteFileText(Library("lib"), CrLfLines({valid[0], Missing("x.jpg"), valid[1], "",
+                                             Missing("y.jpg"), valid[2]}));
+    Start({"lib"});
+
+    // No library selected: the check takes the first.
+    Find<QAbstractButton>(manager, "SpeedButton11")->click();
+    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 2);
+    EXPECT_EQ(Find<QLabel>(manager, "Label11")->text(), "Library: lib.lst");
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "ListBox4")), valid);
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "ListBox5")),
+              (Texts{Missing("x.jpg"), "", Missing("y.jpg")}))
+        << "an empty line counts as missing";
+    EXPECT_EQ(Find<QLabel>(manager, "Label13")->text(), "3 valid entries");
+    EXPECT_EQ(Find<QLabel>(manager, "Label17")->text(), "3 files missing");
+    EXPECT_EQ(Find<QLabel>(manager, "Label17")->palette().color(QPalette::WindowText),
+              QColor(Qt::red));
+    EXPECT_FALSE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+    EXPECT_FALSE(Find<QAbstractButton>(manager, "SpeedButton7")->isHidden());
+
+    Find<QAbstractButton>(manager, "SpeedButton15")->click();
+    EXPECT_EQ(ReadFileText(Library("lib")), CrLfLines(valid));
+    EXPECT_EQ(Find<QListWidget>(manager, "ListBox5")->count(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("Libraries")),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
+
+    Find<QAbstractButton>(manager, "SpeedButton12")->click();
+    EXPECT_EQ(Find<QLabel>(manager, "Label17")->text(), "0 files missing");
+    EXPECT_EQ(Find<QLabel>(manager, "Label17")->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
+    EXPECT_TRUE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+TEST_F(IniManagerLibrariesTest, ListsThatAreMissingEmptyOrUnreadableAreReported)
+{
+    WriteFileText(Library("good"), CrLfLines({Missing("x.jpg")}));
+    WriteFileText(Library("empty"), "");
+    ASSERT_EQ(mkfifo(Library("pipe").c_str(), 0600), 0);
+    Start({"good", "gone", "empty", "pipe"});
+    const struct {
+        int row;
+        const char* message;
+        bool repairable;
+    } cases[] = {
+        {1, "Error: library file can not be located", false},
+        {2, "The library empty.lst holds no pictures.", false},
+        {3, "it is not a regular file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        // A good check first shows the repair button, which a failed check must hide.
+        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(0);
+        Find<QAbstractButton>(manager, "SpeedButton12")->click();
+        ASSERT_FALSE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+        answerer.boxes.clear();
+        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(c.row);
+        Find<QAbstractButton>(manager, "SpeedButton12")->click();
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_NE(answerer.boxes[0].text.find(c.message), std::string::npos)
+            << answerer.boxes[0].text;
+        EXPECT_TRUE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+    }
+    EXPECT_EQ(ReadFileText(Library("good")), CrLfLines({Missing("x.jpg")}));
+}
+
+TEST_F(IniManagerLibrariesTest, ShowLibNamesTheClickedLibraryOnTheLibraryPage)
+{
+    WriteFileText(Library("here"), "");
+    Start({"here", "gone"});
+    for (const auto& [row, label] :
+         {std::pair{0, "Library: here.lst"}, std::pair{1, "Library does not exist"}}) {
+        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(row);
+        emit Find<QListWidget>(manager, "CheckListBox2")
+            ->itemClicked(Find<QListWidget>(manager, "CheckListBox2")->currentItem());
+        EXPECT_EQ(Find<QLabel>(manager, "Label11")->text(), label);
+    }
+    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->tabText(2), "Library [gone.lst]");
+    EXPECT_TRUE(Find<QAbstractButton>(manager, "SpeedButton7")->isHidden())
+        << "hidden until a check";
+}
+
+class RenameTest : public IniManagerLibrariesTest {
+  protected:
+    void SetUp() override
+    {
+        WriteFileText(Library("first"), CrLfLines({Picture("a.jpg")}));
+        WriteFileText(Library("second"), CrLfLines({Picture("b.jpg")}));
+        WriteFileText(Library("stray"), "");
+        Start({"first", "second"});
+        form.SetItemIndex("ComboBox2", 1);
+        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(1);
+        Find<QAbstractButton>(manager, "SpeedButton12")->click();
+        Find<QAbstractButton>(manager, "SpeedButton7")->click();
+    }
+};
+
+TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
+{
+    ASSERT_TRUE(rename.isVisible());
+    EXPECT_EQ(Find<QLineEdit>(rename, "Edit1")->text(), "second");
+    Find<QLineEdit>(rename, "Edit2")->setText("renamed");
+    Find<QAbstractButton>(rename, "BitBtn1")->click();
+
+    EXPECT_FALSE(rename.isVisible());
+    EXPECT_FALSE(FileExists(Library("second")));
+    EXPECT_EQ(ReadFileText(Library("renamed")), CrLfLines({Picture("b.jpg")}));
+    EXPECT_EQ(Read("Libraries", "Library Path 2"), "renamed.lst");
+    EXPECT_EQ(Read("Libraries", "Library Path 1"), "first.lst");
+    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"first", "renamed"}));
+    EXPECT_EQ(form.ItemIndex("ComboBox2"), 1);
+    EXPECT_EQ(form.engine().LibraryPathTable[1], Library("renamed"));
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox2")),
+              (Texts{"first.lst", "renamed.lst"}));
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox4")),
+              (Texts{"first.lst", "renamed.lst"}));
+    EXPECT_EQ(Find<QLabel>(manager, "Label11")->text(), "Library: renamed.lst");
+    EXPECT_TRUE(answerer.boxes.empty());
+
+    // A save keeps the new name, and the renamed library can be checked.
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(Read("Libraries", "Library Path 2"), "renamed.lst");
+    Find<QAbstractButton>(manager, "SpeedButton12")->click();
+    EXPECT_EQ(Find<QLabel>(manager, "Label13")->text(), "1 valid entries");
+}
+
+TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
+{
+    const std::string settings = ReadFileText(folder.Path("Quorvex.ini"));
+    for (const char* name : {"", "sub/dir", "../up", "..", "tab\there", "first", "stray"}) {
+        SCOPED_TRACE(name);
+        answerer.boxes.clear();
+        Find<QLineEdit>(rename, "Edit2")->setText(name);
+        Find<QAbstractButton>(rename, "BitBtn1")->click();
+        EXPECT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_TRUE(rename.isVisible()) << "the user may correct the name";
+        EXPECT_TRUE(FileExists(Library("second")));
+        EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settings);
+        EXPECT_EQ(form.Items("ComboBox2"), (Texts{"first", "second"}));
+        EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox2")),
+                  (Texts{"first.lst", "second.lst"}));
+    }
+    EXPECT_EQ(ReadFileText(Library("stray")), "");
+
+    Find<QLineEdit>(rename, "Edit2")->setText("other");
+    Find<QAbstractButton>(rename, "BitBtn2")->click();
+    EXPECT_FALSE(rename.isVisible());
+    EXPECT_EQ(Find<QLineEdit>(rename, "Edit2")->text(), "");
+    EXPECT_TRUE(FileExists(Library("second")));
+}
+
+TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
+{
+    // A folder in place of the settings file cannot be written.
+    std::filesystem::remove(folder.Path("Quorvex.ini"));
+    std::filesystem::create_directory(folder.Path("Quorvex.ini"));
+    Find<QLineEdit>(rename, "Edit2")->setText("renamed");
+    Find<QAbstractButton>(rename, "BitBtn1")->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_TRUE(FileExists(Library("second")));
+    EXPECT_FALSE(FileExists(Library("renamed")));
+    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"first", "second"}));
+    EXPECT_EQ(form.engine().LibraryPathTable[1], Library("second"));
+}
+
+class CombineTest : public IniManagerLibrariesTest {
+  protected:
+    void SetUp() override
+    {
+        shared = {Picture("s1.jpg"), Picture("s2.jpg")};
+        WriteFileText(Library("one"),
+                      CrLfLines({Picture("a.jpg"), shared[0], Missing("x.jpg"), shared[1]}));
+        WriteFileText(Library("two"), CrLfLines({shared[1], shared[0], Picture("b.jpg")}));
+        Start({"one", "two"});
+    }
+    void Combine(const char* name)
+    {
+        Find<QLineEdit>(manager, "Edit5")->setText(name);
+        Find<QAbstractButton>(manager, "SpeedButton10")->click();
+    }
+    Texts shared;
+};
+
+TEST_F(CombineTest, WritesTheExistingPicturesOfTheCheckedLibrariesAndRegistersThem)
+{
+    Combine("both");
+    EXPECT_EQ(ReadFileText(Library("both")), CrLfLines({Picture("a.jpg"), shared[0], shared[1],
+                                                        shared[1], shared[0], Picture("b.jpg")}))
+        << "pictures in both stay twice; the missing one is left out";
+    EXPECT_EQ(Boxes(), Texts{"New library successfully created and saved in ini-file"});
+    EXPECT_EQ(Read("Libraries", "Number of libraries"), "3");
+    EXPECT_EQ(Read("Libraries", "Library Path 3"), "both.lst");
+    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"one", "two", "both"}));
+    EXPECT_EQ(form.engine().LibraryPathTable[2], Library("both"));
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox4")),
+              (Texts{"one.lst", "two.lst", "both.lst"}));
+
+    // Unregistered: the file is written, the settings file stays.
+    answerer.boxes.clear();
+    Find<QCheckBox>(manager, "CheckBox1")->setChecked(false);
+    Find<QListWidget>(manager, "CheckListBox4")->item(0)->setCheckState(Qt::Unchecked);
+    Find<QListWidget>(manager, "CheckListBox4")->item(2)->setCheckState(Qt::Unchecked);
+    Combine("only two");
+    EXPECT_EQ(ReadFileText(Library("only two")),
+              CrLfLines({shared[1], shared[0], Picture("b.jpg")}));
+    EXPECT_EQ(Boxes(), Texts{"New library successfully created but not yet saved in ini-file"});
+    EXPECT_EQ(Read("Libraries", "Number of libraries"), "3");
+}
+
+TEST_F(CombineTest, RefusalsWriteNothing)
+{
+    const struct {
+        const char* name;
+        const char* newName;
+        std::function<void(CombineTest&)> prepare;
+        const char* message;
+    } cases[] = {
+        {"no name", "", {}, "Error: no valid name for the new combined library"},
+        {"a name leaving the folder", "../escape", {}, "cannot be used as a file name"},
+        {"the name of a library, answered No", "one",
+         [](CombineTest& t) { t.answerer.answer = QMessageBox::No; }, "No new library was created"},
+        {"a checked library whose file is gone", "new",
+         [](CombineTest& t) { std::filesystem::remove(t.Library("two")); },
+         "Error: library file can not be located"},
+        {"no library checked", "new", [](CombineTest& t) { t.manager.CheckUnCheck(false); },
+         "Please check the libraries"},
+        {"more pictures than a library holds", "new",
+         [](CombineTest& t) {
+             Texts many;
+             for (int i = 0; i < 2501; ++i)
+                 many.push_back(t.Picture("m" + std::to_string(i) + ".jpg"));
+             WriteFileText(t.Library("one"), CrLfLines(many));
+             WriteFileText(t.Library("two"), CrLfLines(many));
+             t.manager.CheckUnCheck(true);
+         },
+         "would hold 5002 pictures"},
+    };
+    const std::string settings = ReadFileText(folder.Path("Quorvex.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string one = ReadFileText(Library("one"));
+        manager.FormInitiate();
+        answerer.boxes.clear();
+        answerer.answer = QMessageBox::NoButton;
+        if (c.prepare)
+            c.prepare(*this);
+        Combine(c.newName);
+        ASSERT_EQ(answerer.boxes.size(), c.prepare && c.newName == std::string("one") ? 2u : 1u);
+        EXPECT_NE(answerer.boxes.back().text.find(c.message), std::string::npos)
+            << answerer.boxes.back().text;
+        EXPECT_FALSE(FileExists(Library("new")));
+        EXPECT_FALSE(FileExists(folder.Path("escape.lst")));
+        if (c.newName == std::string("one"))
+            EXPECT_EQ(ReadFileText(Library("one")), one);
+        EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settings);
+    }
+}
+
+/// Picks `path` in the folder window's tree, as a click would.
+void PickFolder(TForm8& window, const std::string& path)
+{
+    auto* model =
+        qobject_cast<QFileSystemModel*>(Find<QTreeView>(window, "DirectoryListBox1")->model());
+    Find<QTreeView>(window, "DirectoryListBox1")
+        ->setCurrentIndex(model->index(QString::fromStdString(path)));
+}
+
+TEST_F(IniManagerLibrariesTest, EachDefaultFolderIsChangedThroughTheFolderWindow)
+{
+    Start({});
+    const auto* menu = manager.findChild<QMenu*>("PopupMenu1");
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        const char* item;
+        const char* caption;
+        int row;
+        const char* key;
+    } cases[] = {
+        {"Change default location for Sources", "Default Directory [Sources]", 0, "Source Path"},
+        {"Change default location for Results", "Default Directory [Results]", 1, "Result Path"},
+        {"Change default location for Logo's", "Default Directory [Logo`s]", 2, "Logo Path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string chosen = folder.Path(std::string("Chosen") + c.key);
+        std::filesystem::create_directory(chosen);
+        QAction* action = nullptr;
+        for (QAction* item : menu->actions())
+            if (item->text() == c.item)
+                action = item;
+        ASSERT_NE(action, nullptr);
+
+        action->trigger();
+        ASSERT_TRUE(folders.isVisible());
+        EXPECT_EQ(folders.windowTitle(), c.caption);
+        const std::string before =
+            Find<QListWidget>(manager, "ListBox1")->item(c.row)->text().toStdString();
+        EXPECT_EQ(Find<QLineEdit>(folders, "Edit1")->text().toStdString(), before)
+            << "opened on the current one";
+        PickFolder(folders, chosen);
+        EXPECT_EQ(Find<QLineEdit>(folders, "Edit1")->text().toStdString(), chosen);
+        Find<QAbstractButton>(folders, "Button2")->click();
+        EXPECT_FALSE(folders.isVisible());
+        EXPECT_EQ(Find<QListWidget>(manager, "ListBox1")->item(c.row)->text().toStdString(), before)
+            << "cancelled";
+
+        action->trigger();
+        PickFolder(folders, chosen);
+        Find<QAbstractButton>(folders, "Button1")->click();
+        EXPECT_FALSE(folders.isVisible());
+        EXPECT_EQ(Find<QListWidget>(manager, "ListBox1")->item(c.row)->text().toStdString(),
+                  chosen);
+        ASSERT_TRUE(manager.SaveToFile());
+        EXPECT_EQ(Read("Directories", c.key), chosen);
+    }
+    EXPECT_EQ(form.SourceFolder, folder.Path("ChosenSource Path"));
+    EXPECT_EQ(form.engine().ResultFolder, folder.Path("ChosenResult Path"));
+    EXPECT_EQ(form.LogoFolder, folder.Path("ChosenLogo Path"));
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+TEST_F(IniManagerLibrariesTest, FoldersThatDoNotExistOrCannotBeWrittenAreRefused)
+{
+    Start({});
+    const std::string locked = folder.Path("Locked");
+    std::filesystem::create_directory(locked);
+    chmod(locked.c_str(), 0555);
+    // Run as root, a folder without write permission can still be written; a folder of
+    // the kernel's cannot.
+    Texts bad{folder.Path("Nowhere"), ""};
+    for (const char* unwritable : {locked.c_str(), "/proc/sys"})
+        if (DirectoryExists(unwritable) && ::access(unwritable, W_OK) != 0) {
+            bad.push_back(unwritable);
+            break;
+        }
+    EXPECT_EQ(bad.size(), 3u) << "no folder here that cannot be written";
+    const std::string results = form.engine().ResultFolder;
+    for (const std::string& folderName : bad) {
+        SCOPED_TRACE(folderName);
+        answerer.boxes.clear();
+        manager.libraries().ChangeDefaultLocation(DefaultFolder::Results);
+        EXPECT_FALSE(manager.libraries().ChangeDir(folderName));
+        EXPECT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(form.engine().ResultFolder, results);
+        EXPECT_EQ(Find<QListWidget>(manager, "ListBox1")->item(1)->text().toStdString(), results);
+    }
+    chmod(locked.c_str(), 0755);
+}
+
+} // namespace
