@@ -94,6 +94,8 @@ std::string FactorString(const QTreeWidgetItem& item)
 TForm6::TForm6(TForm1& main) : ui(std::make_unique<Ui::TForm6>()), main_(main)
 {
     ui->setupUi(this);
+    masks = std::make_unique<MaskEditor>(*ui, main, *this);
+    previews = std::make_unique<ManagerPreviews>(*ui);
     setFixedSize(size());
     Connect();
     libraries_ = new IniManagerLibraries(*this, main);
@@ -198,7 +200,7 @@ void TForm6::LoadMaskLists(const IniFile& settings, std::string& warnings)
         const int factorCount = FactorCount(list);
         for (std::size_t i = 0; i < file.entries.size(); ++i) {
             std::array<float, 4> factors = kDefaultFactors;
-            if (const auto parsed = ParseMaskFactors(file.factors[i], list))
+            if (const auto parsed = masks->ReadMaskFactors(settings, int(i) + 1, list))
                 factors = *parsed;
             else
                 warnings += std::string(section.section) + " " + std::string(section.factorPrefix) +

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Engine.h"
+#include "IniManagerMasks.h"
+#include "IniManagerPreviews.h"
 #include "MaskFactors.h"
 
 #include <QDialog>
@@ -40,6 +42,10 @@ class TForm6 : public QDialog {
 
     /// The widgets of the window, by their names.
     std::unique_ptr<Ui::TForm6> ui;
+    /// The "Masks" page: adding masks, the mask editor, the factors it applies.
+    std::unique_ptr<MaskEditor> masks;
+    /// The previews of the source and library pictures.
+    std::unique_ptr<ManagerPreviews> previews;
 
     /// Rebuilds every list from the settings file (dropping unsaved edits), after a
     /// first load has kept a copy of the file as "Quorvex.ini.bak". Sets the main

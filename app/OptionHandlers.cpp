@@ -30,9 +30,6 @@ constexpr int kRandomVariation = 40;
 constexpr int kFirstPatternPicture = 6;
 constexpr int kEmptyMaskPicture = 14;
 constexpr int kShadowMaskSide = 47;
-/// The list entries through which a split 32-bit overlay reaches the mosaic.
-constexpr const char* kSplitMaskName = "m_32BitMask";
-constexpr const char* kSplitOverlayName = "o_32BitOverlay";
 constexpr const char* kSplitEntriesMissing =
     "The 32-bit overlay needs the entry \"m_32BitMask\" in the alpha mask list and "
     "\"o_32BitOverlay\" in the overlay list.";

@@ -10,6 +10,10 @@ class Engine;
 class TForm1;
 class QWidget;
 
+/// The list entries through which a split 32-bit overlay reaches the mosaic.
+inline constexpr const char* kSplitMaskName = "m_32BitMask";
+inline constexpr const char* kSplitOverlayName = "o_32BitOverlay";
+
 /// The change handlers of the main window's option controls: they mirror options
 /// into engine globals, show the small demonstration pictures and keep duplicated
 /// controls in step. `sender` is the control whose change called the handler (or

@@ -43,14 +43,6 @@ FactorColumns(Engine::MaskFactors& tables, MaskList list)
     return tables.overlay32;
 }
 
-void StoreFactors(Engine::MaskFactors& tables, MaskList list, int position,
-                  const std::array<float, 4>& factors)
-{
-    auto& columns = FactorColumns(tables, list);
-    for (std::size_t f = 0; f < columns.size(); ++f)
-        columns[f][std::size_t(position)] = factors[f];
-}
-
 struct MaskCombo {
     MaskList list;
     std::string_view combo, noneItem;
@@ -68,13 +60,14 @@ constexpr MaskCombo kMaskCombos[] = {
 void LoadMaskList(Engine& engine, ControlAccess& controls, const MaskCombo& mask,
                   const ListEntries& file)
 {
-    StoreFactors(engine.MaskFactorTables, mask.list, 0, {1.0f, 0, 0, 0});
+    StoreMaskFactors(engine.MaskFactorTables, mask.list, 0, {1.0f, 0, 0, 0});
     std::vector<std::string> items{std::string(mask.noneItem)};
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
         if (!FileExists(engine.MasksFolder + file.entries[i]))
             continue;
-        StoreFactors(engine.MaskFactorTables, mask.list, int(items.size()),
-                     ParseMaskFactors(file.factors[i], mask.list).value_or(std::array<float, 4>{}));
+        StoreMaskFactors(
+            engine.MaskFactorTables, mask.list, int(items.size()),
+            ParseMaskFactors(file.factors[i], mask.list).value_or(std::array<float, 4>{}));
         items.push_back(ShownName(file.entries[i]));
     }
     controls.SetItems(mask.combo, items);
@@ -89,6 +82,21 @@ void LoadLibraries(Engine& engine, ControlAccess& controls, const ListEntries& f
 }
 
 } // namespace
+
+void StoreMaskFactors(Engine::MaskFactors& tables, MaskList list, int position,
+                      const std::array<float, 4>& factors)
+{
+    auto& columns = FactorColumns(tables, list);
+    for (std::size_t f = 0; f < columns.size(); ++f)
+        columns[f][std::size_t(position)] = factors[f];
+}
+
+std::string_view MaskComboName(MaskList list)
+{
+    return std::find_if(std::begin(kMaskCombos), std::end(kMaskCombos),
+                        [list](const MaskCombo& mask) { return mask.list == list; })
+        ->combo;
+}
 
 std::string ShownName(const std::string& entry)
 {

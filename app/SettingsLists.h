@@ -43,6 +43,15 @@ inline constexpr ListSection kOverlay32List{"32BitOverlays", "Number of overlays
 
 const ListSection& MaskListSection(MaskList list);
 
+/// The main window's combo of `list`: "ComboBox13", "ComboBox16", "ComboBox20" or
+/// "ComboBox18". Item 0 is the "none" item, item p uses table entry p.
+std::string_view MaskComboName(MaskList list);
+
+/// Stores `factors` (F1..F4; the two-factor lists use F1, F2) at `position` (0..99)
+/// of `list`'s columns of the factor tables.
+void StoreMaskFactors(Engine::MaskFactors& tables, MaskList list, int position,
+                      const std::array<float, 4>& factors);
+
 /// How the windows show a list entry: its file-name part less the last four
 /// characters (the extension, ".lst" or ".bmp").
 std::string ShownName(const std::string& entry);

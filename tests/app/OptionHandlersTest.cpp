@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "PortableFolder.h"
 #include "QtEngineHost.h"
+#include "TestPictures.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -154,15 +155,6 @@ TEST_F(OptionHandlersTest, AlphaMaskChoiceShowsItsFileOrWarnsWhenMissing)
     form.optionHandlers().SetMask(nullptr);
     EXPECT_EQ(engine.MaskIndex, 0);
     EXPECT_EQ(*Shown("Image19"), Bitmap24(48, 48));
-}
-
-/// A 32-bit BMP file of one row of blue, green, red, alpha pixels.
-void SaveBmp32(const std::vector<std::array<std::uint8_t, 4>>& row, const std::string& fileName)
-{
-    std::string bytes = BmpFileHeaders(int(row.size()), 1, 32, std::uint32_t(row.size() * 4));
-    for (const auto& pixel : row)
-        bytes.append(reinterpret_cast<const char*>(pixel.data()), 4);
-    std::ofstream(fileName, std::ios::binary) << bytes;
 }
 
 TEST_F(OptionHandlersTest, ThirtyTwoBitOverlaySplitsIntoMaskAndOverlayFiles)

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+class Bitmap24;
+struct PictureLoad;
+class QLabel;
+class QListWidget;
+namespace Ui {
+class TForm6;
+}
+
+/// Shows `picture` in `label`, fitted into the label's box with its proportions kept
+/// (nearest-pixel, at the box's top left); a picture smaller than the box is enlarged
+/// only when `enlarge`. An empty picture clears the label.
+void ShowFittedPicture(QLabel& label, const Bitmap24& picture, bool enlarge);
+
+/// Why `path` did not load, for the user: the loader's reason, or that the file is
+/// not a picture the program reads.
+std::string LoadProblem(const PictureLoad& load, const std::string& path);
+
+/// The library manager's previews of the pictures its lists name: the selected source
+/// picture of the two history lists (`Image1`, its file name in `Label10`) on the file
+/// locations page, and the selected picture of the library check's valid entries
+/// (`ListBox4`) on the library page (`Image7`, its file name in `Label18`, its size in
+/// `Label19`). The preview widgets are made here and added at the foot of their pages.
+class ManagerPreviews : public QObject {
+  public:
+    explicit ManagerPreviews(Ui::TForm6& ui);
+
+    /// Shows the selected entry of `sender` (CheckListBox1, CheckListBox3 or ListBox4).
+    /// A history entry whose file is missing changes nothing. A library picture is
+    /// shown no larger than it is, with "Size: <width> x <height>"; one that cannot be
+    /// read leaves the preview empty, "Size: unknown" and the reason as the tooltip.
+    void ShowThumbnails(const QListWidget* sender);
+
+    QLabel *Image1, *Label10, *Image7, *Label18, *Label19;
+
+  private:
+    void ShowSourcePicture(const std::string& path);
+    void ShowLibraryPicture(const std::string& path);
+};

@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library manager's masks page: adding masks, the editor and the factors it
+// applies to the main window's tables, and the previews of library and source pictures.
+#include "IniManager.h"
+
+#include "FileSystem.h"
+#include "FileText.h"
+#include "MainWindow.h"
+#include "PortableFolder.h"
+#include "RasterImage.h"
+#include "SettingsLists.h"
+#include "TestPictures.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+/// Each row of a mask view: its check mark ("+" or "-"), caption and factor texts.
+Texts Rows(const QTreeWidget* view)
+{
+    Texts rows;
+    for (int row = 0; row < view->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = view->topLevelItem(row);
+        std::string text = item->checkState(0) == Qt::Checked ? "+" : "-";
+        for (int column = 0; column < view->columnCount(); ++column)
+            text += " " + item->text(column).toStdString();
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+std::array<float, 4> TableEntry(const Engine& engine, MaskList list, int position)
+{
+    const Engine::MaskFactors& t = engine.MaskFactorTables;
+    const auto& columns = list == MaskList::AlphaMasks    ? t.alphaMask
+                          : list == MaskList::Overlays    ? t.overlay
+                          : list == MaskList::SourceMasks ? t.sourceMask
+                                                          : t.overlay32;
+    const auto p = std::size_t(position);
+    return {columns[0][p], columns[1][p], columns[2][p], columns[3][p]};
+}
+
+class IniManagerMasksTest : public ::testing::Test {
+  protected:
+    IniManagerMasksTest()
+    {
+        std::filesystem::create_directory(folder.Path("Pictures"));
+        SaveBmp(Bitmap24(6, 4, Rgb8{0, 0, 200}), folder.Path("Masks/m_a.bmp"));
+        SaveBmp(Bitmap24(5, 5), folder.Path("Masks/o_x.bmp"));
+        // The first alpha mask's file is missing, so start-up leaves it out of its combo.
+        WriteFileText(
+            folder.Path("Quorvex.ini"),
+            "[AlfaMasks]\r\nNumber of masks=2\r\nMask 1=m_gone.bmp\r\n"
+            "Mask Factor 1=9, 9, 9, 9\r\nMask 2=m_a.bmp\r\nMask Factor 2=2, 0.5, -1, 1\r\n"
+            "[Overlays]\r\nNumber of overlays=3\r\nOverlay 1=o_x.bmp\r\n"
+            "Overlay Factor 1=0.25, 3\r\nOverlay 2=o_x.bmp\r\nOverlay Factor 2=7, 1\r\n"
+            "Overlay 3=o_bad.bmp\r\nOverlay Factor 3=abc\r\n");
+    }
+
+    void Start()
+    {
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        manager.FormInitiate();
+        answerer.boxes.clear();
+    }
+
+    /// Clicks row `row` of `view`, as the user selects a mask.
+    void Click(QTreeWidget* view, int row)
+    {
+        view->setCurrentItem(view->topLevelItem(row));
+        emit view->itemClicked(view->topLevelItem(row), 0);
+    }
+
+    /// Types `texts` into Edit1, Edit2, ... in turn.
+    void Type(std::initializer_list<const char*> texts)
+    {
+        int f = 1;
+        for (const char* text : texts)
+            Child<QLineEdit>(("Edit" + std::to_string(f++)).c_str())->setText(text);
+    }
+
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    TForm6 manager{form};
+    template <class T> T* Child(const char* name) const
+    {
+        T* child = manager.findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    MaskEditor& masks = *manager.masks;
+    Engine& engine = form.engine();
+};
+
+} // namespace
+
+TEST_F(IniManagerMasksTest, AddingAMaskCopiesItIntoTheMasksFolderListsItAndGivesItDefaultFactors)
+{
+    Start();
+    SaveBmp(MakeNoise(8, 8), folder.Path("Pictures/s_new.bmp"));
+    const Bitmap24 star = MakeNoise(7, 3, 11);
+    SaveBmp(star, folder.Path("Masks/star.bmp"));
+    QImage png(9, 9, QImage::Format_RGB32);
+    png.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(png.save(QString::fromStdString(folder.Path("Pictures/m_new.png"))));
+    SaveBmp32({{30, 20, 10, 0}, {50, 100, 200, 255}}, folder.Path("Pictures/o32_new.bmp"));
+    const struct {
+        MaskList list;
+        QTreeWidget* view;
+        const char* combo;
+        std::string picture;
+        const char* row;
+        int position;
+    } cases[] = {
+        // After m_a: the missing m_gone is listed but not in the combo.
+        {MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"), "ComboBox13",
+         folder.Path("Pictures/m_new.png"), "+ m_new 1 0 0 0", 2},
+        {MaskList::Overlays, Child<QTreeWidget>("ListView2"), "ComboBox16",
+         folder.Path("Masks/star.bmp"), "+ star 1 0", 3},
+        {MaskList::SourceMasks, Child<QTreeWidget>("ListView3"), "ComboBox20",
+         folder.Path("Pictures/s_new.bmp"), "+ s_new 1 0", 1},
+        {MaskList::Overlays32, Child<QTreeWidget>("ListView4"), "ComboBox18",
+         folder.Path("Pictures/o32_new.bmp"), "+ o32_new 1 0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        engine.MaskFactorTables = {};
+        const int rows = c.view->topLevelItemCount();
+        ASSERT_TRUE(masks.AddMaskFile(c.list, c.picture));
+        ASSERT_EQ(c.view->topLevelItemCount(), rows + 1);
+        EXPECT_EQ(Rows(c.view).back(), c.row);
+        EXPECT_TRUE(c.view->topLevelItem(rows)->isSelected());
+        EXPECT_EQ(masks.SelectedKind, int(c.list));
+        EXPECT_EQ(masks.SelectedEntry, rows);
+        const std::string name = c.view->topLevelItem(rows)->text(0).toStdString();
+        EXPECT_EQ(form.Items(c.combo).back(), name);
+        EXPECT_EQ(int(form.Items(c.combo).size()), c.position + 1);
+        EXPECT_EQ(TableEntry(engine, c.list, c.position), (std::array<float, 4>{1, 0, 0, 0}));
+        EXPECT_EQ(TableEntry(engine, c.list, 0), (std::array<float, 4>{})) << "none untouched";
+        Bitmap24 copied;
+        EXPECT_TRUE(LoadAnyFile(folder.Path("Masks/" + name + ".bmp"), copied).Loaded());
+    }
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(form.ItemIndex("ComboBox13"), 0) << "the mask in use stays";
+
+    Bitmap24 converted, original, kept;
+    ASSERT_TRUE(LoadAnyFile(folder.Path("Masks/m_new.bmp"), converted).Loaded());
+    ASSERT_TRUE(LoadAnyFile(folder.Path("Pictures/m_new.png"), original).Loaded());
+    EXPECT_EQ(converted, original);
+    ASSERT_TRUE(LoadAnyFile(folder.Path("Masks/star.bmp"), kept).Loaded());
+    EXPECT_EQ(kept, star);
+    EXPECT_EQ(ReadFileText(folder.Path("Masks/o32_new.bmp")),
+              ReadFileText(folder.Path("Pictures/o32_new.bmp")))
+        << "a 32-bit picture keeps its alpha";
+
+    // The save writes the added entries with their factors.
+    ASSERT_TRUE(manager.SaveToFile());
+    // o_bad, unchecked as its file is missing, is dropped.
+    EXPECT_EQ(folder.Settings().ReadString("Overlays", "Overlay 3", ""), "star.bmp");
+    EXPECT_EQ(folder.Settings().ReadString("Overlays", "Overlay Factor 3", ""), "1, 0");
+}
+
+TEST_F(IniManagerMasksTest, AddingRefusesWhatWouldOverwriteOrCannotServeAndChangesNothing)
+{
+    Start();
+    SaveBmp(Bitmap24(2, 2), folder.Path("Pictures/m_a.bmp"));
+    SaveBmp(Bitmap24(2, 2), folder.Path("Pictures/o32_flat.bmp"));
+    WriteFileText(folder.Path("Pictures/m_broken.bmp"), "BM not really");
+    WriteFileText(folder.Path("Pictures/m_notes.txt"), "text");
+    SaveBmp(Bitmap24(2, 2), folder.Path("Pictures/o_full.bmp"));
+    const struct {
+        const char* name;
+        MaskList list;
+        QTreeWidget* view;
+        const char* file;
+        const char* message;
+        int extraRows;
+    } cases[] = {
+        {"another file of that name", MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"),
+         "m_a.bmp", "already holds", 0},
+        {"not a readable bitmap", MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"),
+         "m_broken.bmp", "m_broken.bmp", 0},
+        {"not a picture", MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"), "m_notes.txt",
+         "not a picture", 0},
+        {"24 bits for a 32-bit list", MaskList::Overlays32, Child<QTreeWidget>("ListView4"),
+         "o32_flat.bmp", "32-bit", 0},
+        {"a full list", MaskList::Overlays, Child<QTreeWidget>("ListView2"), "o_full.bmp",
+         "at most 99", 96},
+    };
+    const std::string maskA = ReadFileText(folder.Path("Masks/m_a.bmp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.extraRows; ++i)
+            new QTreeWidgetItem(c.view, {"o_more", "1", "0"});
+        const Texts rows = Rows(c.view);
+        const Texts combo = form.Items(c.list == MaskList::Overlays32 ? "ComboBox18"
+                                       : c.list == MaskList::Overlays ? "ComboBox16"
+                                                                      : "ComboBox13");
+        answerer.boxes.clear();
+        EXPECT_FALSE(masks.AddMaskFile(c.list, folder.Path(std::string("Pictures/") + c.file)));
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_NE(answerer.boxes[0].text.find(c.message), std::string::npos)
+            << answerer.boxes[0].text;
+        EXPECT_EQ(Rows(c.view), rows);
+        EXPECT_EQ(form.Items(std::string(MaskComboName(c.list))), combo);
+    }
+    EXPECT_EQ(ReadFileText(folder.Path("Masks/m_a.bmp")), maskA);
+    for (const char* made : {"m_broken.bmp", "m_notes.bmp", "o32_flat.bmp", "o_full.bmp"})
+        EXPECT_FALSE(FileExists(folder.Path(std::string("Masks/") + made))) << made;
+}
+
+TEST_F(IniManagerMasksTest, UpdateAppliesTypedFactorsAtTheMasksComboPosition)
+{
+    Start();
+    ASSERT_EQ(form.Items("ComboBox13"), (Texts{"m_None", "m_a"}));
+    EXPECT_FALSE(masks.UpdateAlphaMasks()) << "no mask clicked yet";
+
+    Click(Child<QTreeWidget>("ListView1"), 1);
+    EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Alpha Mask Edit [m_a]");
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "-1");
+    EXPECT_TRUE(Child<QLineEdit>("Edit4")->isEnabled());
+    Type({"0,5", " 3 ", "1", "0"});
+    ASSERT_TRUE(masks.UpdateAlphaMasks());
+    EXPECT_EQ(TableEntry(engine, MaskList::AlphaMasks, 1), (std::array<float, 4>{0.5f, 3, 1, 0}))
+        << "m_a is item 1 of the combo, though row 2 of the list";
+    EXPECT_EQ(Rows(Child<QTreeWidget>("ListView1"))[1], "+ m_a 0,5 3 1 0");
+
+    // A text that is no number keeps every factor.
+    Type({"1", "x1"});
+    answerer.boxes.clear();
+    EXPECT_FALSE(masks.UpdateAlphaMasks());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_NE(answerer.boxes[0].text.find("x1"), std::string::npos);
+    EXPECT_EQ(TableEntry(engine, MaskList::AlphaMasks, 1), (std::array<float, 4>{0.5f, 3, 1, 0}));
+    EXPECT_EQ(Rows(Child<QTreeWidget>("ListView1"))[1], "+ m_a 0,5 3 1 0");
+
+    // The missing mask is in no combo item: its row changes, no table entry does.
+    const Engine::MaskFactors before = engine.MaskFactorTables;
+    Click(Child<QTreeWidget>("ListView1"), 0);
+    Type({"4", "4", "4", "4"});
+    EXPECT_TRUE(masks.UpdateAlphaMasks());
+    EXPECT_EQ(Rows(Child<QTreeWidget>("ListView1"))[0], "- m_gone 4 4 4 4");
+    EXPECT_EQ(engine.MaskFactorTables.alphaMask, before.alphaMask);
+
+    // The save writes a point (m_gone, unchecked, is dropped); a reload forgets the
+    // clicked entry.
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(folder.Settings().ReadString("AlfaMasks", "Mask Factor 1", ""), "0.5, 3, 1, 0");
+    manager.FormInitiate();
+    EXPECT_EQ(masks.SelectedKind, 0);
+    EXPECT_FALSE(masks.UpdateAlphaMasks());
+}
+
+TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitFiles)
+{
+    SaveBmp32({{0, 0, 0, 255}, {9, 9, 9, 255}}, folder.Path("Masks/o32_a.bmp"));
+    Start();
+    form.SetItems("ComboBox13", {"m_None", "m_a", "m_32BitMask"});
+    form.SetItems("ComboBox16", {"o_None", "o_32BitOverlay"});
+    ASSERT_TRUE(masks.AddMaskFile(MaskList::Overlays32, folder.Path("Masks/o32_a.bmp")));
+    ASSERT_EQ(form.Items("ComboBox18"), (Texts{"o32_None", "o32_a"}));
+    // A fully opaque picture shows a black alpha preview.
+    EXPECT_TRUE(Child<QLabel>("Image5")->isHidden());
+    EXPECT_FALSE(Child<TImage32>("Img32_small")->isHidden());
+    EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().Width(), 2);
+    EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().PixelAt(1, 0) & 0xFFFFFF, 0u);
+    Child<QAbstractButton>("BitBtn2")->click();
+    EXPECT_FALSE(Child<QLabel>("Image5")->isHidden());
+    EXPECT_TRUE(Child<TImage32>("Img32_small")->isHidden());
+
+    // Only the 32-bit overlay chosen in the main window is drawn through the split files.
+    Type({"0.75", "10"});
+    ASSERT_TRUE(masks.UpdateAlphaMasks());
+    EXPECT_EQ(engine.MaskFactorTables.overlay32[0][1], 0.75f);
+    EXPECT_EQ(engine.MaskFactorTables.overlay32[1][1], 10.0f);
+    EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][2], 0.0f) << "o32_a is not chosen";
+    form.SetItemIndex("ComboBox18", 1);
+    Type({"0.5", "10"});
+    ASSERT_TRUE(masks.UpdateAlphaMasks());
+    EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][2], 0.5f);
+    EXPECT_EQ(engine.MaskFactorTables.overlay[0][1], 0.5f);
+    EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][1], 2.0f) << "m_a untouched";
+}
+
+TEST_F(IniManagerMasksTest, ReadMaskFactorsStoresAtTheComboPositionOfTheEntrysName)
+{
+    Start();
+    const IniFile settings = folder.Settings();
+    // Overlays 1 and 2 are both o_x, the combo's items 1 and 2; o_bad has no file.
+    ASSERT_EQ(form.Items("ComboBox16"), (Texts{"o_None", "o_x", "o_x"}));
+    engine.MaskFactorTables = {};
+    EXPECT_EQ(masks.ReadMaskFactors(settings, 2, MaskList::Overlays),
+              (std::array<float, 4>{7, 1, 0, 0}));
+    EXPECT_EQ(TableEntry(engine, MaskList::Overlays, 2), (std::array<float, 4>{7, 1, 0, 0}));
+    EXPECT_EQ(TableEntry(engine, MaskList::Overlays, 1), (std::array<float, 4>{}));
+    EXPECT_EQ(masks.ReadMaskFactors(settings, 1, MaskList::Overlays),
+              (std::array<float, 4>{0.25f, 3, 0, 0}));
+    EXPECT_EQ(TableEntry(engine, MaskList::Overlays, 1), (std::array<float, 4>{0.25f, 3, 0, 0}));
+
+    const Engine::MaskFactors before = engine.MaskFactorTables;
+    EXPECT_EQ(masks.ReadMaskFactors(settings, 1, MaskList::AlphaMasks),
+              (std::array<float, 4>{9, 9, 9, 9}))
+        << "m_gone reads, but is in no combo item";
+    for (int index : {3, 4, 0, 100})
+        EXPECT_FALSE(masks.ReadMaskFactors(settings, index, MaskList::Overlays)) << index;
+    EXPECT_EQ(engine.MaskFactorTables.alphaMask, before.alphaMask);
+    EXPECT_EQ(engine.MaskFactorTables.overlay, before.overlay);
+
+    // A load puts the file's factors back over unsaved edits.
+    engine.MaskFactorTables.alphaMask[0][1] = 42;
+    manager.FormInitiate();
+    EXPECT_EQ(TableEntry(engine, MaskList::AlphaMasks, 1), (std::array<float, 4>{2, 0.5f, -1, 1}));
+}
+
+TEST_F(IniManagerMasksTest, MissingMaskPicturesAreReportedAndTheFactorsStillShown)
+{
+    Start();
+    for (QTreeWidget* view : {Child<QTreeWidget>("ListView1"), Child<QTreeWidget>("ListView2")}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        answerer.boxes.clear();
+        Click(view, view == Child<QTreeWidget>("ListView1") ? 0 : 2);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, "The mask could not be found.");
+    }
+    EXPECT_EQ(Child<QLineEdit>("Edit1")->text(), "1") << "o_bad's defaults";
+    EXPECT_FALSE(Child<QLineEdit>("Edit3")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "");
+    EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Overlay Edit [o_bad]");
+}
+
+TEST_F(IniManagerMasksTest, TheHelpPanelAndItsButtonBelongToTheMasksPage)
+{
+    Start();
+    EXPECT_TRUE(Child<QAbstractButton>("SpeedButton14")->isHidden());
+    Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    EXPECT_FALSE(Child<QAbstractButton>("SpeedButton14")->isHidden());
+    Child<QAbstractButton>("SpeedButton14")->click();
+    EXPECT_FALSE(Child<QWidget>("Panel3")->isHidden());
+    EXPECT_EQ(Child<QAbstractButton>("SpeedButton14")->text(), "Hide mask info");
+    EXPECT_TRUE(Child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(
+        "Masks pameters:\nF1 = multiplication factor"));
+    Child<QAbstractButton>("SpeedButton14")->click();
+    EXPECT_TRUE(Child<QWidget>("Panel3")->isHidden());
+    EXPECT_EQ(Child<QAbstractButton>("SpeedButton14")->text(), "Show mask info");
+    Child<QTabWidget>("PageControl1")->setCurrentIndex(2);
+    EXPECT_TRUE(Child<QAbstractButton>("SpeedButton14")->isHidden());
+}
+
+TEST_F(IniManagerMasksTest, PreviewsShowTheSelectedPictureWithItsNameAndSize)
+{
+    Start();
+    SaveBmp(MakeNoise(30, 20), folder.Path("Pictures/lib.bmp"));
+    ASSERT_EQ(SaveJpeg(Bitmap24(3, 2), folder.Path("Pictures/small.jpg"), 90), "");
+    WriteFileText(folder.Path("Pictures/broken.jpg"), "not a jpeg");
+    const struct {
+        std::string path;
+        const char* size;
+    } cases[] = {
+        {folder.Path("Pictures/lib.bmp"), "Size: 30 x 20"},
+        {folder.Path("Pictures/broken.jpg"), "Size: unknown"},
+        {folder.Path("Pictures/small.jpg"), "Size: 3 x 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Child<QListWidget>("ListBox4")->addItem(QString::fromStdString(c.path));
+        Child<QListWidget>("ListBox4")->setCurrentRow(Child<QListWidget>("ListBox4")->count() - 1);
+        emit Child<QListWidget>("ListBox4")
+            ->itemClicked(Child<QListWidget>("ListBox4")->currentItem());
+        EXPECT_EQ(manager.previews->Label19->text().toStdString(), c.size);
+        EXPECT_EQ(manager.previews->Label18->text().toStdString(), ExtractFileName(c.path));
+        EXPECT_EQ(manager.previews->Image7->pixmap().isNull(),
+                  c.size == std::string("Size: unknown"));
+    }
+    EXPECT_EQ(manager.previews->Image7->pixmap().size(), QSize(3, 2)) << "not enlarged";
+
+    // A source history entry: shown when its file exists, else nothing changes.
+    Child<QListWidget>("CheckListBox1")
+        ->addItem(QString::fromStdString(folder.Path("Pictures/lib.bmp")));
+    Child<QListWidget>("CheckListBox1")
+        ->addItem(QString::fromStdString(folder.Path("Pictures/gone.bmp")));
+    for (int row : {0, 1}) {
+        Child<QListWidget>("CheckListBox1")->setCurrentRow(row);
+        emit Child<QListWidget>("CheckListBox1")
+            ->itemClicked(Child<QListWidget>("CheckListBox1")->currentItem());
+        EXPECT_EQ(manager.previews->Label10->text(), "lib.bmp") << row;
+        EXPECT_FALSE(manager.previews->Image1->pixmap().isNull()) << row;
+    }
+}
