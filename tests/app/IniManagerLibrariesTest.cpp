@@ -368,8 +368,9 @@ TEST_F(CombineTest, RefusalsWriteNothing)
             << answerer.boxes.back().text;
         EXPECT_FALSE(FileExists(Library("new")));
         EXPECT_FALSE(FileExists(folder.Path("escape.lst")));
-        if (c.newName == std::string("one"))
+        if (c.newName == std::string("one")) {
             EXPECT_EQ(ReadFileText(Library("one")), one);
+        }
         EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settings);
     }
 }

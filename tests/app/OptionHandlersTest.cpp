@@ -247,8 +247,9 @@ TEST_F(OptionHandlersTest, EachEffectShowsItsOwnParameters)
         const auto expectShown = [&](const char* caption, const char* label,
                                      std::initializer_list<const char*> controls) {
             EXPECT_EQ(Widget(label)->isHidden(), caption == nullptr) << c.effect << " " << label;
-            if (caption)
+            if (caption) {
                 EXPECT_EQ(form.Text(label), caption) << c.effect;
+            }
             for (const char* control : controls)
                 EXPECT_EQ(Widget(control)->isHidden(), caption == nullptr)
                     << c.effect << " " << control;

@@ -286,8 +286,9 @@ TEST_F(SubPictureFixture, TheColourMapPlacesHueAcrossAndLightnessDown)
     ASSERT_FALSE(map.IsEmpty());
     for (int y = 0; y < map.Height(); ++y)
         for (int x = 0; x < map.Width(); ++x)
-            if (x < 2 || x >= 26)
+            if (x < 2 || x >= 26) {
                 ASSERT_EQ(map.Pixel(x, y), kButtonFace) << x << ", " << y;
+            }
     EXPECT_LT(map.Pixel(14, 14).r, 10);   // black: lightness 0 at y = 2
     EXPECT_GT(map.Pixel(14, 245).r, 245); // white: lightness 1 at y = 232
 }
