@@ -139,8 +139,16 @@ TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
 {
     AboutFixture f;
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+    // Window messages are handled while the description downloads, before any box.
+    bool handled = false, handledWhileDownloading = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    f.form.WebUpdater()->OnChangeText = [&](TWebUpdater&, const std::string& text) {
+        if (text.find("was successful.") != std::string::npos)
+            handledWhileDownloading = handled;
+    };
     f.about->ui->UpdateBtn->click();
 
+    EXPECT_TRUE(handledWhileDownloading);
     ASSERT_EQ(f.answerer.boxes.size(), 1u);
     EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(f.answerer.boxes[0].text, "Your current application (version " +
