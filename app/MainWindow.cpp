@@ -8,9 +8,11 @@
 #include "PaintBoardPage.h"
 #include "Presets.h"
 #include "QtEngineHost.h"
+#include "QtUpdaterHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
 #include "SmallServices.h"
+#include "WebUpdater.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -124,6 +126,7 @@ void TForm1::ConnectControls()
     ui->GaugeBar3->OnChange = [&e](QWidget*) { e.RecalculateSize(SizeSender::RandomPatternGauge); };
     ui->GaugeBar17->OnChange = [&e](QWidget*) { e.RecalculateSize(SizeSender::PatternGauge); };
     connect(&Timer1, &QTimer::timeout, this, [this] { ShowDateTime(); });
+    connect(ui->SpeedButton11, &QPushButton::clicked, this, [this] { ShowAbout(); });
     Timer1.setInterval(1000);
     ConnectOptionHandlers();
     ConnectSmallServices();

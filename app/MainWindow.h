@@ -4,6 +4,7 @@
 #include "ControlAccess.h"
 #include "MosaicOptions.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,9 @@ class SmallServices;
 class OptionHandlers;
 class PaintBoardPage;
 class Presets;
+class QtUpdaterHost;
+class TForm4;
+class TWebUpdater;
 namespace Ui {
 class TForm1;
 }
@@ -33,6 +37,10 @@ struct ProgramPaths {
 /// How start-up ended: ready for the message loop, or ended because the program
 /// cannot run (the masks folder is missing); then the main block quits.
 enum class StartUpResult { Ready, Ended };
+
+/// Who asks for an update check: the clock's once-per-run check, or the About window's
+/// "Check for update now" button.
+enum class UpdateSender { Timer1, UpdateBtn };
 
 /// The main window: the seven pages of options, the status bar, and the engine
 /// behind them. Its widgets carry their documented names as objectName (see
@@ -78,6 +86,34 @@ class TForm1 : public QWidget, public ControlAccess {
     /// Releases the work pictures but the preview picture.
     void ExitForm();
 
+    /// The clock's tick: the date and time in Panel5; during a run the render time so
+    /// far in Label32 and the memory display; and, once the About window has armed it,
+    /// the scheduled update check, once per run of the program.
+    void ShowDateTime();
+    /// Shows the About window's dates of the last and next checks and, with automatic
+    /// updates on, runs the web updater when the next check is due or the user asked
+    /// for it; a check then records today as [Extras] "Updated", whatever its outcome.
+    /// The updater pumps messages while it works and tells its failures itself.
+    void Updater(UpdateSender sender);
+    /// Called by the About window once it has read its settings: the clock may now
+    /// start the scheduled check, and the window is the one `Updater` fills.
+    void ArmUpdater(TForm4& about);
+    /// Sets `VersionText` from the program file's version and the About window's
+    /// version line Label59.
+    void ExtractVersion();
+    /// The About command: fills the version line and shows the About window.
+    void ShowAbout();
+    /// The web updater, set up as the main window wants it; null until start-up has
+    /// found the program folder (the updater works beside the program file).
+    TWebUpdater* WebUpdater() { return webUpdater_.get(); }
+
+    /// Set by the About window's start-up; the clock checks for updates only then.
+    bool UpdateArmed = false;
+    /// Set by the first update check, so that the clock starts one check per run.
+    bool UpdaterStarted = false;
+    /// The short version shown to the user (see ShortVersion), empty until extracted.
+    std::string VersionText;
+
     // ControlAccess
     bool Checked(std::string_view name) const override;
     void SetChecked(std::string_view name, bool checked) override;
@@ -107,7 +143,7 @@ class TForm1 : public QWidget, public ControlAccess {
     void ConnectOptionHandlers();
     void ConnectSettingsControls();
     void AddPreviewFrame();
-    void ShowDateTime();
+    void MakeWebUpdater();
     void LoadLogo();
     void StartOnFirstPictures();
     void ShowFirstUseHint();
@@ -123,4 +159,7 @@ class TForm1 : public QWidget, public ControlAccess {
     PaintBoardPage* paintBoardPage_ = nullptr;
     std::unique_ptr<OptionHandlers> optionHandlers_;
     std::unique_ptr<Presets> presets_;
+    std::unique_ptr<QtUpdaterHost> updaterHost_;
+    std::unique_ptr<TWebUpdater> webUpdater_;
+    QPointer<TForm4> aboutWindow_;
 };

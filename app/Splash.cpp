@@ -1,13 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Splash.h"
+#include "ui_Splash.h"
 
-TSplash::TSplash(QWidget* parent) : QLabel(parent)
+#include "ProgramVersion.h"
+#include "VersionText.h"
+
+#include <QEvent>
+
+TSplash::TSplash(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TSplash>())
 {
-    setObjectName("TSplash");
+    ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setWindowTitle("Quorvex 6.0");
-    setText("<h1>Quorvex 6.0</h1><p>Starting...</p>");
-    setAlignment(Qt::AlignCenter);
-    setFrameShape(QFrame::Box);
-    setFixedSize(320, 160);
+    setFixedSize(size());
+    // The version the window opens with is the program file's own.
+    if (const auto version = ShortVersion(kProgramFileVersion))
+        ui->Label3->setText(QString::fromStdString("version " + *version));
+    ui->Image1->installEventFilter(this);
+}
+
+TSplash::~TSplash() = default;
+
+void TSplash::HideSplash()
+{
+    if (ExtractVersion)
+        ui->Label3->setText(QString::fromStdString("Version " + ExtractVersion()));
+    hide();
+}
+
+bool TSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease)
+        HideSplash();
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,12 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TSplash;
+}
 
 /// The splash window shown while the program starts: a frameless box centred on the
-/// screen with the program's name. Start-up hides it when the main window is ready.
-class TSplash : public QLabel {
+/// screen with the program's name (Image1) and its version (Label3). Start-up hides it
+/// when the main window is ready; a click on the name hides it at once.
+class TSplash : public QWidget {
     Q_OBJECT
   public:
     explicit TSplash(QWidget* parent = nullptr);
+    ~TSplash() override;
+
+    /// The widgets of the form, by their names.
+    std::unique_ptr<Ui::TSplash> ui;
+
+    /// Runs the main window's `ExtractVersion` and gives its `VersionText`; set once
+    /// the main window exists. Until then a click shows the version the window opened
+    /// with.
+    std::function<std::string()> ExtractVersion;
+
+    /// A click on Image1: Label3 shows "Version " and the extracted version, and the
+    /// window hides.
+    void HideSplash();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

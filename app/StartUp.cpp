@@ -3,6 +3,7 @@
 #include "StartUp.h"
 #include "ui_MainWindow.h"
 
+#include "AboutWindow.h"
 #include "DefaultDirectoryDialog.h"
 #include "Engine.h"
 #include "FileSystem.h"
@@ -22,9 +23,7 @@
 #include "Splash.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
-#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -66,8 +65,14 @@ void CreateFolderQuietly(const std::string& folder)
 
 std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
 {
-    // TForm6 is the library manager, TForm8 and TForm9 its folder and rename dialogs,
-    // TForm7, the viewer, a main window; the others are still empty dialogs.
+    // TForm4 is the About window, TForm6 the library manager, TForm8 and TForm9 its
+    // folder and rename dialogs, TForm7, the viewer, a main window; the others are
+    // still empty dialogs.
+    if (number == 4) {
+        auto about = std::make_unique<TForm4>(main);
+        about->FormCreate();
+        return about;
+    }
     if (number == 6)
         return std::make_unique<TForm6>(main);
     if (number == 8)
@@ -93,6 +98,10 @@ ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& re
     windows.splash->show();
     QApplication::setApplicationDisplayName(kApplicationTitle);
     windows.main = std::make_unique<TForm1>();
+    windows.splash->ExtractVersion = [main = windows.main.get()] {
+        main->ExtractVersion();
+        return main->VersionText;
+    };
     result = windows.main->FormCreate(paths, windows.splash.get());
     for (int number = 2; number <= 10; ++number)
         windows.others.push_back(MakeWindow(number, *windows.main));
@@ -142,6 +151,7 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
     }
 
     ProgramFolder = paths.programFolder;
+    MakeWebUpdater();
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
     e.SettingsLoading = true;
     const IniFile settings(e.SettingsFile);
@@ -287,12 +297,6 @@ void TForm1::ShowMemory(int availableMegabytes, int processMegabytes)
     if (!ui->CheckBox28->isChecked())
         e.SplitLimitMegabytes = availableMegabytes / 5;
     ui->RAM->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
-}
-
-void TForm1::ShowDateTime()
-{
-    ui->Panel5->setText(QLocale(QLocale::English)
-                            .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
 }
 
 void TForm1::ExitForm()

@@ -213,7 +213,7 @@ class Engine {
     int PartCount = 1, CurrentPart = 1;
     int PartOverlap = 0;
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
-    double RunStartTime = 0;
+    std::int64_t RunStartTime = 0; ///< NowMs() when the latest run started
     Rgb8 CanvasColor{255, 255, 255};
     int MaskIndex = 0, OverlayIndex = 0, SourceMaskIndex = 0;
     int ShadowOffsetX = 5, ShadowOffsetY = 5;

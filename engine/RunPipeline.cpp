@@ -112,7 +112,8 @@ void Engine::CreateMosaic()
     host_.SetGlyph("BitBtn5", "Match");
     host_.SetTitle(StepTitle(1));
 
-    RunClock clock{NowMs(), 0};
+    RunStartTime = NowMs();
+    RunClock clock{RunStartTime, 0};
     if (PreviewMode == 0) {
         host_.SetStatus(" Applying filters...");
         host_.PumpMessages();

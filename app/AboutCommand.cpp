@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The About command and the version it shows.
+#include "MainWindow.h"
+#include "ui_About.h"
+
+#include "AboutWindow.h"
+#include "ProgramVersion.h"
+#include "VersionText.h"
+
+void TForm1::ExtractVersion()
+{
+    const std::optional<std::string> version = ShortVersion(kProgramFileVersion);
+    if (!version)
+        return;
+    VersionText = *version;
+    if (aboutWindow_)
+        aboutWindow_->ui->Label59->setText(QString::fromStdString("Quorvex " + VersionText));
+}
+
+void TForm1::ShowAbout()
+{
+    ExtractVersion();
+    if (aboutWindow_)
+        aboutWindow_->show();
+}

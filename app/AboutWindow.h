@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class TForm1;
+namespace Ui {
+class TForm4;
+}
+
+/// The About window: the program's version and web address, and on its "Updates"
+/// page the automatic-update settings ([Settings] "AutomaticUpdate" and
+/// "UpdateInterval" of the settings file), the dates of the last and next checks and
+/// the "Check for update now" button. It lives from start-up to the end of the program;
+/// the main window's clock consults it for the scheduled check.
+class TForm4 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TForm4(TForm1& main);
+    ~TForm4() override;
+
+    /// The widgets of the form, by their names.
+    std::unique_ptr<Ui::TForm4> ui;
+
+    /// [Extras] "Updated" as start-up read it ("dd-mm-yyyy", empty when missing); the
+    /// first update check replaces a missing or unreadable date by yesterday's.
+    std::string LastUpdateDate;
+    /// Days between automatic checks, from the interval read at start-up; a change of
+    /// the interval takes effect at the next start.
+    int UpdateIntervalDays = 30;
+
+    /// Start-up: reads the update settings and the last check's date from the settings
+    /// file into the controls (an interval outside 0..3 turns automatic updates on with
+    /// the bi-weekly interval, which is then saved), then arms the main window's
+    /// scheduled check.
+    void FormCreate();
+    /// The change handler of CheckBox1 and RadioGroup1: saves both to the settings file.
+    void SetUpdate();
+    /// "Check for update now": disables the button for the rest of the run, then lets
+    /// the main window check, automatic updates permitting.
+    void UpdateQuorvex();
+    /// Opens the program's web page with the desktop's opener.
+    void ZEQHyperLink();
+    /// The interval index chosen in RadioGroup1, 0..3.
+    int TimingIndex() const;
+
+  private:
+    void SetTimingIndex(int index);
+
+    TForm1& main_;
+};

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's clock and the update checks it and the About window start.
+#include "MainWindow.h"
+#include "ui_About.h"
+#include "ui_MainWindow.h"
+
+#include "AboutWindow.h"
+#include "Engine.h"
+#include "IniFile.h"
+#include "NumberText.h"
+#include "ProgramVersion.h"
+#include "QtEngineHost.h"
+#include "QtUpdaterHost.h"
+#include "RunTime.h"
+#include "UpdateSchedule.h"
+#include "WebUpdater.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// The updater's settings that the main window gives it.
+void SetMainWindowProperties(TWebUpdater& updater)
+{
+    updater.About = "Web updater of the Quorvex developers";
+    updater.AbortMessage = "Aborted! (User request).";
+    updater.AppCurrentVer = 5.023;
+    updater.ApplicationName = "Quorvex 5";
+    updater.Author = "Mira Kovens";
+    updater.BackupFolder = "Updates/";
+    updater.Caption = "Updating the application... Please wait.";
+    updater.Company = "Quorvex Software";
+    updater.LogAddTime = true;
+    updater.LogFileName = "Updater.txt";
+    updater.MailErrorReport = false;
+    updater.ShowPersonalDetails = false;
+    updater.ShowUpdateFilesList = true;
+    updater.SuccessMessageText = "Update is done.";
+    updater.UpdatesFolder = "Updates/";
+    updater.WebInfoFileName = "QuorvexUpdate.xml";
+    updater.WebURL = "http://www.quorvex.example/Updates";
+}
+
+} // namespace
+
+void TForm1::MakeWebUpdater()
+{
+    // The program file is looked for in the program folder, where the updater keeps
+    // its log, its downloads and its backups.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    updaterHost_ = std::make_unique<QtUpdaterHost>(*this);
+    webUpdater_ = std::make_unique<TWebUpdater>(
+        *updaterHost_,
+        UpdaterProgram{ProgramFolder + "/" + program.toStdString(), kProgramVersion});
+    SetMainWindowProperties(*webUpdater_);
+}
+
+void TForm1::ShowDateTime()
+{
+    ui->Panel5->setText(QLocale(QLocale::English)
+                            .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
+    Engine& e = *engine_;
+    if (e.EngineBusy) {
+        const double seconds = double(NowMs() - e.RunStartTime) / 1000;
+        ui->Label32->setText(Q("Render time: " + FormatFixed(seconds, 3, 0) + " sec"));
+        ShowRAM();
+    }
+    if (!UpdaterStarted && UpdateArmed)
+        Updater(UpdateSender::Timer1);
+}
+
+void TForm1::ArmUpdater(TForm4& about)
+{
+    aboutWindow_ = &about;
+    UpdateArmed = true;
+}
+
+void TForm1::Updater(UpdateSender sender)
+{
+    // Set first: the clock keeps ticking while the updater pumps messages.
+    UpdaterStarted = true;
+    TForm4* about = aboutWindow_;
+    if (!about)
+        return;
+    const UpdateDecision decision = DecideUpdate(
+        about->LastUpdateDate, about->UpdateIntervalDays, about->ui->CheckBox1->isChecked(),
+        sender == UpdateSender::UpdateBtn, QDateTime::currentDateTime());
+    about->LastUpdateDate = decision.lastUpdate;
+    about->ui->Label3->setText(Q("Last update: " + decision.lastUpdate));
+    about->ui->Label4->setText(QString("Next check in %1 days").arg(decision.daysToNext));
+    if (!decision.check || !webUpdater_)
+        return;
+    webUpdater_->AbortMessage = "Update was cancelled by the user.\r\nNo files were downloaded";
+    webUpdater_->SuccessMessageText =
+        "Update files were successfully saved\r\nin directory ../Quorvex/Updates";
+    webUpdater_->CheckForUpdates();
+    IniFile settings(engine_->SettingsFile);
+    if (!settings.WriteString("Extras", "Updated", UpdateDateText(QDate::currentDate())))
+        host_->Warning("Unable to write to " + settings.Path());
+}

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AboutWindow.h"
+#include "ui_About.h"
+
+#include "FileText.h"
+#include "PortableFolder.h"
+#include "ProgramVersion.h"
+#include "Splash.h"
+#include "StartUp.h"
+#include "UpdateSchedule.h"
+#include "VersionText.h"
+#include "WebUpdater.h"
+#include "WidgetInput.h"
+#include "ui_Splash.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+/// A started main window with its About window, over a portable folder whose
+/// settings file holds `settings` ([Settings] and [Extras] keys) before start-up.
+struct AboutFixture {
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    std::optional<TForm4> about;
+
+    explicit AboutFixture(const std::vector<std::array<std::string, 3>>& settings = {})
+    {
+        for (const auto& [section, key, value] : settings)
+            folder.Settings().WriteString(section, key, value);
+        EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        answerer.boxes.clear(); // the first-use hint of an empty folder
+        about.emplace(form);
+        about->FormCreate();
+    }
+    std::string Setting(const char* section, const char* key) const
+    {
+        return folder.Settings().ReadString(section, key, "(missing)");
+    }
+    int TimingIndex() const { return about->TimingIndex(); }
+};
+
+/// A web folder "Updates" whose description offers `version` of the program as the main
+/// window's updater describes it.
+struct WebFolder {
+    TempFolder root;
+    explicit WebFolder(TWebUpdater& updater, const std::string& version)
+    {
+        std::filesystem::create_directory(root.File("Updates"));
+        WriteFileText(root.File("Updates/QuorvexUpdate.xml"),
+                      "<?xml version=\"1.0\"?>\n<Updates><Details>"
+                      "<ApplicationName>" +
+                          updater.ApplicationName + "</ApplicationName><Author>" + updater.Author +
+                          "</Author><Company>" + updater.Company + "</Company><Version>" + version +
+                          "</Version></Details><ChangeLog/><Instructions>"
+                          "<File Name=\"a.txt\" Destination=\"\" Terminate=\"no\"/>"
+                          "</Instructions></Updates>\n");
+        updater.WebURL = "file://" + root.Path() + "Updates";
+    }
+};
+
+std::string Today()
+{
+    return UpdateDateText(QDate::currentDate());
+}
+
+} // namespace
+
+TEST(AboutWindow, ReadsItsUpdateSettingsAndPutsAnIntervalOutOfRangeRight)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<std::string, 3>> settings;
+        bool wantChecked;
+        int wantIndex, wantDays;
+        std::string wantAutomatic, wantInterval; // in the file after start-up
+    } cases[] = {
+        {"no keys", {}, true, 0, 30, "(missing)", "(missing)"},
+        {"off, weekly",
+         {{"Settings", "AutomaticUpdate", "0"}, {"Settings", "UpdateInterval", "2"}},
+         false,
+         2,
+         7,
+         "0",
+         "2"},
+        {"interval too high",
+         {{"Settings", "AutomaticUpdate", "0"}, {"Settings", "UpdateInterval", "9"}},
+         true,
+         1,
+         14,
+         "1",
+         "1"},
+        {"interval not a number",
+         {{"Settings", "UpdateInterval", "x"}},
+         true,
+         0,
+         30,
+         "(missing)",
+         "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AboutFixture f(c.settings);
+        EXPECT_EQ(f.about->ui->CheckBox1->isChecked(), c.wantChecked);
+        EXPECT_EQ(f.TimingIndex(), c.wantIndex);
+        EXPECT_EQ(f.about->UpdateIntervalDays, c.wantDays);
+        EXPECT_EQ(f.Setting("Settings", "AutomaticUpdate"), c.wantAutomatic);
+        EXPECT_EQ(f.Setting("Settings", "UpdateInterval"), c.wantInterval);
+        EXPECT_TRUE(f.form.UpdateArmed);
+        EXPECT_TRUE(f.answerer.boxes.empty());
+    }
+}
+
+TEST(AboutWindow, ClicksAreSavedAndReadBackAtTheNextStart)
+{
+    AboutFixture f({{"Extras", "Updated", "01-03-2008"}});
+    f.about->ui->CheckBox1->click();
+    f.about->ui->RadioGroup1_3->click();
+    EXPECT_EQ(f.Setting("Settings", "AutomaticUpdate"), "0");
+    EXPECT_EQ(f.Setting("Settings", "UpdateInterval"), "3");
+    EXPECT_EQ(f.about->UpdateIntervalDays, 30) << "the interval takes effect at the next start";
+
+    TForm4 next(f.form);
+    next.FormCreate();
+    EXPECT_FALSE(next.ui->CheckBox1->isChecked());
+    EXPECT_EQ(next.TimingIndex(), 3);
+    EXPECT_EQ(next.UpdateIntervalDays, 0);
+    EXPECT_EQ(next.LastUpdateDate, "01-03-2008");
+}
+
+TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
+{
+    AboutFixture f;
+    WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+    // Window messages are handled while the description downloads, before any box.
+    bool handled = false, handledWhileDownloading = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    f.form.WebUpdater()->OnChangeText = [&](TWebUpdater&, const std::string& text) {
+        if (text.find("was successful.") != std::string::npos)
+            handledWhileDownloading = handled;
+    };
+    f.about->ui->UpdateBtn->click();
+
+    EXPECT_TRUE(handledWhileDownloading);
+    ASSERT_EQ(f.answerer.boxes.size(), 1u);
+    EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(f.answerer.boxes[0].text, "Your current application (version " +
+                                            std::string(kProgramFileVersion) + ") is up to date.");
+    EXPECT_FALSE(f.about->ui->UpdateBtn->isEnabled());
+    EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+    // A first check shows yesterday as the last one; the updater leaves nothing behind.
+    EXPECT_EQ(f.about->ui->Label3->text().toStdString(),
+              "Last update: " + UpdateDateText(QDate::currentDate().addDays(-1)));
+    EXPECT_EQ(f.about->ui->Label4->text(), "Next check in 28 days");
+    EXPECT_FALSE(std::filesystem::exists(f.folder.Path("QuorvexUpdate.xml")));
+    EXPECT_FALSE(std::filesystem::exists(f.folder.Path("Updater.txt")));
+    EXPECT_EQ(f.form.windowTitle(), "Quorvex 6.0") << "the caption is put back";
+}
+
+TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
+{
+    AboutFixture f;
+    TempFolder emptyWeb;
+    f.form.WebUpdater()->WebURL = "file://" + emptyWeb.Path() + "Updates";
+    f.about->ui->UpdateBtn->click();
+
+    ASSERT_FALSE(f.answerer.boxes.empty());
+    EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_NE(f.answerer.boxes[0].text.find("downloading the update Info file!"),
+              std::string::npos);
+    EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+}
+
+TEST(AboutWindow, WithAutomaticUpdatesOffNothingIsChecked)
+{
+    AboutFixture f({{"Settings", "AutomaticUpdate", "0"}, {"Settings", "UpdateInterval", "3"}});
+    WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+    f.form.ShowDateTime();
+    f.about->ui->UpdateBtn->click();
+
+    EXPECT_TRUE(f.answerer.boxes.empty());
+    EXPECT_FALSE(f.about->ui->UpdateBtn->isEnabled());
+    EXPECT_EQ(f.Setting("Extras", "Updated"), "(missing)");
+    EXPECT_TRUE(f.about->ui->Label3->text().startsWith("Last update: "));
+}
+
+TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
+{
+    AboutFixture f({{"Settings", "UpdateInterval", "3"}});
+    WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+    int errors = 0, ticksDuringCheck = 0;
+    f.form.WebUpdater()->OnError = [&](TWebUpdater&, TErrorMessage, const std::string&,
+                                       const std::string&) { ++errors; };
+    f.form.WebUpdater()->OnChangeText = [&](TWebUpdater&, const std::string&) {
+        if (ticksDuringCheck++ == 0)
+            f.form.ShowDateTime(); // the clock ticks while the updater pumps messages
+    };
+
+    f.form.ShowDateTime();
+    f.form.ShowDateTime();
+
+    EXPECT_GT(ticksDuringCheck, 0) << "the first tick checked";
+    EXPECT_EQ(errors, 0) << "no second run found the updater busy";
+    EXPECT_EQ(f.answerer.boxes.size(), 1u) << "one up-to-date box: one check";
+    EXPECT_TRUE(f.form.UpdaterStarted);
+    EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+}
+
+TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    StartUpResult result = StartUpResult::Ended;
+    ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
+    ASSERT_EQ(result, StartUpResult::Ready);
+    TSplash& splash = *windows.splash;
+    const std::string version = *ShortVersion(kProgramFileVersion);
+    EXPECT_EQ(splash.ui->Label3->text().toStdString(), "version " + version);
+
+    splash.show();
+    Release(*splash.ui->Image1, QPoint(5, 5));
+    EXPECT_TRUE(splash.isHidden());
+    EXPECT_EQ(splash.ui->Label3->text().toStdString(), "Version " + version);
+    EXPECT_EQ(windows.main->VersionText, version);
+    auto& about = dynamic_cast<TForm4&>(*windows.others[2]);
+    EXPECT_EQ(about.ui->Label59->text().toStdString(), "Quorvex " + version);
+    EXPECT_EQ(version.substr(0, 4), "6.0.") << "the project's version reaches the program";
+}
