@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QTreeView>
 
-FolderBrowser::FolderBrowser(QComboBox& drives, QTreeView& folders, QListWidget& files,
+FolderBrowser::FolderBrowser(QComboBox& drives, QTreeView& folders, QListWidget* files,
                              QObject* parent)
     : QObject(parent), folders_(folders), files_(files)
 {
@@ -17,8 +17,10 @@ FolderBrowser::FolderBrowser(QComboBox& drives, QTreeView& folders, QListWidget&
     folders_.setModel(&model_);
     for (int column = 1; column < model_.columnCount(); ++column)
         folders_.hideColumn(column);
-    connect(folders_.selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { ListFiles(); });
+    connect(folders_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        ListFiles();
+        emit FolderChanged();
+    });
     folders_.installEventFilter(this);
 }
 
@@ -53,12 +55,14 @@ void FolderBrowser::SetFolder(const std::string& folder)
 
 void FolderBrowser::ListFiles()
 {
-    files_.clear();
+    if (!files_)
+        return;
+    files_->clear();
     const QDir folder(QString::fromStdString(Folder()));
     const QStringList pictures =
         folder.entryList({"*.bmp", "*.jpg", "*.jpeg"}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& name : pictures) {
-        auto* item = new QListWidgetItem(name, &files_);
+        auto* item = new QListWidgetItem(name, files_);
         item->setData(Qt::UserRole, folder.filePath(name));
     }
 }

@@ -10,20 +10,24 @@ class QComboBox;
 class QListWidget;
 class QTreeView;
 
-/// The library page's choice of a folder of pictures: the drive combo (one root, "/"),
-/// the folder tree and the file list, which shows the pictures of the folder chosen in
-/// the tree ("*.bmp", "*.jpg", "*.jpeg" in any case, by name) and keeps each file's full
-/// path as its item's data.
+/// A choice of a folder: the drive combo (one root, "/"), the folder tree and, when
+/// given, the file list, which shows the pictures of the folder chosen in the tree
+/// ("*.bmp", "*.jpg", "*.jpeg" in any case, by name) and keeps each file's full path as
+/// its item's data.
 class FolderBrowser : public QObject {
     Q_OBJECT
   public:
-    FolderBrowser(QComboBox& drives, QTreeView& folders, QListWidget& files, QObject* parent);
+    FolderBrowser(QComboBox& drives, QTreeView& folders, QListWidget* files, QObject* parent);
 
     /// The folder chosen in the tree, without a trailing "/".
     std::string Folder() const;
     /// Chooses `folder` in the tree, opened and scrolled into view, and lists its
     /// pictures. A folder that does not exist leaves the choice as it was.
     void SetFolder(const std::string& folder);
+
+  signals:
+    /// Another folder was chosen in the tree, by the user or by `SetFolder`.
+    void FolderChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +36,6 @@ class FolderBrowser : public QObject {
     void ListFiles();
 
     QTreeView& folders_;
-    QListWidget& files_;
+    QListWidget* files_;
     QFileSystemModel model_;
 };

@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "FolderBrowser.h"
+#include "LibraryTab.h"
 #include "OptionHandlers.h"
 #include "PaintBoardPage.h"
 #include "Presets.h"
@@ -66,7 +67,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     AddPreviewFrame();
     // The folder tree opens on the folder the program was started from.
     folderBrowser_ =
-        new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, *ui->FileListBox1, this);
+        new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, ui->FileListBox1, this);
     folderBrowser_->SetFolder(QDir::currentPath().toStdString());
     // The glyphs the buttons show at rest; a run swaps the Create button's.
     host_->SetGlyph("BitBtn3", "Create");
@@ -128,6 +129,8 @@ void TForm1::ConnectControls()
     ConnectOptionHandlers();
     ConnectSmallServices();
     paintBoardPage_ = new PaintBoardPage(*this);
+    libraryTab_ = new LibraryTab(*this);
+    libraryTab_->Connect();
     ConnectMixer();
 }
 

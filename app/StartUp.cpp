@@ -7,6 +7,8 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "IniManager.h"
+#include "LibraryNameDialog.h"
+#include "NewDirectoryDialog.h"
 #include "OptionHandlers.h"
 #include "PictureFile.h"
 #include "Presets.h"
@@ -64,10 +66,14 @@ void CreateFolderQuietly(const std::string& folder)
 
 std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
 {
-    // TForm6 is the library manager, TForm7, the viewer, a main window; the others are
-    // dialogs.
+    // TForm5 and TForm10 are the library dialogs, TForm6 the library manager, TForm7,
+    // the viewer, a main window; the others are dialogs.
+    if (number == 5)
+        return std::make_unique<TForm5>(main);
     if (number == 6)
         return std::make_unique<TForm6>(main);
+    if (number == 10)
+        return std::make_unique<TForm10>(main);
     std::unique_ptr<QWidget> window;
     if (number == 7)
         window = std::make_unique<QMainWindow>();
