@@ -219,7 +219,7 @@ void IniManagerLibraries::CombineLibraries()
         host.Warning(kNoCombinedName);
         return;
     }
-    if (!IsUsableLibraryName(name)) {
+    if (!IsPlainFileName(name)) {
         host.Warning(std::string(kNoCombinedName) + "\r\n\"" + name +
                      "\" cannot be used as a file name.");
         return;
@@ -311,7 +311,7 @@ void IniManagerLibraries::NewLibraryName()
 bool IniManagerLibraries::RenameLibrary(const std::string& oldName, const std::string& newName)
 {
     QtEngineHost& host = main_.host();
-    if (!IsUsableLibraryName(newName)) {
+    if (!IsPlainFileName(newName)) {
         host.Warning("The library name \"" + newName + "\" cannot be used as a file name.");
         return false;
     }

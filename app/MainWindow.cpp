@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "FolderBrowser.h"
+#include "LibraryTab.h"
 #include "OptionHandlers.h"
 #include "PaintBoardPage.h"
 #include "Presets.h"
@@ -131,6 +132,8 @@ void TForm1::ConnectControls()
     ConnectOptionHandlers();
     ConnectSmallServices();
     paintBoardPage_ = new PaintBoardPage(*this);
+    libraryTab_ = new LibraryTab(*this);
+    libraryTab_->Connect();
     ConnectMixer();
 }
 

@@ -14,6 +14,7 @@
 
 class Engine;
 class FolderBrowser;
+class LibraryTab;
 struct SettingsWindow;
 class QtEngineHost;
 class SmallServices;
@@ -63,6 +64,8 @@ class TForm1 : public QWidget, public ControlAccess {
     OptionHandlers& optionHandlers() { return *optionHandlers_; }
     /// The library page's folder tree and its list of pictures.
     FolderBrowser& folderBrowser() { return *folderBrowser_; }
+    /// The library page's handlers and its two windows.
+    LibraryTab& libraryTab() { return *libraryTab_; }
     /// The paint board page: its pen, paint timer and buttons.
     PaintBoardPage& paintBoardPage() { return *paintBoardPage_; }
     /// The preset combo and its Save and Load buttons.
@@ -157,6 +160,8 @@ class TForm1 : public QWidget, public ControlAccess {
     FolderBrowser* folderBrowser_ = nullptr;
     /// The paint board page's handlers; a child of the form.
     PaintBoardPage* paintBoardPage_ = nullptr;
+    /// The library page's handlers; a child of the form.
+    LibraryTab* libraryTab_ = nullptr;
     std::unique_ptr<OptionHandlers> optionHandlers_;
     std::unique_ptr<Presets> presets_;
     std::unique_ptr<QtUpdaterHost> updaterHost_;

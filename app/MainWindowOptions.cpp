@@ -3,6 +3,9 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "FolderBrowser.h"
+#include "LibraryTab.h"
+
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
 
@@ -67,6 +70,15 @@ MosaicOptions TForm1::Options() const
         o.libraryItems.push_back(Str(ui->ComboBox2->itemText(i)));
 
     o.libraryFiles = ListItems(ui->ListBox2);
+    o.newLibraryName = libraryTab_->LibraryName();
+    o.scanFolder = folderBrowser_->Folder();
+    o.includeSubfolders = ui->CheckBox31->isChecked();
+    o.resizeLibrary = ui->CheckBox2->isChecked();
+    o.resizeIndex = Position("RadioGroup1");
+    o.multiFile = ui->CheckBox17->isChecked();
+    o.cellsPerFileIndex = ui->ComboBox8->currentIndex();
+    o.overviewWidth = ui->Image17->width();
+    o.overviewHeight = ui->Image17->height();
 
     o.alphaMaskIndex = ui->ComboBox13->currentIndex();
     o.alphaMaskName = Str(ui->ComboBox13->currentText());

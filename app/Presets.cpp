@@ -180,4 +180,6 @@ void Presets::ApplyLoadedOptions(QWidget* sender)
     handlers.UpdateFX();
     form_.engine().MixPreview();
     form_.engine().MixTypeChange();
+    form_.engine().ApplyMultiFileQorvexing();
+    form_.engine().CountBitmapFiles();
 }

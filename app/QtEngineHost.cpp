@@ -3,6 +3,7 @@
 
 #include "BuiltInPictures.h"
 #include "Engine.h"
+#include "FolderBrowser.h"
 #include "MainWindow.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -186,6 +188,34 @@ void QtEngineHost::SetVisible(std::string_view control, bool visible)
 {
     if (auto* widget = Find<QWidget>(control))
         widget->setVisible(visible);
+}
+
+void QtEngineHost::SetListItems(std::string_view control, const std::vector<std::string>& items)
+{
+    if (auto* list = Find<QListWidget>(control)) {
+        list->clear();
+        for (const std::string& item : items)
+            list->addItem(QString::fromStdString(item));
+    }
+}
+
+void QtEngineHost::SetButtonText(std::string_view control, std::string_view text)
+{
+    if (auto* button = Find<QAbstractButton>(control))
+        button->setText(Q(text));
+}
+
+void QtEngineHost::ShowPage(std::string_view control, int index)
+{
+    if (auto* pages = Find<QTabWidget>(control))
+        pages->setCurrentIndex(index);
+}
+
+void QtEngineHost::ShowFolder(std::string_view control, const std::string& folder)
+{
+    // The main window's folder tree is the one the engine knows.
+    if (control == "DirectoryListBox1")
+        form_.folderBrowser().SetFolder(folder);
 }
 
 void QtEngineHost::SetProgressBar(std::string_view control, int position, int maximum)

@@ -35,6 +35,10 @@ class QtEngineHost : public EngineHost {
                        int selected) override;
     void AddComboItem(std::string_view control, std::string_view text) override;
     void SetVisible(std::string_view control, bool visible) override;
+    void SetListItems(std::string_view control, const std::vector<std::string>& items) override;
+    void SetButtonText(std::string_view control, std::string_view text) override;
+    void ShowPage(std::string_view control, int index) override;
+    void ShowFolder(std::string_view control, const std::string& folder) override;
     void SetProgressBar(std::string_view control, int position, int maximum) override;
     void ShowPicture(std::string_view control, const Bitmap24& picture) override;
     void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) override;

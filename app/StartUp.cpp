@@ -9,7 +9,9 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "IniManager.h"
+#include "LibraryNameDialog.h"
 #include "LibraryRenameDialog.h"
+#include "NewDirectoryDialog.h"
 #include "OptionHandlers.h"
 #include "PictureFile.h"
 #include "Presets.h"
@@ -65,20 +67,24 @@ void CreateFolderQuietly(const std::string& folder)
 
 std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
 {
-    // TForm4 is the About window, TForm6 the library manager, TForm8 and TForm9 its
-    // folder and rename dialogs, TForm7, the viewer, a main window; the others are
-    // still empty dialogs.
+    // TForm4 is the About window, TForm5 and TForm10 the library dialogs, TForm6 the
+    // library manager, TForm8 and TForm9 its folder and rename dialogs, TForm7, the
+    // viewer, a main window; the others are still empty dialogs.
     if (number == 4) {
         auto about = std::make_unique<TForm4>(main);
         about->FormCreate();
         return about;
     }
+    if (number == 5)
+        return std::make_unique<TForm5>(main);
     if (number == 6)
         return std::make_unique<TForm6>(main);
     if (number == 8)
         return std::make_unique<TForm8>(&main);
     if (number == 9)
         return std::make_unique<TForm9>();
+    if (number == 10)
+        return std::make_unique<TForm10>(main);
     std::unique_ptr<QWidget> window;
     if (number == 7)
         window = std::make_unique<QMainWindow>();

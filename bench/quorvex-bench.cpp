@@ -61,6 +61,10 @@ class SilentHost : public EngineHost {
     void SetComboItems(std::string_view, const std::vector<std::string>&, int) override {}
     void AddComboItem(std::string_view, std::string_view) override {}
     void SetVisible(std::string_view, bool) override {}
+    void SetListItems(std::string_view, const std::vector<std::string>&) override {}
+    void SetButtonText(std::string_view, std::string_view) override {}
+    void ShowPage(std::string_view, int) override {}
+    void ShowFolder(std::string_view, const std::string&) override {}
     void SetProgressBar(std::string_view, int, int) override {}
     void ShowPicture(std::string_view, const Bitmap24&) override {}
     void ShowBoardArea(const Bitmap24&, const PixelRect&) override {}

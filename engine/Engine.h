@@ -317,8 +317,49 @@ class Engine {
     // --- Library lists ---------------------------------------------------------------
     /// Reads the library chosen in the library combo into `CellFileNames` and analyses it.
     void DatabaseRead();
-    /// Writes and registers the library collected on the library-building tab.
+    /// Writes and registers the library collected on the library-building tab (with
+    /// "Resize", the list of its resized copies), shows its folder on the tab and reads
+    /// it. Refused with a message: a name that is no plain file name, a full path table.
     void SaveLibrary();
+
+    // --- Library-building tab ---------------------------------------------------------
+    /// A scan is in progress (it pumps messages); a second one does not start.
+    bool ScanRunning = false;
+    /// The next scan also measures every picture ("Analyze Dir").
+    bool MeasureSizes = false;
+    /// The folder of the last scan with a trailing "/"; empty before the first.
+    std::string LastScannedFolder;
+    /// Scans the tab's folder into "ListBox2" and shows the count ("Label30") and, with
+    /// multi-file quorvexing on, the cell estimate ("Label38"); after "Analyze Dir" it
+    /// also measures the pictures and shows the smallest and largest ("Label28",
+    /// "Label85"). Pictures that cannot be read are logged as "Invalid file: " + path.
+    void CountBitmapFiles();
+    /// Breadth-first scan of the tab's folder (with "Include all sub-directories" its
+    /// sub-folders too, never through symbolic links or into hidden folders) for
+    /// ".jpg", ".jpeg" and ".bmp" files, into "ListBox2"; at most 5000, with a warning
+    /// when there were more. Folders that cannot be read add nothing.
+    void SearchBitmapFiles();
+    /// "Analyze Dir": scans the folder again and measures its pictures.
+    void AnalyseDirectory();
+    /// Makes the square copies of a library being saved with "Resize" on: every picture
+    /// of "ListBox2" scaled to cover the chosen size, its centre cut out and saved as
+    /// `NewLibraryFolder` + "/" + its name less the last four characters + ".jpg"
+    /// (a file already there is kept and used), and "ListBox2" then lists the copies.
+    /// Pictures that cannot be read are logged and left out. Nothing without "Resize".
+    /// Returns false, with a message, when the folder is missing or a copy cannot be
+    /// written.
+    bool ResizeLibrary();
+
+    // --- Multi-file mode ----------------------------------------------------------------
+    /// "Apply multi-file quorvexing" changed: the cells-per-file controls follow it, the
+    /// add button becomes "Multi-Quorvexize" or "Add Library", and "Resize" is forced on
+    /// (and fixed) or released; when on, the tab's count and estimate are refreshed.
+    void ApplyMultiFileQorvexing();
+    /// Cuts every picture of "ListBox2" into squares, k along its shorter side, saved at
+    /// the chosen size as the temporary folder's "MultiQvx_" + n + ".jpg"; they become
+    /// the library "MultiQuorvex", which is selected, read and shown as an overview.
+    /// Missing, unreadable and too small pictures are skipped (logged).
+    void MultiQuorvexize();
 
     // --- Library analysis -------------------------------------------------------------
     /// Computes every library picture's colour signature, sorts the library by mean red
@@ -627,10 +668,23 @@ class Engine {
     bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces);
     /// Ends a decomposition: not busy, the start button's glyph back, `status` shown.
     void EndDecomposition(std::string_view status);
-    bool SelectTemporaryLibrary(const MosaicOptions& options);
+    /// Selects the temporary library `name` whose list is `listFile` in the library
+    /// combo: the item it has, or a new one when a path-table slot is free. False, with
+    /// a message, when there is none.
+    bool SelectTemporaryLibrary(const MosaicOptions& options, const std::string& name,
+                                const std::string& listFile);
     /// Draws every library picture at 24 x 24 by hue across and lightness down in
     /// "Image17".
     void ShowColourMap();
+
+    // Library-building tab and multi-file mode.
+    void MeasurePictures(const std::vector<std::string>& files);
+    /// Appends `line` to the run log and shows it.
+    void LogLine(const std::string& line);
+    bool CutPictureIntoCells(const std::string& path, int k, int cellSide,
+                             std::vector<std::string>& cells);
+    void ShowMultiFileOverview(const MosaicOptions& options, int cellCount);
+    bool multiFileRunning_ = false; ///< `MultiQuorvexize` is running (it pumps messages)
 
     // Photo mixer.
     /// The full-size mix of the shape and type chosen, with the pattern's divisions

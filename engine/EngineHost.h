@@ -61,6 +61,15 @@ class EngineHost {
     /// Appends an item to a combo box and selects it. No handler runs.
     virtual void AddComboItem(std::string_view control, std::string_view text) = 0;
     virtual void SetVisible(std::string_view control, bool visible) = 0;
+    /// Replaces every item of a list box (the library-building tab's working list).
+    virtual void SetListItems(std::string_view control, const std::vector<std::string>& items) = 0;
+    /// The caption of a push button ("Add Library").
+    virtual void SetButtonText(std::string_view control, std::string_view text) = 0;
+    /// Brings page `index` of a page control to the front.
+    virtual void ShowPage(std::string_view control, int index) = 0;
+    /// Chooses `folder` in a folder tree; like a user's choice, it runs the tree's
+    /// change handler. A folder that does not exist changes nothing.
+    virtual void ShowFolder(std::string_view control, const std::string& folder) = 0;
     /// Position and maximum of a progress bar control.
     virtual void SetProgressBar(std::string_view control, int position, int maximum) = 0;
     /// Shows `picture` in an image control, which takes a copy.

@@ -27,17 +27,6 @@ std::string LibraryPathKey(int n)
 
 } // namespace
 
-bool IsUsableLibraryName(const std::string& name)
-{
-    // The name becomes a file name in the libraries folder, so it may not leave it.
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (const char c : name)
-        if (c == '/' || std::uint8_t(c) < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
-
 LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLines emptyLines)
 {
     LibraryListRead read;
@@ -140,7 +129,8 @@ void Engine::SaveLibrary()
         return;
     const MosaicOptions options = host_.Options();
     const std::string& name = options.newLibraryName;
-    if (!IsUsableLibraryName(name)) {
+    // The name becomes a file name in the libraries folder, so it may not leave it.
+    if (!IsPlainFileName(name)) {
         host_.Warning("The library name \"" + name + "\" cannot be used as a file name.");
         return;
     }
@@ -156,14 +146,18 @@ void Engine::SaveLibrary()
         !host_.Question("Library already exists. Do you want to overwrite?"))
         return;
 
+    if (!ResizeLibrary())
+        return;
     // The list is written before the library is registered, so that a failed write
     // leaves no registered library without its file.
-    if (const std::string error = WriteLibraryList(listFile, options.libraryFiles);
+    const MosaicOptions resized = host_.Options();
+    if (const std::string error = WriteLibraryList(listFile, resized.libraryFiles);
         !error.empty()) {
         host_.Warning(error);
         return;
     }
-    RegisterLibrary(name, listFile, NextLibrarySlot(options));
+    RegisterLibrary(name, listFile, NextLibrarySlot(resized));
+    host_.ShowFolder("DirectoryListBox1", NewLibraryFolder);
     DatabaseRead();
 }
 

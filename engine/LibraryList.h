@@ -24,11 +24,6 @@ enum class EmptyLines { Skip, Keep };
 LibraryListRead ReadLibraryList(const std::string& fileName, int limit,
                                 EmptyLines emptyLines = EmptyLines::Skip);
 
-/// Whether `name` can name a library: it becomes the file name `name` + ".lst" in
-/// the libraries folder, so it is not empty, not "." or "..", and holds no "/" and
-/// no control character.
-bool IsUsableLibraryName(const std::string& name);
-
 /// Writes `paths` as the whole list file `fileName`, each ended by CR LF, through a
 /// temporary file so that a failed write leaves the old file as it was. A path
 /// holding a line break could not be read back and is refused, writing nothing.

@@ -55,6 +55,14 @@ struct MosaicOptions {
     // Library-building tab
     std::string newLibraryName;            ///< Edit17 of the library name dialog
     std::vector<std::string> libraryFiles; ///< ListBox2: the pictures of the library being built
+    std::string scanFolder; ///< DirectoryListBox1: the folder chosen, without a trailing "/"
+    bool includeSubfolders = false; ///< CheckBox31: "Include all sub-directories"
+    bool resizeLibrary = false;     ///< CheckBox2: "Resize"
+    int resizeIndex = 1;            ///< RadioGroup1 " Resize to: ": "48 x 48" .. "196 x 196"
+    bool multiFile = false;         ///< CheckBox17: "Apply multi-file quorvexing"
+    int cellsPerFileIndex = 2;      ///< ComboBox8: "minimum of 3 x 3 = 9" .. "... 10 x 10 = 100"
+    int overviewWidth = 420;        ///< Image17: width of the overview on the "Quorvex " page
+    int overviewHeight = 400;       ///< Image17: height of that overview
 
     // Masks, overlays and effects
     int alphaMaskIndex = 0;               ///< ComboBox13: alpha mask list position

@@ -69,7 +69,8 @@ void Engine::StartQuorvexize()
         return;
     }
     LibraryDirty = true;
-    if (!SelectTemporaryLibrary(options)) {
+    if (!SelectTemporaryLibrary(options, kTemporaryLibrary,
+                                LibrariesFolder + kTemporaryLibrary + ".lst")) {
         EndDecomposition(" Ready");
         return;
     }
@@ -142,14 +143,11 @@ bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pi
     return true;
 }
 
-// The library combo shows "Temporary" with its list in the path table: the item it
-// has, or a new one when a slot is free.
-bool Engine::SelectTemporaryLibrary(const MosaicOptions& options)
+bool Engine::SelectTemporaryLibrary(const MosaicOptions& options, const std::string& name,
+                                    const std::string& listFile)
 {
-    const std::string listFile = LibrariesFolder + kTemporaryLibrary + ".lst";
     const auto& items = options.libraryItems;
-    if (const auto found = std::find(items.begin(), items.end(), kTemporaryLibrary);
-        found != items.end()) {
+    if (const auto found = std::find(items.begin(), items.end(), name); found != items.end()) {
         const int index = int(found - items.begin());
         if (index < EngineLimits::kLibraryLists) {
             LibraryPathTable[std::size_t(index)] = listFile;
@@ -160,12 +158,12 @@ bool Engine::SelectTemporaryLibrary(const MosaicOptions& options)
     const int slot = NextLibrarySlot(options);
     if (slot >= EngineLimits::kLibraryLists) {
         host_.Warning("No more than " + std::to_string(EngineLimits::kLibraryLists) +
-                      " libraries can be listed, so the pieces cannot become a library. "
+                      " libraries can be listed, so the cells cannot become a library. "
                       "Please remove a library first.");
         return false;
     }
     LibraryPathTable[std::size_t(slot)] = listFile;
-    host_.AddComboItem("ComboBox2", kTemporaryLibrary);
+    host_.AddComboItem("ComboBox2", name);
     return true;
 }
 

@@ -11,3 +11,5 @@ inline constexpr int kPrintShortSideMm[] = {148, 210, 297, 420, 594, 840};
 /// Cell sides in pixels.
 inline constexpr int kCellSides[] = {16, 20, 24, 28,  32,  36,  40,  44,  48,  52, 60,
                                      64, 72, 96, 108, 124, 132, 148, 160, 172, 196};
+/// Sides of the square cells the library-building tab makes ("48 x 48" .. "196 x 196").
+inline constexpr int kResizeSides[] = {48, 60, 72, 96, 144, 196};

@@ -80,6 +80,7 @@ void Engine::SourceAnalyse(bool fromCombo)
 
     InitiateDivisions();
     SetDivisions();
+    ApplyMultiFileQorvexing();
     SubPictureLoaded = true;
 }
 

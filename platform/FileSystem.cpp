@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -252,6 +253,14 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes)
     if (!ok)
         unlink(temp.c_str());
     return ok;
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '/' || std::uint8_t(c) < 0x20 || c == 0x7f; });
 }
 
 std::string ExtractFileName(std::string_view path)

@@ -54,6 +54,11 @@ std::vector<std::string> FindFiles(const std::string& folder, std::string_view p
 /// was and no temporary file is left behind.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes);
 
+/// True when `name` can name a file or folder inside a folder and nothing else: not
+/// empty, not "." or "..", without "/" and without control characters (below 0x20,
+/// and DEL).
+bool IsPlainFileName(std::string_view name);
+
 /// Path parts, split at the last "/" (and, for the extension, at the last "." of the
 /// file name):
 ///   ExtractFileName("/a/b.c.jpg") == "b.c.jpg"

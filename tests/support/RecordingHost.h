@@ -80,6 +80,8 @@ class RecordingHost : public EngineHost {
             options.printTextOn = checked;
         if (control == "CheckBox9")
             options.printLogoOn = checked;
+        if (control == "CheckBox2")
+            options.resizeLibrary = checked;
     }
     std::map<std::string, int, std::less<>> radioGroups;
     void SetRadioGroupIndex(std::string_view control, int index) override
@@ -154,6 +156,30 @@ class RecordingHost : public EngineHost {
     void SetVisible(std::string_view control, bool shown) override
     {
         visible[std::string(control)] = shown;
+    }
+    std::map<std::string, std::vector<std::string>, std::less<>> listItems;
+    void SetListItems(std::string_view control, const std::vector<std::string>& items) override
+    {
+        listItems[std::string(control)] = items;
+        if (control == "ListBox2")
+            options.libraryFiles = items;
+    }
+    std::map<std::string, std::string, std::less<>> buttonTexts;
+    void SetButtonText(std::string_view control, std::string_view text) override
+    {
+        buttonTexts[std::string(control)] = text;
+    }
+    std::map<std::string, int, std::less<>> pages;
+    void ShowPage(std::string_view control, int index) override
+    {
+        pages[std::string(control)] = index;
+    }
+    std::map<std::string, std::string, std::less<>> folders;
+    void ShowFolder(std::string_view control, const std::string& folder) override
+    {
+        folders[std::string(control)] = folder;
+        if (control == "DirectoryListBox1")
+            options.scanFolder = folder;
     }
     struct ProgressState {
         int position = 0, maximum = 0;

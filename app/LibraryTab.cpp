@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LibraryTab.h"
+#include "ui_MainWindow.h"
+
+#include "Engine.h"
+#include "FolderBrowser.h"
+#include "LibraryNameDialog.h"
+#include "MainWindow.h"
+#include "NewDirectoryDialog.h"
+#include "QtEngineHost.h"
+
+#include <QScreen>
+
+LibraryTab::LibraryTab(TForm1& form) : QObject(&form), form_(form) {}
+
+void LibraryTab::Connect()
+{
+    Ui::TForm1& ui = *form_.ui;
+    Engine& e = form_.engine();
+    connect(&form_.folderBrowser(), &FolderBrowser::FolderChanged, this,
+            [&e] { e.CountBitmapFiles(); });
+    connect(ui.CheckBox31, &QCheckBox::toggled, this, [&e] { e.CountBitmapFiles(); });
+    connect(ui.ComboBox8, &QComboBox::currentIndexChanged, this, [&e] { e.CountBitmapFiles(); });
+    connect(ui.CheckBox17, &QCheckBox::toggled, this, [&e] { e.ApplyMultiFileQorvexing(); });
+    connect(ui.BitBtn10, &QPushButton::clicked, this, [&e] { e.AnalyseDirectory(); });
+    connect(ui.BitBtn4, &QPushButton::clicked, this, [this] { AddLibrary(); });
+}
+
+void LibraryTab::AddLibrary()
+{
+    Engine& e = form_.engine();
+    if (e.AbortRequested)
+        return;
+    const MosaicOptions options = form_.Options();
+    if (options.libraryFiles.empty()) {
+        form_.host().Warning(
+            "For library creation no valid files are available in the selected directory.\r\n"
+            "First select a directory with pictures files before attempting to create a "
+            "library.");
+        return;
+    }
+    if (options.multiFile)
+        e.MultiQuorvexize();
+    else if (options.resizeLibrary)
+        SelectLibraryDirectory();
+    else if (nameDialog_)
+        nameDialog_->ShowEmpty();
+}
+
+void LibraryTab::SelectLibraryDirectory()
+{
+    if (!directoryDialog_)
+        return;
+    directoryDialog_->folderBrowser().SetFolder(form_.folderBrowser().Folder());
+    if (directoryDialog_->isVisible())
+        return;
+    if (const QScreen* screen = form_.screen())
+        directoryDialog_->move(screen->geometry().center() - directoryDialog_->rect().center());
+    directoryDialog_->show();
+}
+
+void LibraryTab::SetNameDialog(TForm5* dialog)
+{
+    nameDialog_ = dialog;
+}
+
+void LibraryTab::SetDirectoryDialog(TForm10* dialog)
+{
+    directoryDialog_ = dialog;
+}
+
+std::string LibraryTab::LibraryName() const
+{
+    return nameDialog_ ? nameDialog_->LibraryName() : std::string();
+}
+
+void LibraryTab::SetLibraryName(const std::string& name)
+{
+    if (nameDialog_)
+        nameDialog_->SetLibraryName(name);
+}

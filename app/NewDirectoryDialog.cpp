@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "NewDirectoryDialog.h"
+#include "ui_NewDirectoryDialog.h"
+
+#include "Engine.h"
+#include "FileSystem.h"
+#include "FolderBrowser.h"
+#include "LibraryTab.h"
+#include "MainWindow.h"
+#include "QtEngineHost.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+namespace {
+
+std::string ChildFolder(const std::string& folder, const std::string& name)
+{
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+TForm10::TForm10(TForm1& main) : ui(std::make_unique<Ui::TForm10>()), main_(main)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    folderBrowser_ = new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, nullptr, this);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { CreateNewDir(); });
+    connect(ui->BitBtn3, &QPushButton::clicked, this, [this] { SelectDir(); });
+    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { Cancel(); });
+    main_.libraryTab().SetDirectoryDialog(this);
+}
+
+TForm10::~TForm10() = default;
+
+void TForm10::CreateNewDir()
+{
+    const std::string name = ui->Edit1->text().toStdString();
+    if (name.empty()) {
+        main_.host().Warning("Please choose a directory name");
+        return;
+    }
+    // The new folder is made inside the folder chosen, never elsewhere.
+    if (!IsPlainFileName(name)) {
+        main_.host().Warning("\"" + name + "\" cannot be used as a directory name.");
+        return;
+    }
+    const std::string folder = ChildFolder(folderBrowser_->Folder(), name);
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (!DirectoryExists(folder)) {
+        main_.host().Warning("The directory " + folder + " cannot be created.");
+        return;
+    }
+    main_.engine().NewLibraryFolder = folder;
+    AskFor("Library name", "Select New Library");
+    folderBrowser_->SetFolder(folder);
+}
+
+void TForm10::SelectDir()
+{
+    const std::string name = ui->Edit1->text().toStdString();
+    if (name.empty()) {
+        main_.host().Warning("Please choose a library name");
+        return;
+    }
+    Engine& engine = main_.engine();
+    engine.NewLibraryFolder = folderBrowser_->Folder();
+    main_.libraryTab().SetLibraryName(name);
+    AskFor("Directory name", "Select New Directory");
+    hide();
+    QApplication::processEvents();
+    engine.SaveLibrary();
+}
+
+void TForm10::Cancel()
+{
+    hide();
+    main_.engine().NewLibraryFolder.clear();
+}
+
+void TForm10::AskFor(const char* label, const char* caption)
+{
+    ui->Label1->setText(label);
+    setWindowTitle(caption);
+    ui->Edit1->clear();
+}

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Libravex " page used as a user uses it: a folder chosen in the tree is scanned,
+// "Add Library" asks for a name (or, with "Resize", for a new folder) and makes and
+// selects the library.
+#include "Engine.h"
+#include "FileSystem.h"
+#include "FolderBrowser.h"
+#include "LayoutFaults.h"
+#include "LibraryNameDialog.h"
+#include "NewDirectoryDialog.h"
+#include "PortableFolder.h"
+#include "TestPictures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> T* In(QWidget& window, const char* name)
+{
+    return window.findChild<T*>(name);
+}
+
+struct LibraryTabFixture : ::testing::Test {
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    TForm1 form;
+    TForm5 names{form};
+    TForm10 directories{form};
+
+    void SetUp() override
+    {
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        answerer.boxes.clear();
+        ForceDirectories(folder.Path("Photos"));
+        SaveBmp(MakeNoise(120, 80), folder.Path("Photos/beach.bmp"));
+        SaveBmp(MakeNoise(40, 60, 3), folder.Path("Photos/dune.bmp"));
+        form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+        form.show();
+        form.folderBrowser().SetFolder(folder.Path("Photos"));
+    }
+    template <class T> T* Control(const char* name) { return form.findChild<T*>(name); }
+    QComboBox* Libraries() { return Control<QComboBox>("ComboBox2"); }
+};
+
+TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
+{
+    EXPECT_EQ(Control<QLabel>("Label30")->text(), "Total number of bitmaps: 2");
+    Control<QPushButton>("BitBtn10")->click();
+    EXPECT_EQ(Control<QLabel>("Label28")->text(), "40 x 60");
+    EXPECT_EQ(Control<QLabel>("Label85")->text(), "120 x 80");
+    EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
+    SaveScreenshot(form, "libravex-page");
+
+    Control<QPushButton>("BitBtn4")->click();
+    ASSERT_TRUE(names.isVisible());
+    EXPECT_TRUE(In<QLineEdit>(names, "Edit17")->text().isEmpty());
+    SaveScreenshot(names, "library-name-window");
+    In<QPushButton>(names, "Button1")->click();
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes.back().text, "No name chosen");
+
+    In<QLineEdit>(names, "Edit17")->setText("Beach");
+    In<QPushButton>(names, "Button1")->click();
+    EXPECT_FALSE(names.isVisible());
+    EXPECT_EQ(Libraries()->currentText(), "Beach");
+    EXPECT_EQ(form.engine().LibraryCount, 2);
+    EXPECT_EQ(ReadLibraryList(folder.Path("Libraries/Beach.lst"), 5000).paths.size(), 2u);
+    EXPECT_EQ(folder.Settings().ReadString("Libraries", "Library Path 1", ""), "Beach.lst");
+}
+
+TEST_F(LibraryTabFixture, ANameThatIsNoFileNameMakesNothing)
+{
+    Control<QPushButton>("BitBtn4")->click();
+    In<QLineEdit>(names, "Edit17")->setText("../Outside");
+    In<QPushButton>(names, "Button1")->click();
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(Libraries()->count(), 0);
+    EXPECT_FALSE(FileExists(folder.Path("Outside.lst")));
+}
+
+TEST_F(LibraryTabFixture, AnEmptyFolderHasNoLibraryToAdd)
+{
+    ForceDirectories(folder.Path("Empty"));
+    form.folderBrowser().SetFolder(folder.Path("Empty"));
+    Control<QPushButton>("BitBtn4")->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text.rfind("For library creation no valid files", 0), 0u);
+    EXPECT_FALSE(names.isVisible());
+}
+
+TEST_F(LibraryTabFixture, ResizeMakesTheCopiesInANewFolder)
+{
+    Control<QCheckBox>("CheckBox2")->setChecked(true);
+    form.SetPosition("RadioGroup1", 0);
+    Control<QPushButton>("BitBtn4")->click();
+    ASSERT_TRUE(directories.isVisible());
+    EXPECT_EQ(directories.folderBrowser().Folder(), folder.Path("Photos"));
+
+    In<QLineEdit>(directories, "Edit1")->setText("Squares");
+    In<QPushButton>(directories, "BitBtn1")->click();
+    EXPECT_TRUE(DirectoryExists(folder.Path("Photos/Squares")));
+    EXPECT_EQ(directories.windowTitle(), "Select New Library");
+    EXPECT_EQ(In<QLabel>(directories, "Label1")->text(), "Library name");
+    SaveScreenshot(directories, "new-directory-window");
+
+    In<QLineEdit>(directories, "Edit1")->setText("Small");
+    In<QPushButton>(directories, "BitBtn3")->click();
+    EXPECT_FALSE(directories.isVisible());
+    EXPECT_EQ(answerer.boxes.size(), 0u);
+    EXPECT_EQ(Libraries()->currentText(), "Small");
+    const std::vector<std::string> copies =
+        ReadLibraryList(folder.Path("Libraries/Small.lst"), 5000).paths;
+    ASSERT_EQ(copies.size(), 2u);
+    for (const std::string& copy : copies) {
+        EXPECT_EQ(ExtractFilePath(copy), folder.Path("Photos/Squares/"));
+        Bitmap24 picture;
+        ASSERT_TRUE(LoadAnyFile(copy, picture).Loaded());
+        EXPECT_EQ(picture.Width(), 48);
+        EXPECT_EQ(picture.Height(), 48);
+    }
+    // The tab now shows the new folder.
+    EXPECT_EQ(form.folderBrowser().Folder(), folder.Path("Photos/Squares"));
+}
+
+TEST_F(LibraryTabFixture, MultiFileQuorvexingTakesOverTheAddButton)
+{
+    auto* multiFile = Control<QCheckBox>("CheckBox17");
+    auto* add = Control<QPushButton>("BitBtn4");
+    auto* resize = Control<QCheckBox>("CheckBox2");
+    multiFile->setChecked(true);
+    EXPECT_EQ(add->text(), "Multi-Quorvexize");
+    EXPECT_TRUE(resize->isChecked());
+    EXPECT_FALSE(resize->isEnabled());
+    EXPECT_EQ(Control<QLabel>("Label38")->text(), "Est. number of cells: 18 - 23");
+
+    add->click();
+    EXPECT_EQ(Libraries()->currentText(), "MultiQuorvex");
+    EXPECT_EQ(form.findChild<QTabWidget*>("PageControl1")->currentIndex(), 2);
+    EXPECT_GT(form.engine().LibraryCount, 0);
+
+    multiFile->setChecked(false);
+    EXPECT_EQ(add->text(), "Add Library");
+    EXPECT_FALSE(resize->isChecked());
+    EXPECT_TRUE(resize->isEnabled());
+}
+
+} // namespace

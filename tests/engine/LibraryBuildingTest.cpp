@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library-building tab's scan, the resized copies of a saved library, and the
+// multi-file mode that cuts the scanned pictures into a library of cells.
+#include "LibraryBuilding.h"
+#include "Engine.h"
+#include "FileSystem.h"
+#include "FileText.h"
+#include "LibraryList.h"
+#include "PictureFile.h"
+#include "RecordingHost.h"
+#include "TempFolder.h"
+#include "TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+constexpr int k96Pixels = 3, k196Pixels = 5; // items of " Resize to: "
+constexpr int k3Pieces = 0, k5Pieces = 2;    // items of the cells-per-file combo
+
+struct LibraryBuildingFixture : ::testing::Test {
+    TempFolder folder;
+    RecordingHost host;
+    Engine engine{host};
+
+    void SetUp() override
+    {
+        for (const char* sub : {"Libraries", "Temp", "Pictures"})
+            ForceDirectories(folder.File(sub));
+        engine.LibrariesFolder = folder.File("Libraries/");
+        engine.TempFolder = folder.File("Temp/");
+        engine.SettingsFile = folder.File("Quorvex.ini");
+        engine.SeedFromClock = false;
+        host.options.scanFolder = folder.File("Pictures");
+    }
+    std::string Picture(const std::string& name, int width, int height)
+    {
+        const std::string path = folder.File("Pictures/" + name);
+        std::string extension = ExtractFileExt(name);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string error = extension == ".bmp"
+                                      ? SaveBmp(MakeNoise(width, height), path)
+                                      : SaveJpeg(MakeNoise(width, height), path, 90);
+        EXPECT_EQ(error, "");
+        return path;
+    }
+    static Bitmap24 Load(const std::string& path)
+    {
+        Bitmap24 picture;
+        EXPECT_TRUE(LoadAnyFile(path, picture).Loaded()) << path;
+        return picture;
+    }
+    std::vector<std::string> Listed(const std::string& library) const
+    {
+        return ReadLibraryList(folder.File("Libraries/" + library + ".lst"), 5000).paths;
+    }
+};
+
+using LibraryScan = LibraryBuildingFixture;
+
+TEST_F(LibraryScan, CountsPicturesWithAndWithoutSubFoldersAndMeasuresThem)
+{
+    Picture("wide.jpg", 30, 20);
+    Picture("small.BMP", 10, 10);
+    Picture("big.jpeg", 50, 40);
+    WriteFileText(folder.File("Pictures/notes.txt"), "not a picture");
+    WriteFileText(folder.File("Pictures/broken.jpg"), "not a JPEG either");
+    WriteFileText(folder.File("Pictures/empty"), "");
+    ForceDirectories(folder.File("Pictures/sub/deeper"));
+    ForceDirectories(folder.File("Pictures/.hidden"));
+    Picture("sub/deeper/tall.bmp", 12, 60);
+    Picture(".hidden/secret.jpg", 8, 8);
+    // A link back up the tree would make a scan that follows links go round for ever.
+    std::filesystem::create_directory_symlink(folder.File("Pictures"),
+                                              folder.File("Pictures/sub/loop"));
+
+    const struct {
+        const char* name;
+        bool subFolders;
+        std::size_t count;
+    } cases[] = {{"this folder", false, 4}, {"with sub-folders", true, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.includeSubfolders = c.subFolders;
+        engine.CountBitmapFiles();
+        EXPECT_EQ(host.options.libraryFiles.size(), c.count);
+        EXPECT_EQ(host.labels["Label30"], "Total number of bitmaps: " + std::to_string(c.count));
+        EXPECT_FALSE(engine.ScanRunning);
+    }
+    EXPECT_EQ(host.labels.count("Label28"), 0u) << "sizes are measured only on request";
+
+    engine.AnalyseDirectory();
+    EXPECT_EQ(host.labels["Label28"], "10 x 10");
+    EXPECT_EQ(host.labels["Label85"], "50 x 40");
+    EXPECT_EQ(engine.RunLog,
+              std::vector<std::string>{"Invalid file: " + folder.File("Pictures/broken.jpg")});
+    EXPECT_TRUE(host.warnings.empty());
+    EXPECT_FALSE(engine.MeasureSizes);
+    EXPECT_EQ(engine.LastScannedFolder, folder.File("Pictures/"));
+}
+
+TEST_F(LibraryScan, ShowsTheMultiFileEstimate)
+{
+    Picture("a.jpg", 20, 20);
+    Picture("b.jpg", 20, 20);
+    Picture("c.jpg", 20, 20);
+    host.options.multiFile = true;
+    host.options.cellsPerFileIndex = k5Pieces;
+    engine.CountBitmapFiles();
+    // 3 x 25 = 75 and Trunc(3 x 1.3 x 25) = 97.
+    EXPECT_EQ(host.labels["Label38"], "Est. number of cells: 75 - 97");
+}
+
+TEST_F(LibraryScan, StopsAtFiveThousandPicturesWithAWarning)
+{
+    for (int i = 0; i < 5003; ++i)
+        WriteFileText(folder.File("Pictures/p" + std::to_string(i) + ".jpg"), "");
+    engine.CountBitmapFiles();
+    EXPECT_EQ(host.options.libraryFiles.size(), 5000u);
+    EXPECT_EQ(host.warnings, std::vector<std::string>{
+                                 "Directory(ies) contain more than 5000 bitmaps.\r\nThe list has "
+                                 "been reduced to the max allowed (5000)."});
+    EXPECT_GT(host.pumps, 0);
+}
+
+TEST_F(LibraryScan, FindsNothingInAFolderThatCannotBeListed)
+{
+    host.options.scanFolder = folder.File("missing");
+    host.options.includeSubfolders = true;
+    engine.AnalyseDirectory();
+    EXPECT_TRUE(host.options.libraryFiles.empty());
+    EXPECT_EQ(host.labels["Label30"], "Total number of bitmaps: 0");
+    EXPECT_TRUE(host.warnings.empty());
+}
+
+TEST(LibraryBuildingArithmetic, CoverScaleCutsAndOverview)
+{
+    const struct {
+        int width, height, side;
+        CoverSize want;
+    } covers[] = {
+        {300, 200, 96, {144, 96}}, // a = 1.5, the square cut from x = 24
+        {200, 300, 48, {48, 71}},  // a is a little above 2/3 in single precision
+        {100, 100, 60, {60, 60}},
+    };
+    for (const auto& c : covers) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const CoverSize got = CoverScale(c.width, c.height, c.side);
+        EXPECT_EQ(got.width, c.want.width);
+        EXPECT_EQ(got.height, c.want.height);
+    }
+
+    const struct {
+        int width, height, k;
+        CellCut want;
+    } cuts[] = {
+        {1200, 800, 5, {7, 5, 160}},
+        {800, 1200, 5, {5, 7, 160}},
+        {500, 500, 3, {3, 3, 166}},
+        {4, 30, 5, {5, 37, 0}}, // narrower than k: no usable side
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const CellCut got = MultiFileCut(c.width, c.height, c.k);
+        EXPECT_EQ(got.columns, c.want.columns);
+        EXPECT_EQ(got.rows, c.want.rows);
+        EXPECT_EQ(got.side, c.want.side);
+    }
+
+    const struct {
+        int width, height, cells;
+        OverviewGrid want;
+    } grids[] = {
+        {400, 300, 100, {11, 9, 33}}, // the last cell shown is 99
+        {300, 400, 1, {1, 1, 300}},   // Trunc(Sqrt(0.75)) would be no column at all
+        {400, 300, 0, {0, 0, 0}},
+    };
+    for (const auto& c : grids) {
+        SCOPED_TRACE(c.cells);
+        const OverviewGrid got = MultiFileOverviewGrid(c.width, c.height, c.cells);
+        EXPECT_EQ(got.columns, c.want.columns);
+        EXPECT_EQ(got.rows, c.want.rows);
+        EXPECT_EQ(got.tile, c.want.tile);
+    }
+}
+
+using ResizedLibrary = LibraryBuildingFixture;
+
+TEST_F(ResizedLibrary, CopiesEveryPictureSquareIntoTheNewFolder)
+{
+    const std::string wide = Picture("wide.bmp", 300, 200);
+    const std::string tall = Picture("tall.jpeg", 200, 300);
+    const std::string broken = folder.File("Pictures/broken.jpg");
+    WriteFileText(broken, "garbage");
+    ForceDirectories(folder.File("Copies"));
+    engine.NewLibraryFolder = folder.File("Copies");
+    host.options.newLibraryName = "Squares";
+    host.options.resizeLibrary = true;
+    host.options.resizeIndex = k96Pixels;
+    host.options.libraryFiles = {wide, broken, tall};
+    const std::string wideBefore = ReadFileText(wide);
+
+    engine.SaveLibrary();
+
+    const std::vector<std::string> copies{folder.File("Copies/wide.jpg"),
+                                          folder.File("Copies/tall..jpg")};
+    EXPECT_EQ(Listed("Squares"), copies);
+    EXPECT_EQ(host.options.libraryFiles, copies);
+    for (const std::string& copy : copies) {
+        const Bitmap24 picture = Load(copy);
+        EXPECT_EQ(picture.Width(), 96);
+        EXPECT_EQ(picture.Height(), 96);
+    }
+    EXPECT_EQ(engine.RunLog, std::vector<std::string>{"Invalid file: " + broken});
+    EXPECT_EQ(ReadFileText(wide), wideBefore);
+    EXPECT_EQ(host.folders["DirectoryListBox1"], folder.File("Copies"));
+    EXPECT_EQ(host.options.libraryItem, "Squares");
+    EXPECT_EQ(engine.LibraryCount, 2);
+}
+
+TEST_F(ResizedLibrary, NeverWritesOverAFileThatIsThere)
+{
+    // Copies made in the pictures' own folder would take the pictures' names.
+    const std::string picture = Picture("harbour.jpg", 120, 80);
+    const std::string before = ReadFileText(picture);
+    engine.NewLibraryFolder = folder.File("Pictures");
+    host.options.newLibraryName = "Same";
+    host.options.resizeLibrary = true;
+    host.options.libraryFiles = {picture};
+
+    engine.SaveLibrary();
+
+    EXPECT_EQ(ReadFileText(picture), before);
+    EXPECT_EQ(Listed("Same"), std::vector<std::string>{picture});
+    EXPECT_EQ(Load(picture).Width(), 120);
+}
+
+TEST_F(ResizedLibrary, RefusesAMissingFolderAndAnUnusableName)
+{
+    const std::string picture = Picture("a.jpg", 50, 50);
+    host.options.libraryFiles = {picture};
+    host.options.resizeLibrary = true;
+    const struct {
+        const char* name;
+        const char* newFolder;
+    } cases[] = {{"Fine", "Gone"}, {"up/../../out", "Pictures"}, {"tab\there", "Pictures"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.warnings.clear();
+        engine.NewLibraryFolder = folder.File(c.newFolder);
+        host.options.newLibraryName = c.name;
+        engine.SaveLibrary();
+        EXPECT_EQ(host.warnings.size(), 1u);
+        EXPECT_TRUE(host.comboItems["ComboBox2"].empty());
+        EXPECT_EQ(engine.LibraryListCount, 0);
+    }
+    EXPECT_TRUE(FindFiles(folder.File("Libraries"), "*").empty());
+}
+
+using MultiFileMode = LibraryBuildingFixture;
+
+TEST_F(MultiFileMode, ControlsFollowTheOption)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        host.options.multiFile = on;
+        engine.ApplyMultiFileQorvexing();
+        EXPECT_EQ(host.buttonTexts["BitBtn4"], on ? "Multi-Quorvexize" : "Add Library");
+        EXPECT_EQ(host.checkBoxes["CheckBox2"].checked, on);
+        EXPECT_EQ(host.enabled["CheckBox2"], !on);
+        for (const char* control : {"ComboBox8", "Label36", "Label38"})
+            EXPECT_EQ(host.enabled[control], on) << control;
+    }
+}
+
+TEST_F(MultiFileMode, CutsEveryPictureIntoSquareCellsOfTheChosenSize)
+{
+    const struct {
+        const char* name;
+        int width, height, piecesIndex, sizeIndex;
+        std::size_t cells;
+        int side;
+    } cases[] = {
+        {"1200 x 800, k = 5", 1200, 800, k5Pieces, 1, 35, 60},
+        {"square, k = 3", 90, 90, k3Pieces, k196Pixels, 9, 196},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.libraryFiles = {Picture("picture.bmp", c.width, c.height)};
+        host.options.cellsPerFileIndex = c.piecesIndex;
+        host.options.resizeIndex = c.sizeIndex;
+        engine.MultiQuorvexize();
+
+        const std::vector<std::string> cells = Listed("MultiQuorvex");
+        ASSERT_EQ(cells.size(), c.cells);
+        EXPECT_EQ(cells.back(), folder.File("Temp/MultiQvx_" + std::to_string(c.cells) + ".jpg"));
+        const Bitmap24 cell = Load(cells.front());
+        EXPECT_EQ(cell.Width(), c.side);
+        EXPECT_EQ(cell.Height(), c.side);
+        EXPECT_EQ(engine.LibraryCount, int(c.cells));
+    }
+    // The second run found its item in the combo.
+    EXPECT_EQ(host.comboItems["ComboBox2"], std::vector<std::string>{"MultiQuorvex"});
+    EXPECT_EQ(host.options.libraryIndex, 0);
+    EXPECT_EQ(host.gaugePositions["GaugeBar6"], 100);
+    EXPECT_EQ(host.pages["PageControl1"], 2);
+    EXPECT_EQ(host.statuses.back(), "Ready");
+    EXPECT_EQ(host.pictures["Image17"].Width(), host.options.overviewWidth);
+}
+
+TEST_F(MultiFileMode, SkipsWhatCannotBeCutAndStillMakesTheEmptyLibrary)
+{
+    const std::string broken = folder.File("Pictures/broken.jpg");
+    WriteFileText(broken, "garbage");
+    const std::string narrow = Picture("narrow.bmp", 4, 40);
+    host.options.libraryFiles = {folder.File("Pictures/missing.jpg"), broken, narrow};
+    host.options.cellsPerFileIndex = k5Pieces;
+
+    engine.MultiQuorvexize();
+
+    EXPECT_TRUE(Listed("MultiQuorvex").empty());
+    EXPECT_TRUE(FileExists(folder.File("Libraries/MultiQuorvex.lst")));
+    EXPECT_EQ(host.options.libraryItem, "MultiQuorvex");
+    EXPECT_EQ(engine.LibraryCount, 0);
+    EXPECT_EQ(engine.RunLog,
+              (std::vector<std::string>{"Invalid file: " + broken,
+                                        "Too small to cut into 5 x 5 cells: " + narrow}));
+    EXPECT_TRUE(FindFiles(folder.File("Temp"), "*").empty());
+    EXPECT_EQ(host.statuses.back(), "Ready");
+}
+
+} // namespace
