@@ -3,6 +3,8 @@
 #include "StartUp.h"
 #include "ui_MainWindow.h"
 
+#include "CellLocator.h"
+#include "CellReplacement.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
@@ -18,12 +20,12 @@
 #include "SizeTables.h"
 #include "SmallServices.h"
 #include "Splash.h"
+#include "ViewerWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QLocale>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <filesystem>
@@ -62,17 +64,21 @@ void CreateFolderQuietly(const std::string& folder)
         std::filesystem::create_directory(folder, ignored);
 }
 
-std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
+std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main, const ProgramWindows& made)
 {
-    // TForm6 is the library manager, TForm7, the viewer, a main window; the others are
-    // dialogs.
-    if (number == 6)
+    switch (number) {
+    case 2:
+        return std::make_unique<TForm2>(main);
+    case 3:
+        return std::make_unique<TForm3>(main, static_cast<TForm2&>(*made.others.front()));
+    case 6:
         return std::make_unique<TForm6>(main);
-    std::unique_ptr<QWidget> window;
-    if (number == 7)
-        window = std::make_unique<QMainWindow>();
-    else
-        window = std::make_unique<QDialog>();
+    case 7:
+        return std::make_unique<TForm7>(main);
+    default:
+        break;
+    }
+    auto window = std::make_unique<QDialog>();
     window->setObjectName(QString("TForm%1").arg(number));
     window->setWindowTitle(kWindowCaptions[number - 2]);
     return window;
@@ -89,7 +95,7 @@ ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& re
     windows.main = std::make_unique<TForm1>();
     result = windows.main->FormCreate(paths, windows.splash.get());
     for (int number = 2; number <= 10; ++number)
-        windows.others.push_back(MakeWindow(number, *windows.main));
+        windows.others.push_back(MakeWindow(number, *windows.main, windows));
     return windows;
 }
 
