@@ -21,11 +21,17 @@ class SheetMouse : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)
+        if (type == QEvent::MouseButtonRelease) {
+            if (mouse->button() == Qt::LeftButton)
+                form_.ShowReplacement();
+        } else {
             form_.MoveMouse(mouse->position().toPoint().x(), mouse->position().toPoint().y());
-        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
-            form_.ShowReplacement();
+        }
         return QObject::eventFilter(watched, event);
     }
 
