@@ -109,6 +109,7 @@ void TForm1::ConnectControls()
     connect(ui->CheckBox15, &QCheckBox::toggled, this, [&e] { e.SingleCellMosaic(); });
     connect(ui->BitBtn5, &QPushButton::clicked, this,
             [&e] { e.SearchSimilar(SimilarityCaller::Probe); });
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, [&e] { e.EditMosaic(); });
     for (QPushButton* preview : {ui->BitBtn6, ui->BitBtn7})
         connect(preview, &QPushButton::clicked, this, [&e] { e.ShowPreview(true); });
     connect(ui->SpeedButton4, &QPushButton::clicked, this,

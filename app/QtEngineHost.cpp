@@ -2,6 +2,7 @@
 #include "QtEngineHost.h"
 
 #include "BuiltInPictures.h"
+#include "CellLocator.h"
 #include "Engine.h"
 #include "FolderBrowser.h"
 #include "MainWindow.h"
@@ -52,6 +53,14 @@ QImage ToImage(const Bitmap24& picture)
 
 template <class T> T* QtEngineHost::Find(std::string_view name) const
 {
+    // "TForm3.Image2": a control of that window only, where the main window has one of
+    // the same name.
+    if (const auto dot = name.find('.'); dot != std::string_view::npos) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == Q(name.substr(0, dot)))
+                return window->findChild<T*>(Q(name.substr(dot + 1)));
+        return nullptr;
+    }
     if (T* widget = form_.findChild<T*>(Q(name)))
         return widget;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -264,6 +273,10 @@ void QtEngineHost::ShowPicture(std::string_view control, const Bitmap24& picture
         button->setIconSize(glyph.size());
         return;
     }
+    if (auto* image = dynamic_cast<TCustomImage32*>(Find<QWidget>(control))) {
+        image->Bitmap().Assign(picture);
+        return;
+    }
     auto* label = Find<QLabel>(control);
     if (!label)
         return;
@@ -291,11 +304,11 @@ void QtEngineHost::PlacePreviewFrame(int side, int left, int top)
 
 void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
 {
-    // The cell editor windows are built later; until then the locator shows the result.
-    if (auto* editor = Find<QWidget>("TForm2")) {
-        ShowPicture("TForm2", result);
-        editor->resize(width, height);
-        editor->show();
+    if (auto* locator = Find<TForm2>("TForm2"))
+        locator->ShowResult(result, width, height);
+    if (auto* replacement = Find<QWidget>("TForm3")) {
+        replacement->move(20, 20);
+        replacement->show();
     }
 }
 

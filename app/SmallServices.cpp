@@ -11,6 +11,7 @@
 #include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "SettingsFile.h"
+#include "ViewerWindow.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -359,7 +360,8 @@ void SmallServices::QuickMaskSettings()
 
 void SmallServices::ShowViewer()
 {
-    ShowWindow("TForm7");
+    if (auto* viewer = qobject_cast<TForm7*>(ShowWindow("TForm7")))
+        viewer->FormInitiate();
 }
 
 void SmallServices::SwitchToAddLibrary()

@@ -76,7 +76,7 @@ class SmallServices : public QObject {
     void ShowIniManager();
     /// `ShowIniManager`, then turns the manager to its masks page.
     void QuickMaskSettings();
-    /// Shows the viewer window.
+    /// Shows the viewer window, maximised with the picture fitted to the screen.
     void ShowViewer();
     /// Turns the window to the library-building page.
     void SwitchToAddLibrary();

@@ -4,6 +4,8 @@
 #include "ui_MainWindow.h"
 
 #include "AboutWindow.h"
+#include "CellLocator.h"
+#include "CellReplacement.h"
 #include "DefaultDirectoryDialog.h"
 #include "Engine.h"
 #include "FileSystem.h"
@@ -23,26 +25,14 @@
 #include "SizeTables.h"
 #include "SmallServices.h"
 #include "Splash.h"
+#include "ViewerWindow.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <filesystem>
 
 namespace {
-
-/// Captions of the windows created after the main window, TForm2 .. TForm10.
-constexpr const char* kWindowCaptions[] = {"Edit Multi-Photo Result",
-                                           "Edit Information",
-                                           "About",
-                                           "Library Name",
-                                           "Quorvex - Ini-file Manager",
-                                           "Quorvex Viewer",
-                                           "Default Directory Selection",
-                                           "Library Rename",
-                                           "Select New Directory"};
 
 constexpr const char* kMasksMissing =
     "Error: the masks path is not valid.\r\nPlease check if the sub-directory \"/Masks\" exists.";
@@ -65,34 +55,35 @@ void CreateFolderQuietly(const std::string& folder)
         std::filesystem::create_directory(folder, ignored);
 }
 
-std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main)
+std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main, const ProgramWindows& made)
 {
-    // TForm4 is the About window, TForm5 and TForm10 the library dialogs, TForm6 the
-    // library manager, TForm8 and TForm9 its folder and rename dialogs, TForm7, the
-    // viewer, a main window; the others are still empty dialogs.
-    if (number == 4) {
+    // The viewer (TForm7) is a main window, the others are dialogs; the cell
+    // replacement window (TForm3) works beside the cell locator (TForm2).
+    switch (number) {
+    case 2:
+        return std::make_unique<TForm2>(main);
+    case 3:
+        return std::make_unique<TForm3>(main, static_cast<TForm2&>(*made.others.front()));
+    case 4: {
         auto about = std::make_unique<TForm4>(main);
         about->FormCreate();
         return about;
     }
-    if (number == 5)
+    case 5:
         return std::make_unique<TForm5>(main);
-    if (number == 6)
+    case 6:
         return std::make_unique<TForm6>(main);
-    if (number == 8)
+    case 7:
+        return std::make_unique<TForm7>(main);
+    case 8:
         return std::make_unique<TForm8>(&main);
-    if (number == 9)
+    case 9:
         return std::make_unique<TForm9>();
-    if (number == 10)
+    case 10:
         return std::make_unique<TForm10>(main);
-    std::unique_ptr<QWidget> window;
-    if (number == 7)
-        window = std::make_unique<QMainWindow>();
-    else
-        window = std::make_unique<QDialog>();
-    window->setObjectName(QString("TForm%1").arg(number));
-    window->setWindowTitle(kWindowCaptions[number - 2]);
-    return window;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -110,7 +101,7 @@ ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& re
     };
     result = windows.main->FormCreate(paths, windows.splash.get());
     for (int number = 2; number <= 10; ++number)
-        windows.others.push_back(MakeWindow(number, *windows.main));
+        windows.others.push_back(MakeWindow(number, *windows.main, windows));
     return windows;
 }
 

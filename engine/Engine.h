@@ -525,6 +525,38 @@ class Engine {
     /// The remembered position of each step control UpDown1..UpDown9 (index 0..8).
     std::array<std::int8_t, 9> StepPositions{};
 
+    // --- Cell editing -------------------------------------------------------------------
+    /// A cell of the finished grid: 1-based column and row and the library picture it
+    /// shows (its `CellGrid` number).
+    struct CellLocation {
+        int column = 0, row = 0, picture = 0;
+        friend bool operator==(const CellLocation&, const CellLocation&) = default;
+    };
+    /// Distance in result pixels between the grid positions of neighbouring cells: the
+    /// cell size, or with the random pattern the wider pitch its cells are scattered
+    /// round. (0, 0) while there is no grid.
+    struct GridPitch {
+        int across = 0, down = 0;
+    };
+    GridPitch CellPitch() const;
+    /// The cell drawn at result pixel (x, y): shifted rows (Mosaic, Brick) or columns
+    /// (Fence) are found at their shift. Nullopt outside `ResultBitmap`, outside the
+    /// grid, in the gap a shifted row or column leaves at its start, and when the
+    /// result no longer has the size of the current layout (options changed since).
+    std::optional<CellLocation> LocateCell(int x, int y) const;
+    /// Shows library picture `picture` in image `image` stretched to 65 x 65 and
+    /// "Cell ID: " and its file name in label `label`. Only ".bmp" and ".jpg" files
+    /// are loaded: another kind, or a file that cannot be read, leaves the picture shown
+    /// before.
+    void ShowCellPicture(int picture, std::string_view image, std::string_view label);
+    /// Puts library picture `replacement` into the cell `located`, or with `everyCell`
+    /// into every cell that shows the located cell's picture, then draws the mosaic
+    /// again over the existing result, restarts the post stage from it and shows it in
+    /// the cell editor. Returns the number of cells changed; nothing is done (0) for a
+    /// picture outside the library, a location outside the grid, or while a run or
+    /// another redraw is busy.
+    int ReplaceCell(const CellLocation& located, int replacement, bool everyCell);
+
     // --- Photo mixer ---------------------------------------------------------------------
     /// Successful loads of either mixer picture since start-up; a mix needs two.
     int MixPicturesLoaded = 0;
@@ -740,6 +772,11 @@ class Engine {
                                   std::span<float> meanDifferences);
     /// Samples library picture `i` into grid i and its key; false, logging why, when
     /// its file is missing or cannot be read.
+
+    // Cell editing.
+    /// Whether `ResultBitmap` was drawn for the current layout and grid, so that its
+    /// cells lie where the layout puts them.
+    bool ResultFitsLayout() const;
 
     // Similarity search.
     void DrawTileSheet(SimilarityCaller caller, int count, const PatchColour& target,

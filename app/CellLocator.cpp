@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CellLocator.h"
+#include "ui_CellLocator.h"
+
+#include "MainWindow.h"
+#include "QtEngineHost.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+
+TForm2::TForm2(TForm1& main) : ui(std::make_unique<Ui::TForm2>()), main_(main)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::Window);
+    ui->Image1->setMouseTracking(true);
+    ui->Image1->installEventFilter(this);
+    ui->Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::ShowResult(const Bitmap24& result, int width, int height)
+{
+    marked_.reset();
+    ui->Label1->hide();
+    emit MarkedCellChanged();
+    // A new picture may show other files under the same library numbers.
+    lastShownPicture_ = -1;
+    const QSize size(result.Width(), result.Height());
+    Bitmap24 copy = result;
+    ui->Image1->setPixmap(QPixmap::fromImage(copy.WrapAsImage().copy()));
+    ui->Image1->resize(size);
+    ui->ImageHolder->resize(size);
+    resize(width, height);
+    if (isHidden())
+        show();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Image1) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            MoveMouse(mouse->modifiers(), mouse->position().toPoint().x(),
+                      mouse->position().toPoint().y());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                PossibleReplaces(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::MoveMouse(Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (!(shift & Qt::ShiftModifier))
+        return;
+    EngineHost& host = main_.host();
+    host.SetLabel("TForm3.Label2",
+                  "Position (" + std::to_string(x) + "," + std::to_string(y) + ")");
+    if (const auto cell = main_.engine().LocateCell(x, y))
+        ShowCell(*cell);
+}
+
+void TForm2::ShowCell(const Engine::CellLocation& cell)
+{
+    if (cell.picture == lastShownPicture_)
+        return;
+    main_.engine().ShowCellPicture(cell.picture, "TForm3.Image1", "TForm3.Label3");
+    lastShownPicture_ = cell.picture;
+}
+
+void TForm2::PossibleReplaces(int x, int y)
+{
+    Engine& engine = main_.engine();
+    if (searching_ || engine.EngineBusy)
+        return;
+    const auto cell = engine.LocateCell(x, y);
+    if (!cell)
+        return;
+    ShowCell(*cell);
+    main_.host().ShowPicture("TForm3.Image2", Bitmap24(200, 400, kButtonFace));
+    MarkCell(*cell);
+    // The search pumps messages: a second click waits until its sheet is drawn.
+    searching_ = true;
+    engine.SearchSimilar(SimilarityCaller::CellEditor, cell->picture);
+    searching_ = false;
+}
+
+void TForm2::MarkCell(const Engine::CellLocation& cell)
+{
+    marked_ = cell;
+    const Engine::GridPitch pitch = main_.engine().CellPitch();
+    QFont font = ui->Label1->font();
+    font.setPointSize(std::max(pitch.across * 2, 1));
+    ui->Label1->setFont(font);
+    ui->Label1->adjustSize();
+    ui->Label1->move(int((cell.column - 1.3) * pitch.across), int((cell.row - 1.8) * pitch.down));
+    ui->Label1->show();
+    ui->Label1->raise();
+    emit MarkedCellChanged();
+}

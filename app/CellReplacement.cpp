@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CellReplacement.h"
+#include "ui_CellReplacement.h"
+
+#include "CellLocator.h"
+#include "Engine.h"
+#include "MainWindow.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kTileSide = 50;
+constexpr int kSheetColumns = 4, kSheetRows = 8;
+
+/// Forwards the mouse over the candidate sheet to the window's handlers.
+class SheetMouse : public QObject {
+  public:
+    explicit SheetMouse(TForm3& form) : QObject(&form), form_(form) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonRelease) {
+            if (mouse->button() == Qt::LeftButton)
+                form_.ShowReplacement();
+        } else {
+            form_.MoveMouse(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TForm3& form_;
+};
+
+} // namespace
+
+TForm3::TForm3(TForm1& main, TForm2& locator)
+    : ui(std::make_unique<Ui::TForm3>()), main_(main), locator_(locator)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::Window);
+    move(10, 10);
+    ui->Image2->setMouseTracking(true);
+    ui->Image2->installEventFilter(new SheetMouse(*this));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { ReplaceCell(true); });
+    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { ReplaceCell(false); });
+    connect(&locator_, &TForm2::MarkedCellChanged, this, &TForm3::EnableReplace);
+    connect(&Timer1, &QTimer::timeout, this, &TForm3::HideOnTimer);
+    Timer1.start(500);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::HideOnTimer()
+{
+    if (!locator_.isVisible())
+        hide();
+}
+
+void TForm3::MoveMouse(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= kSheetColumns * kTileSide || y >= kSheetRows * kTileSide)
+        return;
+    candidate_ = x / kTileSide + y / kTileSide * kSheetColumns + 1;
+}
+
+void TForm3::ShowReplacement()
+{
+    if (candidate_ < 1)
+        return;
+    Engine& engine = main_.engine();
+    const int picture = engine.CandidateIndices[std::size_t(candidate_)];
+    if (picture < 1 || picture > engine.LibraryCount)
+        return;
+    engine.ShowCellPicture(picture, "TForm3.Image3", "TForm3.Label5");
+    replacement_ = picture;
+    EnableReplace();
+}
+
+void TForm3::ReplaceCell(bool everyCell)
+{
+    const auto& marked = locator_.MarkedCell();
+    if (replacing_ || !marked || replacement_ == 0)
+        return;
+    replacing_ = true;
+    ui->BitBtn1->setEnabled(false);
+    ui->BitBtn2->setEnabled(false);
+    const Engine::CellLocation cell = *marked;
+    // The redraw shows the new result in the locator, which forgets its mark: the cell
+    // stays marked, now showing its replacement.
+    if (main_.engine().ReplaceCell(cell, replacement_, everyCell) > 0)
+        locator_.MarkCell({cell.column, cell.row, replacement_});
+    replacing_ = false;
+    EnableReplace();
+}
+
+void TForm3::EnableReplace()
+{
+    const bool ready = !replacing_ && locator_.MarkedCell() && replacement_ != 0;
+    ui->BitBtn1->setEnabled(ready);
+    ui->BitBtn2->setEnabled(ready);
+}

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ViewerWindow.h"
+#include "ui_ViewerWindow.h"
+
+#include "Engine.h"
+#include "MainWindow.h"
+#include "PictureFile.h"
+#include "QtEngineHost.h"
+
+#include <QFileDialog>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kMaxZoom = 200;
+constexpr int kLayoutRoom = 25;
+constexpr const char* kSaveFilter =
+    "JPEG Image File (*.jpg);;All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)";
+
+} // namespace
+
+ViewerZoom FitToScreen(QSize screen, QSize margins, QSize picture)
+{
+    const int roomX = screen.width() - margins.width();
+    const int roomY = screen.height() - margins.height();
+    if (picture.isEmpty() || roomX <= 0 || roomY <= 0)
+        return {};
+    const float fit =
+        std::min(float(roomX) / float(picture.width()), float(roomY) / float(picture.height()));
+    // Zoom 0 would show nothing and leave nothing to drag.
+    const float fitZoom = std::max(fit * 100, 1.0f);
+    // Half the fit zoom, but never so high that the gauge cannot go below 100 %.
+    return {fitZoom, std::clamp(int(fit * 50), 1, 100), int(fitZoom)};
+}
+
+TForm7::TForm7(TForm1& main) : ui(std::make_unique<Ui::TForm7>()), main_(main)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::Window);
+    // The margins come from the designed layout, before the window is resized.
+    layout()->activate();
+    margins_ = QSize(width() - ui->ImgViewer->width() + kLayoutRoom,
+                     height() - ui->ImgViewer->height() + kLayoutRoom);
+    ui->GaugeBar1->SetMax(kMaxZoom);
+    ui->GaugeBar1->SetMin(1);
+    ui->GaugeBar1->SetPosition(100);
+    ConnectControls();
+}
+
+TForm7::~TForm7() = default;
+
+void TForm7::ConnectControls()
+{
+    ui->GaugeBar1->OnChange = [this](QWidget*) { ZoomInOut(); };
+    const std::array<QToolButton*, 7> buttons{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3,
+                                              ui->SpeedButton4, ui->SpeedButton5, ui->SpeedButton6,
+                                              ui->SpeedButton7};
+    for (int i = 0; i < int(buttons.size()); ++i)
+        connect(buttons[std::size_t(i)], &QToolButton::clicked, this,
+                [this, i] { FixedZoom(i + 1); });
+    connect(ui->SpeedButton8, &QToolButton::clicked, this, &TForm7::SaveImage);
+    TImgView32& view = *ui->ImgViewer;
+    view.OnMouseDown = [this](auto*, Qt::MouseButton button, auto, int x, int y, auto*) {
+        ImageMouseDown(button, x, y);
+    };
+    view.OnMouseMove = [this](auto*, auto, int x, int y, auto*) { ImageMouseMove(x, y); };
+    view.OnMouseUp = [this](auto*, Qt::MouseButton button, auto, int, int, auto*) {
+        ImageMouseUp(button);
+    };
+}
+
+void TForm7::FormInitiate()
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, 800, 600);
+    setGeometry(area);
+    showMaximized();
+    const TBitmap32& picture = ui->ImgViewer->Bitmap();
+    const ViewerZoom zoom =
+        FitToScreen(area.size(), margins_, QSize(picture.Width(), picture.Height()));
+    FitZoom = zoom.fitZoom;
+    ui->GaugeBar1->SetMin(zoom.gaugeMinimum);
+    ui->GaugeBar1->SetPosition(zoom.position);
+    ZoomInOut();
+}
+
+void TForm7::ZoomInOut()
+{
+    const int position = ui->GaugeBar1->Position();
+    ui->ImgViewer->SetScale(float(position) / 100);
+    ui->Label2->setText(QString::number(position) + "%");
+}
+
+void TForm7::FixedZoom(int button)
+{
+    const std::array<int, 7> zooms{50, 75, 100, 125, 150, int(FitZoom), kMaxZoom};
+    ui->GaugeBar1->SetPosition(zooms[std::size_t(std::clamp(button, 1, 7) - 1)]);
+    ZoomInOut();
+    ui->ImgViewer->setCursor(ui->GaugeBar1->Position() <= 100 ? Qt::ArrowCursor
+                                                              : Qt::PointingHandCursor);
+}
+
+void TForm7::ImageMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    lastDragPoint_ = QPoint(x, y);
+    dragging_ = true;
+    ui->ImgViewer->setCursor(Qt::SizeAllCursor);
+}
+
+void TForm7::ImageMouseMove(int x, int y)
+{
+    if (!dragging_)
+        return;
+    ui->ImgViewer->ScrollView(float(lastDragPoint_.x() - x), float(lastDragPoint_.y() - y));
+    lastDragPoint_ = QPoint(x, y);
+    ui->ImgViewer->update();
+}
+
+void TForm7::ImageMouseUp(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    dragging_ = false;
+    ui->ImgViewer->setCursor(Qt::ArrowCursor);
+}
+
+void TForm7::SaveImage()
+{
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), QString::fromStdString(main_.engine().ResultFolder), kSaveFilter);
+    if (!file.isEmpty())
+        SaveImageTo(file.toStdString());
+}
+
+bool TForm7::SaveImageTo(const std::string& fileName)
+{
+    const Engine& engine = main_.engine();
+    if (engine.ResultJpeg.IsEmpty()) {
+        main_.host().Warning("There is no result to save yet.");
+        return false;
+    }
+    if (const std::string error = SaveJpeg(engine.ResultJpeg, fileName, engine.ResultJpegQuality);
+        !error.empty()) {
+        main_.host().Warning(error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class TForm1;
+namespace Ui {
+class TForm7;
+}
+
+/// The zoom that fits a picture on the screen, in percent, and the zoom gauge's range
+/// and start position that follow from it.
+struct ViewerZoom {
+    float fitZoom = 100;  ///< the fit-to-screen zoom, at least 1 %
+    int gaugeMinimum = 1; ///< half the fit zoom, kept within 1..100
+    int position = 100;   ///< the fit zoom truncated
+};
+
+/// The zoom that shows a `picture` whole on a `screen` of which the window's frame and
+/// tool row take `margins`: the smaller of the two ratios in single precision, as
+/// percent. An empty picture or a screen no larger than the margins fits at 100 %.
+ViewerZoom FitToScreen(QSize screen, QSize margins, QSize picture);
+
+/// The viewer "Quorvex Viewer": the latest result (or post result) shown maximised
+/// with zoom from the fit-to-screen value up to 200 %, panned by dragging, and saved
+/// as JPEG. Widgets carry their documented names as objectName; `ui` holds them.
+class TForm7 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TForm7(TForm1& main);
+    ~TForm7() override;
+
+    std::unique_ptr<Ui::TForm7> ui;
+
+    /// Maximises the window on its screen and fits the shown picture into it: the
+    /// gauge's minimum and position follow the fit zoom.
+    void FormInitiate();
+    /// Zooms to the gauge's position and shows it in Label2 ("41%").
+    void ZoomInOut();
+    /// A fixed-zoom button, 1..7: 50, 75, 100, 125, 150 %, "Fit" and "Max" (200 %). The
+    /// pointer over the picture becomes a hand above 100 %.
+    void FixedZoom(int button);
+    /// Asks for a file in the result folder and saves the result there (`SaveImageTo`).
+    void SaveImage();
+    /// Writes the latest result as JPEG to `fileName`, whatever its extension; reports
+    /// a missing result or a failed write in a message box. Returns whether it wrote.
+    bool SaveImageTo(const std::string& fileName);
+
+    /// The fit-to-screen zoom in percent of the last `FormInitiate`.
+    float FitZoom = 100;
+
+  private:
+    void ConnectControls();
+    void ImageMouseDown(Qt::MouseButton button, int x, int y);
+    void ImageMouseMove(int x, int y);
+    void ImageMouseUp(Qt::MouseButton button);
+
+    TForm1& main_;
+    /// Frame and tool row round the view in the designed layout, with some room.
+    QSize margins_;
+    bool dragging_ = false;
+    QPoint lastDragPoint_;
+};
