@@ -9,6 +9,7 @@
 #include "IniManager.h"
 #include "LibraryRenameDialog.h"
 #include "MainWindow.h"
+#include "ManagerViews.h"
 #include "PortableFolder.h"
 
 #include <QCheckBox>
@@ -26,23 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Texts = std::vector<std::string>;
-
-Texts ItemTexts(const QListWidget* list)
-{
-    Texts texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.push_back(list->item(row)->text().toStdString());
-    return texts;
-}
-
-template <class T> T* Find(const QWidget& window, const char* name)
-{
-    T* control = window.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
 
 std::string CrLfLines(const Texts& lines)
 {

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FileText.h"
 #include "MainWindow.h"
+#include "ManagerViews.h"
 #include "PortableFolder.h"
 #include "RasterImage.h"
 #include "SettingsLists.h"
@@ -24,22 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using Texts = std::vector<std::string>;
-
-/// Each row of a mask view: its check mark ("+" or "-"), caption and factor texts.
-Texts Rows(const QTreeWidget* view)
-{
-    Texts rows;
-    for (int row = 0; row < view->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = view->topLevelItem(row);
-        std::string text = item->checkState(0) == Qt::Checked ? "+" : "-";
-        for (int column = 0; column < view->columnCount(); ++column)
-            text += " " + item->text(column).toStdString();
-        rows.push_back(text);
-    }
-    return rows;
-}
 
 std::array<float, 4> TableEntry(const Engine& engine, MaskList list, int position)
 {

@@ -5,6 +5,7 @@
 
 #include "FileText.h"
 #include "MainWindow.h"
+#include "ManagerViews.h"
 #include "PortableFolder.h"
 
 #include <QComboBox>
@@ -18,36 +19,12 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-Texts ItemTexts(const QListWidget* list)
-{
-    Texts texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.push_back(list->item(row)->text().toStdString());
-    return texts;
-}
-
 std::vector<bool> CheckMarks(const QListWidget* list)
 {
     std::vector<bool> marks;
     for (int row = 0; row < list->count(); ++row)
         marks.push_back(list->item(row)->checkState() == Qt::Checked);
     return marks;
-}
-
-/// Each row of a mask view: its check mark ("+" or "-"), caption and factor texts.
-Texts Rows(const QTreeWidget* view)
-{
-    Texts rows;
-    for (int row = 0; row < view->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = view->topLevelItem(row);
-        std::string text = item->checkState(0) == Qt::Checked ? "+" : "-";
-        for (int column = 0; column < view->columnCount(); ++column)
-            text += " " + item->text(column).toStdString();
-        rows.push_back(text);
-    }
-    return rows;
 }
 
 std::string Lines(int count)
@@ -58,12 +35,6 @@ std::string Lines(int count)
     return text;
 }
 
-template <class T> T* Find(const QWidget& window, const char* name)
-{
-    T* control = window.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
 QListWidget* List(const QWidget& window, const char* name)
 {
     return Find<QListWidget>(window, name);
