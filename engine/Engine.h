@@ -588,8 +588,9 @@ class Engine {
     void DefineMixer();
     /// "Mix !": mixes the pictures selected in both history lists at full size, shows
     /// the mix in "Image14" and saves it as the result folder's "Photo-Mix.jpg". Does
-    /// nothing before two pictures were loaded or while an abort is pending; a picture
-    /// that is missing or unreadable, or a result that cannot be saved, is reported.
+    /// nothing before two pictures were loaded, during a run or while an abort is
+    /// pending; a picture that is missing or unreadable, or a result that cannot be
+    /// saved, is reported.
     void CreateMix();
 
     EngineHost& Host() { return host_; }

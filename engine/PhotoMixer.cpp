@@ -199,7 +199,9 @@ void Engine::MixPreview()
 
 void Engine::CreateMix()
 {
-    if (MixPicturesLoaded < 2 || AbortRequested)
+    // A mix started from a run's message pump would take over the run's status and
+    // gauge: the mix waits until the run has ended.
+    if (MixPicturesLoaded < 2 || AbortRequested || EngineBusy)
         return;
     host_.SetStatus(" Creating Photo-Mix...");
     host_.PumpMessages();
