@@ -7,45 +7,11 @@
 #include "PictureFile.h"
 #include "Thumbnail.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 
 namespace {
-
-constexpr int kPreviewSide = 96;
-
-QLabel* NewLabel(QWidget* page, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), page);
-    label->setObjectName(name);
-    return label;
-}
-
-QLabel* NewPictureBox(QWidget* page, const char* name)
-{
-    QLabel* box = NewLabel(page, name, "");
-    box->setFixedSize(kPreviewSide, kPreviewSide);
-    box->setFrameShape(QFrame::StyledPanel);
-    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return box;
-}
-
-/// Adds a row of `picture` and the labels beside it at the foot of `page`'s layout.
-void AddPreviewRow(QWidget* page, QLabel* picture, std::initializer_list<QLabel*> labels)
-{
-    auto* row = new QHBoxLayout;
-    auto* texts = new QVBoxLayout;
-    for (QLabel* label : labels)
-        texts->addWidget(label);
-    texts->addStretch();
-    row->addLayout(texts);
-    row->addWidget(picture);
-    row->addStretch();
-    if (auto* column = qobject_cast<QBoxLayout*>(page->layout()))
-        column->addLayout(row);
-}
 
 QPixmap PixmapOf(Bitmap24 picture)
 {
@@ -77,13 +43,9 @@ void ShowFittedPicture(QLabel& label, const Bitmap24& picture, bool enlarge)
 }
 
 ManagerPreviews::ManagerPreviews(Ui::TForm6& ui)
-    : Image1(NewPictureBox(ui.TabSheet1, "Image1")),
-      Label10(NewLabel(ui.TabSheet1, "Label10", "Picture:")),
-      Image7(NewPictureBox(ui.TabSheet3, "Image7")), Label18(NewLabel(ui.TabSheet3, "Label18", "")),
-      Label19(NewLabel(ui.TabSheet3, "Label19", "Size: 0 x 0"))
+    : Image1(ui.Image1), Label10(ui.Label10), Image7(ui.Image7), Label18(ui.Label18),
+      Label19(ui.Label19)
 {
-    AddPreviewRow(ui.TabSheet1, Image1, {Label10});
-    AddPreviewRow(ui.TabSheet3, Image7, {Label18, Label19});
     for (QListWidget* list : {ui.CheckListBox1, ui.CheckListBox3, ui.ListBox4})
         connect(list, &QListWidget::itemClicked, this, [this, list] { ShowThumbnails(list); });
 }

@@ -26,7 +26,7 @@ std::string LoadProblem(const PictureLoad& load, const std::string& path);
 /// picture of the two history lists (`Image1`, its file name in `Label10`) on the file
 /// locations page, and the selected picture of the library check's valid entries
 /// (`ListBox4`) on the library page (`Image7`, its file name in `Label18`, its size in
-/// `Label19`). The preview widgets are made here and added at the foot of their pages.
+/// `Label19`).
 class ManagerPreviews : public QObject {
   public:
     explicit ManagerPreviews(Ui::TForm6& ui);
