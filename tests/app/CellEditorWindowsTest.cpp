@@ -9,6 +9,7 @@
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
 #include "QtEngineHost.h"
+#include "QuickRun.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
 #include "StartUp.h"
@@ -16,10 +17,8 @@
 #include "ViewerWindow.h"
 #include "WidgetInput.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -58,22 +57,11 @@ class EditorWindows : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder.AddLibrary("Colours", {{220, 30, 30},
-                                      {30, 220, 30},
-                                      {30, 30, 220},
-                                      {220, 220, 30},
-                                      {30, 220, 220},
-                                      {128, 128, 128}});
-        folder.AddSource("source.bmp", MakeNoise(96, 64));
+        AddColourLibraryAndSource(folder);
         StartUpResult result = StartUpResult::Ended;
         windows = CreateProgramWindows(folder.Paths(), result);
         ASSERT_EQ(result, StartUpResult::Ready);
-        Find<QComboBox>("ComboBox3")->setCurrentIndex(0);
-        Find<QComboBox>("ComboBox4")->setCurrentIndex(0);
-        Find<QComboBox>("ComboBox5")->setCurrentIndex(0);
-        Find<QLineEdit>("Edit2")->setText(QString::fromStdString(folder.Path("Results")));
-        Find<QCheckBox>("CheckBox27")->click();
-        Find<QCheckBox>("CheckBox7")->click();
+        ChooseQuickRunOptions(form(), folder);
     }
     template <class T> T* Find(const char* name) { return form().findChild<T*>(name); }
     TForm1& form() { return *windows.main; }

@@ -6,12 +6,10 @@
 #include "FileSystem.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
+#include "QuickRun.h"
 #include "TestPictures.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -22,23 +20,10 @@ class CreateFromWindow : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder.AddLibrary("Colours", {{220, 30, 30},
-                                      {30, 220, 30},
-                                      {30, 30, 220},
-                                      {220, 220, 30},
-                                      {30, 220, 220},
-                                      {128, 128, 128}});
-        folder.AddSource("source.bmp", MakeNoise(96, 64));
+        AddColourLibraryAndSource(folder);
         ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
         ASSERT_EQ(form.engine().LibraryCount, 6);
-
-        // Small cells on a small print at a low density: a quick run.
-        Find<QComboBox>("ComboBox3")->setCurrentIndex(0);
-        Find<QComboBox>("ComboBox4")->setCurrentIndex(0);
-        Find<QComboBox>("ComboBox5")->setCurrentIndex(0);
-        Find<QCheckBox>("CheckBox27")->click();
-        Find<QCheckBox>("CheckBox7")->click();
-        Find<QLineEdit>("Edit2")->setText(QString::fromStdString(folder.Path("Results")));
+        ChooseQuickRunOptions(form, folder);
         ASSERT_GT(form.engine().CellsAcross, 0);
     }
 
