@@ -50,13 +50,9 @@ std::string LoadMixPicture(const std::string& file, Bitmap24& picture)
 // The picture fitted into 151 x 151 with its proportions kept, at least one pixel a side.
 Bitmap24 MixThumbnail(const Bitmap24& picture)
 {
-    const double ratio = double(picture.Width()) / picture.Height();
-    int w = kThumbnailSide, h = kThumbnailSide;
-    if (ratio <= 1.0)
-        w = TruncToInt(kThumbnailSide * ratio);
-    else
-        h = TruncToInt(kThumbnailSide / ratio);
-    Bitmap24 thumbnail(std::max(w, 1), std::max(h, 1));
+    const FittedSize fitted =
+        FitIntoBox(picture.Width(), picture.Height(), kThumbnailSide, kThumbnailSide);
+    Bitmap24 thumbnail(std::max(fitted.width, 1), std::max(fitted.height, 1));
     StretchDraw(thumbnail, picture);
     return thumbnail;
 }

@@ -7,21 +7,23 @@
 
 #include <algorithm>
 
+FittedSize FitIntoBox(int width, int height, int boxWidth, int boxHeight)
+{
+    const double aspect = double(width) / height;
+    if (double(boxWidth) / boxHeight >= aspect)
+        return {TruncToInt(boxHeight * aspect), boxHeight};
+    return {boxWidth, TruncToInt(boxWidth / aspect)};
+}
+
 Thumbnail FitThumbnail(const Bitmap24& picture, int boxWidth, int boxHeight)
 {
     const int bw = std::max(boxWidth, 1), bh = std::max(boxHeight, 1);
-    const double aspect = double(picture.Width()) / picture.Height();
+    const FittedSize fitted = FitIntoBox(picture.Width(), picture.Height(), bw, bh);
     Thumbnail thumbnail;
-    if (double(bw) / bh >= aspect) {
-        thumbnail.fittedHeight = bh;
-        thumbnail.fittedWidth = TruncToInt(bh * aspect);
-    } else {
-        thumbnail.fittedWidth = bw;
-        thumbnail.fittedHeight = TruncToInt(bw / aspect);
-    }
+    thumbnail.fittedWidth = fitted.width;
+    thumbnail.fittedHeight = fitted.height;
     thumbnail.box = Bitmap24(bw, bh, kButtonFace);
-    StretchDraw(thumbnail.box, {0, 0, thumbnail.fittedWidth, thumbnail.fittedHeight}, picture,
-                picture.Bounds());
+    StretchDraw(thumbnail.box, {0, 0, fitted.width, fitted.height}, picture, picture.Bounds());
     return thumbnail;
 }
 

@@ -16,6 +16,15 @@ struct Thumbnail {
     Bitmap24 box;
 };
 
+/// The size a picture of `width` x `height` (both positive) takes in a box of
+/// `boxWidth` x `boxHeight`, its proportions kept: the box's height when the box is
+/// relatively as wide as the picture or wider, else the box's width; the other side
+/// truncated.
+struct FittedSize {
+    int width = 0, height = 0;
+};
+FittedSize FitIntoBox(int width, int height, int boxWidth, int boxHeight);
+
 /// `picture` (not empty) stretched into the fitted top-left part of a box of
 /// `boxWidth` x `boxHeight` (each at least 1).
 Thumbnail FitThumbnail(const Bitmap24& picture, int boxWidth, int boxHeight);
