@@ -4,6 +4,7 @@
 #include "Bitmap24.h"
 #include "Canvas.h"
 #include "EngineHost.h"
+#include "ProcessInfo.h"
 #include "ZeroedArray.h"
 
 #include <array>
@@ -246,6 +247,9 @@ class Engine {
     /// Whether reading and analysing a library seed the random generator from the
     /// clock; tests clear it to replay the draws of a seed set with SetRandomSeed.
     bool SeedFromClock = true;
+    /// The memory the system can still give, in megabytes (0: unknown); it bounds the
+    /// size of a source picture. Tests replace it.
+    std::function<int()> AvailableMemory = AvailableMemoryMegabytes;
 
     // --- Work bitmaps -----------------------------------------------------------------
     Bitmap24 SourceCopy, SourceBitmap, ScaledSource, ResultBitmap, PostResult, SubPictureSource,
@@ -513,8 +517,10 @@ class Engine {
     /// it and the viewer saves it.
     Bitmap24 ResultJpeg;
     /// The pre-filter previews: the unfiltered source ("Image30") and the same with the
-    /// recorded pre-filter steps applied ("Image32"). The source loader sets both.
+    /// recorded pre-filter steps applied ("Image32"). The source loader sets both, the
+    /// source reduced to at most `kPrefilterPreviewSide` pixels a side.
     Bitmap24 PrefilterOriginal, PrefilterPreview;
+    static constexpr int kPrefilterPreviewSide = 512;
     /// The 32 x 32 post-filter preview tiles, each showing its filter's steps so far:
     /// sharpen ("Image31"), contrast ("Image33"), lighten ("Image35"), saturation
     /// ("Image37").
