@@ -633,6 +633,9 @@ class Engine {
     void PrepareVideoFolder();
     bool SplitSource(RunOutcome& outcome);
     std::string StripFile(int part) const;
+    /// This run's own folder inside `TempFolder` for its strips, so that programs
+    /// sharing the folder never see each other's strips; empty when the run has none.
+    std::string runFolder_;
     void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);
