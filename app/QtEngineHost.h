@@ -22,7 +22,7 @@ class QtEngineHost : public EngineHost {
     void SetTitle(std::string_view text) override;
     void SetGlyph(std::string_view control, std::string_view resource) override;
     std::string LabelText(std::string_view control) override;
-    void ShowRunLog(const std::vector<std::string>& lines) override;
+    void AddRunLogLine(const std::string& line) override;
     void SetEnabled(std::string_view control, bool enabled) override;
     void SetCaption(std::string_view text) override;
     void SetLabel(std::string_view control, std::string_view text, TextColour colour) override;

@@ -49,7 +49,7 @@ class SilentHost : public EngineHost {
     void SetTitle(std::string_view) override {}
     void SetGlyph(std::string_view, std::string_view) override {}
     std::string LabelText(std::string_view) override { return ""; }
-    void ShowRunLog(const std::vector<std::string>&) override {}
+    void AddRunLogLine(const std::string&) override {}
     void SetEnabled(std::string_view, bool) override {}
     void SetCaption(std::string_view) override {}
     void SetLabel(std::string_view, std::string_view, TextColour) override {}

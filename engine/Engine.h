@@ -5,6 +5,7 @@
 #include "Canvas.h"
 #include "EngineHost.h"
 #include "ProcessInfo.h"
+#include "RunLogLines.h"
 #include "ZeroedArray.h"
 
 #include <array>
@@ -236,8 +237,9 @@ class Engine {
     std::string MasksFolder;
     /// Folder of the library list files, with a trailing "/".
     std::string LibrariesFolder;
-    /// The run log: one line per event of the current run, saved beside the result.
-    std::vector<std::string> RunLog;
+    /// The run log: one line per event, saved beside the result; every line shows in
+    /// the window's log list as soon as it is added.
+    RunLogLines RunLog;
     /// Full path of the settings file.
     std::string SettingsFile;
     /// The font of the text printed under results.

@@ -180,6 +180,8 @@ TEST_F(AnalysisFixture, UnreadablePicturesAreLoggedAndKeepTheirPlace)
     engine.AnalyseLibrary();
 
     ASSERT_EQ(engine.RunLog.size(), 4u);
+    // Shown at once, though no run is going on.
+    EXPECT_EQ(engine.RunLog, host.shownRunLog);
     EXPECT_EQ(engine.RunLog[0], "ERR: Cell file " + missing + " does not exist");
     const std::string unreadable[] = {empty, corrupt, text};
     for (std::size_t k = 0; k < 3; ++k) {

@@ -54,7 +54,7 @@ class RecordingHost : public EngineHost {
         return found == labels.end() ? std::string() : found->second;
     }
     std::vector<std::string> shownRunLog;
-    void ShowRunLog(const std::vector<std::string>& lines) override { shownRunLog = lines; }
+    void AddRunLogLine(const std::string& line) override { shownRunLog.push_back(line); }
     std::map<std::string, bool, std::less<>> enabled;
     void SetEnabled(std::string_view control, bool on) override
     {
