@@ -2,6 +2,7 @@
 // A run started from the window as a user starts it: options set through the widgets,
 // then a click on "Create !".
 #include "BuiltInPictures.h"
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "LayoutFaults.h"
@@ -29,7 +30,7 @@ class CreateFromWindow : public ::testing::Test {
         ASSERT_GT(form.engine().CellsAcross, 0);
     }
 
-    template <class T> T* Find(const char* name) { return form.findChild<T*>(name); }
+    template <class T> T* Find(Control control) { return Widget<T>(form, control); }
     static QImage Shown(const QPushButton* button)
     {
         return button->icon()
@@ -45,7 +46,7 @@ class CreateFromWindow : public ::testing::Test {
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
 };
 
 } // namespace
@@ -53,24 +54,25 @@ class CreateFromWindow : public ::testing::Test {
 TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 {
     form.show();
-    Find<QPushButton>("BitBtn3")->click();
+    Find<QPushButton>(Control::Create)->click();
     QCoreApplication::processEvents();
     // The labels and pictures a run fills still fit their page.
     EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
     SaveScreenshot(form, "after-run");
     // The preview button is ready, its caption no longer greyed.
-    EXPECT_TRUE(Find<QPushButton>("BitBtn6")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>("BitBtn6")->icon().isNull());
-    EXPECT_EQ(Find<QLabel>("Label64")->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(Find<QPushButton>(Control::Preview)->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(Control::Preview)->icon().isNull());
+    EXPECT_EQ(Find<QLabel>(Control::PreviewCaption)->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
 
     EXPECT_TRUE(FileExists(Result("source (Result).jpg")));
     EXPECT_TRUE(FileExists(Result("source.log")));
     EXPECT_FALSE(form.engine().EngineBusy);
-    EXPECT_EQ(form.Text("Label19"), "Create !");
+    EXPECT_EQ(form.Text(Control::CreateCaption), "Create !");
     // The progress gauge spans its panel and is empty again at rest.
     EXPECT_EQ(form.engine().GaugeFullWidth, 296);
-    EXPECT_EQ(Find<QWidget>("Gauge")->width(), 0);
-    EXPECT_GT(form.Items("ListBox1").size(), 5u);
+    EXPECT_EQ(Find<QWidget>(Control::Gauge)->width(), 0);
+    EXPECT_GT(form.Items(Control::RunLog).size(), 5u);
     Bitmap24 saved;
     ASSERT_TRUE(LoadAnyFile(Result("source (Result).jpg"), saved).Loaded());
     EXPECT_EQ(saved.Width(), form.engine().ResultWidth);
@@ -80,20 +82,20 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 // lines it held before the run.
 TEST_F(CreateFromWindow, TheLogListGrowsAsTheRunLogs)
 {
-    const std::vector<std::string> before = form.Items("ListBox1");
+    const std::vector<std::string> before = form.Items(Control::RunLog);
     std::vector<std::string> duringRun;
-    QTimer::singleShot(0, &form, [&] { duringRun = form.Items("ListBox1"); });
-    Find<QPushButton>("BitBtn3")->click();
+    QTimer::singleShot(0, &form, [&] { duringRun = form.Items(Control::RunLog); });
+    Find<QPushButton>(Control::Create)->click();
     ASSERT_GT(duringRun.size(), before.size());
     EXPECT_EQ(duringRun[before.size()].rfind("Source picture: ", 0), 0u);
-    const std::vector<std::string> after = form.Items("ListBox1");
+    const std::vector<std::string> after = form.Items(Control::RunLog);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_EQ(after.back(), "------------ End of mosaic creation ------------");
 }
 
 TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
 {
-    QPushButton* create = Find<QPushButton>("BitBtn3");
+    QPushButton* create = Find<QPushButton>(Control::Create);
     EXPECT_EQ(Shown(create), Glyph("Create"));
     // The timer fires at the run's first pump of the message queue.
     QImage duringRun;
@@ -108,7 +110,7 @@ TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
     EXPECT_FALSE(form.engine().EngineBusy);
     EXPECT_FALSE(form.engine().AbortRequested);
     EXPECT_FALSE(FileExists(Result("source (Result).jpg")));
-    EXPECT_EQ(form.Text("Label19"), "Create !");
+    EXPECT_EQ(form.Text(Control::CreateCaption), "Create !");
 
     // The window is ready for the next run, which finishes.
     create->click();
