@@ -72,11 +72,13 @@ class TCustomImgView32 : public TCustomImage32 {
     TRect ViewArea() const override;
     void SetScaleMode(TScaleMode value) override;
 
-    /// Fires after the user scrolled with the bars.
+    /// Fires after the user scrolled with the bars' buttons, track or handle.
     TControlEvent OnScroll;
 
   protected:
     virtual void FireScroll();
+    /// A bar's position changed, whatever moved it (mouse, wheel or code): the picture
+    /// follows, except inside `ScrollView` and `CenterOn`, which place it themselves.
     virtual void ScrollBarChanged(TCustomRangeBar& bar);
     /// Sets the bitmap offsets from the scroll positions (or centres the bitmap).
     virtual void PlaceImage();
