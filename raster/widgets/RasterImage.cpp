@@ -193,6 +193,11 @@ void TCustomImage32::NoteBitmapArea(const TRect& area, std::uint32_t info)
 void TCustomImage32::Invalidate()
 {
     cacheCurrent_ = false;
+    // Only the optimiser keeps track of the whole view between paints; without it the
+    // dirty rectangles hold the bitmap's changed areas alone, and a change of the view
+    // (placement, scale, colour) must repaint all of it.
+    if (!Optimizer().Enabled())
+        fullRepaintPending_ = true;
     TCustomPaintBox32::Invalidate();
 }
 

@@ -131,6 +131,16 @@ TEST(Image32, PartialRepaintModesRepaintChangesAndShowTheRest)
         EXPECT_EQ(shot.pixelColor(30, 30), QColor(0, 0, 255)) << "outside the changed area";
         EXPECT_EQ(shot.pixelColor(0, 39), QColor(0, 0, 255));
         EXPECT_EQ(image.DirtyRects().Count(), 0);
+
+        // A change of the whole view after a changed area repaints the whole view.
+        image.SetColor(QColor(255, 255, 0));
+        image.Bitmap().FillRect(0, 0, 2, 2, 0xFFFFFFFF);
+        image.SetScaleMode(smScale);
+        image.SetScale(0.5f);
+        image.render(&shot);
+        EXPECT_EQ(shot.pixelColor(0, 0), QColor(255, 255, 255));
+        EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 0, 255));
+        EXPECT_EQ(shot.pixelColor(30, 30), QColor(255, 255, 0)) << "the background";
     }
 }
 
