@@ -304,8 +304,6 @@ class TBitmap32Resampler : public TCustomResampler, public TPublishedProperties 
     /// Copies the bitmap's ClipRect for the reads that follow, up to `EndSampling`.
     void BeginSampling() override;
     void EndSampling() override;
-    /// Between `BeginSampling` and `EndSampling`.
-    bool Sampling() const { return sampling_; }
 
     /// A transformer sampling this resampler through `transformation`.
     virtual std::unique_ptr<TTransformer> CreateTransformer(TTransformation* transformation);

@@ -51,6 +51,7 @@ class TCustomImgView32 : public TCustomImage32 {
     /// Margin round the bitmap, in bitmap pixels.
     int OverSize() const { return overSize_; }
     void SetOverSize(int value);
+    /// The bars; their `OnChange` and `OnUserChange` belong to the view.
     TCustomRangeBar& HorzScrollBar() { return *horz_; }
     TCustomRangeBar& VertScrollBar() { return *vert_; }
 
