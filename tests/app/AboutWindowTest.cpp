@@ -213,6 +213,20 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
 }
 
+TEST(UpdateScheduling, AFirstStartChecksWhateverTheInterval)
+{
+    for (const char* interval : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(interval);
+        AboutFixture f({{"Settings", "UpdateInterval", interval}});
+        WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+
+        f.form.ShowDateTime();
+
+        EXPECT_EQ(f.answerer.boxes.size(), 1u) << "the up-to-date box of one check";
+        EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+    }
+}
+
 TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
 {
     PortableFolder folder;
