@@ -23,11 +23,13 @@ std::optional<std::string> TWebUpdater::InsideApplicationFolder(const std::strin
 bool TWebUpdater::EnsureFolder(const std::string& folder)
 {
     const std::string path = InApplicationFolder(folder);
-    if (DirectoryExists(path)) {
+    // A link out of the application folder is never followed to create folders.
+    const bool inside = folder.empty() || InsideApplicationFolder(folder);
+    if (inside && DirectoryExists(path)) {
         AddToLog("Checking if folder " + folder + " exists. --> OK.");
         return false;
     }
-    if (ForceDirectories(path)) {
+    if (inside && ForceDirectories(path)) {
         AddToLog("Creating " + folder + " folder.");
         return false;
     }
