@@ -54,7 +54,8 @@ std::string FileReplacement::Commit()
         std::error_code ec;
         if (fs::is_regular_file(fs::symlink_status(entry.target, ec))) {
             entry.aside = UniqueFileBeside(entry.target, ".old");
-            if (entry.aside.empty() || std::rename(entry.target.c_str(), entry.aside.c_str()) != 0) {
+            if (entry.aside.empty() ||
+                std::rename(entry.target.c_str(), entry.aside.c_str()) != 0) {
                 const std::string reason =
                     "cannot set " + entry.target + " aside: " + std::strerror(errno);
                 if (!entry.aside.empty())

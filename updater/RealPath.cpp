@@ -55,8 +55,8 @@ std::optional<std::string> RealPathInside(const std::string& folder, const std::
     const std::optional<fs::path> real = Resolved(root, relative);
     if (!real)
         return std::nullopt;
-    const auto [rootEnd, realPart] = std::mismatch(root.begin(), root.end(), real->begin(),
-                                                   real->end());
+    const auto [rootEnd, realPart] =
+        std::mismatch(root.begin(), root.end(), real->begin(), real->end());
     if (rootEnd != root.end() || realPart == real->end())
         return std::nullopt;
     return real->string();

@@ -30,8 +30,8 @@ std::string Quoted(const std::string& text)
 bool StartRestartScript(const std::string& script)
 {
     return QProcess::startDetached(
-        "/bin/sh", {QString::fromStdString(script),
-                    QString::number(QCoreApplication::applicationPid())});
+        "/bin/sh",
+        {QString::fromStdString(script), QString::number(QCoreApplication::applicationPid())});
 }
 
 bool TWebUpdater::CreateBatchFile()
@@ -55,7 +55,11 @@ bool TWebUpdater::CreateBatchFile()
         // The new copy keeps the permissions of the file it replaces (a program stays
         // executable) and takes its place in one rename.
         lines.push_back("mode=$(stat -c %a -- " + installed + " 2>/dev/null)");
-        lines.push_back("if cp -- " + Quoted(u + n) + " " + copy + " && { [ -z \"$mode\" ] || chmod \"$mode\" -- " + copy + "; } && mv -f -- " + copy + " " + installed + "; then :; else rm -f -- " + copy + "; [ -e " + installed + " ] || cp -- " + Quoted(b + n) + " " + installed + "; fi");
+        lines.push_back("if cp -- " + Quoted(u + n) + " " + copy +
+                        " && { [ -z \"$mode\" ] || chmod \"$mode\" -- " + copy +
+                        "; } && mv -f -- " + copy + " " + installed + "; then :; else rm -f -- " +
+                        copy + "; [ -e " + installed + " ] || cp -- " + Quoted(b + n) + " " +
+                        installed + "; fi");
     }
     // Only what the run downloaded goes, so that backups kept inside the updates
     // folder survive.

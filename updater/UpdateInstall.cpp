@@ -82,9 +82,9 @@ bool TWebUpdater::CheckDestinations()
             const UpdateFileEntry& entry = file.entry;
             if (Trimmed(entry.Name).empty())
                 continue;
-            for (const std::string& path : {UpdatesFolder + entry.Name,
-                                            versionBackupFolder_ + entry.Name,
-                                            entry.Destination + entry.Name}) {
+            for (const std::string& path :
+                 {UpdatesFolder + entry.Name, versionBackupFolder_ + entry.Name,
+                  entry.Destination + entry.Name}) {
                 if (InsideApplicationFolder(path))
                     continue;
                 AddToLog("Refusing a file outside the application folder: " + path);
@@ -169,7 +169,8 @@ bool TWebUpdater::CopyFileBetweenFolders(const std::string& fromFolder, const st
             return false;
         }
         if (CopyFileTo(*source, *target, true)) {
-            AddToLog("The File " + shownSource + "\n\r" + " --> has been copied to: " + shownTarget);
+            AddToLog("The File " + shownSource + "\n\r" +
+                     " --> has been copied to: " + shownTarget);
             return false;
         }
     }
@@ -212,7 +213,8 @@ bool TWebUpdater::InstallUpdates()
         const std::string installed = entry.Destination + entry.Name;
         const std::string shownSource = InApplicationFolder(UpdatesFolder + entry.Name);
         const std::string shownTarget = InApplicationFolder(installed);
-        const std::optional<std::string> source = InsideApplicationFolder(UpdatesFolder + entry.Name);
+        const std::optional<std::string> source =
+            InsideApplicationFolder(UpdatesFolder + entry.Name);
         const std::optional<std::string> target = InsideApplicationFolder(installed);
         std::string failure = "the file lies outside the application folder";
         if (source && target) {

@@ -49,8 +49,10 @@ Prologue PartsBeforeDeclaration(std::string_view document)
             part = {Kind::Other, "#comment", std::string(rest.substr(4, end - 7)), {}};
         } else if (rest.substr(0, 2) == "<?" && (end = rest.find("?>", 2)) != rest.npos) {
             end += 2;
-            part = {Kind::Other, std::string(rest.substr(2, rest.find_first_of(" \t\r\n?", 2) - 2)),
-                    {}, {}};
+            part = {Kind::Other,
+                    std::string(rest.substr(2, rest.find_first_of(" \t\r\n?", 2) - 2)),
+                    {},
+                    {}};
         } else {
             return {}; // no declaration follows: the document is read as it is
         }

@@ -122,8 +122,8 @@ class LocalHttpServer {
             head += "Transfer-Encoding: chunked\r\n";
         if (!Send(client, head + "\r\n"))
             return;
-        const std::size_t total = answer.endless ? kEndlessLimit
-                                                 : std::min(answer.cutAfter, answer.body.size());
+        const std::size_t total =
+            answer.endless ? kEndlessLimit : std::min(answer.cutAfter, answer.body.size());
         constexpr std::size_t kChunk = 64u << 10;
         const bool chunked = answer.framing == Framing::Chunked;
         for (std::size_t sent = 0; sent < total;) {
@@ -288,8 +288,8 @@ TEST(UpdateFaults, OnlyWholeDownloadsAreInstalled)
 TEST(UpdateFaults, AnEndlessDescriptionIsStoppedAtItsCap)
 {
     LocalHttpServer server(
-        {{"/Updates/QuorvexUpdate.xml", {"<!-- padding -->", Framing::CloseWithoutLength,
-                                         std::string::npos, true}}});
+        {{"/Updates/QuorvexUpdate.xml",
+          {"<!-- padding -->", Framing::CloseWithoutLength, std::string::npos, true}}});
     UpdateFolders f;
     f.updater.WebURL = server.Url() + "/Updates";
     f.updater.DeleteLogOnComplete = false;
@@ -335,7 +335,8 @@ TEST(UpdateFaults, AFailedInstallPutsEveryFileBack)
         // Once every file is downloaded, the disk fills up.
         std::unique_ptr<FileSizeLimit> limit;
         f.updater.OnChangeText = [&](TWebUpdater&, const std::string& text) {
-            if (c.fault == Fault::DiskFull && text.find("c.txt was successful.") != std::string::npos)
+            if (c.fault == Fault::DiskFull &&
+                text.find("c.txt was successful.") != std::string::npos)
                 limit = std::make_unique<FileSizeLimit>(200000);
         };
         const auto dataBefore = FilesUnder(f.app.File("Data"));
@@ -376,8 +377,8 @@ TEST(UpdateFaults, ADescriptionNamingAnOutsideFileIsRefusedWhole)
     EXPECT_FALSE(f.updater.CheckForUpdates());
 
     EXPECT_EQ(f.host.warnings.size(), 1u) << "one message";
-    EXPECT_NE(f.host.warnings.at(0).find("3002 file(s) outside the application folder, such as ../" +
-                                         escapee),
+    EXPECT_NE(f.host.warnings.at(0).find(
+                  "3002 file(s) outside the application folder, such as ../" + escapee),
               std::string::npos);
     EXPECT_TRUE(f.host.offers.empty());
     EXPECT_EQ(FilesUnder(f.app.Path()), std::vector<std::string>{"quorvex"});
@@ -406,11 +407,9 @@ TEST(UpdateFaults, LinksOutOfTheProgramFolderAreRefused)
         SCOPED_TRACE(c.name);
         TempFolder outside;
         WriteFileText(outside.File("x"), "outside x");
-        LocalHttpServer server(WebFolder(UpdateDescription({c.file, {"good.txt", "", "no"}}),
-                                         {{"x", "new x"},
-                                          {"link/x", "new x"},
-                                          {"current/x", "new x"},
-                                          {"good.txt", "good"}}));
+        LocalHttpServer server(WebFolder(
+            UpdateDescription({c.file, {"good.txt", "", "no"}}),
+            {{"x", "new x"}, {"link/x", "new x"}, {"current/x", "new x"}, {"good.txt", "good"}}));
         UpdateFolders f;
         f.updater.WebURL = server.Url() + "/Updates";
         fs::create_directories(f.app.File("Data"));

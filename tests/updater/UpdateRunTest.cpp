@@ -346,7 +346,8 @@ TEST(UpdateRun, PartsBeforeTheDeclarationAreToldAndPassedOver)
         EXPECT_EQ(f.updater.CheckForUpdates(), c.installs);
 
         EXPECT_EQ(f.AppHas("a.txt"), c.installs);
-        const auto xmlErrors = std::count(f.errors.begin(), f.errors.end(), TErrorMessage::emXmlError);
+        const auto xmlErrors =
+            std::count(f.errors.begin(), f.errors.end(), TErrorMessage::emXmlError);
         if (c.installs) {
             EXPECT_EQ(xmlErrors, c.description == body ? 0 : 1) << "told once";
             if (xmlErrors > 0) {
