@@ -39,7 +39,7 @@ bool TWebUpdater::CreateBatchFile()
     if (Halted())
         return false;
     AddToLog("Creating a batch file: " + batchFileName_);
-    const std::string u = UpdatesFolder, b = versionBackupFolder_;
+    const std::string& u = UpdatesFolder;
     std::error_code ec;
     const std::string workingFolder = std::filesystem::current_path(ec).string();
     // Every name below is relative to the application folder, where the script lies.
@@ -55,11 +55,9 @@ bool TWebUpdater::CreateBatchFile()
         // The new copy keeps the permissions of the file it replaces (a program stays
         // executable) and takes its place in one rename.
         lines.push_back("mode=$(stat -c %a -- " + installed + " 2>/dev/null)");
-        lines.push_back("if cp -- " + Quoted(u + n) + " " + copy +
+        lines.push_back("{ cp -- " + Quoted(u + n) + " " + copy +
                         " && { [ -z \"$mode\" ] || chmod \"$mode\" -- " + copy +
-                        "; } && mv -f -- " + copy + " " + installed + "; then :; else rm -f -- " +
-                        copy + "; [ -e " + installed + " ] || cp -- " + Quoted(b + n) + " " +
-                        installed + "; fi");
+                        "; } && mv -f -- " + copy + " " + installed + "; } || rm -f -- " + copy);
     }
     // Only what the run downloaded goes, so that backups kept inside the updates
     // folder survive.

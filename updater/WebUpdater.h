@@ -17,9 +17,9 @@
 
 /// The web updater: one call of `CheckForUpdates` fetches the update description from
 /// a web folder, compares its version with the program's, offers the update, downloads
-/// the listed files into the updates folder, backs up and installs them, writes a
-/// restart script for the files that can only be replaced once the program has ended,
-/// and cleans up. Every step is told as a status line, an entry of the update log, an
+/// the listed files into the updates folder, backs up and installs them (all of them or
+/// none), writes and starts a restart script for the files that can only be replaced
+/// once the program has ended, asks the program to end, and cleans up. Every step is told as a status line, an entry of the update log, an
 /// event and, when asked to, a message box.
 ///
 /// Folder names (`UpdatesFolder`, `BackupFolder`, the description's destinations) are
@@ -143,6 +143,7 @@ class TWebUpdater {
     double AppCurrentVer = 2.09;
     std::string ApplicationName;
     std::string Author;
+    /// Each run backs up into its sub-folder "Version " + the new version + "/".
     std::string BackupFolder = "Backup/";
     std::string Caption = "Checking for updates... Please wait.";
     std::string Company;
