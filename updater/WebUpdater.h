@@ -19,8 +19,8 @@
 /// a web folder, compares its version with the program's, offers the update, downloads
 /// the listed files into the updates folder, backs up and installs them (all of them or
 /// none), writes and starts a restart script for the files that can only be replaced
-/// once the program has ended, asks the program to end, and cleans up. Every step is told as a status line, an entry of the update log, an
-/// event and, when asked to, a message box.
+/// once the program has ended, asks the program to end, and cleans up. Every step is told as a
+/// status line, an entry of the update log, an event and, when asked to, a message box.
 ///
 /// Folder names (`UpdatesFolder`, `BackupFolder`, the description's destinations) are
 /// relative to the application folder, the folder of the program file; they use "/"
