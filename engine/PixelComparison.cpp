@@ -11,6 +11,7 @@
 #include "NumberText.h"
 #include "PatchSampling.h"
 #include "PictureFile.h"
+#include "QueryCells.h"
 #include "Random.h"
 #include "ShellSortWithIndex.h"
 
@@ -95,7 +96,7 @@ struct DifferenceSums {
 
 // Takes the sample grid and the mean-red key of picture i; a picture that could not be
 // read is logged, marked and gets an empty grid.
-void IndexPicture(Engine& engine, int i, const PreparedPicture& prepared, const SampleGrid& grid)
+void IndexPicture(Engine& engine, int i, PreparedPicture& prepared, const SampleGrid& grid)
 {
     std::uint8_t* samples =
         engine.ComparisonSamples.data() + Engine::kComparisonGridBytes * std::size_t(i);
@@ -108,6 +109,8 @@ void IndexPicture(Engine& engine, int i, const PreparedPicture& prepared, const 
     }
     engine.LibraryRedKeys[std::size_t(i)] =
         TruncToInt(SampleIntoGrid(prepared.picture, grid, samples) * 10000);
+    engine.FittedLibraryPictures.Keep(i, engine.CellFileNames[std::size_t(i)],
+                                      std::move(prepared.picture));
 }
 
 } // namespace
@@ -136,9 +139,10 @@ void Engine::IndexDatabase()
     // list).
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    FittedLibraryPictures.Start(CellWidth, CellHeight, n, true);
     for (int first = 1; first <= n; first += kIndexBatch) {
         const int last = std::min(n, first + kIndexBatch - 1);
-        const std::vector<PreparedPicture> batch =
+        std::vector<PreparedPicture> batch =
             PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
                                                          std::size_t(last - first + 1)),
                             fitting);
@@ -157,23 +161,23 @@ void Engine::IndexDatabase()
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
 }
 
-float Engine::TileStatistics(int column, int row, const Bitmap24& cellMask)
+PatchColour Engine::TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,
+                                   std::uint8_t* grid) const
 {
-    const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
-    const bool masked = !cellMask.IsEmpty() && cellMask.Width() >= CellBitmap.Width() &&
-                        cellMask.Height() >= CellBitmap.Height();
-    std::uint8_t* cellGrid = ComparisonSamples.data();
+    const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const bool masked = !cellMask.IsEmpty() && cellMask.Width() >= cell.Width() &&
+                        cellMask.Height() >= cell.Height();
     ColourSums inside, all;
-    for (int c = 0; c < grid.columns; ++c) {
-        for (int r = 0; r < grid.rows; ++r) {
-            const int x = c * grid.stepX, y = r * grid.stepY;
-            std::uint8_t* entry = cellGrid + EntryOffset(c, r);
-            if (x >= CellBitmap.Width() || y >= CellBitmap.Height()) {
+    for (int c = 0; c < points.columns; ++c) {
+        for (int r = 0; r < points.rows; ++r) {
+            const int x = c * points.stepX, y = r * points.stepY;
+            std::uint8_t* entry = grid + EntryOffset(c, r);
+            if (x >= cell.Width() || y >= cell.Height()) {
                 std::fill_n(entry, 3, std::uint8_t{0});
                 entry[3] = kOutside;
                 continue;
             }
-            const std::uint8_t* pixel = CellBitmap.ScanLine(y) + 3 * x;
+            const std::uint8_t* pixel = cell.ScanLine(y) + 3 * x;
             entry[0] = pixel[2];
             entry[1] = pixel[1];
             entry[2] = pixel[0];
@@ -187,15 +191,13 @@ float Engine::TileStatistics(int column, int row, const Bitmap24& cellMask)
     }
     if (inside.n == 0) {
         // The mask hides the whole cell: it is compared by all its points instead.
-        for (int c = 0; c < grid.columns; ++c)
-            for (int r = 0; r < grid.rows; ++r)
-                if (c * grid.stepX < CellBitmap.Width() && r * grid.stepY < CellBitmap.Height())
-                    cellGrid[EntryOffset(c, r) + 3] = kInside;
+        for (int c = 0; c < points.columns; ++c)
+            for (int r = 0; r < points.rows; ++r)
+                if (c * points.stepX < cell.Width() && r * points.stepY < cell.Height())
+                    grid[EntryOffset(c, r) + 3] = kInside;
         inside = all;
     }
-    const PatchColour mean = inside.Mean();
-    SetGridMeans(column, row, mean);
-    return float(mean.r);
+    return inside.Mean();
 }
 
 void Engine::QueryDatabase()
@@ -209,77 +211,71 @@ void Engine::QueryDatabase()
     MatchSum = 0;
     CandidateScores[0] = 0;
     CandidateIndices[0] = 0;
-    std::vector<float> meanDifferences(EngineLimits::kLibraryPictures + 1, 0.0f);
-    std::vector<std::uint32_t> inside;
-    inside.reserve(std::size_t(kSide) * kSide);
-    VisitQueryCells(options, [&](int column, int row, int) {
-        const int meanRed = int(TileStatistics(column, row, mask));
-        return ChooseByComparison(column, row, meanRed, options.quality, inside, meanDifferences);
-    });
+    VisitQueryCells(
+        options, false,
+        [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
+            thread_local std::vector<std::uint8_t> grid(kComparisonGridBytes);
+            cell.colour = TileStatistics(patch, mask, grid.data());
+            if (!SingleCellMode)
+                RankComparisonCandidates(grid.data(), options.quality, cell);
+        },
+        [&](const QueryCell& at, CellCandidates& cell) {
+            SetGridMeans(at.column, at.row, cell.colour);
+            if (SingleCellMode)
+                CellGrid[GridIndex(kLibraryNumber, at.column, at.row)] = 0;
+            else
+                MatchSum += PlaceRanked(at, cell, false, 0) / 2;
+        });
 }
 
-bool Engine::ChooseByComparison(int column, int row, int meanRed, int accuracy,
-                                std::vector<std::uint32_t>& inside,
-                                std::span<float> meanDifferences)
+void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid, int accuracy,
+                                      CellCandidates& cell) const
 {
     // The entries of the cell's grid inside the mask, within the library's grid.
+    thread_local std::vector<std::uint32_t> inside;
+    thread_local std::vector<float> differences;
     inside.clear();
-    const std::uint8_t* cellGrid = ComparisonSamples.data();
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     for (int c = 0; c < std::min(grid.columns, SampleGridColumns); ++c)
         for (int r = 0; r < std::min(grid.rows, SampleGridRows); ++r)
             if (cellGrid[EntryOffset(c, r) + 3] == kInside)
                 inside.push_back(EntryOffset(c, r));
-
-    int c = ScoreComparisonCandidates(CandidateWindow(meanRed, accuracy), inside, meanDifferences);
-    if (c < 0)
-        return false;
-    std::int32_t& entry = CellGrid[GridIndex(kLibraryNumber, column, row)];
-    if (SingleCellMode) {
-        entry = 0;
-        return true;
-    }
-    int n = ChoiceWindow(c);
-    if (c == 0) {
-        // Every picture near the cell's red is missing: the best of the rest.
-        c = ScoreComparisonCandidates({1, LibrarySize()}, inside, meanDifferences);
-        if (c < 0)
-            return false;
-        n = 0;
-    }
-    ShellSortWithIndex(CandidateScores, CandidateIndices, c);
-    entry = CandidateIndices[std::size_t(Random(n) + 1)];
-    MatchSum += meanDifferences[std::size_t(entry)] / 2;
-    return true;
-}
-
-int Engine::ScoreComparisonCandidates(CandidateRange window, std::span<const std::uint32_t> inside,
-                                      std::span<float> meanDifferences)
-{
-    const std::uint8_t* cellGrid = ComparisonSamples.data();
     const std::int64_t entries = std::int64_t(inside.size());
-    int c = 0;
-    for (int i = window.first; i <= window.last; ++i) {
-        if (PictureMissing[std::size_t(i)])
-            continue;
-        const std::uint8_t* pictureGrid = cellGrid + kComparisonGridBytes * std::size_t(i);
-        DifferenceSums red, green, blue;
-        for (const std::uint32_t at : inside) {
-            red.Add(std::abs(pictureGrid[at] - cellGrid[at]));
-            green.Add(std::abs(pictureGrid[at + 1] - cellGrid[at + 1]));
-            blue.Add(std::abs(pictureGrid[at + 2] - cellGrid[at + 2]));
+
+    CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
+    cell.wholeLibrary = false;
+    for (;;) {
+        cell.ranked.clear();
+        differences.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0.0f);
+        for (int i = window.first; i <= window.last; ++i) {
+            if (PictureMissing[std::size_t(i)])
+                continue;
+            const std::uint8_t* pictureGrid =
+                ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
+            DifferenceSums red, green, blue;
+            for (const std::uint32_t at : inside) {
+                red.Add(std::abs(pictureGrid[at] - cellGrid[at]));
+                green.Add(std::abs(pictureGrid[at + 1] - cellGrid[at + 1]));
+                blue.Add(std::abs(pictureGrid[at + 2] - cellGrid[at + 2]));
+            }
+            const double total = double(red.sum + green.sum + blue.sum);
+            cell.ranked.push_back(MakeRankKey(
+                TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
+                           blue.Deviation(entries)),
+                i));
+            differences[std::size_t(i - window.first)] =
+                float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
         }
-        const double total = double(red.sum + green.sum + blue.sum);
-        ++c;
-        CandidateScores[std::size_t(c)] =
-            TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
-                       blue.Deviation(entries));
-        CandidateIndices[std::size_t(c)] = i;
-        meanDifferences[std::size_t(i)] =
-            float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
-        host_.PumpMessages();
-        if (AbortRequested)
-            return -1;
+        cell.count = int(cell.ranked.size());
+        if (cell.count > 0 || cell.wholeLibrary)
+            break;
+        // Every picture near the cell's red is missing: the best of the rest.
+        window = {1, LibrarySize()};
+        cell.wholeLibrary = true;
     }
-    return c;
+    cell.best = RankBest(cell.ranked, ChoiceReach(cell.count, false, cell.wholeLibrary));
+    cell.meanDifferences.resize(std::size_t(cell.best));
+    for (int i = 0; i < cell.best; ++i)
+        cell.meanDifferences[std::size_t(i)] =
+            differences[std::size_t(RankPosition(cell.ranked[std::size_t(i)]) - window.first)];
 }
