@@ -25,6 +25,7 @@ constexpr int kFirstBatch = 32;
 constexpr int kSmallestBatch = 8;
 constexpr int kLargestBatch = 8192;
 constexpr std::int64_t kBatchMs = 15;
+constexpr RankKey kNeverRanked = ~RankKey{0};
 
 } // namespace
 
@@ -181,11 +182,16 @@ void Engine::RankColourCandidates(const PatchColour& patch, CandidateRange windo
         differences.resize(std::size_t(size));
         ScoreSignatures(patch, planes, window.first, window.last, scoring, scores.data(),
                         differences.data());
-        cell.ranked.clear();
-        for (int i = 0; i < size; ++i)
-            if (!PictureMissing[std::size_t(window.first + i)])
-                cell.ranked.push_back(MakeRankKey(scores[std::size_t(i)], window.first + i));
-        cell.count = int(cell.ranked.size());
+        // Missing pictures rank after every other, where no choice reaches.
+        cell.ranked.resize(std::size_t(size));
+        int missing = 0;
+        for (int i = 0; i < size; ++i) {
+            const bool gone = PictureMissing[std::size_t(window.first + i)];
+            cell.ranked[std::size_t(i)] =
+                gone ? kNeverRanked : MakeRankKey(scores[std::size_t(i)], window.first + i);
+            missing += gone;
+        }
+        cell.count = size - missing;
         if (cell.count > 0 || cell.wholeLibrary)
             break;
         // Every picture near the cell's red is missing: the best of the rest.

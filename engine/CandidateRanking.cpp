@@ -75,6 +75,14 @@ int RankBest(std::vector<RankKey>& keys, int wanted)
     const auto k = std::ptrdiff_t(std::clamp(wanted, 0, int(keys.size())));
     if (k == 0)
         return 0;
+    if (k == 1) {
+        // The commonest case, the best alone: one pass that vectorises, one to find it.
+        RankKey best = keys.front();
+        for (const RankKey key : keys)
+            best = std::min(best, key);
+        std::iter_swap(keys.begin(), std::find(keys.begin(), keys.end(), best));
+        return 1;
+    }
     if (k < std::ptrdiff_t(keys.size()))
         std::nth_element(keys.begin(), keys.begin() + (k - 1), keys.end());
     std::sort(keys.begin(), keys.begin() + k);

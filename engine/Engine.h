@@ -788,8 +788,10 @@ class Engine {
 
     // Pixel comparison.
     /// Ranks the pictures of the cell's mean-red window that are not missing by their
-    /// sample grids against `cellGrid`, at the entries inside its mask.
-    void RankComparisonCandidates(const std::uint8_t* cellGrid, int accuracy,
+    /// sample grids against `cellGrid`, at the entries inside its mask. `library` holds
+    /// the compared part of every picture's grid, packed by position.
+    void RankComparisonCandidates(const std::uint8_t* cellGrid,
+                                  std::span<const std::uint8_t> library, int accuracy,
                                   CellCandidates& cell) const;
 
     // Cell editing.

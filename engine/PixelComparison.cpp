@@ -74,14 +74,9 @@ double SampleIntoGrid(const Bitmap24& cell, const SampleGrid& grid, std::uint8_t
     return sums.Mean().r;
 }
 
-// Running sums of one channel's differences: enough for their mean and deviation.
+// The sums of one channel's differences: enough for their mean and deviation.
 struct DifferenceSums {
     std::int64_t sum = 0, squares = 0;
-    void Add(int d)
-    {
-        sum += d;
-        squares += d * d;
-    }
     double Mean(std::int64_t n) const { return n > 0 ? double(sum) / double(n) : 0; }
     // Standard deviation with divisor n - 1; a single entry's deviation is the entry
     // itself, and none gives 0.
@@ -93,6 +88,57 @@ struct DifferenceSums {
         return std::sqrt(std::max(variance, 0.0));
     }
 };
+
+/// Per channel, the sums and the sums of squares of the absolute differences between
+/// two sample grids at the entries inside the mask.
+struct GridDifferences {
+    std::int64_t sums[3] = {}, squares[3] = {};
+};
+
+// The `columns` x `rows` entries of `grid` that a query compares, column after column
+// with no gap, so that comparing one picture reads one small block of memory.
+void PackGrid(const std::uint8_t* grid, int columns, int rows, std::uint8_t* packed)
+{
+    for (int c = 0; c < columns; ++c)
+        std::copy_n(grid + EntryOffset(c, 0), 4 * rows, packed + 4 * rows * c);
+}
+
+// Compares two packed grids entry by entry over `columns` x `rows`. `inside` holds a
+// byte mask packed as they are: 0xFF for the red, green and blue of an entry inside
+// the mask, 0 elsewhere. The differences are added
+// up per byte of a column, over the columns, in loops without branches that vectorise,
+// and only then per channel; no sum can pass 32 bits (48 columns of at most 255
+// squared).
+__attribute__((target_clones("avx2", "default"))) GridDifferences
+CompareGrids(const std::uint8_t* picture, const std::uint8_t* cell, const std::uint8_t* inside,
+             int columns, int rows)
+{
+    constexpr int kColumnBytes = 4 * kSide;
+    const int used = 4 * rows;
+    std::uint32_t sums[kColumnBytes], squares[kColumnBytes];
+    std::fill_n(sums, used, 0u);
+    std::fill_n(squares, used, 0u);
+    for (int c = 0; c < columns; ++c) {
+        const std::uint8_t* p = picture + used * c;
+        const std::uint8_t* q = cell + used * c;
+        const std::uint8_t* m = inside + used * c;
+        for (int j = 0; j < used; ++j) {
+            const std::uint8_t high = std::max(p[j], q[j]), low = std::min(p[j], q[j]);
+            const std::uint32_t d = std::uint8_t(high - low) & m[j];
+            sums[j] += d;
+            squares[j] += d * d;
+        }
+    }
+    GridDifferences total;
+    for (int j = 0; j < used; ++j) {
+        const int ch = j % 4;
+        if (ch < 3) {
+            total.sums[ch] += sums[j];
+            total.squares[ch] += squares[j];
+        }
+    }
+    return total;
+}
 
 // Takes the sample grid and the mean-red key of picture i; a picture that could not be
 // read is logged, marked and gets an empty grid.
@@ -211,13 +257,21 @@ void Engine::QueryDatabase()
     MatchSum = 0;
     CandidateScores[0] = 0;
     CandidateIndices[0] = 0;
+    const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const int columns = std::min(points.columns, SampleGridColumns);
+    const int rows = std::min(points.rows, SampleGridRows);
+    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
+    std::vector<std::uint8_t> library(packedBytes * (std::size_t(LibrarySize()) + 1));
+    for (int i = 1; i <= LibrarySize(); ++i)
+        PackGrid(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
+                 library.data() + packedBytes * std::size_t(i));
     VisitQueryCells(
         options, false,
         [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
             thread_local std::vector<std::uint8_t> grid(kComparisonGridBytes);
             cell.colour = TileStatistics(patch, mask, grid.data());
             if (!SingleCellMode)
-                RankComparisonCandidates(grid.data(), options.quality, cell);
+                RankComparisonCandidates(grid.data(), library, options.quality, cell);
         },
         [&](const QueryCell& at, CellCandidates& cell) {
             SetGridMeans(at.column, at.row, cell.colour);
@@ -228,19 +282,27 @@ void Engine::QueryDatabase()
         });
 }
 
-void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid, int accuracy,
+void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
+                                      std::span<const std::uint8_t> library, int accuracy,
                                       CellCandidates& cell) const
 {
-    // The entries of the cell's grid inside the mask, within the library's grid.
-    thread_local std::vector<std::uint32_t> inside;
+    // The cell's grid within the library's, packed as the library is, and which of its
+    // bytes are compared: the red, green and blue of the entries inside the mask.
+    thread_local std::vector<std::uint8_t> packed(kComparisonGridBytes);
+    thread_local std::vector<std::uint8_t> inside(kComparisonGridBytes);
     thread_local std::vector<float> differences;
-    inside.clear();
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
-    for (int c = 0; c < std::min(grid.columns, SampleGridColumns); ++c)
-        for (int r = 0; r < std::min(grid.rows, SampleGridRows); ++r)
-            if (cellGrid[EntryOffset(c, r) + 3] == kInside)
-                inside.push_back(EntryOffset(c, r));
-    const std::int64_t entries = std::int64_t(inside.size());
+    const int columns = std::min(grid.columns, SampleGridColumns);
+    const int rows = std::min(grid.rows, SampleGridRows);
+    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
+    PackGrid(cellGrid, columns, rows, packed.data());
+    std::int64_t entries = 0;
+    for (std::size_t at = 0; at < packedBytes; at += 4) {
+        const bool in = packed[at + 3] == kInside;
+        std::fill_n(inside.data() + at, 3, in ? 0xFF : 0x00);
+        inside[at + 3] = 0;
+        entries += in;
+    }
 
     CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
     cell.wholeLibrary = false;
@@ -250,14 +312,12 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid, int accuracy
         for (int i = window.first; i <= window.last; ++i) {
             if (PictureMissing[std::size_t(i)])
                 continue;
-            const std::uint8_t* pictureGrid =
-                ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
-            DifferenceSums red, green, blue;
-            for (const std::uint32_t at : inside) {
-                red.Add(std::abs(pictureGrid[at] - cellGrid[at]));
-                green.Add(std::abs(pictureGrid[at + 1] - cellGrid[at + 1]));
-                blue.Add(std::abs(pictureGrid[at + 2] - cellGrid[at + 2]));
-            }
+            const GridDifferences d =
+                CompareGrids(library.data() + packedBytes * std::size_t(i), packed.data(),
+                             inside.data(), columns, rows);
+            const DifferenceSums red{d.sums[0], d.squares[0]};
+            const DifferenceSums green{d.sums[1], d.squares[1]};
+            const DifferenceSums blue{d.sums[2], d.squares[2]};
             const double total = double(red.sum + green.sum + blue.sum);
             cell.ranked.push_back(MakeRankKey(
                 TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +

@@ -67,9 +67,12 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
     if (going())
         OutputPart(options, outcome);
 
-    // Undo seam, canvas and blending for whatever comes next.
-    ScaledSource.SetSize(ResultWidth, ResultHeight);
-    StretchDraw(ScaledSource, SourceBitmap);
+    // Undo seam, canvas and blending for whatever comes after the run; a later part
+    // scales its own strip.
+    if (CurrentPart == PartCount) {
+        ScaledSource.SetSize(ResultWidth, ResultHeight);
+        StretchDraw(ScaledSource, SourceBitmap);
+    }
     if (PartCount > 1)
         DeleteFile(StripFile(n));
 }
@@ -111,8 +114,12 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
     if (PreviewMode != 0)
         return;
 
-    ResultJpeg = ResultBitmap;
-    PostResult = ResultBitmap;
+    // The saved picture and the post stage's copy are the last part's: earlier parts
+    // would only be copied to be overwritten.
+    if (CurrentPart == PartCount) {
+        ResultJpeg = ResultBitmap;
+        PostResult = ResultBitmap;
+    }
     SourceFileName = options.sourceFile;
     if (options.differentSaveLocation)
         ResultFolder = options.saveLocation;
