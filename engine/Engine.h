@@ -637,6 +637,8 @@ class Engine {
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);
     void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
+    /// Saves the result file of the part, with "Autosave".
+    void SaveResultFile(const MosaicOptions& options, RunOutcome& outcome);
     std::string ResultFilePath(const std::string& extension) const;
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
