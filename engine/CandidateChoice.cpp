@@ -20,10 +20,11 @@ namespace {
 
 constexpr int kRandomVariation = 40; // the variation "random": all pictures but two
 // Query batches: the first is small, later ones are sized to take about kBatchMs, well
-// inside the 50 ms the window may wait for a pump.
+// inside the 50 ms the window may wait for a pump. The largest bounds the memory a
+// batch holds when every candidate is within reach (the "random" variation).
 constexpr int kFirstBatch = 32;
 constexpr int kSmallestBatch = 8;
-constexpr int kLargestBatch = 8192;
+constexpr int kLargestBatch = 1024;
 constexpr std::int64_t kBatchMs = 15;
 constexpr RankKey kNeverRanked = ~RankKey{0};
 
@@ -172,6 +173,7 @@ void Engine::RankColourCandidates(const PatchColour& patch, CandidateRange windo
 {
     thread_local std::vector<std::int32_t> scores;
     thread_local std::vector<float> differences;
+    thread_local std::vector<RankKey> keys;
     const ColorPlanes& p = LibraryColorPlanes;
     const SignaturePlanes planes{p.red.data(),       p.green.data(),     p.blue.data(),
                                  p.hue.data(),       p.lightness.data(), p.saturation.data()};
@@ -183,11 +185,11 @@ void Engine::RankColourCandidates(const PatchColour& patch, CandidateRange windo
         ScoreSignatures(patch, planes, window.first, window.last, scoring, scores.data(),
                         differences.data());
         // Missing pictures rank after every other, where no choice reaches.
-        cell.ranked.resize(std::size_t(size));
+        keys.resize(std::size_t(size));
         int missing = 0;
         for (int i = 0; i < size; ++i) {
             const bool gone = PictureMissing[std::size_t(window.first + i)];
-            cell.ranked[std::size_t(i)] =
+            keys[std::size_t(i)] =
                 gone ? kNeverRanked : MakeRankKey(scores[std::size_t(i)], window.first + i);
             missing += gone;
         }
@@ -198,9 +200,11 @@ void Engine::RankColourCandidates(const PatchColour& patch, CandidateRange windo
         window = {1, LibrarySize()};
         cell.wholeLibrary = true;
     }
-    cell.best = RankBest(cell.ranked, reach(cell.count, cell.wholeLibrary));
-    cell.meanDifferences.resize(std::size_t(cell.best));
-    for (int i = 0; i < cell.best; ++i)
+    // A batch keeps only the candidates its choices can reach.
+    const int best = RankBest(keys, reach(cell.count, cell.wholeLibrary));
+    cell.ranked.assign(keys.begin(), keys.begin() + best);
+    cell.meanDifferences.resize(std::size_t(best));
+    for (int i = 0; i < best; ++i)
         cell.meanDifferences[std::size_t(i)] =
             differences[std::size_t(RankPosition(cell.ranked[std::size_t(i)]) - window.first)];
 }
@@ -208,7 +212,8 @@ void Engine::RankColourCandidates(const PatchColour& patch, CandidateRange windo
 float Engine::PlaceRanked(const QueryCell& at, const CellCandidates& cell, bool apart,
                           int distance)
 {
-    for (int i = 0; i < cell.best; ++i) {
+    const int best = int(cell.ranked.size());
+    for (int i = 0; i < best; ++i) {
         CandidateScores[std::size_t(i + 1)] = RankScore(cell.ranked[std::size_t(i)]);
         CandidateIndices[std::size_t(i + 1)] = RankPosition(cell.ranked[std::size_t(i)]);
     }
@@ -218,7 +223,7 @@ float Engine::PlaceRanked(const QueryCell& at, const CellCandidates& cell, bool 
         ChooseApart(cell.count, at.column, at.row, n, distance);
     else
         entry = CandidateIndices[std::size_t(Random(n) + 1)];
-    for (int i = 0; i < cell.best; ++i)
+    for (int i = 0; i < best; ++i)
         if (RankPosition(cell.ranked[std::size_t(i)]) == entry)
             return cell.meanDifferences[std::size_t(i)];
     return 0;

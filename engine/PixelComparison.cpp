@@ -291,6 +291,7 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     thread_local std::vector<std::uint8_t> packed(kComparisonGridBytes);
     thread_local std::vector<std::uint8_t> inside(kComparisonGridBytes);
     thread_local std::vector<float> differences;
+    thread_local std::vector<RankKey> keys;
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(grid.columns, SampleGridColumns);
     const int rows = std::min(grid.rows, SampleGridRows);
@@ -307,7 +308,7 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
     cell.wholeLibrary = false;
     for (;;) {
-        cell.ranked.clear();
+        keys.clear();
         differences.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0.0f);
         for (int i = window.first; i <= window.last; ++i) {
             if (PictureMissing[std::size_t(i)])
@@ -319,23 +320,24 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
             const DifferenceSums green{d.sums[1], d.squares[1]};
             const DifferenceSums blue{d.sums[2], d.squares[2]};
             const double total = double(red.sum + green.sum + blue.sum);
-            cell.ranked.push_back(MakeRankKey(
+            keys.push_back(MakeRankKey(
                 TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
                            blue.Deviation(entries)),
                 i));
             differences[std::size_t(i - window.first)] =
                 float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
         }
-        cell.count = int(cell.ranked.size());
+        cell.count = int(keys.size());
         if (cell.count > 0 || cell.wholeLibrary)
             break;
         // Every picture near the cell's red is missing: the best of the rest.
         window = {1, LibrarySize()};
         cell.wholeLibrary = true;
     }
-    cell.best = RankBest(cell.ranked, ChoiceReach(cell.count, false, cell.wholeLibrary));
-    cell.meanDifferences.resize(std::size_t(cell.best));
-    for (int i = 0; i < cell.best; ++i)
+    const int best = RankBest(keys, ChoiceReach(cell.count, false, cell.wholeLibrary));
+    cell.ranked.assign(keys.begin(), keys.begin() + best);
+    cell.meanDifferences.resize(std::size_t(best));
+    for (int i = 0; i < best; ++i)
         cell.meanDifferences[std::size_t(i)] =
             differences[std::size_t(RankPosition(cell.ranked[std::size_t(i)]) - window.first)];
 }

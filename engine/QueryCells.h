@@ -18,7 +18,6 @@ struct CellCandidates {
     int count = 0;             ///< how many pictures were scored (c)
     bool wholeLibrary = false; ///< every picture near the cell's red was missing: the
                                ///< whole library was scored and only the best counts
-    std::vector<RankKey> ranked; ///< the best `best` candidates first, in rank order
-    int best = 0;
-    std::vector<float> meanDifferences; ///< of the first `best`, by rank
+    std::vector<RankKey> ranked;        ///< the candidates a choice can reach, in rank order
+    std::vector<float> meanDifferences; ///< of the ranked candidates, by rank
 };

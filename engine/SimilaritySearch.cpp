@@ -118,9 +118,9 @@ void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
                          [&](int, bool) { return layout.columns * layout.rows; }, ranked);
     CandidateScores[0] = 0;
     CandidateIndices[0] = 0;
-    for (int i = 0; i < ranked.best; ++i) {
-        CandidateScores[std::size_t(i + 1)] = RankScore(ranked.ranked[std::size_t(i)]);
-        CandidateIndices[std::size_t(i + 1)] = RankPosition(ranked.ranked[std::size_t(i)]);
+    for (std::size_t i = 0; i < ranked.ranked.size(); ++i) {
+        CandidateScores[i + 1] = RankScore(ranked.ranked[i]);
+        CandidateIndices[i + 1] = RankPosition(ranked.ranked[i]);
     }
     const int c = ranked.count;
     DrawTileSheet(caller, c, colour, options);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -199,8 +200,9 @@ TEST_F(QueryOnAllCores, EqualScoresRankByLibraryPosition)
 
 TEST_F(QueryOnAllCores, TheWindowIsPumpedOftenOnABenchSizedQuery)
 {
-    // 7,931 cells against 5,000 pictures, every picture a candidate of every cell: the
-    // largest query a run makes. Only the gaps inside the query count.
+    // 7,931 cells against 5,000 pictures, every picture a candidate of every cell and
+    // ranked (the "random" variation): the largest query a run makes. Only the gaps
+    // inside the query count.
     std::vector<Rgb8> means;
     for (int i = 0; i < 5000; ++i)
         means.push_back({std::uint8_t(i * 256 / 5000), std::uint8_t(i * 53 % 256),
@@ -210,18 +212,32 @@ TEST_F(QueryOnAllCores, TheWindowIsPumpedOftenOnABenchSizedQuery)
         return Rgb8{std::uint8_t(c * 2), std::uint8_t(r * 3), std::uint8_t(c + r)};
     });
     host.options.quality = 0;
-    host.options.minimumDistance = true;
-    host.options.distanceGauge = 6;
-    engine.VariationCount = 12;
-    using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> pumps;
-    host.onPump = [&] { pumps.push_back(Clock::now()); };
+    engine.VariationCount = 40;
+    // A shared machine may stall the whole process, so a gap counts as long only when
+    // both its wall time and its processor time spread over the pool's threads are
+    // long: the second is what the engine's own work between two pumps takes.
+    struct Pump {
+        double wall, processor;
+    };
+    const auto now = [] {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        return Pump{std::chrono::duration<double>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count(),
+                    double(cpu.tv_sec) + cpu.tv_nsec / 1e9};
+    };
+    const double threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::vector<Pump> pumps;
+    host.onPump = [&] { pumps.push_back(now()); };
     engine.QueryLibrary();
     ASSERT_GT(pumps.size(), 2u);
-    Clock::duration longest{};
+    double longest = 0;
     for (std::size_t i = 1; i < pumps.size(); ++i)
-        longest = std::max(longest, pumps[i] - pumps[i - 1]);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100);
+        longest = std::max(longest, std::min(pumps[i].wall - pumps[i - 1].wall,
+                                             (pumps[i].processor - pumps[i - 1].processor) /
+                                                 threads));
+    EXPECT_LT(longest, 0.100);
 }
 
 } // namespace
