@@ -2,12 +2,17 @@
 // Times the library analysis: pictures per second over a folder of pictures analysed
 // as a library with 48-pixel square cells, and, when metapixel-prepare is on the PATH,
 // that program preparing the same pictures at the same size in the same run. Then
-// times a whole run with that library, from the query to the saved JPEG.
+// times a whole run with that library, from the query to the saved JPEG, its cell
+// rendering alone, the same run by pixel comparison, and, when metapixel is on the
+// PATH, metapixel making the same mosaic from the same pictures.
 //
-// Usage: quorvex-bench [--generate N] [folder]
-//   --generate N  writes N varied 320 x 240 JPEG pictures (always the same ones) into
-//                 a temporary folder, removed at the end, and times those
-//   folder        times the ".jpg", ".jpeg" and ".bmp" pictures of this folder
+// Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE]
+//   --generate N    writes N varied 320 x 240 JPEG pictures (always the same ones) into
+//                   a temporary folder, removed at the end, and times those
+//   --library DIR   times the ".jpg", ".jpeg" and ".bmp" pictures of this folder (a
+//                   bare DIR does the same)
+//   --source FILE   the source picture of the runs (default: the first picture)
+#include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
@@ -160,11 +165,38 @@ double AnalysisSeconds(const std::vector<std::string>& paths, const std::string&
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A whole run end to end, to the saved JPEG: the first library picture, enlarged, as
-// the source of an A4 mosaic at 600 dpi with 48-pixel cells (two parts).
-double WholeRunSeconds(const std::vector<std::string>& paths, const std::string& work, int& cells)
+// The engine's windows for a timed run: nothing is shown, but the time spent drawing
+// the cells (from " Building photo mosaic..." to the next status) is added up.
+class RenderTimingHost : public SilentHost {
+  public:
+    double renderSeconds = 0;
+    void SetStatus(std::string_view text) override
+    {
+        const auto now = Clock::now();
+        if (rendering_)
+            renderSeconds += std::chrono::duration<double>(now - renderStart_).count();
+        rendering_ = text == " Building photo mosaic...";
+        renderStart_ = now;
+    }
+
+  private:
+    bool rendering_ = false;
+    Clock::time_point renderStart_;
+};
+
+struct RunMeasure {
+    int cells = 0, width = 0, height = 0;
+    double seconds = 0, renderSeconds = 0;
+};
+
+// A whole run end to end, to the saved JPEG: `source` (enlarged) as the source of an
+// A4 mosaic at 600 dpi with 48-pixel cells (two parts). With `scaledSource` not empty
+// the source is also saved there at the result's size, for metapixel.
+RunMeasure WholeRun(const std::vector<std::string>& paths, const std::string& source,
+                    const std::string& work, bool pixelComparison,
+                    const std::string& scaledSource = {})
 {
-    SilentHost host;
+    RenderTimingHost host;
     Engine engine(host);
     engine.MasksFolder = work;
     engine.TempFolder = work;
@@ -175,13 +207,28 @@ double WholeRunSeconds(const std::vector<std::string>& paths, const std::string&
     engine.LibraryDirty = true;
     host.options.densityIndex = 14;
     host.options.autosave = true;
-    host.options.sourceFile = paths.front();
+    host.options.sourceFile = source;
+    host.options.pixelComparison = pixelComparison;
     engine.LoadPicture();
-    engine.AnalyseLibrary(); // timed above: the run measures query, cells, blend and saving
-    cells = engine.CellsAcross * engine.CellsDown;
+    // Timed above: the run measures query, cells, blend and saving (the pixel
+    // comparison indexes the library in every run, so its run includes that).
+    if (!pixelComparison)
+        engine.AnalyseLibrary();
+    RunMeasure measure;
+    measure.cells = engine.CellsAcross * engine.CellsDown;
+    measure.width = engine.ResultWidth;
+    measure.height = engine.ResultHeight;
     const auto start = Clock::now();
     engine.CreateMosaic();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measure.renderSeconds = host.renderSeconds;
+    if (!scaledSource.empty()) {
+        Bitmap24 scaled(measure.width, measure.height);
+        StretchDraw(scaled, engine.SourceCopy);
+        if (const std::string error = SaveJpeg(scaled, scaledSource, 95); !error.empty())
+            std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return measure;
 }
 
 bool OnPath(const std::string& program)
@@ -228,7 +275,8 @@ std::string MakeTemporaryFolder(const char* stem)
 
 int Usage()
 {
-    std::fprintf(stderr, "Usage: quorvex-bench [--generate N] [folder]\n");
+    std::fprintf(stderr,
+                 "Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE]\n");
     return 2;
 }
 
@@ -237,19 +285,27 @@ int Usage()
 int main(int argc, char** argv)
 {
     int generate = 0;
-    std::string folder;
+    std::string folder, source;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--generate" && i + 1 < argc)
             generate = std::atoi(argv[++i]);
+        else if (argument == "--library" && i + 1 < argc && folder.empty())
+            folder = argv[++i];
+        else if (argument == "--source" && i + 1 < argc)
+            source = argv[++i];
         else if (!argument.empty() && argument[0] != '-' && folder.empty())
             folder = argument;
         else
             return Usage();
     }
     if (generate < 0 || generate > EngineLimits::kLibraryPictures ||
-        (generate == 0 && folder.empty()))
+        (generate == 0) == folder.empty())
         return Usage();
+    if (!source.empty() && !FileExists(source)) {
+        std::fprintf(stderr, "No source picture %s\n", source.c_str());
+        return 1;
+    }
 
     const std::string work = MakeTemporaryFolder("quorvex-bench");
     if (work.empty()) {
@@ -270,22 +326,43 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No pictures in %s\n", folder.c_str());
         return 1;
     }
+    if (source.empty())
+        source = paths.front();
 
     const int n = int(paths.size());
     const double ours = AnalysisSeconds(paths, work);
     std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f\n", n, ours, n / ours);
-    int cells = 0;
-    const double run = WholeRunSeconds(paths, work, cells);
-    std::printf("run cells=%d seconds=%.3f cells_per_second=%.1f\n", cells, run, cells / run);
+    std::fflush(stdout);
+    const std::string scaledSource = work + "source.jpg";
+    const RunMeasure run = WholeRun(paths, source, work, false, scaledSource);
+    std::printf("run cells=%d width=%d height=%d seconds=%.3f cells_per_second=%.1f\n", run.cells,
+                run.width, run.height, run.seconds, run.cells / run.seconds);
+    std::printf("render cells=%d seconds=%.3f\n", run.cells, run.renderSeconds);
+    std::fflush(stdout);
+    const RunMeasure pixel = WholeRun(paths, source, work, true);
+    std::printf("run_pixel cells=%d seconds=%.3f\n", pixel.cells, pixel.seconds);
+    std::fflush(stdout);
+
+    const std::string prepared = work + "metapixel/";
     if (OnPath("metapixel-prepare")) {
-        const std::string output = work + "metapixel/";
-        ForceDirectories(output);
+        ForceDirectories(prepared);
         const std::optional<double> theirs =
-            RunSeconds({"metapixel-prepare", "--width=48", "--height=48", folder, output});
+            RunSeconds({"metapixel-prepare", "--width=48", "--height=48", folder, prepared});
         if (theirs)
             std::printf("metapixel_prepare seconds=%.3f ratio=%.1f\n", *theirs, *theirs / ours);
         else
             std::fprintf(stderr, "metapixel-prepare failed\n");
+        std::fflush(stdout);
+        if (theirs && OnPath("metapixel")) {
+            const std::optional<double> mosaic =
+                RunSeconds({"metapixel", "-l", prepared, "-w", "48", "-h", "48", "-s", "1",
+                            "--metapixel", scaledSource, work + "metapixel.jpg"});
+            if (mosaic)
+                std::printf("metapixel_run seconds=%.3f ratio=%.2f\n", *mosaic,
+                            *mosaic / run.seconds);
+            else
+                std::fprintf(stderr, "metapixel failed\n");
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);

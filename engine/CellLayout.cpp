@@ -81,7 +81,7 @@ void Engine::ShowCellGrid()
 
 void Engine::RandomBuild()
 {
-    Randomize();
+    SeedRandom();
     const int cells = CellsAcross * CellsDown;
     RandomBuildKeys[0] = 0;
     RandomBuildOrder[0] = 0;

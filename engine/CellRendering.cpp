@@ -7,6 +7,7 @@
 #include "CellEffects.h"
 #include "Engine.h"
 #include "FileSystem.h"
+#include "LibraryPictures.h"
 #include "NumberText.h"
 #include "PictureFile.h"
 #include "PictureFilters.h"
@@ -22,6 +23,8 @@ constexpr int kVideoHeights[] = {160, 240, 320, 480, 600, 768};
 // Frames are previews of the build, not results: a fixed, modest quality of their own.
 constexpr int kVideoFrameQuality = 50;
 constexpr int kShadowEffect = 4;
+// Pictures decoded at a time before drawing, between two pumps of the window.
+constexpr std::size_t kFitBatch = 64;
 
 // Margin per side for an enlargement factor; the enlarged side never passes the
 // largest cell side the engine handles.
@@ -132,6 +135,49 @@ static void BuildRotatedMasks(const MosaicOptions& options, CellRenderContext& c
     context.rotateMasks = true;
 }
 
+// Decodes and fits, on all cores, the pictures of the part's cells that the analysis
+// did not keep at this size, a batch at a time with the window pumped in between.
+// Pictures that cannot be read are left to the cell loop, which reports them.
+void Engine::FitPartPictures(CellRenderContext& context, int firstColumn)
+{
+    const int n = LibrarySize();
+    std::vector<bool> wanted(std::size_t(n) + 1, false);
+    std::vector<std::string> paths;
+    std::vector<int> positions;
+    for (int column = std::max(firstColumn, 1); column <= CellsAcross; ++column) {
+        for (int row = 1; row <= CellsDown; ++row) {
+            const int i = CellGrid[GridIndex(kLibraryNumber, column, row)];
+            if (i < 1 || i > n || wanted[std::size_t(i)])
+                continue;
+            wanted[std::size_t(i)] = true;
+            const std::string& path = CellFileNames[std::size_t(i)];
+            if (!FittedLibraryPictures.Find(i, path, context.cellWidth, context.cellHeight)) {
+                paths.push_back(path);
+                positions.push_back(i);
+            }
+        }
+    }
+    const PictureFitting fitting{context.cellWidth, context.cellHeight, false, true};
+    context.fittedPictures.resize(std::size_t(EngineLimits::kLibraryPictures) + 1);
+    for (std::size_t first = 0; first < paths.size(); first += kFitBatch) {
+        const std::size_t count = std::min(kFitBatch, paths.size() - first);
+        std::vector<PreparedPicture> batch =
+            PreparePictures(std::span<const std::string>(&paths[first], count), fitting);
+        for (std::size_t j = 0; j < count; ++j) {
+            Bitmap24& picture = batch[j].picture;
+            const std::size_t bytes = picture.Stride() * std::size_t(picture.Height());
+            if (batch[j].state != PreparedPicture::State::Ready ||
+                context.fittedBytes + bytes > CellRenderContext::kFittedCacheBytes)
+                continue;
+            context.fittedBytes += bytes;
+            context.fittedPictures[std::size_t(positions[first + j])] = std::move(picture);
+        }
+        host_.PumpMessages();
+        if (AbortRequested)
+            return;
+    }
+}
+
 void Engine::GenerateMosaic()
 {
     const MosaicOptions options = host_.Options();
@@ -146,8 +192,9 @@ void Engine::GenerateMosaic()
     }
     const bool laterPartsFollow = PartCount > 1 && CurrentPart < PartCount;
     ResultBitmap.SetSize(ResultWidth + (laterPartsFollow ? context.cellWidth : 0), ResultHeight);
-    if (options.coloredCanvas)
-        FillRect(ResultBitmap, {ResultWidth, 0, ResultBitmap.Width(), ResultHeight}, CanvasColor);
+    // The extra column strip of a part that is not the last takes the canvas colour
+    // (white unless a coloured canvas is chosen), never what an earlier run left there.
+    FillRect(ResultBitmap, {ResultWidth, 0, ResultBitmap.Width(), ResultHeight}, CanvasColor);
     if (!KeepResultBackground)
         CopyRect(ResultBitmap, 0, 0, ScaledSource, ScaledSource.Bounds());
 
@@ -174,12 +221,13 @@ void Engine::GenerateMosaic()
             VideoFrameNumber = 0;
     }
 
+    const bool visitAll = CurrentPart == 1 || options.patternOn || options.randomBuild;
+    FitPartPictures(context, visitAll ? 1 : 2);
     // A later part's column 1 is the previous part's last column. Pattern placement and
     // random builds visit every cell number and skip that column when drawing.
-    const bool visitAll = CurrentPart == 1 || options.patternOn || options.randomBuild;
     int counter = visitAll ? 0 : CellsDown;
     const int firstColumn = visitAll ? 1 : 2;
-    Randomize();
+    SeedRandom();
     for (int column = firstColumn; column <= CellsAcross && !AbortRequested; ++column) {
         for (int row = 1; row <= CellsDown; ++row) {
             ++counter;

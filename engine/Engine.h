@@ -4,6 +4,7 @@
 #include "Bitmap24.h"
 #include "Canvas.h"
 #include "EngineHost.h"
+#include "FittedPictures.h"
 #include "ProcessInfo.h"
 #include "RunLogLines.h"
 #include "ZeroedArray.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 struct CandidateRange;
+struct CellCandidates;
+struct QueryCell;
 struct PatchColour;
 enum class ColourScoring;
 
@@ -140,6 +143,8 @@ class Engine {
     /// Pictures whose file was missing or unreadable at the last analysis: they carry a
     /// neutral signature and are never chosen for a cell.
     std::array<bool, EngineLimits::kLibraryPictures + 1> PictureMissing{};
+    /// The library pictures the last analysis fitted to the cell, kept for drawing.
+    FittedPictures FittedLibraryPictures;
     /// A library file was missing during the last analysis; cleared after its warning.
     bool MissingFileFlag = false;
     /// Columns and rows of the pixel-comparison sample grid (at most 48 each).
@@ -151,7 +156,7 @@ class Engine {
     /// blue and a mask flag, with a sort key and an index per picture.
     ZeroedArray<std::uint8_t> ComparisonSamples;
     /// Bytes of one sample grid: 48 columns of 48 entries of red, green, blue, flag,
-    /// column by column. Grid i starts at i x kComparisonGridBytes; grid 0 is the cell's.
+    /// column by column. Grid i starts at i x kComparisonGridBytes; grid 0 is not used.
     static constexpr std::size_t kComparisonGridBytes =
         std::size_t(EngineLimits::kComparisonSide) * EngineLimits::kComparisonSide * 4;
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> ComparisonKeys{};
@@ -393,9 +398,10 @@ class Engine {
     /// Moves the sample grids into the order of `LibrarySortOrder` (part of
     /// `ReorderLibrary`).
     void PermuteCellSamples();
-    /// Samples the cell picture in `CellBitmap` into grid 0 through `cellMask`, writes
-    /// the cell's mean colour into `CellGrid` and returns its mean red.
-    float TileStatistics(int column, int row, const Bitmap24& cellMask);
+    /// Samples `cell` (a cell's patch) into the sample grid `grid` through `cellMask`
+    /// (empty: every point is inside) and returns the mean colour of the points inside.
+    PatchColour TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,
+                               std::uint8_t* grid) const;
     /// Chooses a library picture for every cell by comparing sample grids.
     void QueryDatabase();
 
@@ -643,6 +649,8 @@ class Engine {
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);
     void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
+    /// Saves the result file of the part, with "Autosave".
+    void SaveResultFile(const MosaicOptions& options, RunOutcome& outcome);
     std::string ResultFilePath(const std::string& extension) const;
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
@@ -651,6 +659,7 @@ class Engine {
     /// when it is missing; a failure is shown as a warning.
     void SaveRunLogBesideResult();
     bool PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
+    void FitPartPictures(CellRenderContext& context, int firstColumn);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
                     int counter);
     bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);
@@ -754,36 +763,49 @@ class Engine {
     /// one from 1..N-1) in the cell and moves `running` on, skipping missing pictures.
     void PlaceEveryPicture(int column, int row, bool randomize, int& running);
     /// Visits the cells column by column for a query. With "Use every picture" each
-    /// cell takes the next picture; otherwise cell k (counted from 1) gets its patch of
-    /// the scaled source in `CellBitmap` and goes to `match(column, row, k)`, which
-    /// returns false to stop the query. The gauge moves every tenth matched cell.
-    void VisitQueryCells(const MosaicOptions& options,
-                         const std::function<bool(int column, int row, int k)>& match);
-    /// Scores the pictures of `window` that are not missing into the candidate tables
-    /// (entries 1..c) and their mean colour difference into `meanDifferences` (by
-    /// library position, when not empty); returns c.
-    int ScoreColourCandidates(const PatchColour& patch, CandidateRange window,
-                              ColourScoring scoring, std::span<float> meanDifferences);
+    /// cell takes the next picture. Otherwise the cells are taken in batches: `score`
+    /// gets each cell's patch of the scaled source and ranks its candidates, on all
+    /// cores (or, with `scoreInOrder`, on this thread just before the cell's choice,
+    /// for scoring that draws random numbers); then `choose` places the cells one by
+    /// one in cell order. The window is pumped between batches, which are sized to
+    /// take a small part of the pumping interval; an abort ends the query after the
+    /// batch. The gauge moves every tenth matched cell.
+    void VisitQueryCells(
+        const MosaicOptions& options, bool scoreInOrder,
+        const std::function<void(const QueryCell&, const Bitmap24& patch, CellCandidates&)>&
+            score,
+        const std::function<void(const QueryCell&, CellCandidates&)>& choose);
+    /// How many of the best of `count` candidates a cell's choice can reach: the choice
+    /// window (n = 0 for `wholeLibrary`, see `CellCandidates`), or as far as repeat
+    /// avoidance walks when `apart`.
+    int ChoiceReach(int count, bool apart, bool wholeLibrary) const;
+    /// Scores the pictures of `window` that are not missing by `scoring` and ranks the
+    /// best of them into `cell` (as many as `reach` asks for the count scored and
+    /// whether it is the whole library); when none is left, the whole library instead.
+    void RankColourCandidates(const PatchColour& patch, CandidateRange window,
+                              ColourScoring scoring, const std::function<int(int, bool)>& reach,
+                              CellCandidates& cell) const;
+    /// Places one of `cell`'s ranked candidates in the cell `at`: the candidate tables
+    /// take the ranked entries, and the cell gets one of the n best at random, or with
+    /// `apart` the one `ChooseApart` finds for the distance gauge position `distance`.
+    /// Returns the chosen picture's mean colour difference.
+    float PlaceRanked(const QueryCell& at, const CellCandidates& cell, bool apart,
+                      int distance);
     /// Trunc of the patch's means into the cell's three mean planes of `CellGrid`.
     void SetGridMeans(int column, int row, const PatchColour& patch);
 
     // Colour matching and repeat avoidance.
-    void ChooseByColour(int column, int row, const PatchColour& patch, const MosaicOptions& options,
-                        std::span<float> meanDifferences);
     /// `IntelligentChoice` for the distance gauge position `distance`.
     void ChooseApart(int count, int column, int row, int n, int distance);
     int NextCandidate(int current, int count, int n, int cap);
 
     // Pixel comparison.
-    /// False when the user aborted.
-    bool ChooseByComparison(int column, int row, int meanRed, int accuracy,
-                            std::vector<std::uint32_t>& inside, std::span<float> meanDifferences);
-    /// Scores the pictures of `window` that are not missing by their sample grids at
-    /// the grid-0 entries `inside` (byte offsets); returns c, or -1 when the user aborted.
-    int ScoreComparisonCandidates(CandidateRange window, std::span<const std::uint32_t> inside,
-                                  std::span<float> meanDifferences);
-    /// Samples library picture `i` into grid i and its key; false, logging why, when
-    /// its file is missing or cannot be read.
+    /// Ranks the pictures of the cell's mean-red window that are not missing by their
+    /// sample grids against `cellGrid`, at the entries inside its mask. `library` holds
+    /// the compared part of every picture's grid, packed by position.
+    void RankComparisonCandidates(const std::uint8_t* cellGrid,
+                                  std::span<const std::uint8_t> library, int accuracy,
+                                  CellCandidates& cell) const;
 
     // Cell editing.
     /// Whether `ResultBitmap` was drawn for the current layout and grid, so that its

@@ -117,6 +117,7 @@ class LibrarySigner {
                 : MaskedMeanColour(prepared.picture, settings_.mask, settings_.stepX,
                                    settings_.stepY, kMaskGreenThreshold);
         signature = SignatureOf(mean);
+        engine_.FittedLibraryPictures.Keep(i, path, std::move(prepared.picture));
         engine_.LibraryRedKeys[std::size_t(i)] = signature.r;
         if (i % kGaugeEvery == 0)
             engine_.Host().SetGaugeWidth(
@@ -170,6 +171,9 @@ void Engine::AnalyseLibrary()
         PictureMissing[std::size_t(i)] = false;
     }
     MissingFileFlag = false;
+    // Unblurred pictures fitted to the cell are what the cells are drawn from.
+    FittedLibraryPictures.Start(CellWidth, CellHeight, n,
+                                !options.blurForAnalysis && !options.randomPixels);
 
     if (!LibrarySigner(*this, std::move(settings)).Run(signatures))
         return;

@@ -63,6 +63,7 @@ void Engine::ReorderLibrary()
           &LibraryColorPlanes.hue, &LibraryColorPlanes.lightness, &LibraryColorPlanes.saturation})
         Permute(*plane, order, n);
     Permute(PictureMissing, order, n);
+    FittedLibraryPictures.Reorder(order, n);
     PermuteCellSamples();
 
     // Cells keep their pictures: picture `old` is now at the position that took it.

@@ -11,6 +11,7 @@
 #include "NumberText.h"
 #include "PatchSampling.h"
 #include "PictureFile.h"
+#include "QueryCells.h"
 #include "Random.h"
 #include "ShellSortWithIndex.h"
 
@@ -73,14 +74,9 @@ double SampleIntoGrid(const Bitmap24& cell, const SampleGrid& grid, std::uint8_t
     return sums.Mean().r;
 }
 
-// Running sums of one channel's differences: enough for their mean and deviation.
+// The sums of one channel's differences: enough for their mean and deviation.
 struct DifferenceSums {
     std::int64_t sum = 0, squares = 0;
-    void Add(int d)
-    {
-        sum += d;
-        squares += d * d;
-    }
     double Mean(std::int64_t n) const { return n > 0 ? double(sum) / double(n) : 0; }
     // Standard deviation with divisor n - 1; a single entry's deviation is the entry
     // itself, and none gives 0.
@@ -93,9 +89,60 @@ struct DifferenceSums {
     }
 };
 
+/// Per channel, the sums and the sums of squares of the absolute differences between
+/// two sample grids at the entries inside the mask.
+struct GridDifferences {
+    std::int64_t sums[3] = {}, squares[3] = {};
+};
+
+// The `columns` x `rows` entries of `grid` that a query compares, column after column
+// with no gap, so that comparing one picture reads one small block of memory.
+void PackGrid(const std::uint8_t* grid, int columns, int rows, std::uint8_t* packed)
+{
+    for (int c = 0; c < columns; ++c)
+        std::copy_n(grid + EntryOffset(c, 0), 4 * rows, packed + 4 * rows * c);
+}
+
+// Compares two packed grids entry by entry over `columns` x `rows`. `inside` holds a
+// byte mask packed as they are: 0xFF for the red, green and blue of an entry inside
+// the mask, 0 elsewhere. The differences are added
+// up per byte of a column, over the columns, in loops without branches that vectorise,
+// and only then per channel; no sum can pass 32 bits (48 columns of at most 255
+// squared).
+__attribute__((target_clones("avx2", "default"))) GridDifferences
+CompareGrids(const std::uint8_t* picture, const std::uint8_t* cell, const std::uint8_t* inside,
+             int columns, int rows)
+{
+    constexpr int kColumnBytes = 4 * kSide;
+    const int used = 4 * rows;
+    std::uint32_t sums[kColumnBytes], squares[kColumnBytes];
+    std::fill_n(sums, used, 0u);
+    std::fill_n(squares, used, 0u);
+    for (int c = 0; c < columns; ++c) {
+        const std::uint8_t* p = picture + used * c;
+        const std::uint8_t* q = cell + used * c;
+        const std::uint8_t* m = inside + used * c;
+        for (int j = 0; j < used; ++j) {
+            const std::uint8_t high = std::max(p[j], q[j]), low = std::min(p[j], q[j]);
+            const std::uint32_t d = std::uint8_t(high - low) & m[j];
+            sums[j] += d;
+            squares[j] += d * d;
+        }
+    }
+    GridDifferences total;
+    for (int j = 0; j < used; ++j) {
+        const int ch = j % 4;
+        if (ch < 3) {
+            total.sums[ch] += sums[j];
+            total.squares[ch] += squares[j];
+        }
+    }
+    return total;
+}
+
 // Takes the sample grid and the mean-red key of picture i; a picture that could not be
 // read is logged, marked and gets an empty grid.
-void IndexPicture(Engine& engine, int i, const PreparedPicture& prepared, const SampleGrid& grid)
+void IndexPicture(Engine& engine, int i, PreparedPicture& prepared, const SampleGrid& grid)
 {
     std::uint8_t* samples =
         engine.ComparisonSamples.data() + Engine::kComparisonGridBytes * std::size_t(i);
@@ -108,6 +155,8 @@ void IndexPicture(Engine& engine, int i, const PreparedPicture& prepared, const 
     }
     engine.LibraryRedKeys[std::size_t(i)] =
         TruncToInt(SampleIntoGrid(prepared.picture, grid, samples) * 10000);
+    engine.FittedLibraryPictures.Keep(i, engine.CellFileNames[std::size_t(i)],
+                                      std::move(prepared.picture));
 }
 
 } // namespace
@@ -135,9 +184,10 @@ void Engine::IndexDatabase()
     // kept alive meanwhile (the indexing has no abort: it always takes the whole list).
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    FittedLibraryPictures.Start(CellWidth, CellHeight, n, true);
     for (int first = 1; first <= n; first += kIndexBatch) {
         const int last = std::min(n, first + kIndexBatch - 1);
-        const std::vector<PreparedPicture> batch =
+        std::vector<PreparedPicture> batch =
             PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
                                                          std::size_t(last - first + 1)),
                             fitting, [this] {
@@ -159,23 +209,23 @@ void Engine::IndexDatabase()
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
 }
 
-float Engine::TileStatistics(int column, int row, const Bitmap24& cellMask)
+PatchColour Engine::TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,
+                                   std::uint8_t* grid) const
 {
-    const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
-    const bool masked = !cellMask.IsEmpty() && cellMask.Width() >= CellBitmap.Width() &&
-                        cellMask.Height() >= CellBitmap.Height();
-    std::uint8_t* cellGrid = ComparisonSamples.data();
+    const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const bool masked = !cellMask.IsEmpty() && cellMask.Width() >= cell.Width() &&
+                        cellMask.Height() >= cell.Height();
     ColourSums inside, all;
-    for (int c = 0; c < grid.columns; ++c) {
-        for (int r = 0; r < grid.rows; ++r) {
-            const int x = c * grid.stepX, y = r * grid.stepY;
-            std::uint8_t* entry = cellGrid + EntryOffset(c, r);
-            if (x >= CellBitmap.Width() || y >= CellBitmap.Height()) {
+    for (int c = 0; c < points.columns; ++c) {
+        for (int r = 0; r < points.rows; ++r) {
+            const int x = c * points.stepX, y = r * points.stepY;
+            std::uint8_t* entry = grid + EntryOffset(c, r);
+            if (x >= cell.Width() || y >= cell.Height()) {
                 std::fill_n(entry, 3, std::uint8_t{0});
                 entry[3] = kOutside;
                 continue;
             }
-            const std::uint8_t* pixel = CellBitmap.ScanLine(y) + 3 * x;
+            const std::uint8_t* pixel = cell.ScanLine(y) + 3 * x;
             entry[0] = pixel[2];
             entry[1] = pixel[1];
             entry[2] = pixel[0];
@@ -189,15 +239,13 @@ float Engine::TileStatistics(int column, int row, const Bitmap24& cellMask)
     }
     if (inside.n == 0) {
         // The mask hides the whole cell: it is compared by all its points instead.
-        for (int c = 0; c < grid.columns; ++c)
-            for (int r = 0; r < grid.rows; ++r)
-                if (c * grid.stepX < CellBitmap.Width() && r * grid.stepY < CellBitmap.Height())
-                    cellGrid[EntryOffset(c, r) + 3] = kInside;
+        for (int c = 0; c < points.columns; ++c)
+            for (int r = 0; r < points.rows; ++r)
+                if (c * points.stepX < cell.Width() && r * points.stepY < cell.Height())
+                    grid[EntryOffset(c, r) + 3] = kInside;
         inside = all;
     }
-    const PatchColour mean = inside.Mean();
-    SetGridMeans(column, row, mean);
-    return float(mean.r);
+    return inside.Mean();
 }
 
 void Engine::QueryDatabase()
@@ -211,77 +259,87 @@ void Engine::QueryDatabase()
     MatchSum = 0;
     CandidateScores[0] = 0;
     CandidateIndices[0] = 0;
-    std::vector<float> meanDifferences(EngineLimits::kLibraryPictures + 1, 0.0f);
-    std::vector<std::uint32_t> inside;
-    inside.reserve(std::size_t(kSide) * kSide);
-    VisitQueryCells(options, [&](int column, int row, int) {
-        const int meanRed = int(TileStatistics(column, row, mask));
-        return ChooseByComparison(column, row, meanRed, options.quality, inside, meanDifferences);
-    });
+    const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const int columns = std::min(points.columns, SampleGridColumns);
+    const int rows = std::min(points.rows, SampleGridRows);
+    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
+    std::vector<std::uint8_t> library(packedBytes * (std::size_t(LibrarySize()) + 1));
+    for (int i = 1; i <= LibrarySize(); ++i)
+        PackGrid(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
+                 library.data() + packedBytes * std::size_t(i));
+    VisitQueryCells(
+        options, false,
+        [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
+            thread_local std::vector<std::uint8_t> grid(kComparisonGridBytes);
+            cell.colour = TileStatistics(patch, mask, grid.data());
+            if (!SingleCellMode)
+                RankComparisonCandidates(grid.data(), library, options.quality, cell);
+        },
+        [&](const QueryCell& at, CellCandidates& cell) {
+            SetGridMeans(at.column, at.row, cell.colour);
+            if (SingleCellMode)
+                CellGrid[GridIndex(kLibraryNumber, at.column, at.row)] = 0;
+            else
+                MatchSum += PlaceRanked(at, cell, false, 0) / 2;
+        });
 }
 
-bool Engine::ChooseByComparison(int column, int row, int meanRed, int accuracy,
-                                std::vector<std::uint32_t>& inside,
-                                std::span<float> meanDifferences)
+void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
+                                      std::span<const std::uint8_t> library, int accuracy,
+                                      CellCandidates& cell) const
 {
-    // The entries of the cell's grid inside the mask, within the library's grid.
-    inside.clear();
-    const std::uint8_t* cellGrid = ComparisonSamples.data();
+    // The cell's grid within the library's, packed as the library is, and which of its
+    // bytes are compared: the red, green and blue of the entries inside the mask.
+    thread_local std::vector<std::uint8_t> packed(kComparisonGridBytes);
+    thread_local std::vector<std::uint8_t> inside(kComparisonGridBytes);
+    thread_local std::vector<float> differences;
+    thread_local std::vector<RankKey> keys;
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
-    for (int c = 0; c < std::min(grid.columns, SampleGridColumns); ++c)
-        for (int r = 0; r < std::min(grid.rows, SampleGridRows); ++r)
-            if (cellGrid[EntryOffset(c, r) + 3] == kInside)
-                inside.push_back(EntryOffset(c, r));
-
-    int c = ScoreComparisonCandidates(CandidateWindow(meanRed, accuracy), inside, meanDifferences);
-    if (c < 0)
-        return false;
-    std::int32_t& entry = CellGrid[GridIndex(kLibraryNumber, column, row)];
-    if (SingleCellMode) {
-        entry = 0;
-        return true;
+    const int columns = std::min(grid.columns, SampleGridColumns);
+    const int rows = std::min(grid.rows, SampleGridRows);
+    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
+    PackGrid(cellGrid, columns, rows, packed.data());
+    std::int64_t entries = 0;
+    for (std::size_t at = 0; at < packedBytes; at += 4) {
+        const bool in = packed[at + 3] == kInside;
+        std::fill_n(inside.data() + at, 3, in ? 0xFF : 0x00);
+        inside[at + 3] = 0;
+        entries += in;
     }
-    int n = ChoiceWindow(c);
-    if (c == 0) {
-        // Every picture near the cell's red is missing: the best of the rest.
-        c = ScoreComparisonCandidates({1, LibrarySize()}, inside, meanDifferences);
-        if (c < 0)
-            return false;
-        n = 0;
-    }
-    ShellSortWithIndex(CandidateScores, CandidateIndices, c);
-    entry = CandidateIndices[std::size_t(Random(n) + 1)];
-    MatchSum += meanDifferences[std::size_t(entry)] / 2;
-    return true;
-}
 
-int Engine::ScoreComparisonCandidates(CandidateRange window, std::span<const std::uint32_t> inside,
-                                      std::span<float> meanDifferences)
-{
-    const std::uint8_t* cellGrid = ComparisonSamples.data();
-    const std::int64_t entries = std::int64_t(inside.size());
-    int c = 0;
-    for (int i = window.first; i <= window.last; ++i) {
-        if (PictureMissing[std::size_t(i)])
-            continue;
-        const std::uint8_t* pictureGrid = cellGrid + kComparisonGridBytes * std::size_t(i);
-        DifferenceSums red, green, blue;
-        for (const std::uint32_t at : inside) {
-            red.Add(std::abs(pictureGrid[at] - cellGrid[at]));
-            green.Add(std::abs(pictureGrid[at + 1] - cellGrid[at + 1]));
-            blue.Add(std::abs(pictureGrid[at + 2] - cellGrid[at + 2]));
+    CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
+    cell.wholeLibrary = false;
+    for (;;) {
+        keys.clear();
+        differences.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0.0f);
+        for (int i = window.first; i <= window.last; ++i) {
+            if (PictureMissing[std::size_t(i)])
+                continue;
+            const GridDifferences d =
+                CompareGrids(library.data() + packedBytes * std::size_t(i), packed.data(),
+                             inside.data(), columns, rows);
+            const DifferenceSums red{d.sums[0], d.squares[0]};
+            const DifferenceSums green{d.sums[1], d.squares[1]};
+            const DifferenceSums blue{d.sums[2], d.squares[2]};
+            const double total = double(red.sum + green.sum + blue.sum);
+            keys.push_back(MakeRankKey(
+                TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
+                           blue.Deviation(entries)),
+                i));
+            differences[std::size_t(i - window.first)] =
+                float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
         }
-        const double total = double(red.sum + green.sum + blue.sum);
-        ++c;
-        CandidateScores[std::size_t(c)] =
-            TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
-                       blue.Deviation(entries));
-        CandidateIndices[std::size_t(c)] = i;
-        meanDifferences[std::size_t(i)] =
-            float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
-        host_.PumpMessages();
-        if (AbortRequested)
-            return -1;
+        cell.count = int(keys.size());
+        if (cell.count > 0 || cell.wholeLibrary)
+            break;
+        // Every picture near the cell's red is missing: the best of the rest.
+        window = {1, LibrarySize()};
+        cell.wholeLibrary = true;
     }
-    return c;
+    const int best = RankBest(keys, ChoiceReach(cell.count, false, cell.wholeLibrary));
+    cell.ranked.assign(keys.begin(), keys.begin() + best);
+    cell.meanDifferences.resize(std::size_t(best));
+    for (int i = 0; i < best; ++i)
+        cell.meanDifferences[std::size_t(i)] =
+            differences[std::size_t(RankPosition(cell.ranked[std::size_t(i)]) - window.first)];
 }

@@ -65,6 +65,11 @@ bool Engine::LoadCellPicture(CellRenderContext& context, int column, int row, Bi
     }
     const std::string& name =
         CellFileNames[std::size_t(std::clamp(index, 0, EngineLimits::kLibraryPictures))];
+    if (const Bitmap24* kept =
+            FittedLibraryPictures.Find(index, name, context.cellWidth, context.cellHeight)) {
+        cell = *kept;
+        return true;
+    }
     if (index < 0 || index > EngineLimits::kLibraryPictures || !FileExists(name)) {
         CellFileMissing = true;
         RunLog.push_back("ERR: Cell file " + std::to_string(index) + " does not exist");

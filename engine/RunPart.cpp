@@ -11,12 +11,10 @@
 #include "PictureFilters.h"
 #include "RunLogFile.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-} // namespace
 
 void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
                        RunOutcome& outcome)
@@ -67,9 +65,12 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
     if (going())
         OutputPart(options, outcome);
 
-    // Undo seam, canvas and blending for whatever comes next.
-    ScaledSource.SetSize(ResultWidth, ResultHeight);
-    StretchDraw(ScaledSource, SourceBitmap);
+    // Undo seam, canvas and blending for whatever comes after the run; a later part
+    // scales its own strip.
+    if (CurrentPart == PartCount) {
+        ScaledSource.SetSize(ResultWidth, ResultHeight);
+        StretchDraw(ScaledSource, SourceBitmap);
+    }
     if (PartCount > 1)
         DeleteFile(StripFile(n));
 }
@@ -111,8 +112,27 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
     if (PreviewMode != 0)
         return;
 
-    ResultJpeg = ResultBitmap;
-    PostResult = ResultBitmap;
+    // The saved picture and the post stage's copy are the last part's (earlier parts
+    // would only be copied to be overwritten). They are made on another core while the
+    // result is encoded; nothing reads them until the run ends.
+    const bool lastPart = CurrentPart == PartCount;
+    Bitmap24 savedCopy, postCopy;
+    QFuture<void> copies;
+    if (lastPart)
+        copies = QtConcurrent::run([&] {
+            savedCopy = ResultBitmap;
+            postCopy = ResultBitmap;
+        });
+    SaveResultFile(options, outcome);
+    if (lastPart) {
+        copies.waitForFinished();
+        ResultJpeg = std::move(savedCopy);
+        PostResult = std::move(postCopy);
+    }
+}
+
+void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
+{
     SourceFileName = options.sourceFile;
     if (options.differentSaveLocation)
         ResultFolder = options.saveLocation;

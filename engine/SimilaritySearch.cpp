@@ -8,8 +8,8 @@
 #include "PatchSampling.h"
 #include "PictureFile.h"
 #include "PictureFilters.h"
+#include "QueryCells.h"
 #include "Random.h"
-#include "ShellSortWithIndex.h"
 
 #include <algorithm>
 
@@ -111,13 +111,18 @@ void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
     const ColourScoring scoring = options.pixelComparison   ? ColourScoring::ChannelBalance
                                   : options.colorImpression ? ColourScoring::ColourImpression
                                                             : ColourScoring::AverageColours;
-    int c =
-        ScoreColourCandidates(colour, CandidateWindow(int(colour.r), options.quality), scoring, {});
-    if (c == 0)
-        c = ScoreColourCandidates(colour, {1, LibrarySize()}, scoring, {});
+    // Only the tiles' candidates are put in order.
+    const SheetLayout layout = caller == SimilarityCaller::Probe ? kProbeSheet : kEditorSheet;
+    CellCandidates ranked;
+    RankColourCandidates(colour, CandidateWindow(int(colour.r), options.quality), scoring,
+                         [&](int, bool) { return layout.columns * layout.rows; }, ranked);
     CandidateScores[0] = 0;
     CandidateIndices[0] = 0;
-    ShellSortWithIndex(CandidateScores, CandidateIndices, c);
+    for (std::size_t i = 0; i < ranked.ranked.size(); ++i) {
+        CandidateScores[i + 1] = RankScore(ranked.ranked[i]);
+        CandidateIndices[i + 1] = RankPosition(ranked.ranked[i]);
+    }
+    const int c = ranked.count;
     DrawTileSheet(caller, c, colour, options);
 }
 

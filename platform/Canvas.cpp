@@ -124,23 +124,43 @@ void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& sour
     const int dw = destRect.Width(), dh = destRect.Height();
     const int sw = sourceRect.Width(), sh = sourceRect.Height();
 
-    // Column map once per call: per pixel it is one table look-up.
+    // Column map once per call: per pixel it is one table look-up. The map rises with
+    // x, so the columns whose source pixel lies inside the source form one run.
     std::vector<int> sourceX;
     sourceX.reserve(std::size_t(visible.Width()));
     for (int x = visible.left; x < visible.right; ++x)
         sourceX.push_back(sourceRect.left + NearestSourceIndex(x - destRect.left, sw, dw));
+    std::size_t from = 0, to = sourceX.size();
+    while (from < to && sourceX[from] < 0)
+        ++from;
+    while (to > from && sourceX[to - 1] >= source.Width())
+        --to;
+    if (from == to)
+        return;
+    const std::size_t runBytes = 3 * (to - from);
 
+    const std::uint8_t* previous = nullptr;
+    int previousSy = -1;
     for (int y = visible.top; y < visible.bottom; ++y) {
         const int sy = sourceRect.top + NearestSourceIndex(y - destRect.top, sh, dh);
         if (sy < 0 || sy >= source.Height())
             continue;
-        const std::uint8_t* in = source.ScanLine(sy);
-        std::uint8_t* out = dest.ScanLine(y) + 3 * visible.left;
-        for (int sx : sourceX) {
-            if (sx >= 0 && sx < source.Width())
-                std::memcpy(out, in + 3 * sx, 3);
-            out += 3;
+        std::uint8_t* out = dest.ScanLine(y) + 3 * visible.left + 3 * from;
+        if (sy == previousSy) {
+            // A repeated source row gives the row just drawn again.
+            std::memcpy(out, previous, runBytes);
+            continue;
         }
+        const std::uint8_t* in = source.ScanLine(sy);
+        if (sw == dw) {
+            std::memcpy(out, in + 3 * sourceX[from], runBytes);
+        } else {
+            for (std::size_t i = from; i < to; ++i, out += 3)
+                std::memcpy(out, in + 3 * sourceX[i], 3);
+            out -= runBytes;
+        }
+        previous = out;
+        previousSy = sy;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -67,6 +68,11 @@ TEST_F(ColourMatching, AccuracyNarrowsTheCandidatesToTheMeanRedWindow)
     // Windows worked out from the lookup of reds 0, 50, ..., 250: its gaps hold the
     // midpoint of their neighbours, so entry 95 is 2, 105 is 3, 45 is 1 and 155 is 4.
     SetLibrary(engine, kSixReds);
+    // Repeat avoidance ranks every candidate it may walk to: with the choice among
+    // all but one of them, that is every candidate.
+    engine.VariationCount = 36;
+    host.options.minimumDistance = true;
+    host.options.distanceGauge = 0;
     const struct {
         const char* name;
         int accuracy;
@@ -248,16 +254,23 @@ TEST_F(ColourMatching, SingleCellModeNamesTheSinglePictureEverywhere)
     }
 }
 
-TEST_F(ColourMatching, AbortEndsTheQueryAfterTheCurrentCell)
+TEST_F(ColourMatching, AbortEndsTheQueryAfterTheCurrentBatch)
 {
+    // One pump before the cells, then one after each batch of cells: an abort seen
+    // there leaves the cells after the batch as they were.
     SetLibrary(engine, kSixReds);
-    Uniform(2, 3, {0, 0, 0});
-    for (int c = 1; c <= 2; ++c)
-        for (int r = 1; r <= 3; ++r)
+    Uniform(20, 10, {0, 0, 0});
+    for (int c = 1; c <= 20; ++c)
+        for (int r = 1; r <= 10; ++r)
             engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, r)] = -7;
-    host.abortAt = 3; // one pump before the cells, then one per cell
+    host.abortAt = 2;
     engine.QueryLibrary();
-    EXPECT_EQ(Grid(), (std::vector<int>{1, 1, -7, -7, -7, -7}));
+    const std::vector<int> grid = Grid();
+    const auto kept = std::find(grid.begin(), grid.end(), -7);
+    EXPECT_NE(kept, grid.begin());
+    EXPECT_NE(kept, grid.end());
+    EXPECT_TRUE(std::all_of(grid.begin(), kept, [](int i) { return i == 1; }));
+    EXPECT_TRUE(std::all_of(kept, grid.end(), [](int i) { return i == -7; }));
 }
 
 TEST_F(ColourMatching, MissingPicturesAreNeverChosen)

@@ -104,7 +104,6 @@ TEST_F(PixelComparison, EachCellFindsItsOwnPictureByItsPixels)
     for (int column = 1; column <= 3; ++column)
         EXPECT_EQ(ChosenFile(column), files[std::size_t(column - 1)]);
     EXPECT_EQ(engine.CandidateScores[1], 0);
-    EXPECT_GT(engine.CandidateScores[2], 0);
     EXPECT_EQ(engine.MatchSum, 0);
 }
 
@@ -252,18 +251,23 @@ TEST_F(PixelComparison, MaskDecidesWhichPixelsAreCompared)
     }
 }
 
-TEST_F(PixelComparison, AbortEndsTheQueryAtOnce)
+TEST_F(PixelComparison, AbortEndsTheQueryAfterTheCurrentBatch)
 {
     SetLibraryFiles(
         {Bitmap24(4, 4, {10, 0, 0}), Bitmap24(4, 4, {20, 0, 0}), Bitmap24(4, 4, {30, 0, 0})});
-    SetSourceCells(std::vector<Bitmap24>(3, Bitmap24(4, 4, {10, 0, 0})));
+    SetSourceCells(std::vector<Bitmap24>(200, Bitmap24(4, 4, {10, 0, 0})));
     engine.IndexDatabase();
-    for (int c = 1; c <= 3; ++c)
+    for (int c = 1; c <= 200; ++c)
         engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, 1)] = -7;
     host.pumps = 0;
-    host.abortAt = 5; // a pump per scored candidate: the second cell's second one
+    host.abortAt = 1; // the pump after the first batch of cells
     engine.QueryDatabase();
-    EXPECT_EQ(Grid(), (std::vector<int>{1, -7, -7}));
+    const std::vector<int> grid = Grid();
+    const auto kept = std::find(grid.begin(), grid.end(), -7);
+    EXPECT_NE(kept, grid.begin());
+    EXPECT_NE(kept, grid.end());
+    EXPECT_TRUE(std::all_of(grid.begin(), kept, [](int i) { return i == 1; }));
+    EXPECT_TRUE(std::all_of(kept, grid.end(), [](int i) { return i == -7; }));
 }
 
 } // namespace

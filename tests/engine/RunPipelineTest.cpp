@@ -5,8 +5,11 @@
 #include "FileText.h"
 #include "IniFile.h"
 #include "PictureFile.h"
+#include "Random.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,85 @@ TEST_F(RunFixture, SplitRunsKeepTheirStripsApartFromOtherProgramsAndRemoveThem)
     engine.StartProcess();
     EXPECT_TRUE(std::count(host.statuses.begin(), host.statuses.end(), " Aborted by user") == 1);
     EXPECT_TRUE(TempIsEmpty());
+}
+
+// The bytes of every part's saved result and the library numbers of the grid.
+struct SavedRun {
+    std::vector<std::string> parts;
+    std::vector<int> grid;
+    friend bool operator==(const SavedRun&, const SavedRun&) = default;
+};
+
+struct ReplayedRun : RunFixture {
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        // A source of many colours over three parts, so that the random choices among
+        // the best pictures vary from cell to cell.
+        Bitmap24 source(120, 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x)
+                source.SetPixel(x, y, {std::uint8_t(x * 2), std::uint8_t(y * 2), 90});
+        UseSource(source);
+        host.options.densityIndex = k175Dpi;
+        engine.SplitLimitMegabytes = 1;
+        engine.VariationCount = 3;
+        engine.SeedFromClock = false;
+        engine.LoadPicture();
+    }
+    SavedRun Run(int threads)
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        SetRandomSeed(4242);
+        engine.StartProcess();
+        SavedRun run;
+        for (int part = 1; part <= engine.PartCount; ++part)
+            run.parts.push_back(ReadFileText(
+                folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg")));
+        for (int c = 1; c <= engine.CellsAcross; ++c)
+            for (int r = 1; r <= engine.CellsDown; ++r)
+                run.grid.push_back(engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, r)]);
+        return run;
+    }
+    void TearDown() override { QThreadPool::globalInstance()->setMaxThreadCount(all); }
+    const int all = QThreadPool::globalInstance()->maxThreadCount();
+};
+
+TEST_F(ReplayedRun, ASplitRunGivesTheSamePicturesEveryTimeOnAnyThreadCount)
+{
+    const struct {
+        const char* name;
+        bool pixelComparison, apart;
+    } cases[] = {
+        {"average colours", false, false},
+        {"repeats kept apart", false, true},
+        {"pixel comparison", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.pixelComparison = c.pixelComparison;
+        host.options.minimumDistance = c.apart;
+        host.options.distanceGauge = 3;
+        engine.LibraryDirty = true;
+        const SavedRun first = Run(all);
+        ASSERT_EQ(first.parts.size(), 3u);
+        EXPECT_EQ(Run(all), first);
+        EXPECT_EQ(Run(1), first);
+        EXPECT_TRUE(host.warnings.empty());
+    }
+}
+
+TEST_F(ReplayedRun, CellsAreDrawnFromThePicturesTheAnalysisFitted)
+{
+    // The analysis of the first run keeps its fitted pictures: a second run with the
+    // library files gone draws the same cells without reading a file.
+    const SavedRun withFiles = Run(all);
+    for (int i = 1; i <= 6; ++i)
+        DeleteFile(engine.CellFileNames[std::size_t(i)]);
+    engine.RunLog.clear();
+    EXPECT_EQ(Run(all), withFiles);
+    EXPECT_FALSE(Logged("ERR: "));
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 TEST_F(RunFixture, ASecondClickAbortsTheRun)

@@ -78,6 +78,44 @@ TEST(NearestStretch, ClipsRectanglesReachingOutside)
     EXPECT_EQ(RedRow(dest), (std::vector<int>{6, 9, 9, 9}));
 }
 
+TEST(NearestStretch, EveryPixelComesFromItsNearestSourcePixel)
+{
+    // A picture whose every pixel names its column and row, stretched up, down, unscaled
+    // and in part outside the source: each drawn pixel against the index rule alone.
+    Bitmap24 source(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            source.SetPixel(x, y, {std::uint8_t(x), std::uint8_t(y), 100});
+    const struct {
+        const char* name;
+        PixelRect to, from;
+    } cases[] = {
+        {"enlarged", {0, 0, 23, 17}, {0, 0, 7, 5}},
+        {"reduced", {0, 0, 3, 2}, {0, 0, 7, 5}},
+        {"unscaled part", {2, 1, 6, 4}, {3, 1, 7, 4}},
+        {"unscaled past the source", {0, 0, 6, 6}, {3, 2, 9, 8}},
+        {"enlarged past both", {-3, -2, 20, 12}, {-1, 0, 6, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap24 dest(16, 10, Rgb8{200, 200, 200});
+        StretchDraw(dest, c.to, source, c.from);
+        for (int y = 0; y < dest.Height(); ++y)
+            for (int x = 0; x < dest.Width(); ++x) {
+                Rgb8 want{200, 200, 200};
+                if (x >= c.to.left && x < c.to.right && y >= c.to.top && y < c.to.bottom) {
+                    const int sx = c.from.left + NearestSourceIndex(x - c.to.left,
+                                                                    c.from.Width(), c.to.Width());
+                    const int sy = c.from.top + NearestSourceIndex(y - c.to.top,
+                                                                   c.from.Height(), c.to.Height());
+                    if (sx >= 0 && sx < 7 && sy >= 0 && sy < 5)
+                        want = source.Pixel(sx, sy);
+                }
+                ASSERT_EQ(dest.Pixel(x, y), want) << "at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(Canvas, FillRectangleAndTextStayInside)
 {
     Bitmap24 picture(20, 10, Rgb8{0, 0, 0});
