@@ -175,6 +175,40 @@ TEST_F(BlendFixture, ColoredCanvasBlendsTheSourceNotTheCanvas)
     EXPECT_EQ(mosaic, Bitmap24(6, 2, Mix(kSource, kMosaic, 50)));
 }
 
+TEST_F(BlendFixture, BlurringBlendsAgainstTheBlurredSource)
+{
+    // One row of grey 0, 0, 0, 200 over a black mosaic at share 50. Amount 1 is two
+    // in-place passes of the diagonal blur (a one-row picture is its own row above
+    // and below): 0, 0, 100, 150, then 0, 50, 100, 125; the mosaic takes half of that.
+    Bitmap24 row(4, 1, Rgb8{0, 0, 0});
+    row.SetPixel(3, 0, Rgb8{200, 200, 200});
+    const struct {
+        const char* name;
+        bool blur;
+        int amount;
+        std::vector<std::uint8_t> want;
+    } cases[] = {
+        {"blur off", false, 1, {0, 0, 0, 100}},
+        {"blur amount 0: none", true, 0, {0, 0, 0, 100}},
+        {"blur amount 1", true, 1, {0, 25, 50, 62}},
+    };
+    host.options.blendGauge = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.alwaysBlur = c.blur;
+        host.options.blurAmount = c.amount;
+        engine.BlendBlurReady = false;
+        source = row;
+        mosaic = Bitmap24(4, 1, Rgb8{0, 0, 0});
+        engine.BlendMosaic(source, mosaic);
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t v = c.want[std::size_t(x)];
+            EXPECT_EQ(mosaic.Pixel(x, 0), (Rgb8{v, v, v})) << x;
+        }
+        EXPECT_EQ(source, row); // the source itself is never blurred
+    }
+}
+
 TEST_F(BlendFixture, BlurredCopyIsMadeOncePerSource)
 {
     // Uniform pictures blur to themselves, so a blend shows which source's copy it used.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace {
@@ -176,34 +176,57 @@ TEST_F(PostFixture, AutosaveWritesThePostResultAndReportsAFolderItCannotWrite)
 
 TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
 {
-    host.options.sharpenStrength = 4;
+    // Fixtures of two colours p = {200, 100, 30} and q = {10, 60, 250}; every expected
+    // value is the filter's formula worked by hand on them.
+    host.options.sharpenStrength = 1; // sharpen alpha 1.1 (weights 72090, 1311), blur amount 1
     host.options.postContrastStrength = 5;
     host.options.postLightenStrength = 6;
     host.options.postSaturationStrength = 7;
-    const Bitmap24 picture = MakeGradient(40, 32);
+    const Rgb8 p{200, 100, 30}, q{10, 60, 250};
+    Bitmap24 halves(32, 32, q); // p on the left half, q on the right
+    FillRect(halves, {0, 0, 16, 32}, p);
+    Bitmap24 dot(32, 32, q); // one p pixel inside a frame of q
+    dot.SetPixel(1, 1, p);
+    Bitmap24 edge(32, 32, q); // p on the top half, q on the bottom
+    FillRect(edge, {0, 0, 32, 16}, p);
+    struct Pixel {
+        int x, y;
+        Rgb8 want;
+    };
     const struct {
         FilterStep control;
         int position;
-        const char* preview;
+        Bitmap24 Engine::*preview;
+        const char* image;
         const char* line;
-        std::function<void(Bitmap24&)> filter;
+        const Bitmap24& fixture;
+        std::vector<Pixel> pixels;
     } cases[] = {
-        {FilterStep::UpDown1, 0, "Image35", "Post-process: lighten",
-         [](Bitmap24& p) { Lighten(p, 60); }},
-        {FilterStep::UpDown1, -1, "Image35", "Post-process: darken",
-         [](Bitmap24& p) { Darken(p, 60); }},
-        {FilterStep::UpDown2, 0, "Image37", "Post-process: saturate",
-         [](Bitmap24& p) { AdjustSaturation(p, 325); }},
-        {FilterStep::UpDown2, -1, "Image37", "Post-process: de-saturate",
-         [](Bitmap24& p) { AdjustSaturation(p, 185); }},
-        {FilterStep::UpDown3, 0, "Image33", "Post-process: increase contrast",
-         [](Bitmap24& p) { AdjustContrast(p, 50); }},
-        {FilterStep::UpDown3, -1, "Image33", "Post-process: decrease contrast",
-         [](Bitmap24& p) { AdjustContrast(p, -50); }},
-        {FilterStep::UpDown4, 0, "Image31", "Post-process: sharpen",
-         [](Bitmap24& p) { Sharpen(p, p, 1.4f); }},
-        {FilterStep::UpDown4, -1, "Image31", "Post-process: Un-sharpen",
-         [](Bitmap24& p) { BlurRepeat(p, 4); }},
+        // c + (255 - c) x 60 div 255
+        {FilterStep::UpDown1, 0, &Engine::LightenPreview, "Image35", "Post-process: lighten",
+         halves, {{0, 0, {212, 136, 82}}, {31, 31, {67, 105, 251}}}},
+        // c - c x 60 div 255
+        {FilterStep::UpDown1, -1, &Engine::LightenPreview, "Image35", "Post-process: darken",
+         halves, {{0, 0, {153, 77, 23}}, {31, 31, {8, 46, 192}}}},
+        // grey + (c - grey) x 325 div 255, grey 110 and 106, clamped
+        {FilterStep::UpDown2, 0, &Engine::SaturationPreview, "Image37", "Post-process: saturate",
+         halves, {{0, 0, {224, 98, 9}}, {31, 31, {0, 48, 255}}}},
+        // the same with 185
+        {FilterStep::UpDown2, -1, &Engine::SaturationPreview, "Image37",
+         "Post-process: de-saturate", halves, {{0, 0, {175, 103, 52}}, {31, 31, {37, 73, 210}}}},
+        // away from 127 by |127 - c| x 50 div 255, clamped
+        {FilterStep::UpDown3, 0, &Engine::ContrastPreview, "Image33",
+         "Post-process: increase contrast", halves, {{0, 0, {214, 95, 11}}, {31, 31, {0, 47, 255}}}},
+        // towards 127 by the same
+        {FilterStep::UpDown3, -1, &Engine::ContrastPreview, "Image33",
+         "Post-process: decrease contrast", halves,
+         {{0, 0, {186, 105, 49}}, {31, 31, {32, 73, 226}}}},
+        // ((72090 x c + 32767) >> 16) - ((1311 x (c + 4 q) + 32767) >> 16); frame kept
+        {FilterStep::UpDown4, 0, &Engine::SharpenPreview, "Image31", "Post-process: sharpen", dot,
+         {{1, 1, {215, 103, 12}}, {0, 0, q}}},
+        // Two passes of the diagonal blur over the edge: rows 15 and 16 meet halfway.
+        {FilterStep::UpDown4, -1, &Engine::SharpenPreview, "Image31", "Post-process: Un-sharpen",
+         edge, {{10, 13, p}, {10, 15, {104, 80, 140}}, {10, 16, {68, 72, 181}}, {10, 18, {29, 64, 225}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -212,16 +235,20 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         Engine stepEngine(stepHost);
         stepEngine.ResultFolder = folder.Path();
         stepEngine.LogBaseName = "Step";
-        stepEngine.PostResult = picture;
+        stepEngine.PostResult = c.fixture;
+        stepEngine.*c.preview = c.fixture;
         stepEngine.FiltersMouse(c.control, c.position);
 
-        Bitmap24 want = picture, tile = Engine::PostPreviewStart();
-        c.filter(want);
-        c.filter(tile);
-        EXPECT_EQ(stepEngine.PostResult, want);
-        EXPECT_EQ(stepHost.pictures[c.preview], tile);
+        const Bitmap24& tile = stepHost.pictures[c.image];
+        ASSERT_EQ(tile.Width(), 32);
+        for (const Pixel& pixel : c.pixels) {
+            EXPECT_EQ(stepEngine.PostResult.Pixel(pixel.x, pixel.y), pixel.want)
+                << pixel.x << "," << pixel.y;
+            EXPECT_EQ(tile.Pixel(pixel.x, pixel.y), pixel.want) << pixel.x << "," << pixel.y;
+        }
+        EXPECT_EQ(stepEngine.*c.preview, tile);
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
-        EXPECT_EQ(stepHost.pictures["ImgViewer"], want); // refreshed
+        EXPECT_EQ(stepHost.pictures["ImgViewer"], stepEngine.PostResult); // refreshed
         EXPECT_EQ(ReadFile(folder.File("Step.log")), std::string(c.line) + "\r\n");
     }
 }
