@@ -18,11 +18,38 @@ namespace {
 
 constexpr int kA5 = 0, k50Dpi = 0, k175Dpi = 5;
 
+// Records the gauge widths set while the result is being compressed.
+struct RunHost : RecordingHost {
+    std::vector<int> jpegWidths;
+    void SetGaugeWidth(int pixels) override
+    {
+        RecordingHost::SetGaugeWidth(pixels);
+        if (!statuses.empty() && statuses.back() == " Compressing jpg...")
+            jpegWidths.push_back(pixels);
+    }
+};
+
+// The smallest box holding every pixel of `picture` darker than `limit` in red; empty
+// when there is none.
+PixelRect DarkBox(const Bitmap24& picture, int limit)
+{
+    PixelRect box{picture.Width(), picture.Height(), 0, 0};
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.Pixel(x, y).r < limit) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
 // A library of six flat colours, a source picture of a flat colour and the folders of
 // a portable installation in a temporary folder; results and logs go there too.
 struct RunFixture : ::testing::Test {
     TempFolder folder;
-    RecordingHost host;
+    RunHost host;
     Engine engine{host};
 
     void SetUp() override
@@ -77,8 +104,49 @@ TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
     EXPECT_EQ(host.titles.back(), "Quorvex 6.0");
     EXPECT_EQ(host.statuses.back(), " Ready");
     EXPECT_EQ(host.labels["Label19"], "Create !");
-    // Under 1 MB the speed factors learn nothing.
+    // This program's own rule, not the run's: a result under 1 MB teaches the speed
+    // estimates nothing, since its times are mostly noise.
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Settings", "ProcessSpeed"));
+    // The compression moves the gauge by whole percent up to its full width (the run's
+    // end then clears it).
+    ASSERT_FALSE(host.jpegWidths.empty());
+    const auto full = std::max_element(host.jpegWidths.begin(), host.jpegWidths.end());
+    EXPECT_EQ(*full, engine.GaugeFullWidth);
+    EXPECT_TRUE(std::is_sorted(host.jpegWidths.begin(), full + 1));
+    EXPECT_GT(full - host.jpegWidths.begin(), 1);
+}
+
+TEST_F(RunFixture, TextAndLogoArePrintedAtTheBottomOfABitmapResult)
+{
+    host.options.saveAsJpg = false;
+    host.options.printTextOn = true;
+    host.options.printText = "MMMM";
+    engine.ResultTextFont.pointSize = 5;
+    host.options.printLogoOn = true;
+    engine.LogoPicture = Bitmap24(8, 8, Rgb8{255, 0, 0});
+    // The first text after start-up keeps a margin of 4 x 8 = 32 pixels; the next one
+    // four times the size printed last, 20.
+    for (const int margin : {32, 20}) {
+        SCOPED_TRACE(margin);
+        engine.StartProcess();
+        Bitmap24 result;
+        ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result).bmp"), result).Loaded());
+        const int w = engine.ResultWidth, h = engine.ResultHeight;
+        ASSERT_EQ(result.Width(), w);
+        ASSERT_EQ(result.Height(), h);
+        // Black text on the grey result, its top-left corner at (margin, h - margin).
+        const PixelRect text = DarkBox(result, 50);
+        EXPECT_GE(text.left, margin);
+        EXPECT_LT(text.left, margin + 4);
+        EXPECT_GE(text.top, h - margin);
+        EXPECT_LT(text.top, h - margin + 8);
+        EXPECT_GT(text.right, text.left + 10);
+        // The logo's corner at (w - 60, h - 60).
+        EXPECT_EQ(result.Pixel(w - 60, h - 60), (Rgb8{255, 0, 0}));
+        EXPECT_EQ(result.Pixel(w - 53, h - 53), (Rgb8{255, 0, 0}));
+        EXPECT_EQ(result.Pixel(w - 61, h - 61), (Rgb8{100, 100, 100}));
+        EXPECT_EQ(result.Pixel(w - 52, h - 52), (Rgb8{100, 100, 100}));
+    }
 }
 
 TEST_F(RunFixture, NoLibraryShowsTheErrorAndWritesNothing)
@@ -93,18 +161,45 @@ TEST_F(RunFixture, NoLibraryShowsTheErrorAndWritesNothing)
 
 TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
 {
+    // Red on the left half of the source, blue on the right: the first part is red,
+    // the last blue.
+    Bitmap24 source(120, 120, Rgb8{200, 40, 40});
+    FillRect(source, {60, 0, 120, 120}, Rgb8{40, 40, 200});
+    UseSource(source);
     host.options.densityIndex = k175Dpi; // 1008 x 1008 pixels: 2 MB
     host.options.printTextOn = true;
     host.options.printText = "never printed on parts";
+    host.options.printLogoOn = true;
+    engine.LogoPicture = Bitmap24(16, 16, Rgb8{0, 255, 0});
     engine.SplitLimitMegabytes = 1;
     engine.LoadPicture();
     engine.StartProcess();
+    const int h = engine.ResultHeight, cellWidth = engine.CellWidth;
+    ASSERT_EQ(engine.CellsAcross, 21); // 7 cells a part, 8 for the later parts
     for (int part = 1; part <= 3; ++part) {
         SCOPED_TRACE(part);
-        EXPECT_TRUE(
-            FileExists(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg")));
+        Bitmap24 result;
+        ASSERT_TRUE(LoadAnyFile(
+                        folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
+                        result)
+                        .Loaded());
         EXPECT_TRUE(Logged("---- Calculating part " + std::to_string(part) + " ----"));
+        // No text on any part: nothing dark where it would be.
+        Bitmap24 corner(100, 40);
+        CopyRect(corner, 0, 0, result, {0, h - 40, 100, h});
+        EXPECT_TRUE(DarkBox(corner, 30).IsEmpty());
+        // The logo on every part, 60 pixels in from the part's own width.
+        const int width = cellWidth * (part == 1 ? 7 : 8);
+        const Rgb8 logo = result.Pixel(width - 60 + 8, h - 60 + 8);
+        EXPECT_GT(logo.g, 200);
+        EXPECT_LT(logo.r, 60);
     }
+    // The thumbnail sheet holds each part's thumbnail at (part - 1) x (box width / 3).
+    const Bitmap24& sheet = host.pictures["Image2"];
+    const int partWidth = engine.PreviewBoxWidth / 3;
+    ASSERT_GT(partWidth, 0);
+    EXPECT_EQ(sheet.Pixel(partWidth / 2, 2), (Rgb8{200, 40, 40}));
+    EXPECT_EQ(sheet.Pixel(2 * partWidth + partWidth / 2, 2), (Rgb8{40, 40, 200}));
     EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
     EXPECT_EQ(engine.CellsAcross, 21); // the whole result's sizes are back
     EXPECT_EQ(engine.PartCount, 3);
