@@ -302,6 +302,176 @@ TEST_F(RunFixture, SpeedFactorsReadBackAreSane)
     }
 }
 
+TEST(RunLogLines, ParametersFollowTheOptions)
+{
+    MosaicOptions plain;
+    plain.libraryItem = "Flowers";
+    plain.cellSizeItem = "24 x 24";
+    plain.printSizeItem = "A5 (148 x 210 mm)";
+    plain.densityItem = "75 dpi";
+    plain.patternItem = "Squares";
+    plain.blend = false;
+    plain.quality = 5;
+    plain.jpgQuality = 90;
+    const std::vector<std::string> plainLines{
+        "Library: Flowers",
+        "Cell size: 24 x 24 pixels",
+        "Print size: A5 (148 x 210 mm)",
+        "Print density: 75 dpi",
+        "Form: Squares",
+        "Quality: 95%",
+        "Variation: Some",
+        "120 cells",
+        "2880 pixels",
+        "1 MB",
+        "Color matching method: Average colors",
+        "Number of pixels analysed per cell: 9",
+        "Pattern: Squares",
+        "Random build: OFF",
+        "Jpg quality: 90 %",
+    };
+
+    MosaicOptions full = plain;
+    full.blend = true;
+    full.blendGauge = 30;
+    full.pixelComparison = true;
+    full.blurForAnalysis = true;
+    full.randomPixels = true;
+    full.randomPixelCount = "40";
+    full.alphaMaskIndex = 2;
+    full.alphaMaskName = "m_Round";
+    full.overlayIndex = 2;
+    full.overlayName = "o_Frame";
+    full.overlay32Index = 1;
+    full.overlay32Name = "Leaf";
+    full.sourceMaskIndex = 1;
+    full.sourceMaskName = "s_Face";
+    full.useAsAlpha = true;
+    full.averageMix = false;
+    full.effectIndex = 4;
+    full.effectItem = "Shadow";
+    full.effectGauge1 = 3;
+    full.effectGauge2 = 4;
+    full.randomBuild = true;
+    full.randomPattern = true;
+    full.randomPatternGauge = 7;
+    full.alwaysBlur = true;
+    full.blurAmount = 25;
+    full.rotateMasks = true;
+    full.randomMaskSize = true;
+    full.coloredCanvas = true;
+    full.useEveryPicture = true;
+    full.minimumDistance = true;
+    const std::vector<std::string> fullLines{
+        "Photo Mosaic made from only ONE CELL",
+        "Cell size: 24 x 24 pixels",
+        "Print size: A5 (148 x 210 mm)",
+        "Print density: 75 dpi",
+        "Form: Squares",
+        "Blend: 70%",
+        "Quality: 95%",
+        "Variation: Some",
+        "120 cells",
+        "2880 pixels",
+        "1 MB",
+        "Color matching method: Pixel comparison",
+        "Cells blurred when analysed",
+        "Cell analysed with 40 random pixels",
+        "Pattern: Squares",
+        "Alpha mask: m_Round",
+        "Overlay: o_Frame",
+        "32bit Overlay: Leaf",
+        "Source mask: s_Face",
+        "Source mask used an alpha mask",
+        "Overlay type: Transparent",
+        "3D effect: Shadow",
+        "3D parameter 1: 3",
+        "3D parameter 2: 4",
+        "3D shadow horizontal position: 5",
+        "3D shadow vertical position: 5",
+        "Random build: ON",
+        "Random pattern value: 7",
+        "Blending pre-blurred. Value: 25%",
+        "Blur for color analysis",
+        "Random rotate mask between: -30 and 30",
+        "Random mask size, minimum value: 50%",
+        "Start with empty canvas. Color = clRed",
+        "All library files must be used (no color match intended)",
+        "Cell distance: 3 cells",
+        "Jpg quality: 90 %",
+    };
+
+    // A wave: its type, no shadow lines; a mask whose F4 is 1.0 starts with a canvas.
+    MosaicOptions wave = plain;
+    wave.effectIndex = 5;
+    wave.effectItem = "Wave";
+    wave.effectStyle = "Sine";
+    wave.alphaMaskIndex = 1; // list position 1 is not named
+    wave.alphaMaskName = "m_First";
+    wave.overlayIndex = 1;
+    wave.colorize = true;
+    wave.averageMix = false;
+    std::vector<std::string> waveLines = plainLines;
+    waveLines.insert(waveLines.begin() + 13,
+                     {"Overlay type: Colorize", "3D effect: Wave", "3D parameter 1: 3",
+                      "3D parameter 2: 4", "3D effect type: Sine"});
+    waveLines.insert(waveLines.end() - 1, "Start with empty canvas. Color = clWhite");
+
+    const struct {
+        const char* name;
+        const MosaicOptions& options;
+        bool singleCell;
+        const std::vector<std::string>& want;
+    } cases[] = {
+        {"plain", plain, false, plainLines},
+        {"everything on", full, true, fullLines},
+        {"wave", wave, false, waveLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Engine engine(host);
+        host.options = c.options;
+        host.labels = {{"Label22", "Some"},   {"Label9", "120 cells"}, {"Label10", "2880 pixels"},
+                       {"Label11", "1 MB"},   {"Label136", "3 cells"}};
+        engine.SingleCellMode = c.singleCell;
+        engine.CellDivisions = 3;
+        engine.CanvasColor = c.singleCell ? Rgb8{255, 0, 0} : Rgb8{255, 255, 255};
+        engine.MaskFactorTables.alphaMask[3][1] = 1.0f;
+        engine.LogMosaicParameters();
+        EXPECT_EQ(engine.RunLog, c.want);
+    }
+}
+
+TEST(RunLogLines, StatisticsCountUsedPicturesAndTheMostRepeatedOne)
+{
+    const struct {
+        int library;
+        std::vector<int> picks; // cells of a 3 x 2 grid, column by column
+        const char* used;
+        const char* repeats;
+    } cases[] = {
+        // Pictures 1, 2 and 3 of 4; picture 1 in 3 of 6 cells; an empty cell counts for none.
+        {4, {1, 1, 1, 2, 0, 3}, "Number of unique photos used: 3 (75%)",
+         "Maximum photo repeats: 3 (50%)"},
+        {3, {2, 2, 2, 2, 2, 2}, "Number of unique photos used: 1 (33%)",
+         "Maximum photo repeats: 6 (100%)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.used);
+        RecordingHost host;
+        Engine engine(host);
+        engine.LibraryCount = c.library;
+        engine.CellsAcross = 3;
+        engine.CellsDown = 2;
+        for (int k = 0; k < 6; ++k)
+            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, k / 2 + 1, k % 2 + 1)] =
+                c.picks[std::size_t(k)];
+        engine.Statistics();
+        EXPECT_EQ(engine.RunLog, (std::vector<std::string>{c.used, c.repeats}));
+    }
+}
+
 TEST(ColourText, NamesStandardColoursAndSpellsOthers)
 {
     EXPECT_EQ(ColourText(Rgb8{255, 255, 255}), "clWhite");
