@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -203,6 +204,47 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
     EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
     EXPECT_EQ(engine.CellsAcross, 21); // the whole result's sizes are back
     EXPECT_EQ(engine.PartCount, 3);
+}
+
+TEST_F(RunFixture, LaterPartsStartFromTheSeamAndTheCanvas)
+{
+    // Three parts of 7 and 8 cells of 48; a mask that shows the left half of each cell
+    // and the canvas (green) on the right. Part 2 draws from its column 2 on; its
+    // columns 0..95 are the seam, part 1's result columns 240..335 (cell 6: red, then
+    // green), and from 96 on the canvas lies under its cells. Without the seam its
+    // first columns would show its source strip, red.
+    Bitmap24 source(120, 120, Rgb8{40, 40, 200});
+    FillRect(source, {0, 0, 40, 120}, Rgb8{200, 40, 40});
+    UseSource(source);
+    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+    FillRect(mask, {0, 0, 4, 8}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Half.bmp")), "");
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Half";
+    engine.MaskFactorTables.alphaMask[0][1] = 1.0f;
+    host.options.coloredCanvas = true;
+    engine.CanvasColor = Rgb8{0, 200, 0};
+    host.options.densityIndex = k175Dpi;
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    engine.StartProcess();
+    ASSERT_EQ(engine.CellWidth, 48);
+    Bitmap24 part;
+    ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result 2).jpg"), part).Loaded());
+    const auto near = [](Rgb8 a, Rgb8 b) {
+        return std::abs(a.r - b.r) <= 20 && std::abs(a.g - b.g) <= 20 && std::abs(a.b - b.b) <= 20;
+    };
+    const struct {
+        int x;
+        Rgb8 want;
+    } pixels[] = {
+        {10, {200, 40, 40}}, // seam: part 1's cell 6, left half
+        {34, {0, 200, 0}},   // seam: its right half, the canvas
+        {130, {0, 200, 0}},  // part 2's own canvas under cell 3's right half
+        {100, {40, 40, 200}} // cell 3's left half: the blue picture
+    };
+    for (const auto& p : pixels)
+        EXPECT_TRUE(near(part.Pixel(p.x, 500), p.want)) << p.x;
 }
 
 TEST_F(RunFixture, ASecondClickAbortsTheRun)
