@@ -126,21 +126,25 @@ TEST_F(RenderFixture, EnlargedCellsStayWithinTheLargestCellSide)
 
 TEST_F(RenderFixture, TurnedMaskOfOblongCellsIsFittedToTheCell)
 {
-    // 8 x 4 cells; the half mask keeps columns 0..3. Turned anticlockwise it is 4 x 8
-    // with rows 4..7 white; fitted back to 8 x 4 (rows 0, 2, 4, 6 of it) its top two
-    // rows are black and its bottom two white. Cell (1, 1) has the alternate parity 0.
+    // 8 x 4 cells; the half mask keeps columns 0..3. Turned it is 4 x 8: anticlockwise
+    // its rows 4..7 are white, clockwise its rows 0..3. Fitted back to 8 x 4 (rows 0,
+    // 2, 4, 6 of it), the white half is the bottom or the top. Cell (1, 1) has the
+    // alternate parity 0 and takes the turned mask; cell (2, 1) keeps the mask.
     engine.CellWidth = 8;
     engine.CellHeight = 4;
     engine.ResultHeight = 8;
     engine.ShowCellGrid();
-    UseHalfMask(1.0f, -1.0f);
-    engine.GenerateMosaic();
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const bool alternate = x < 8;
-            const bool shown = alternate ? y >= 2 : x - 8 < 4;
-            EXPECT_EQ(At(x, y), shown ? kRed : kGrey) << x << "," << y;
-        }
+    for (const float turn : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(turn);
+        UseHalfMask(1.0f, turn);
+        engine.GenerateMosaic();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool alternate = x < 8;
+                const bool shown = !alternate ? x - 8 < 4 : turn < 0 ? y >= 2 : y < 2;
+                EXPECT_EQ(At(x, y), shown ? kRed : kGrey) << x << "," << y;
+            }
+    }
 }
 
 TEST_F(RenderFixture, ShadowDarkensTheResultWhereTheMaskLetsItShow)

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -124,6 +125,17 @@ TEST_F(PostFixture, AntiAliasSmoothsTheWholePostResult)
     SmoothRect(want, 1, 1, 38, 30);
     EXPECT_EQ(engine.PostResult, want);
     EXPECT_EQ(engine.RunLog.back(), "Post-process: anti-aliasing");
+
+    // A bright dot on grey 100, smoothed in place row by row, each pixel from its
+    // four edge neighbours, those above and left already smoothed: (5, 4) and (4, 5)
+    // see the dot, (100 x 3 + 200) >> 2 = 125; the dot sees them, (125 x 2 + 200) >> 2
+    // = 112; (6, 4) = (125 + 300) >> 2 = 106, (6, 5) = (106 + 112 + 200) >> 2 = 104.
+    engine.PostResult = Bitmap24(12, 12, Rgb8{100, 100, 100});
+    engine.PostResult.SetPixel(5, 5, Rgb8{200, 200, 200});
+    engine.PostEnhancement(PostAction::AntiAlias);
+    for (const auto& [x, y, v] : {std::tuple{5, 4, 125}, {4, 5, 125}, {5, 5, 112}, {6, 4, 106},
+                                  {6, 5, 104}, {0, 0, 100}})
+        EXPECT_EQ(engine.PostResult.Pixel(x, y).r, v) << x << "," << y;
 }
 
 TEST_F(PostFixture, ActionsWaitForPreviewsAndRuns)
