@@ -279,10 +279,22 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
     host.options.densityIndex = k175Dpi; // 2 MB, under the split limit
     engine.LoadPicture();
     engine.StartProcess();
+    // Both factors are written at once, "%5.4f" with a decimal point, as they stand.
     const IniFile settings(engine.SettingsFile);
-    const std::string speed = settings.ReadString("Settings", "ProcessSpeed", "");
-    EXPECT_NE(speed.find('.'), std::string::npos) << speed;
-    EXPECT_GT(settings.ReadFloat("Settings", "MemoryMatchFactor", 0), 0);
+    const struct {
+        const char* key;
+        float value;
+    } factors[] = {{"ProcessSpeed", engine.ProcessSpeed},
+                   {"MemoryMatchFactor", engine.MemoryMatchFactor}};
+    for (const auto& f : factors) {
+        SCOPED_TRACE(f.key);
+        const std::string text = settings.ReadString("Settings", f.key, "");
+        const std::size_t point = text.find('.');
+        ASSERT_NE(point, std::string::npos) << text;
+        EXPECT_EQ(text.size() - point - 1, 4u) << text;
+        EXPECT_GT(f.value, 0);
+        EXPECT_NEAR(settings.ReadFloat("Settings", f.key, 0), f.value, 0.0001 + f.value * 1e-6);
+    }
 }
 
 TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)
