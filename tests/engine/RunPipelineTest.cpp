@@ -343,6 +343,9 @@ TEST_F(RunFixture, FilesThatCannotBeWrittenEndTheRunCleanly)
 
 TEST_F(RunFixture, SpeedFactorsReadBackAreSane)
 {
+    // This program's own rule, since the estimates divide by the factors: a factor
+    // read back must be a positive finite number, kept within 0.001..1000, or it is
+    // forgotten (1).
     const struct {
         const char* stored;
         float want;
