@@ -271,8 +271,7 @@ TEST(IntelligentChoice, WeighsRepeatsByDistanceAndTriesTheLeastUsedNext)
         for (int i = 1; i <= 3; ++i)
             engine.CandidateIndices[std::size_t(i)] = 10 + i;
         for (const Placed& p : c.grid)
-            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, p.column, p.row)] =
-                p.picture;
+            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, p.column, p.row)] = p.picture;
         for (const auto& [picture, uses] : c.usage)
             engine.UsageCount[std::size_t(picture)] = uses;
         const auto before = engine.UsageCount;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine.h"
-#include "ZeroedArray.h"
 #include "RecordingHost.h"
+#include "ZeroedArray.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ TEST(EngineState, PerCellPlanesAreSeparateUpToTheLastCell)
                                            &engine.PaintCellState, &engine.CellMeanR,
                                            &engine.CellMeanG,      &engine.CellMeanB};
     ZeroedArray<std::int32_t>* longs[] = {&engine.RandomBuildOrder, &engine.RandomBuildKeys};
-    const Engine::GridPlane planes[] = {Engine::kLibraryNumber, Engine::kMeanRed, Engine::kMeanGreen,
-                          Engine::kMeanBlue};
+    const Engine::GridPlane planes[] = {Engine::kLibraryNumber, Engine::kMeanRed,
+                                        Engine::kMeanGreen, Engine::kMeanBlue};
     int value = 1;
     for (auto* plane : shorts) {
         (*plane)[1] = std::int16_t(value++);

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -323,10 +323,10 @@ TEST_F(MultiFileMode, CutsRowByRowOnePixelInsideTheGridLines)
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 1200; ++x) {
             const bool line = x % 160 == 0 || y % 160 == 0;
-            picture.SetPixel(x, y,
-                             line ? Rgb8{255, 255, 255}
-                                  : Rgb8{std::uint8_t(30 * (x / 160 + 1)),
-                                         std::uint8_t(40 * (y / 160 + 1)), 0});
+            picture.SetPixel(
+                x, y,
+                line ? Rgb8{255, 255, 255}
+                     : Rgb8{std::uint8_t(30 * (x / 160 + 1)), std::uint8_t(40 * (y / 160 + 1)), 0});
         }
     const std::string path = folder.File("Pictures/grid.bmp");
     ASSERT_EQ(SaveBmp(picture, path), "");

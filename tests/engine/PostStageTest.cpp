@@ -133,8 +133,8 @@ TEST_F(PostFixture, AntiAliasSmoothsTheWholePostResult)
     engine.PostResult = Bitmap24(12, 12, Rgb8{100, 100, 100});
     engine.PostResult.SetPixel(5, 5, Rgb8{200, 200, 200});
     engine.PostEnhancement(PostAction::AntiAlias);
-    for (const auto& [x, y, v] : {std::tuple{5, 4, 125}, {4, 5, 125}, {5, 5, 112}, {6, 4, 106},
-                                  {6, 5, 104}, {0, 0, 100}})
+    for (const auto& [x, y, v] :
+         {std::tuple{5, 4, 125}, {4, 5, 125}, {5, 5, 112}, {6, 4, 106}, {6, 5, 104}, {0, 0, 100}})
         EXPECT_EQ(engine.PostResult.Pixel(x, y).r, v) << x << "," << y;
 }
 
@@ -215,30 +215,69 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         std::vector<Pixel> pixels;
     } cases[] = {
         // c + (255 - c) x 60 div 255
-        {FilterStep::UpDown1, 0, &Engine::LightenPreview, "Image35", "Post-process: lighten",
-         halves, {{0, 0, {212, 136, 82}}, {31, 31, {67, 105, 251}}}},
+        {FilterStep::UpDown1,
+         0,
+         &Engine::LightenPreview,
+         "Image35",
+         "Post-process: lighten",
+         halves,
+         {{0, 0, {212, 136, 82}}, {31, 31, {67, 105, 251}}}},
         // c - c x 60 div 255
-        {FilterStep::UpDown1, -1, &Engine::LightenPreview, "Image35", "Post-process: darken",
-         halves, {{0, 0, {153, 77, 23}}, {31, 31, {8, 46, 192}}}},
+        {FilterStep::UpDown1,
+         -1,
+         &Engine::LightenPreview,
+         "Image35",
+         "Post-process: darken",
+         halves,
+         {{0, 0, {153, 77, 23}}, {31, 31, {8, 46, 192}}}},
         // grey + (c - grey) x 325 div 255, grey 110 and 106, clamped
-        {FilterStep::UpDown2, 0, &Engine::SaturationPreview, "Image37", "Post-process: saturate",
-         halves, {{0, 0, {224, 98, 9}}, {31, 31, {0, 48, 255}}}},
+        {FilterStep::UpDown2,
+         0,
+         &Engine::SaturationPreview,
+         "Image37",
+         "Post-process: saturate",
+         halves,
+         {{0, 0, {224, 98, 9}}, {31, 31, {0, 48, 255}}}},
         // the same with 185
-        {FilterStep::UpDown2, -1, &Engine::SaturationPreview, "Image37",
-         "Post-process: de-saturate", halves, {{0, 0, {175, 103, 52}}, {31, 31, {37, 73, 210}}}},
+        {FilterStep::UpDown2,
+         -1,
+         &Engine::SaturationPreview,
+         "Image37",
+         "Post-process: de-saturate",
+         halves,
+         {{0, 0, {175, 103, 52}}, {31, 31, {37, 73, 210}}}},
         // away from 127 by |127 - c| x 50 div 255, clamped
-        {FilterStep::UpDown3, 0, &Engine::ContrastPreview, "Image33",
-         "Post-process: increase contrast", halves, {{0, 0, {214, 95, 11}}, {31, 31, {0, 47, 255}}}},
+        {FilterStep::UpDown3,
+         0,
+         &Engine::ContrastPreview,
+         "Image33",
+         "Post-process: increase contrast",
+         halves,
+         {{0, 0, {214, 95, 11}}, {31, 31, {0, 47, 255}}}},
         // towards 127 by the same
-        {FilterStep::UpDown3, -1, &Engine::ContrastPreview, "Image33",
-         "Post-process: decrease contrast", halves,
+        {FilterStep::UpDown3,
+         -1,
+         &Engine::ContrastPreview,
+         "Image33",
+         "Post-process: decrease contrast",
+         halves,
          {{0, 0, {186, 105, 49}}, {31, 31, {32, 73, 226}}}},
         // ((72090 x c + 32767) >> 16) - ((1311 x (c + 4 q) + 32767) >> 16); frame kept
-        {FilterStep::UpDown4, 0, &Engine::SharpenPreview, "Image31", "Post-process: sharpen", dot,
+        {FilterStep::UpDown4,
+         0,
+         &Engine::SharpenPreview,
+         "Image31",
+         "Post-process: sharpen",
+         dot,
          {{1, 1, {215, 103, 12}}, {0, 0, q}}},
         // Two passes of the diagonal blur over the edge: rows 15 and 16 meet halfway.
-        {FilterStep::UpDown4, -1, &Engine::SharpenPreview, "Image31", "Post-process: Un-sharpen",
-         edge, {{10, 13, p}, {10, 15, {104, 80, 140}}, {10, 16, {68, 72, 181}}, {10, 18, {29, 64, 225}}}},
+        {FilterStep::UpDown4,
+         -1,
+         &Engine::SharpenPreview,
+         "Image31",
+         "Post-process: Un-sharpen",
+         edge,
+         {{10, 13, p}, {10, 15, {104, 80, 140}}, {10, 16, {68, 72, 181}}, {10, 18, {29, 64, 225}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -180,10 +180,10 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
     for (int part = 1; part <= 3; ++part) {
         SCOPED_TRACE(part);
         Bitmap24 result;
-        ASSERT_TRUE(LoadAnyFile(
-                        folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
+        ASSERT_TRUE(
+            LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
                         result)
-                        .Loaded());
+                .Loaded());
         EXPECT_TRUE(Logged("---- Calculating part " + std::to_string(part) + " ----"));
         // No text on any part: nothing dark where it would be.
         Bitmap24 corner(100, 40);
@@ -489,8 +489,11 @@ TEST(RunLogLines, ParametersFollowTheOptions)
         RecordingHost host;
         Engine engine(host);
         host.options = c.options;
-        host.labels = {{"Label22", "Some"},   {"Label9", "120 cells"}, {"Label10", "2880 pixels"},
-                       {"Label11", "1 MB"},   {"Label136", "3 cells"}};
+        host.labels = {{"Label22", "Some"},
+                       {"Label9", "120 cells"},
+                       {"Label10", "2880 pixels"},
+                       {"Label11", "1 MB"},
+                       {"Label136", "3 cells"}};
         engine.SingleCellMode = c.singleCell;
         engine.CellDivisions = 3;
         engine.CanvasColor = c.singleCell ? Rgb8{255, 0, 0} : Rgb8{255, 255, 255};
@@ -509,9 +512,13 @@ TEST(RunLogLines, StatisticsCountUsedPicturesAndTheMostRepeatedOne)
         const char* repeats;
     } cases[] = {
         // Pictures 1, 2 and 3 of 4; picture 1 in 3 of 6 cells; an empty cell counts for none.
-        {4, {1, 1, 1, 2, 0, 3}, "Number of unique photos used: 3 (75%)",
+        {4,
+         {1, 1, 1, 2, 0, 3},
+         "Number of unique photos used: 3 (75%)",
          "Maximum photo repeats: 3 (50%)"},
-        {3, {2, 2, 2, 2, 2, 2}, "Number of unique photos used: 1 (33%)",
+        {3,
+         {2, 2, 2, 2, 2, 2},
+         "Number of unique photos used: 1 (33%)",
          "Maximum photo repeats: 6 (100%)"},
     };
     for (const auto& c : cases) {
