@@ -278,6 +278,10 @@ TEST_F(RenderFixture, EffectsChangeTheFittedCell)
         // Band Trunc(8 x 4 / 25) = 1, amount 100: (0, 0) lightened twice,
         // 20 -> 112 -> 168; (7, 4) darkened, 20 -> 13; the centre untouched.
         {"buttonize square", 2, 4, 5, {{0, 0, 168}, {7, 4, 13}, {2, 2, 220}}},
+        // Band Trunc(8 x 1 / 25) = 0: no rings, only the in-place smoothing of the
+        // interior: (2, 1) = (20 + 220 + 20 + 20) >> 2 = 70, then
+        // (2, 2) = (70 + 220 + 70 + 220) >> 2 = 145; the frame is kept.
+        {"buttonize circle", 3, 1, 5, {{2, 2, 145}, {2, 1, 70}, {0, 0, 20}}},
         // Amplitude 1, frequency 1: rows 1..5 go down by 1 + Round(sin(pi/2 x (x - 1))):
         // column 2 by 2, column 4 by 0.
         {"wave", 5, 1, 1, {{2, 3, 20}, {2, 7, 220}, {4, 2, 220}}},
