@@ -166,9 +166,9 @@ TEST_F(RenderFixture, ShadowDarkensTheResultWhereTheMaskLetsItShow)
     host.options.effectGauge2 = 10;
     engine.GenerateMosaic();
     EXPECT_EQ(At(7, 7), (Rgb8{57, 57, 57}));
-    EXPECT_EQ(At(1, 1), kGrey);                      // rim outside the shadow
-    EXPECT_EQ(At(3, 3), kRed);                       // the cell's centre
-    EXPECT_EQ(host.pictures["Image15"].Width(), 14); // the shadow's preview
+    EXPECT_EQ(At(1, 1), kGrey);                                   // rim outside the shadow
+    EXPECT_EQ(At(3, 3), kRed);                                    // the cell's centre
+    EXPECT_EQ(host.pictures[Control::EffectPicture].Width(), 14); // the shadow's preview
 }
 
 TEST_F(RenderFixture, OverlaysMixOrMultiplyByTheirRed)

@@ -366,7 +366,7 @@ TEST_F(AnalysisFixture, SpectraPlaceWhiteAtTheTopLeftAndMeasureCoverage)
 
     engine.CharacterizeLibrary();
     const Rgb8 background{0xFF, 0xFB, 0xF0}, white{255, 255, 255}, black{0, 0, 0};
-    for (const char* image : {"Image38", "Image34"}) {
+    for (const Control image : {Control::ProfileSource, Control::ProfileLibrary}) {
         SCOPED_TRACE(image);
         const Bitmap24& spectrum = host.pictures[image];
         ASSERT_EQ(spectrum.Width(), 360);
@@ -378,17 +378,17 @@ TEST_F(AnalysisFixture, SpectraPlaceWhiteAtTheTopLeftAndMeasureCoverage)
         EXPECT_EQ(spectrum.Pixel(8, 52), background);
         EXPECT_EQ(spectrum.Pixel(2, 104), background);
     }
-    EXPECT_EQ(host.labels["Label107"], "100%");
+    EXPECT_EQ(host.labels[Control::ProfileCoverage], "100%");
     EXPECT_EQ(host.statuses, (std::vector<std::string>{" Generating color spectra...", " Ready"}));
 
     // A red library covers none of the white: only the frame counts.
     engine.LibraryCount = 1;
     engine.LibraryColorPlanes.green[1] = engine.LibraryColorPlanes.blue[1] = 0;
     engine.CharacterizeLibrary();
-    EXPECT_EQ(host.pictures["Image34"].Pixel(2, 52), background);
+    EXPECT_EQ(host.pictures[Control::ProfileLibrary].Pixel(2, 52), background);
     // Covered: the frame's 152 + 358 - 1 = 509 pixels inside x, y >= 2; the total adds
     // the white dot's pixels right of x = 1, counted in the source spectrum as shown.
-    const Bitmap24& source = host.pictures["Image38"];
+    const Bitmap24& source = host.pictures[Control::ProfileSource];
     int dot = 0;
     for (int y = 2; y < 153; ++y)
         for (int x = 2; x < 359; ++x)
@@ -396,7 +396,7 @@ TEST_F(AnalysisFixture, SpectraPlaceWhiteAtTheTopLeftAndMeasureCoverage)
     ASSERT_GT(dot, 0);
     char want[16];
     std::snprintf(want, sizeof want, "%2.0f%%", 509 * 100.0 / (509 + dot));
-    EXPECT_EQ(host.labels["Label107"], want);
+    EXPECT_EQ(host.labels[Control::ProfileCoverage], want);
 }
 
 } // namespace

@@ -68,8 +68,8 @@ struct PostFixture : ::testing::Test {
 TEST_F(PostFixture, ReblendBlendsThePostResultAgainAtTwelvePercent)
 {
     engine.PostEnhancement(PostAction::Reblend);
-    EXPECT_TRUE(host.checkBoxes["CheckBox4"].checked);
-    EXPECT_EQ(host.gaugePositions["GaugeBar6"], 75);
+    EXPECT_TRUE(host.checkBoxes[Control::Blend].checked);
+    EXPECT_EQ(host.gaugePositions[Control::BlendAmount], 75);
     EXPECT_EQ(engine.PostResult.Pixel(39, 31), (Rgb8{112, 92, 224}));
     // Again: 12 % of the source over the already blended result.
     engine.PostEnhancement(PostAction::Reblend);
@@ -78,11 +78,11 @@ TEST_F(PostFixture, ReblendBlendsThePostResultAgainAtTwelvePercent)
 
     // Shown, handed to the viewer and to the JPEG picture, logged; not saved
     // without "Autosave", but named as the latest result all the same.
-    const Bitmap24& shown = host.pictures["Image2"];
+    const Bitmap24& shown = host.pictures[Control::ResultThumbnail];
     EXPECT_EQ(shown.Width(), 24);
     EXPECT_EQ(shown.Pixel(19, 15), engine.PostResult.Pixel(38, 30));
     EXPECT_EQ(shown.Pixel(20, 16), (Rgb8{240, 240, 240}));
-    EXPECT_EQ(host.pictures["ImgViewer"], engine.PostResult);
+    EXPECT_EQ(host.pictures[Control::ViewerPicture], engine.PostResult);
     EXPECT_EQ(engine.ResultJpeg, engine.PostResult);
     EXPECT_EQ(engine.ResultFileName, PostResultFile());
     EXPECT_FALSE(FileExists(PostResultFile()));
@@ -158,7 +158,7 @@ TEST_F(PostFixture, ActionsWaitForPreviewsAndRuns)
         engine.PostResult = c.noResult ? Bitmap24() : Bitmap24(40, 32, kResult);
         const Bitmap24 before = engine.PostResult;
         engine.PostEnhancement(PostAction::Reblend);
-        engine.FiltersMouse(FilterStep::UpDown1, 0);
+        engine.FiltersMouse(FilterStep::PostLighten, 0);
         EXPECT_EQ(engine.PostResult, before);
         EXPECT_EQ(engine.RunLog.size(), 1u);
         EXPECT_TRUE(host.pictures.empty());
@@ -209,72 +209,72 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         FilterStep control;
         int position;
         Bitmap24 Engine::*preview;
-        const char* image;
+        Control image;
         const char* line;
         const Bitmap24& fixture;
         std::vector<Pixel> pixels;
     } cases[] = {
         // c + (255 - c) x 60 div 255
-        {FilterStep::UpDown1,
+        {FilterStep::PostLighten,
          0,
          &Engine::LightenPreview,
-         "Image35",
+         Control::PostLightenPreview,
          "Post-process: lighten",
          halves,
          {{0, 0, {212, 136, 82}}, {31, 31, {67, 105, 251}}}},
         // c - c x 60 div 255
-        {FilterStep::UpDown1,
+        {FilterStep::PostLighten,
          -1,
          &Engine::LightenPreview,
-         "Image35",
+         Control::PostLightenPreview,
          "Post-process: darken",
          halves,
          {{0, 0, {153, 77, 23}}, {31, 31, {8, 46, 192}}}},
         // grey + (c - grey) x 325 div 255, grey 110 and 106, clamped
-        {FilterStep::UpDown2,
+        {FilterStep::PostSaturation,
          0,
          &Engine::SaturationPreview,
-         "Image37",
+         Control::PostSaturationPreview,
          "Post-process: saturate",
          halves,
          {{0, 0, {224, 98, 9}}, {31, 31, {0, 48, 255}}}},
         // the same with 185
-        {FilterStep::UpDown2,
+        {FilterStep::PostSaturation,
          -1,
          &Engine::SaturationPreview,
-         "Image37",
+         Control::PostSaturationPreview,
          "Post-process: de-saturate",
          halves,
          {{0, 0, {175, 103, 52}}, {31, 31, {37, 73, 210}}}},
         // away from 127 by |127 - c| x 50 div 255, clamped
-        {FilterStep::UpDown3,
+        {FilterStep::PostContrast,
          0,
          &Engine::ContrastPreview,
-         "Image33",
+         Control::PostContrastPreview,
          "Post-process: increase contrast",
          halves,
          {{0, 0, {214, 95, 11}}, {31, 31, {0, 47, 255}}}},
         // towards 127 by the same
-        {FilterStep::UpDown3,
+        {FilterStep::PostContrast,
          -1,
          &Engine::ContrastPreview,
-         "Image33",
+         Control::PostContrastPreview,
          "Post-process: decrease contrast",
          halves,
          {{0, 0, {186, 105, 49}}, {31, 31, {32, 73, 226}}}},
         // ((72090 x c + 32767) >> 16) - ((1311 x (c + 4 q) + 32767) >> 16); frame kept
-        {FilterStep::UpDown4,
+        {FilterStep::PostSharpen,
          0,
          &Engine::SharpenPreview,
-         "Image31",
+         Control::PostSharpenPreview,
          "Post-process: sharpen",
          dot,
          {{1, 1, {215, 103, 12}}, {0, 0, q}}},
         // Two passes of the diagonal blur over the edge: rows 15 and 16 meet halfway.
-        {FilterStep::UpDown4,
+        {FilterStep::PostSharpen,
          -1,
          &Engine::SharpenPreview,
-         "Image31",
+         Control::PostSharpenPreview,
          "Post-process: Un-sharpen",
          edge,
          {{10, 13, p}, {10, 15, {104, 80, 140}}, {10, 16, {68, 72, 181}}, {10, 18, {29, 64, 225}}}},
@@ -299,25 +299,25 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         }
         EXPECT_EQ(stepEngine.*c.preview, tile);
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
-        EXPECT_EQ(stepHost.pictures["ImgViewer"], stepEngine.PostResult); // refreshed
+        EXPECT_EQ(stepHost.pictures[Control::ViewerPicture], stepEngine.PostResult); // refreshed
         EXPECT_EQ(ReadFile(folder.File("Step.log")), std::string(c.line) + "\r\n");
     }
 }
 
 TEST_F(PostFixture, ShadowSteppersMoveTheOffsets)
 {
-    engine.FiltersMouse(FilterStep::UpDown5, 0);
+    engine.FiltersMouse(FilterStep::ShadowX, 0);
     EXPECT_EQ(engine.ShadowOffsetX, 6);
-    EXPECT_EQ(host.labels["Label76"], "Left/Right       6");
-    engine.FiltersMouse(FilterStep::UpDown5, 0); // below the remembered 1: down
+    EXPECT_EQ(host.labels[Control::ShadowX], "Left/Right       6");
+    engine.FiltersMouse(FilterStep::ShadowX, 0); // below the remembered 1: down
     EXPECT_EQ(engine.ShadowOffsetX, 5);
 
-    engine.FiltersMouse(FilterStep::UpDown6, 0); // up moves the shadow up
+    engine.FiltersMouse(FilterStep::ShadowY, 0); // up moves the shadow up
     EXPECT_EQ(engine.ShadowOffsetY, 4);
-    EXPECT_EQ(host.labels["Label77"], "Up/Down       -4");
-    engine.FiltersMouse(FilterStep::UpDown6, -5);
+    EXPECT_EQ(host.labels[Control::ShadowY], "Up/Down       -4");
+    engine.FiltersMouse(FilterStep::ShadowY, -5);
     EXPECT_EQ(engine.ShadowOffsetY, 5);
-    EXPECT_EQ(host.labels["Label77"], "Up/Down       -5");
+    EXPECT_EQ(host.labels[Control::ShadowY], "Up/Down       -5");
     EXPECT_TRUE(engine.RunLog.size() == 1u && host.pictures.empty());
 }
 
@@ -328,9 +328,9 @@ TEST_F(PostFixture, ResetStartsAgainFromTheResult)
     engine.ResetPostProcesses();
     EXPECT_EQ(engine.PostResult, engine.ResultBitmap);
     EXPECT_EQ(engine.LightenPreview, Engine::PostPreviewStart());
-    EXPECT_EQ(host.pictures["Image35"], Engine::PostPreviewStart());
+    EXPECT_EQ(host.pictures[Control::PostLightenPreview], Engine::PostPreviewStart());
     EXPECT_EQ(engine.RunLog.back(), "Post-processes have reset");
-    EXPECT_EQ(host.pictures["ImgViewer"], engine.ResultBitmap);
+    EXPECT_EQ(host.pictures[Control::ViewerPicture], engine.ResultBitmap);
 
     // A post result of another width is no post result of this result: kept.
     const Bitmap24 other = MakeGradient(12, 32);

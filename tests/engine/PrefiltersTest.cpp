@@ -55,39 +55,39 @@ TEST_F(PrefilterFixture, EachStepRecordsItsCodeAndFiltersThePreview)
         Rgb8 corner; // pixel (0, 0), {30, 200, 90}, worked by hand
     } cases[] = {
         // away from 127 by |127 - c| x 40 div 255
-        {FilterStep::UpDown9,
+        {FilterStep::PreContrast,
          0,
          1,
          "Pre-process: increase contrast",
          [](Bitmap24& p) { AdjustContrast(p, 40); },
          {15, 211, 85}},
-        {FilterStep::UpDown9,
+        {FilterStep::PreContrast,
          -1,
          255,
          "Pre-process: decrease contrast",
          [](Bitmap24& p) { AdjustContrast(p, -40); },
          {45, 189, 95}},
         // c + (255 - c) x 50 div 255, c - c x 50 div 255
-        {FilterStep::UpDown7,
+        {FilterStep::PreLighten,
          0,
          2,
          "Pre-process: lighten",
          [](Bitmap24& p) { Lighten(p, 50); },
          {74, 210, 122}},
-        {FilterStep::UpDown7,
+        {FilterStep::PreLighten,
          -1,
          254,
          "Pre-process: darken",
          [](Bitmap24& p) { Darken(p, 50); },
          {25, 161, 73}},
         // grey 106 + (c - 106) x 315 (or 195) div 255
-        {FilterStep::UpDown8,
+        {FilterStep::PreSaturation,
          0,
          3,
          "Pre-process: saturate",
          [](Bitmap24& p) { AdjustSaturation(p, 315); },
          {13, 222, 87}},
-        {FilterStep::UpDown8,
+        {FilterStep::PreSaturation,
          -1,
          253,
          "Pre-process: de-saturate",
@@ -108,7 +108,7 @@ TEST_F(PrefilterFixture, EachStepRecordsItsCodeAndFiltersThePreview)
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
         EXPECT_EQ(stepEngine.PrefilterPreview.Pixel(0, 0), c.corner);
         EXPECT_EQ(stepEngine.PrefilterPreview, want);
-        EXPECT_EQ(stepHost.pictures["Image32"], want);
+        EXPECT_EQ(stepHost.pictures[Control::PrefilterPreview], want);
         // Replayed on the source, the step does the same.
         stepEngine.SourceBitmap = original;
         stepEngine.PreProcesFiltering();
@@ -124,11 +124,11 @@ TEST_F(PrefilterFixture, EachControlTellsUpFromDownByItsOwnRememberedPosition)
         int position;
         std::uint8_t code;
     } steps[] = {
-        {FilterStep::UpDown9, 0, 1},   // 0 >= 0: up, remembered 1
-        {FilterStep::UpDown9, 1, 1},   // 1 >= 1: up, remembered 2
-        {FilterStep::UpDown9, 1, 255}, // 1 < 2: down, remembered 1
-        {FilterStep::UpDown7, 0, 2},   // UpDown7 still remembers 0: up
-        {FilterStep::UpDown9, 1, 1},   // 1 >= 1: up
+        {FilterStep::PreContrast, 0, 1},   // 0 >= 0: up, remembered 1
+        {FilterStep::PreContrast, 1, 1},   // 1 >= 1: up, remembered 2
+        {FilterStep::PreContrast, 1, 255}, // 1 < 2: down, remembered 1
+        {FilterStep::PreLighten, 0, 2},    // `PreLightenStep` still remembers 0: up
+        {FilterStep::PreContrast, 1, 1},   // 1 >= 1: up
     };
     for (const auto& step : steps)
         engine.FiltersMouse(step.control, step.position);
@@ -136,14 +136,14 @@ TEST_F(PrefilterFixture, EachControlTellsUpFromDownByItsOwnRememberedPosition)
         SCOPED_TRACE(i);
         EXPECT_EQ(engine.PrefilterSequence[i], steps[i].code);
     }
-    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::UpDown9)], 2);
-    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::UpDown7)], 1);
+    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::PreContrast)], 2);
+    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::PreLighten)], 1);
 }
 
 TEST_F(PrefilterFixture, ReplayReadsTheStrengthGaugesAsTheyStandThen)
 {
-    engine.FiltersMouse(FilterStep::UpDown7, 0); // lighten, recorded at strength 5
-    engine.FiltersMouse(FilterStep::UpDown9, 0); // then more contrast at strength 4
+    engine.FiltersMouse(FilterStep::PreLighten, 0);  // lighten, recorded at strength 5
+    engine.FiltersMouse(FilterStep::PreContrast, 0); // then more contrast at strength 4
     host.options.preLightenStrength = 1;
     host.options.preContrastStrength = 10;
     engine.SourceBitmap = original;
@@ -156,14 +156,14 @@ TEST_F(PrefilterFixture, ReplayReadsTheStrengthGaugesAsTheyStandThen)
 
 TEST_F(PrefilterFixture, ResetForgetsTheStepsButNotTheRememberedPositions)
 {
-    engine.FiltersMouse(FilterStep::UpDown8, 0);
-    engine.FiltersMouse(FilterStep::UpDown8, 1);
+    engine.FiltersMouse(FilterStep::PreSaturation, 0);
+    engine.FiltersMouse(FilterStep::PreSaturation, 1);
     engine.ResetPrefilters();
 
     EXPECT_EQ(engine.PrefilterCount, 0);
     EXPECT_EQ(engine.PrefilterPreview, original);
-    EXPECT_EQ(host.pictures["Image32"], original);
-    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::UpDown8)], 2);
+    EXPECT_EQ(host.pictures[Control::PrefilterPreview], original);
+    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::PreSaturation)], 2);
     engine.SourceBitmap = original;
     engine.PreProcesFiltering();
     EXPECT_EQ(engine.SourceBitmap, original);
@@ -173,12 +173,12 @@ TEST_F(PrefilterFixture, TheTwoHundredFiftySixthStepIsRefused)
 {
     engine.PrefilterOriginal = engine.PrefilterPreview = Bitmap24(2, 2);
     for (int i = 0; i < 255; ++i)
-        engine.FiltersMouse(FilterStep::UpDown9, 1000);
+        engine.FiltersMouse(FilterStep::PreContrast, 1000);
     ASSERT_EQ(engine.PrefilterCount, 255);
     ASSERT_TRUE(host.warnings.empty());
     const Bitmap24 preview = engine.PrefilterPreview;
 
-    engine.FiltersMouse(FilterStep::UpDown7, 1000);
+    engine.FiltersMouse(FilterStep::PreLighten, 1000);
     EXPECT_EQ(engine.PrefilterCount, 255);
     EXPECT_EQ(engine.PrefilterSequence[255], 0);
     EXPECT_EQ(engine.PrefilterPreview, preview);
@@ -197,11 +197,14 @@ TEST_F(PrefilterFixture, StrengthGaugesShowTheirPositionInTheirOwnLabel)
     host.options.preContrastStrength = 5;
     host.options.preLightenStrength = 6;
     host.options.preSaturationStrength = 7;
-    const std::pair<StrengthGauge, const char*> gauges[] = {
-        {StrengthGauge::GaugeBar10, "Label89"},  {StrengthGauge::GaugeBar11, "Label90"},
-        {StrengthGauge::GaugeBar12, "Label91"},  {StrengthGauge::GaugeBar13, "Label92"},
-        {StrengthGauge::GaugeBar14, "Label102"}, {StrengthGauge::GaugeBar15, "Label103"},
-        {StrengthGauge::GaugeBar16, "Label104"},
+    const std::pair<StrengthGauge, Control> gauges[] = {
+        {StrengthGauge::PostSharpen, Control::PostSharpenValue},
+        {StrengthGauge::PostContrast, Control::PostContrastValue},
+        {StrengthGauge::PostLighten, Control::PostLightenValue},
+        {StrengthGauge::PostSaturation, Control::PostSaturationValue},
+        {StrengthGauge::PreContrast, Control::PreContrastValue},
+        {StrengthGauge::PreLighten, Control::PreLightenValue},
+        {StrengthGauge::PreSaturation, Control::PreSaturationValue},
     };
     for (const auto& [gauge, label] : gauges)
         engine.ShowFilterValues(gauge);

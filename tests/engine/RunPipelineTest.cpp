@@ -104,7 +104,7 @@ TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
     EXPECT_TRUE(Logged("Library match indicator: 100%"));
     EXPECT_EQ(host.titles.back(), "Quorvex 6.0");
     EXPECT_EQ(host.statuses.back(), " Ready");
-    EXPECT_EQ(host.labels["Label19"], "Create !");
+    EXPECT_EQ(host.labels[Control::CreateCaption], "Create !");
     // This program's own rule, not the run's: a result under 1 MB teaches the speed
     // estimates nothing, since its times are mostly noise.
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Settings", "ProcessSpeed"));
@@ -196,7 +196,7 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
         EXPECT_LT(logo.r, 60);
     }
     // The thumbnail sheet holds each part's thumbnail at (part - 1) x (box width / 3).
-    const Bitmap24& sheet = host.pictures["Image2"];
+    const Bitmap24& sheet = host.pictures[Control::ResultThumbnail];
     const int partWidth = engine.PreviewBoxWidth / 3;
     ASSERT_GT(partWidth, 0);
     EXPECT_EQ(sheet.Pixel(partWidth / 2, 2), (Rgb8{200, 40, 40}));
@@ -258,7 +258,7 @@ TEST_F(RunFixture, ASecondClickAbortsTheRun)
     EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result).jpg")));
     EXPECT_TRUE(FileExists(LogFile()));
     EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
-    EXPECT_EQ(host.labels["Label19"], "Create !");
+    EXPECT_EQ(host.labels[Control::CreateCaption], "Create !");
 }
 
 TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
@@ -299,7 +299,7 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
 
 TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)
 {
-    engine.PrefilterSequence[0] = 2; // lighten by GaugeBar15 x 10 = 20
+    engine.PrefilterSequence[0] = 2; // lighten by `PreLighten` x 10 = 20
     engine.PrefilterCount = 1;
     host.options.preLightenStrength = 2;
     engine.LoadPicture(); // analyses the source with the step applied once
@@ -489,11 +489,11 @@ TEST(RunLogLines, ParametersFollowTheOptions)
         RecordingHost host;
         Engine engine(host);
         host.options = c.options;
-        host.labels = {{"Label22", "Some"},
-                       {"Label9", "120 cells"},
-                       {"Label10", "2880 pixels"},
-                       {"Label11", "1 MB"},
-                       {"Label136", "3 cells"}};
+        host.labels = {{Control::VariationValue, "Some"},
+                       {Control::ResultGrid, "120 cells"},
+                       {Control::ResultPixels, "2880 pixels"},
+                       {Control::ResultMegabytes, "1 MB"},
+                       {Control::RepeatDistanceValue, "3 cells"}};
         engine.SingleCellMode = c.singleCell;
         engine.CellDivisions = 3;
         engine.CanvasColor = c.singleCell ? Rgb8{255, 0, 0} : Rgb8{255, 255, 255};
