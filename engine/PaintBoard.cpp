@@ -19,6 +19,8 @@ constexpr std::uint8_t kEraser = 2;
 constexpr std::int16_t kExcluded = -1;
 constexpr std::int16_t kEmpty = 0;
 constexpr std::int16_t kPainted = 1;
+// The zoom gauge's range in percent: a board that fits more or less is shown at its end.
+constexpr int kZoomMin = 10, kZoomMax = 200;
 
 } // namespace
 
@@ -43,7 +45,8 @@ void Engine::LoadDrawBoard()
     if (!ScaledSource.IsEmpty()) {
         const double fit = std::min(double(options.boardHeight) / ScaledSource.Height(),
                                     double(options.boardWidth) / ScaledSource.Width());
-        host_.SetGaugePosition(Control::PaintScale, TruncToInt(fit * 95));
+        host_.SetGaugePosition(Control::PaintScale,
+                               std::clamp(TruncToInt(fit * 95), kZoomMin, kZoomMax));
     }
     ShowMemoryUse();
 }

@@ -351,10 +351,34 @@ TEST_F(OptionHandlersTest, DuplicatedControlsFollowThePageInFront)
 
 TEST_F(OptionHandlersTest, SmallLabelHandlers)
 {
-    form.SetPosition(Control::BlendAmount, 30);
-    EXPECT_EQ(form.Text(Control::BlendAmountValue), "70 %");
-    ASSERT_NE(Shown(Control::BlendDemo), nullptr);
-    EXPECT_EQ(Shown(Control::BlendDemo)->Width(), 48);
+    // The blend preview lays the "Eye" picture over "Puppets" at half the blend:
+    // (a x eye + (100 - a) x puppets) div 100 with a = (100 - gauge) div 2.
+    const Bitmap24 eye = LoadFromResource("Eye"), puppets = LoadFromResource("Puppets");
+    ASSERT_EQ(eye.Width(), puppets.Width());
+    ASSERT_NE(eye, puppets);
+    const struct {
+        int gauge;
+        const char* label;
+        int a;
+    } blends[] = {{30, "70 %", 35}, {100, "0 %", 0}, {0, "100 %", 50}};
+    for (const auto& c : blends) {
+        SCOPED_TRACE(c.gauge);
+        form.SetPosition(Control::BlendAmount, c.gauge);
+        EXPECT_EQ(form.Text(Control::BlendAmountValue), c.label);
+        const Bitmap24* shown = Shown(Control::BlendDemo);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->Width(), puppets.Width());
+        ASSERT_EQ(shown->Height(), puppets.Height());
+        for (int y = 0; y < puppets.Height(); ++y)
+            for (int x = 0; x < puppets.Width(); ++x) {
+                const Rgb8 e = eye.Pixel(x, y), p = puppets.Pixel(x, y);
+                const auto mix = [&](int over, int under) {
+                    return std::uint8_t((c.a * over + (100 - c.a) * under) / 100);
+                };
+                ASSERT_EQ(shown->Pixel(x, y), (Rgb8{mix(e.r, p.r), mix(e.g, p.g), mix(e.b, p.b)}))
+                    << x << "," << y;
+            }
+    }
 
     engine.BlendBlurReady = true;
     form.SetPosition(Control::BlurAmount, 60);

@@ -175,44 +175,111 @@ TEST_F(BlendFixture, ColoredCanvasBlendsTheSourceNotTheCanvas)
     EXPECT_EQ(mosaic, Bitmap24(6, 2, Mix(kSource, kMosaic, 50)));
 }
 
+TEST_F(BlendFixture, BlurringBlendsAgainstTheBlurredSource)
+{
+    // One row of grey 0, 0, 0, 200 over a black mosaic at share 50. Amount 1 is two
+    // in-place passes of the diagonal blur (a one-row picture is its own row above
+    // and below): 0, 0, 100, 150, then 0, 50, 100, 125; the mosaic takes half of that.
+    Bitmap24 row(4, 1, Rgb8{0, 0, 0});
+    row.SetPixel(3, 0, Rgb8{200, 200, 200});
+    const struct {
+        const char* name;
+        bool blur;
+        int amount;
+        std::vector<std::uint8_t> want;
+    } cases[] = {
+        {"blur off", false, 1, {0, 0, 0, 100}},
+        {"blur amount 0: none", true, 0, {0, 0, 0, 100}},
+        {"blur amount 1", true, 1, {0, 25, 50, 62}},
+    };
+    host.options.blendGauge = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.alwaysBlur = c.blur;
+        host.options.blurAmount = c.amount;
+        engine.BlendBlurReady = false;
+        source = row;
+        mosaic = Bitmap24(4, 1, Rgb8{0, 0, 0});
+        engine.BlendMosaic(source, mosaic);
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t v = c.want[std::size_t(x)];
+            EXPECT_EQ(mosaic.Pixel(x, 0), (Rgb8{v, v, v})) << x;
+        }
+        EXPECT_EQ(source, row); // the source itself is never blurred
+    }
+}
+
 TEST_F(BlendFixture, BlurredCopyIsMadeOncePerSource)
 {
-    // Uniform pictures blur to themselves, so a blend shows which source's copy it used.
+    // One-row grey pictures blurred at amount 1 (two passes), blended at share 50 over
+    // black: the mosaic shows half of whichever blurred copy the blend used.
+    // 0 0 0 200 blurs to 0 50 100 125, 200 0 0 0 to 75 50 31 21, 200 0 0 0 0 to
+    // 75 50 31 18 12.
+    const auto row = [](std::vector<std::uint8_t> values) {
+        Bitmap24 picture(int(values.size()), 1);
+        for (std::size_t x = 0; x < values.size(); ++x)
+            picture.SetPixel(int(x), 0, Rgb8{values[x], values[x], values[x]});
+        return picture;
+    };
     host.options.alwaysBlur = true;
     host.options.blurAmount = 1;
     host.options.blendGauge = 0;
-    engine.CurrentPart = 1;
-    engine.BlendMosaic(source, mosaic);
-    EXPECT_TRUE(engine.BlendBlurReady);
-    EXPECT_EQ(mosaic, Bitmap24(6, 2, Mix(kSource, kMosaic, 50)));
-
-    const Rgb8 grey{60, 60, 60};
     const struct {
         const char* name;
-        int firstPart, firstWidth, part, width;
+        Bitmap24 first;
+        int firstPart;
+        Bitmap24 next;
+        int part;
         bool stale;
-        Rgb8 want;
+        std::vector<std::uint8_t> want;
     } cases[] = {
-        {"same part, copy still marked valid: reused", 1, 6, 1, 6, false, kSource},
-        {"marked stale: made again", 1, 6, 1, 6, true, grey},
-        {"later split part one cell wider: made again", 1, 6, 2, 7, false, grey},
-        {"next split part of the same size: made again", 2, 7, 3, 7, false, grey},
+        {"same part, copy still marked valid: reused",
+         row({0, 0, 0, 200}),
+         1,
+         row({200, 0, 0, 0}),
+         1,
+         false,
+         {0, 25, 50, 62}},
+        {"marked stale: made again",
+         row({0, 0, 0, 200}),
+         1,
+         row({200, 0, 0, 0}),
+         1,
+         true,
+         {37, 25, 15, 10}},
+        {"later split part one cell wider: made again",
+         row({0, 0, 0, 200}),
+         1,
+         row({200, 0, 0, 0, 0}),
+         2,
+         false,
+         {37, 25, 15, 9, 6}},
+        {"next split part of the same size: made again",
+         row({0, 0, 0, 0, 200}),
+         2,
+         row({200, 0, 0, 0, 0}),
+         3,
+         false,
+         {37, 25, 15, 9, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The copy in use now belongs to a kSource picture of the first part.
-        Bitmap24 first(c.firstWidth, 2, kSource);
-        mosaic = Bitmap24(c.firstWidth, 2, kMosaic);
+        Bitmap24 first = c.first, next = c.next;
+        mosaic = Bitmap24(first.Width(), 1, Rgb8{0, 0, 0});
         engine.BlendBlurReady = false;
         engine.CurrentPart = c.firstPart;
         engine.BlendMosaic(first, mosaic);
+        EXPECT_TRUE(engine.BlendBlurReady);
 
-        Bitmap24 next(c.width, 2, grey);
-        mosaic = Bitmap24(c.width, 2, kMosaic);
+        mosaic = Bitmap24(next.Width(), 1, Rgb8{0, 0, 0});
         engine.CurrentPart = c.part;
         engine.BlendBlurReady = !c.stale;
         engine.BlendMosaic(next, mosaic);
-        EXPECT_EQ(mosaic, Bitmap24(c.width, 2, Mix(c.want, kMosaic, 50)));
+        ASSERT_EQ(std::size_t(mosaic.Width()), c.want.size());
+        for (int x = 0; x < mosaic.Width(); ++x) {
+            const std::uint8_t v = c.want[std::size_t(x)];
+            EXPECT_EQ(mosaic.Pixel(x, 0), (Rgb8{v, v, v})) << x;
+        }
     }
 }
 

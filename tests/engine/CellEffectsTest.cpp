@@ -117,6 +117,33 @@ TEST(ButtonizeCircle, RimmedAndRoundLightOppositeHalves)
     }
 }
 
+TEST(ButtonizeCircle, DoubleroundAddsInnerRimmedRings)
+{
+    // Band 4 on 24 x 24 grey 100, amount 100. "Doubleround" adds rings at insets 4..7
+    // with weights j / 4 x 100 = 100..175: on the middle column the tops of those rings
+    // (rows 4..7) are darkened to 61, 51, 42, 32 and their bottoms (rows 19..16)
+    // lightened to 160, 175, 191, 206, so even after the smoothing, which averages four
+    // such neighbours, row 5 stays below 70 and row 18 above 140. "Round" has no ring
+    // there: its smoothing of unmarked grey keeps about 100.
+    const struct {
+        const char* style;
+        int topLow, topHigh, bottomLow, bottomHigh;
+    } cases[] = {
+        {"Doubleround", 0, 70, 140, 255},
+        {"Round", 95, 105, 95, 105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Bitmap24 picture(24, 24, kGrey);
+        ButtonizeCircle(picture, 4, 100, c.style);
+        const int top = picture.Pixel(12, 5).r, bottom = picture.Pixel(12, 18).r;
+        EXPECT_GE(top, c.topLow);
+        EXPECT_LE(top, c.topHigh);
+        EXPECT_GE(bottom, c.bottomLow);
+        EXPECT_LE(bottom, c.bottomHigh);
+    }
+}
+
 TEST(ButtonizeCircle, UnknownStyleOnlySmoothsTheInterior)
 {
     const Bitmap24 noise = MakeNoise(9, 7);

@@ -126,14 +126,207 @@ TEST_F(RenderFixture, EnlargedCellsStayWithinTheLargestCellSide)
 
 TEST_F(RenderFixture, TurnedMaskOfOblongCellsIsFittedToTheCell)
 {
+    // 8 x 4 cells; the half mask keeps columns 0..3. Turned it is 4 x 8: anticlockwise
+    // its rows 4..7 are white, clockwise its rows 0..3. Fitted back to 8 x 4 (rows 0,
+    // 2, 4, 6 of it), the white half is the bottom or the top. Cell (1, 1) has the
+    // alternate parity 0 and takes the turned mask; cell (2, 1) keeps the mask.
     engine.CellWidth = 8;
     engine.CellHeight = 4;
     engine.ResultHeight = 8;
     engine.ShowCellGrid();
-    UseHalfMask(1.0f, -1.0f);
-    engine.GenerateMosaic(); // the sanitizer build sees any read past the turned mask
-    EXPECT_EQ(engine.CellBitmap.Width(), 8);
-    EXPECT_EQ(engine.CellBitmap.Height(), 4);
+    for (const float turn : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(turn);
+        UseHalfMask(1.0f, turn);
+        engine.GenerateMosaic();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool alternate = x < 8;
+                const bool shown = !alternate ? x - 8 < 4 : turn < 0 ? y >= 2 : y < 2;
+                EXPECT_EQ(At(x, y), shown ? kRed : kGrey) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(RenderFixture, ShadowDarkensTheResultWhereTheMaskLetsItShow)
+{
+    // An 8 x 8 mask with a white 4 x 4 centre. The shadow picture is 14 x 14 (margin 3);
+    // darkness 10 makes the silhouette black, pushed 5 right and down: shadow pixels
+    // 10..13, i.e. result pixels 7..10 of cell (1, 1). Softness 1 blurs it once: shadow
+    // (9, 9) = (255 + 255 + 255 + 0) >> 2 = 191, (11, 9) = 127, then (10, 10) =
+    // (191 + 127 + 255 + 0) >> 2 = 143. The grey beneath becomes
+    // 100 - 100 x (255 - 143) div 255 = 57, and shows through the mask's black rim.
+    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+    FillRect(mask, {2, 2, 6, 6}, Rgb8{255, 255, 255});
+    Save("m_Centre.bmp", mask);
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Centre";
+    engine.MaskFactorTables.alphaMask[0][1] = 1.0f;
+    host.options.effectIndex = 4;
+    host.options.effectGauge1 = 1;
+    host.options.effectGauge2 = 10;
+    engine.GenerateMosaic();
+    EXPECT_EQ(At(7, 7), (Rgb8{57, 57, 57}));
+    EXPECT_EQ(At(1, 1), kGrey);                                   // rim outside the shadow
+    EXPECT_EQ(At(3, 3), kRed);                                    // the cell's centre
+    EXPECT_EQ(host.pictures[Control::EffectPicture].Width(), 14); // the shadow's preview
+}
+
+TEST_F(RenderFixture, OverlaysMixOrMultiplyByTheirRed)
+{
+    // A two-colour overlay: red 255 on the left half, red 51 on the right; threshold 100.
+    Bitmap24 overlay(8, 8, Rgb8{255, 0, 0});
+    FillRect(overlay, {4, 0, 8, 8}, Rgb8{51, 200, 150});
+    Save("o_Two.bmp", overlay);
+    host.options.overlayIndex = 1;
+    host.options.overlayName = "o_Two";
+    engine.MaskFactorTables.overlay[0][1] = 1.0f;
+    engine.MaskFactorTables.overlay[1][1] = 100;
+    for (int column = 1; column <= 3; ++column)
+        for (int row = 1; row <= 2; ++row)
+            engine.CellGrid[Engine::GridIndex(Engine::kMeanGreen, column, row)] = 100;
+    const struct {
+        const char* name;
+        bool averageMix, colorize;
+        Rgb8 left, right;
+    } cases[] = {
+        // Red 255 above the threshold: a = 100, the cell; red 51: a = 0, the overlay.
+        {"average mix", true, false, kRed, {51, 200, 150}},
+        // c - c x (255 - 51) div 255: 200 -> 40.
+        {"transparent multiplies", false, false, kRed, {40, 0, 0}},
+        // The cell becomes its source mean {0, 100, 0}, then is multiplied: 100 -> 20.
+        {"colorize multiplies the mean", false, true, {0, 100, 0}, {0, 20, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.averageMix = c.averageMix;
+        host.options.colorize = c.colorize;
+        engine.GenerateMosaic();
+        EXPECT_EQ(At(1, 5), c.left);
+        EXPECT_EQ(At(6, 5), c.right);
+        EXPECT_EQ(At(17, 9), c.left); // every cell
+    }
+}
+
+TEST_F(RenderFixture, RandomMaskRotationTurnsAndShrinksTheMask)
+{
+    // The half mask turned a quarter clockwise keeps the top half, anticlockwise the
+    // bottom half; the limits being equal, every cell gets the same angle.
+    UseHalfMask();
+    host.options.rotateMasks = true;
+    host.options.rotateMinScale = "100";
+    const struct {
+        const char* from;
+        const char* to;
+        Rgb8 topRight, bottomLeft;
+    } cases[] = {
+        {"90", "90", kRed, kGrey},
+        {"-90", "-90", kGrey, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        host.options.rotateFrom = c.from;
+        host.options.rotateTo = c.to;
+        engine.GenerateMosaic();
+        EXPECT_EQ(At(7, 0), c.topRight);
+        EXPECT_EQ(At(0, 7), c.bottomLeft);
+        EXPECT_EQ(At(23, 8), c.topRight); // cell (3, 2)
+    }
+
+    // Sizes: a white mask shrunk to 7/8 or less of the cell, centred, leaves the cell's
+    // bottom-right pixel to the source. Each of the 24 cells draws one of ten sizes, the
+    // first of them whole, so some cell is smaller (all whole: once in 10^24).
+    engine.CellsAcross = 6;
+    engine.CellsDown = 4;
+    engine.ShowCellGrid();
+    engine.ScaledSource = Bitmap24(48, 32, kGrey);
+    engine.ResultWidth = 48;
+    engine.ResultHeight = 32;
+    for (int column = 1; column <= 6; ++column)
+        for (int row = 1; row <= 4; ++row)
+            Pick(column, row, 1);
+    Save("m_Half.bmp", Bitmap24(8, 8, Rgb8{255, 255, 255}));
+    host.options.rotateFrom = host.options.rotateTo = "0";
+    host.options.rotateMinScale = "50";
+    engine.GenerateMosaic();
+    int shrunk = 0;
+    for (int column = 0; column < 6; ++column)
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(At(8 * column + 4, 8 * row + 4), kRed); // the centre always shows
+            shrunk += At(8 * column + 7, 8 * row + 7) == kGrey;
+        }
+    EXPECT_GT(shrunk, 0);
+}
+
+TEST_F(RenderFixture, EffectsChangeTheFittedCell)
+{
+    // An 8 x 8 picture with a bright 4 x 4 centre and a dark rim, drawn without a mask.
+    const Rgb8 rim{20, 20, 20}, centre{220, 220, 220};
+    Bitmap24 picture(8, 8, rim);
+    FillRect(picture, {2, 2, 6, 6}, centre);
+    engine.CellFileNames[1] = Save("centre.bmp", picture);
+    struct Pixel {
+        int x, y;
+        std::uint8_t want;
+    };
+    const struct {
+        const char* name;
+        int effect, p1, p2;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        // Depth Trunc(8 x 10 / 100) = 0: odd columns go down one row (sawtooth of 1).
+        {"ripple", 1, 10, 1, {{3, 2, 20}, {3, 6, 220}, {2, 2, 220}}},
+        // Band Trunc(8 x 4 / 25) = 1, amount 100: (0, 0) lightened twice,
+        // 20 -> 112 -> 168; (7, 4) darkened, 20 -> 13; the centre untouched.
+        {"buttonize square", 2, 4, 5, {{0, 0, 168}, {7, 4, 13}, {2, 2, 220}}},
+        // Band Trunc(8 x 1 / 25) = 0: no rings, only the in-place smoothing of the
+        // interior: (2, 1) = (20 + 220 + 20 + 20) >> 2 = 70, then
+        // (2, 2) = (70 + 220 + 70 + 220) >> 2 = 145; the frame is kept.
+        {"buttonize circle", 3, 1, 5, {{2, 2, 145}, {2, 1, 70}, {0, 0, 20}}},
+        // Amplitude 1, frequency 1: rows 1..5 go down by 1 + Round(sin(pi/2 x (x - 1))):
+        // column 2 by 2, column 4 by 0.
+        {"wave", 5, 1, 1, {{2, 3, 20}, {2, 7, 220}, {4, 2, 220}}},
+        // (255 - c(x + 3, y + 1) + c) >> 1: (0, 0) = (255 - 20 + 20) >> 1,
+        // (1, 1) = (255 - 220 + 20) >> 1; the last row is kept.
+        {"emboss", 6, 1, 1, {{0, 0, 127}, {1, 1, 27}, {1, 7, 20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.effectIndex = c.effect;
+        host.options.effectGauge1 = c.p1;
+        host.options.effectGauge2 = c.p2;
+        host.options.effectStyleIndex = 0;
+        engine.GenerateMosaic();
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(At(p.x, p.y), (Rgb8{p.want, p.want, p.want})) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(RenderFixture, BackgroundPictureAndCanvasStripLieUnderTheCells)
+{
+    // A background of yellow on the left half and cyan on the right, under the half
+    // mask; a part with later parts follows, so its bitmap has an extra column strip.
+    Bitmap24 background(2, 1, Rgb8{250, 250, 0});
+    background.SetPixel(1, 0, Rgb8{0, 250, 250});
+    host.options.backgroundIndex = 1;
+    host.options.backgroundFile = Save("background.bmp", background);
+    host.options.coloredCanvas = true;
+    engine.CanvasColor = Rgb8{0, 128, 0};
+    engine.PartCount = 2;
+    engine.CurrentPart = 1;
+    UseHalfMask();
+    engine.GenerateMosaic();
+    ASSERT_EQ(engine.ResultBitmap.Width(), 32);
+    EXPECT_EQ(At(0, 0), kRed);
+    EXPECT_EQ(At(7, 0), (Rgb8{250, 250, 0}));
+    EXPECT_EQ(At(23, 15), (Rgb8{0, 250, 250}));
+    EXPECT_EQ(At(28, 5), (Rgb8{0, 128, 0}));
+
+    // A background that does not exist: a warning, and no cell is drawn.
+    engine.PartCount = engine.CurrentPart = 1;
+    host.options.backgroundFile = folder.File("gone.bmp");
+    engine.GenerateMosaic();
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"background picture does not exist."});
+    EXPECT_EQ(At(0, 0), kGrey);
 }
 
 TEST_F(RenderFixture, LaterPartOfARandomBuildDrawsEveryCellButTheSharedColumn)

@@ -238,6 +238,59 @@ TEST_F(ColourMatching, RepeatAvoidanceKeepsIdenticalPicturesApart)
     }
 }
 
+TEST(IntelligentChoice, WeighsRepeatsByDistanceAndTriesTheLeastUsedNext)
+{
+    // Candidates at positions 1..3 show pictures 11, 12, 13; n = 3 starts at position 1
+    // (Random(1) = 0) and keeps the positions 1 and 2 that NextCandidate returns. The
+    // cell is (6, 2); distance 6 gives radius 7, and a repeat at distance k weighs
+    // Trunc(7 / k). Only already decided cells count.
+    struct Placed {
+        int column, row, picture;
+    };
+    const struct {
+        const char* name;
+        int distance, count, n;
+        std::vector<Placed> grid;
+        std::vector<std::pair<int, int>> usage; // picture, uses before the choice
+        int want;
+    } cases[] = {
+        // 11 five columns away weighs 1, 12 next door 7: the lighter repeat stays.
+        {"nearer repeats weigh more", 6, 4, 3, {{1, 2, 11}, {5, 2, 12}}, {{11, 1}}, 11},
+        // 11 next door; 12, used less, is tried next and has no repeat.
+        {"the unused picture is tried next", 6, 3, 3, {{5, 2, 11}}, {{11, 1}}, 12},
+        // Nothing unused: the first position of the fewest uses, 2.
+        {"fewest uses when none is unused", 6, 3, 3, {{5, 2, 11}}, {{11, 3}, {12, 2}}, 12},
+        // 11 beside and 12 above weigh 7 each: the later candidate wins the tie.
+        {"a later candidate wins a tie", 6, 3, 3, {{5, 2, 11}, {6, 1, 12}}, {{11, 1}}, 12},
+        // 11 three columns away, past the radius of 2 (distance 1), weighs nothing.
+        {"repeats past the radius do not count", 1, 3, 3, {{3, 2, 11}}, {{11, 1}}, 11},
+        // Distance 0: a random one of the n best (n = 1: the first), nothing counted.
+        {"distance 0 chooses without counting", 0, 3, 1, {{5, 2, 11}}, {}, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Engine engine(host);
+        engine.CellsAcross = 8;
+        engine.CellsDown = 2;
+        host.options.distanceGauge = c.distance;
+        for (int i = 1; i <= 3; ++i)
+            engine.CandidateIndices[std::size_t(i)] = 10 + i;
+        for (const Placed& p : c.grid)
+            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, p.column, p.row)] = p.picture;
+        for (const auto& [picture, uses] : c.usage)
+            engine.UsageCount[std::size_t(picture)] = uses;
+        const auto before = engine.UsageCount;
+        SetRandomSeed(1);
+        engine.IntelligentChoice(c.count, 6, 2, c.n);
+        EXPECT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 6, 2)], c.want);
+        auto after = before;
+        if (c.distance > 0)
+            ++after[std::size_t(c.want)];
+        EXPECT_EQ(engine.UsageCount, after);
+    }
+}
+
 TEST_F(ColourMatching, SingleCellModeNamesTheSinglePictureEverywhere)
 {
     const std::function<void(Engine&)> matchers[] = {&Engine::QueryLibrary, &Engine::QueryDatabase};

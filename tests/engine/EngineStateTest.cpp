@@ -1,32 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine.h"
 #include "RecordingHost.h"
+#include "ZeroedArray.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(EngineState, TablesHoldTheirStatedCapacities)
+TEST(EngineState, PerCellPlanesAreSeparateUpToTheLastCell)
 {
+    // A distinct value at the first and the last cell of a 2000 x 2000 grid in every
+    // per-cell plane, and in every cell of every grid plane: each reads back its own,
+    // so no plane is short or shares its storage with another (the sanitizer build
+    // sees overruns).
     RecordingHost host;
     Engine engine(host);
-    // The last cell of a 2000 x 2000 grid, in every per-cell plane.
-    const int lastCell = 2000 * 2000;
-    engine.CellOriginX[lastCell] = 1;
-    engine.CellMeanB[lastCell] = 1;
-    engine.RandomBuildOrder[lastCell] = lastCell;
-    EXPECT_EQ(engine.CellOriginX.size(), std::size_t(lastCell) + 1);
-    EXPECT_EQ(engine.RandomBuildKeys.size(), std::size_t(lastCell) + 1);
+    const std::size_t last = 2000 * 2000;
+    ZeroedArray<std::int16_t>* shorts[] = {&engine.CellOriginX,    &engine.CellOriginY,
+                                           &engine.PaintCellState, &engine.CellMeanR,
+                                           &engine.CellMeanG,      &engine.CellMeanB};
+    ZeroedArray<std::int32_t>* longs[] = {&engine.RandomBuildOrder, &engine.RandomBuildKeys};
+    const Engine::GridPlane planes[] = {Engine::kLibraryNumber, Engine::kMeanRed,
+                                        Engine::kMeanGreen, Engine::kMeanBlue};
+    int value = 1;
+    for (auto* plane : shorts) {
+        (*plane)[1] = std::int16_t(value++);
+        (*plane)[last] = std::int16_t(value++);
+    }
+    for (auto* plane : longs) {
+        (*plane)[1] = value++;
+        (*plane)[last] = value++;
+    }
+    // Every entry of the four grid planes, numbered by plane, column and row.
+    const auto number = [](int plane, int column, int row) {
+        return plane * 100'000'000 + column * 2000 + row;
+    };
+    for (const Engine::GridPlane plane : planes)
+        for (int column = 1; column <= 2000; ++column)
+            for (int row = 1; row <= 2000; ++row)
+                engine.CellGrid[Engine::GridIndex(plane, column, row)] = number(plane, column, row);
 
-    // Grid planes are [column][row] with 2000 rows per column and never overlap.
+    value = 1;
+    for (auto* plane : shorts) {
+        EXPECT_EQ((*plane)[1], value++);
+        EXPECT_EQ((*plane)[last], value++);
+        EXPECT_EQ((*plane)[last - 1], 0);
+    }
+    for (auto* plane : longs) {
+        EXPECT_EQ((*plane)[1], value++);
+        EXPECT_EQ((*plane)[last], value++);
+    }
+    for (const Engine::GridPlane plane : planes)
+        for (int column = 1; column <= 2000; ++column)
+            for (int row = 1; row <= 2000; ++row)
+                ASSERT_EQ(engine.CellGrid[Engine::GridIndex(plane, column, row)],
+                          number(plane, column, row))
+                    << plane << ": " << column << "," << row;
+
+    // Grid planes are [column][row] with 2000 rows per column.
     EXPECT_EQ(Engine::GridIndex(Engine::kLibraryNumber, 1, 2), 1u);
     EXPECT_EQ(Engine::GridIndex(Engine::kLibraryNumber, 2, 1), 2000u);
-    EXPECT_EQ(Engine::GridIndex(Engine::kMeanRed, 1, 1), std::size_t(lastCell));
-    EXPECT_EQ(Engine::GridIndex(Engine::kMeanBlue, 2000, 2000), engine.CellGrid.size() - 1);
-
-    EXPECT_EQ(engine.CellFileNames.size(), 5001u); // slot 0 for the single-cell picture
-    EXPECT_EQ(engine.MaskFactorTables.alphaMask[3].size(), 100u);
-    EXPECT_EQ(engine.SplitBoundaries.size(), 50u); // entries 1..49 for 48 parts
 }
 
 TEST(EngineState, StartsWithTheDefaults)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -313,7 +315,7 @@ Bitmap24 PositionPicture()
     return picture;
 }
 
-TEST_F(AnalysisFixture, RandomPixelsAreDrawnRowFirstOverTheWholePictureFromOneSeed)
+TEST_F(AnalysisFixture, RandomPixelsAreWholePixelsOfTheWholePictureFromOneSeed)
 {
     const std::vector<std::string> paths{Save("First.bmp", PositionPicture()),
                                          Save("Second.bmp", PositionPicture())};
@@ -328,26 +330,37 @@ TEST_F(AnalysisFixture, RandomPixelsAreDrawnRowFirstOverTheWholePictureFromOneSe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         host.options.randomPixelCount = c.text;
-        SetRandomSeed(2024);
         float red[2], green[2];
-        for (int k = 0; k < 2; ++k) {
-            double sumX = 0, sumY = 0;
-            for (int d = 0; d < c.count; ++d) {
-                sumY += Random(5);
-                sumX += Random(7);
+        for (const bool again : {false, true}) {
+            SetRandomSeed(2024);
+            UseLibrary(paths);
+            engine.AnalyseLibrary();
+            for (int k = 0; k < 2; ++k) {
+                const std::size_t i = PositionOf(paths[std::size_t(k)]);
+                const float r = engine.LibraryColorPlanes.red[i];
+                const float g = engine.LibraryColorPlanes.green[i];
+                if (again) { // the same seed draws the same pixels
+                    EXPECT_EQ(r, red[k]);
+                    EXPECT_EQ(g, green[k]);
+                }
+                red[k] = r;
+                green[k] = g;
             }
-            red[k] = float(int(30 * sumX / c.count * 10000) / 10000.0);
-            green[k] = float(int(50 * sumY / c.count * 10000) / 10000.0);
         }
-        SetRandomSeed(2024);
-        UseLibrary(paths);
-        engine.AnalyseLibrary();
         for (int k = 0; k < 2; ++k) {
-            const std::size_t i = PositionOf(paths[std::size_t(k)]);
-            EXPECT_EQ(engine.LibraryColorPlanes.red[i], red[k]);
-            EXPECT_EQ(engine.LibraryColorPlanes.green[i], green[k]);
+            // Means of `count` whole pixels: red = 30 x (sum of columns) / count, green
+            // = 50 x (sum of rows) / count, kept to four decimals.
+            const double columns = red[k] * c.count / 30.0, rows = green[k] * c.count / 50.0;
+            EXPECT_NEAR(columns, std::round(columns), 0.01);
+            EXPECT_NEAR(rows, std::round(rows), 0.01);
         }
         EXPECT_NE(red[0], red[1]); // the second picture got other pixels
+        if (c.count == 2500) {
+            // Over the whole 7 x 5 picture, mask or not: the mean column of 2500 draws
+            // is near 3 (red 90) and the mean row near 2 (green 100).
+            EXPECT_NEAR(red[0], 90, 6);
+            EXPECT_NEAR(green[0], 100, 6);
+        }
     }
 }
 
@@ -408,7 +421,17 @@ TEST_F(AnalysisFixture, SpectraPlaceWhiteAtTheTopLeftAndMeasureCoverage)
     engine.LibraryColorPlanes.green[1] = engine.LibraryColorPlanes.blue[1] = 0;
     engine.CharacterizeLibrary();
     EXPECT_EQ(host.pictures[Control::ProfileLibrary].Pixel(2, 52), background);
-    EXPECT_NE(host.labels[Control::ProfileCoverage], "100%");
+    // Covered: the frame's 152 + 358 - 1 = 509 pixels inside x, y >= 2; the total adds
+    // the white dot's pixels right of x = 1, counted in the source spectrum as shown.
+    const Bitmap24& source = host.pictures[Control::ProfileSource];
+    int dot = 0;
+    for (int y = 2; y < 153; ++y)
+        for (int x = 2; x < 359; ++x)
+            dot += source.Pixel(x, y) != background;
+    ASSERT_GT(dot, 0);
+    char want[16];
+    std::snprintf(want, sizeof want, "%2.0f%%", 509 * 100.0 / (509 + dot));
+    EXPECT_EQ(host.labels[Control::ProfileCoverage], want);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -313,6 +314,41 @@ TEST_F(MultiFileMode, CutsEveryPictureIntoSquareCellsOfTheChosenSize)
     EXPECT_EQ(host.pages[Control::Pages], 2);
     EXPECT_EQ(host.statuses.back(), "Ready");
     EXPECT_EQ(host.pictures[Control::SubCellMap].Width(), host.options.overviewWidth);
+}
+
+TEST_F(MultiFileMode, CutsRowByRowOnePixelInsideTheGridLines)
+{
+    // 1200 x 800, k = 5: squares of 160, 7 across and 5 down. Square (q, r) is coloured
+    // {30 q, 40 r, 0} and its grid lines (x or y a multiple of 160) white; a cut from
+    // one pixel past the line shows the square's colour alone, edges included.
+    Bitmap24 picture(1200, 800);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1200; ++x) {
+            const bool line = x % 160 == 0 || y % 160 == 0;
+            picture.SetPixel(
+                x, y,
+                line ? Rgb8{255, 255, 255}
+                     : Rgb8{std::uint8_t(30 * (x / 160 + 1)), std::uint8_t(40 * (y / 160 + 1)), 0});
+        }
+    const std::string path = folder.File("Pictures/grid.bmp");
+    ASSERT_EQ(SaveBmp(picture, path), "");
+    host.options.libraryFiles = {path};
+    host.options.cellsPerFileIndex = k5Pieces;
+    host.options.resizeIndex = 1; // 60 x 60
+    engine.MultiQuorvexize();
+    const std::vector<std::string> cells = Listed("MultiQuorvex");
+    ASSERT_EQ(cells.size(), 35u);
+    const auto near = [](Rgb8 a, Rgb8 b) {
+        return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+    };
+    // Cell n = (r - 1) x 7 + q.
+    for (const auto& [q, r] : {std::pair{1, 1}, {7, 1}, {1, 2}, {2, 2}, {7, 5}}) {
+        SCOPED_TRACE(std::to_string(q) + "," + std::to_string(r));
+        const Bitmap24 cell = Load(cells[std::size_t((r - 1) * 7 + q - 1)]);
+        const Rgb8 want{std::uint8_t(30 * q), std::uint8_t(40 * r), 0};
+        for (const auto& [x, y] : {std::pair{30, 30}, {0, 0}, {0, 30}, {30, 0}, {59, 59}})
+            EXPECT_TRUE(near(cell.Pixel(x, y), want)) << x << "," << y;
+    }
 }
 
 TEST_F(MultiFileMode, SkipsWhatCannotBeCutAndStillMakesTheEmptyLibrary)

@@ -78,8 +78,8 @@ TEST_F(PaintBoard, StartLaysTheCanvasAndMappingChoosesTheGridAsARunDoes)
     EXPECT_FALSE(host.options.randomBuild);
     EXPECT_EQ(engine.ResultBitmap, Bitmap24(24, 16, kWhite));
     EXPECT_EQ(host.board, engine.ResultBitmap);
-    // Trunc(Min(440 / 16, 560 / 24) x 95)
-    EXPECT_EQ(host.gaugePositions.at(Control::PaintScale), 2216);
+    // Trunc(Min(440 / 16, 560 / 24) x 95) = 2216, past the gauge's 10..200
+    EXPECT_EQ(host.gaugePositions.at(Control::PaintScale), 200);
     EXPECT_FALSE(engine.PaintBoardMapped);
 
     engine.DrawMode = 2;
@@ -92,6 +92,26 @@ TEST_F(PaintBoard, StartLaysTheCanvasAndMappingChoosesTheGridAsARunDoes)
     for (int column = 1; column <= 3; ++column)
         for (int row = 1; row <= 2; ++row)
             EXPECT_EQ(Chosen(engine, column, row), column == 1 ? 1 : 2) << column << "," << row;
+}
+
+TEST_F(PaintBoard, ZoomFitsTheSourceToTheBoardWithinTheGaugesRange)
+{
+    // The scaled source is 24 x 16: Trunc(Min(height / 16, width / 24) x 95).
+    const struct {
+        int width, height, want;
+    } cases[] = {
+        {30, 40, 118},   // Min(2.5, 1.25) x 95 = 118.75
+        {48, 16, 95},    // Min(1, 2) x 95
+        {560, 440, 200}, // 2216: the gauge's end
+        {2, 2, 10},      // 7: the gauge's start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        host.options.boardWidth = c.width;
+        host.options.boardHeight = c.height;
+        engine.StartPaintbrush();
+        EXPECT_EQ(host.gaugePositions.at(Control::PaintScale), c.want);
+    }
 }
 
 TEST_F(PaintBoard, AnEmptyLibraryOrNoSourceLeavesTheBoardUnmapped)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
@@ -10,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -124,6 +125,17 @@ TEST_F(PostFixture, AntiAliasSmoothsTheWholePostResult)
     SmoothRect(want, 1, 1, 38, 30);
     EXPECT_EQ(engine.PostResult, want);
     EXPECT_EQ(engine.RunLog.back(), "Post-process: anti-aliasing");
+
+    // A bright dot on grey 100, smoothed in place row by row, each pixel from its
+    // four edge neighbours, those above and left already smoothed: (5, 4) and (4, 5)
+    // see the dot, (100 x 3 + 200) >> 2 = 125; the dot sees them, (125 x 2 + 200) >> 2
+    // = 112; (6, 4) = (125 + 300) >> 2 = 106, (6, 5) = (106 + 112 + 200) >> 2 = 104.
+    engine.PostResult = Bitmap24(12, 12, Rgb8{100, 100, 100});
+    engine.PostResult.SetPixel(5, 5, Rgb8{200, 200, 200});
+    engine.PostEnhancement(PostAction::AntiAlias);
+    for (const auto& [x, y, v] :
+         {std::tuple{5, 4, 125}, {4, 5, 125}, {5, 5, 112}, {6, 4, 106}, {6, 5, 104}, {0, 0, 100}})
+        EXPECT_EQ(engine.PostResult.Pixel(x, y).r, v) << x << "," << y;
 }
 
 TEST_F(PostFixture, ActionsWaitForPreviewsAndRuns)
@@ -176,34 +188,96 @@ TEST_F(PostFixture, AutosaveWritesThePostResultAndReportsAFolderItCannotWrite)
 
 TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
 {
-    host.options.sharpenStrength = 4;
+    // Fixtures of two colours p = {200, 100, 30} and q = {10, 60, 250}; every expected
+    // value is the filter's formula worked by hand on them.
+    host.options.sharpenStrength = 1; // sharpen alpha 1.1 (weights 72090, 1311), blur amount 1
     host.options.postContrastStrength = 5;
     host.options.postLightenStrength = 6;
     host.options.postSaturationStrength = 7;
-    const Bitmap24 picture = MakeGradient(40, 32);
+    const Rgb8 p{200, 100, 30}, q{10, 60, 250};
+    Bitmap24 halves(32, 32, q); // p on the left half, q on the right
+    FillRect(halves, {0, 0, 16, 32}, p);
+    Bitmap24 dot(32, 32, q); // one p pixel inside a frame of q
+    dot.SetPixel(1, 1, p);
+    Bitmap24 edge(32, 32, q); // p on the top half, q on the bottom
+    FillRect(edge, {0, 0, 32, 16}, p);
+    struct Pixel {
+        int x, y;
+        Rgb8 want;
+    };
     const struct {
         FilterStep control;
         int position;
-        Control preview;
+        Bitmap24 Engine::*preview;
+        Control image;
         const char* line;
-        std::function<void(Bitmap24&)> filter;
+        const Bitmap24& fixture;
+        std::vector<Pixel> pixels;
     } cases[] = {
-        {FilterStep::PostLighten, 0, Control::PostLightenPreview, "Post-process: lighten",
-         [](Bitmap24& p) { Lighten(p, 60); }},
-        {FilterStep::PostLighten, -1, Control::PostLightenPreview, "Post-process: darken",
-         [](Bitmap24& p) { Darken(p, 60); }},
-        {FilterStep::PostSaturation, 0, Control::PostSaturationPreview, "Post-process: saturate",
-         [](Bitmap24& p) { AdjustSaturation(p, 325); }},
-        {FilterStep::PostSaturation, -1, Control::PostSaturationPreview,
-         "Post-process: de-saturate", [](Bitmap24& p) { AdjustSaturation(p, 185); }},
-        {FilterStep::PostContrast, 0, Control::PostContrastPreview,
-         "Post-process: increase contrast", [](Bitmap24& p) { AdjustContrast(p, 50); }},
-        {FilterStep::PostContrast, -1, Control::PostContrastPreview,
-         "Post-process: decrease contrast", [](Bitmap24& p) { AdjustContrast(p, -50); }},
-        {FilterStep::PostSharpen, 0, Control::PostSharpenPreview, "Post-process: sharpen",
-         [](Bitmap24& p) { Sharpen(p, p, 1.4f); }},
-        {FilterStep::PostSharpen, -1, Control::PostSharpenPreview, "Post-process: Un-sharpen",
-         [](Bitmap24& p) { BlurRepeat(p, 4); }},
+        // c + (255 - c) x 60 div 255
+        {FilterStep::PostLighten,
+         0,
+         &Engine::LightenPreview,
+         Control::PostLightenPreview,
+         "Post-process: lighten",
+         halves,
+         {{0, 0, {212, 136, 82}}, {31, 31, {67, 105, 251}}}},
+        // c - c x 60 div 255
+        {FilterStep::PostLighten,
+         -1,
+         &Engine::LightenPreview,
+         Control::PostLightenPreview,
+         "Post-process: darken",
+         halves,
+         {{0, 0, {153, 77, 23}}, {31, 31, {8, 46, 192}}}},
+        // grey + (c - grey) x 325 div 255, grey 110 and 106, clamped
+        {FilterStep::PostSaturation,
+         0,
+         &Engine::SaturationPreview,
+         Control::PostSaturationPreview,
+         "Post-process: saturate",
+         halves,
+         {{0, 0, {224, 98, 9}}, {31, 31, {0, 48, 255}}}},
+        // the same with 185
+        {FilterStep::PostSaturation,
+         -1,
+         &Engine::SaturationPreview,
+         Control::PostSaturationPreview,
+         "Post-process: de-saturate",
+         halves,
+         {{0, 0, {175, 103, 52}}, {31, 31, {37, 73, 210}}}},
+        // away from 127 by |127 - c| x 50 div 255, clamped
+        {FilterStep::PostContrast,
+         0,
+         &Engine::ContrastPreview,
+         Control::PostContrastPreview,
+         "Post-process: increase contrast",
+         halves,
+         {{0, 0, {214, 95, 11}}, {31, 31, {0, 47, 255}}}},
+        // towards 127 by the same
+        {FilterStep::PostContrast,
+         -1,
+         &Engine::ContrastPreview,
+         Control::PostContrastPreview,
+         "Post-process: decrease contrast",
+         halves,
+         {{0, 0, {186, 105, 49}}, {31, 31, {32, 73, 226}}}},
+        // ((72090 x c + 32767) >> 16) - ((1311 x (c + 4 q) + 32767) >> 16); frame kept
+        {FilterStep::PostSharpen,
+         0,
+         &Engine::SharpenPreview,
+         Control::PostSharpenPreview,
+         "Post-process: sharpen",
+         dot,
+         {{1, 1, {215, 103, 12}}, {0, 0, q}}},
+        // Two passes of the diagonal blur over the edge: rows 15 and 16 meet halfway.
+        {FilterStep::PostSharpen,
+         -1,
+         &Engine::SharpenPreview,
+         Control::PostSharpenPreview,
+         "Post-process: Un-sharpen",
+         edge,
+         {{10, 13, p}, {10, 15, {104, 80, 140}}, {10, 16, {68, 72, 181}}, {10, 18, {29, 64, 225}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -212,16 +286,20 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         Engine stepEngine(stepHost);
         stepEngine.ResultFolder = folder.Path();
         stepEngine.LogBaseName = "Step";
-        stepEngine.PostResult = picture;
+        stepEngine.PostResult = c.fixture;
+        stepEngine.*c.preview = c.fixture;
         stepEngine.FiltersMouse(c.control, c.position);
 
-        Bitmap24 want = picture, tile = Engine::PostPreviewStart();
-        c.filter(want);
-        c.filter(tile);
-        EXPECT_EQ(stepEngine.PostResult, want);
-        EXPECT_EQ(stepHost.pictures[c.preview], tile);
+        const Bitmap24& tile = stepHost.pictures[c.image];
+        ASSERT_EQ(tile.Width(), 32);
+        for (const Pixel& pixel : c.pixels) {
+            EXPECT_EQ(stepEngine.PostResult.Pixel(pixel.x, pixel.y), pixel.want)
+                << pixel.x << "," << pixel.y;
+            EXPECT_EQ(tile.Pixel(pixel.x, pixel.y), pixel.want) << pixel.x << "," << pixel.y;
+        }
+        EXPECT_EQ(stepEngine.*c.preview, tile);
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
-        EXPECT_EQ(stepHost.pictures[Control::ViewerPicture], want); // refreshed
+        EXPECT_EQ(stepHost.pictures[Control::ViewerPicture], stepEngine.PostResult); // refreshed
         EXPECT_EQ(ReadFile(folder.File("Step.log")), std::string(c.line) + "\r\n");
     }
 }

@@ -52,18 +52,47 @@ TEST_F(PrefilterFixture, EachStepRecordsItsCodeAndFiltersThePreview)
         std::uint8_t code;
         const char* line;
         std::function<void(Bitmap24&)> filter;
+        Rgb8 corner; // pixel (0, 0), {30, 200, 90}, worked by hand
     } cases[] = {
-        {FilterStep::PreContrast, 0, 1, "Pre-process: increase contrast",
-         [](Bitmap24& p) { AdjustContrast(p, 40); }},
-        {FilterStep::PreContrast, -1, 255, "Pre-process: decrease contrast",
-         [](Bitmap24& p) { AdjustContrast(p, -40); }},
-        {FilterStep::PreLighten, 0, 2, "Pre-process: lighten", [](Bitmap24& p) { Lighten(p, 50); }},
-        {FilterStep::PreLighten, -1, 254, "Pre-process: darken",
-         [](Bitmap24& p) { Darken(p, 50); }},
-        {FilterStep::PreSaturation, 0, 3, "Pre-process: saturate",
-         [](Bitmap24& p) { AdjustSaturation(p, 315); }},
-        {FilterStep::PreSaturation, -1, 253, "Pre-process: de-saturate",
-         [](Bitmap24& p) { AdjustSaturation(p, 195); }},
+        // away from 127 by |127 - c| x 40 div 255
+        {FilterStep::PreContrast,
+         0,
+         1,
+         "Pre-process: increase contrast",
+         [](Bitmap24& p) { AdjustContrast(p, 40); },
+         {15, 211, 85}},
+        {FilterStep::PreContrast,
+         -1,
+         255,
+         "Pre-process: decrease contrast",
+         [](Bitmap24& p) { AdjustContrast(p, -40); },
+         {45, 189, 95}},
+        // c + (255 - c) x 50 div 255, c - c x 50 div 255
+        {FilterStep::PreLighten,
+         0,
+         2,
+         "Pre-process: lighten",
+         [](Bitmap24& p) { Lighten(p, 50); },
+         {74, 210, 122}},
+        {FilterStep::PreLighten,
+         -1,
+         254,
+         "Pre-process: darken",
+         [](Bitmap24& p) { Darken(p, 50); },
+         {25, 161, 73}},
+        // grey 106 + (c - 106) x 315 (or 195) div 255
+        {FilterStep::PreSaturation,
+         0,
+         3,
+         "Pre-process: saturate",
+         [](Bitmap24& p) { AdjustSaturation(p, 315); },
+         {13, 222, 87}},
+        {FilterStep::PreSaturation,
+         -1,
+         253,
+         "Pre-process: de-saturate",
+         [](Bitmap24& p) { AdjustSaturation(p, 195); },
+         {48, 177, 94}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -77,11 +106,13 @@ TEST_F(PrefilterFixture, EachStepRecordsItsCodeAndFiltersThePreview)
         EXPECT_EQ(stepEngine.PrefilterCount, 1);
         EXPECT_EQ(stepEngine.PrefilterSequence[0], c.code);
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
+        EXPECT_EQ(stepEngine.PrefilterPreview.Pixel(0, 0), c.corner);
         EXPECT_EQ(stepEngine.PrefilterPreview, want);
         EXPECT_EQ(stepHost.pictures[Control::PrefilterPreview], want);
         // Replayed on the source, the step does the same.
         stepEngine.SourceBitmap = original;
         stepEngine.PreProcesFiltering();
+        EXPECT_EQ(stepEngine.SourceBitmap.Pixel(0, 0), c.corner);
         EXPECT_EQ(stepEngine.SourceBitmap, want);
     }
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,11 +23,38 @@ namespace {
 
 constexpr int kA5 = 0, k50Dpi = 0, k175Dpi = 5;
 
+// Records the gauge widths set while the result is being compressed.
+struct RunHost : RecordingHost {
+    std::vector<int> jpegWidths;
+    void SetGaugeWidth(int pixels) override
+    {
+        RecordingHost::SetGaugeWidth(pixels);
+        if (!statuses.empty() && statuses.back() == " Compressing jpg...")
+            jpegWidths.push_back(pixels);
+    }
+};
+
+// The smallest box holding every pixel of `picture` darker than `limit` in red; empty
+// when there is none.
+PixelRect DarkBox(const Bitmap24& picture, int limit)
+{
+    PixelRect box{picture.Width(), picture.Height(), 0, 0};
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.Pixel(x, y).r < limit) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
 // A library of six flat colours, a source picture of a flat colour and the folders of
 // a portable installation in a temporary folder; results and logs go there too.
 struct RunFixture : ::testing::Test {
     TempFolder folder;
-    RecordingHost host;
+    RunHost host;
     Engine engine{host};
 
     void SetUp() override
@@ -82,8 +110,49 @@ TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
     EXPECT_EQ(host.titles.back(), "Quorvex 6.0");
     EXPECT_EQ(host.statuses.back(), " Ready");
     EXPECT_EQ(host.labels[Control::CreateCaption], "Create !");
-    // Under 1 MB the speed factors learn nothing.
+    // This program's own rule, not the run's: a result under 1 MB teaches the speed
+    // estimates nothing, since its times are mostly noise.
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Settings", "ProcessSpeed"));
+    // The compression moves the gauge by whole percent up to its full width (the run's
+    // end then clears it).
+    ASSERT_FALSE(host.jpegWidths.empty());
+    const auto full = std::max_element(host.jpegWidths.begin(), host.jpegWidths.end());
+    EXPECT_EQ(*full, engine.GaugeFullWidth);
+    EXPECT_TRUE(std::is_sorted(host.jpegWidths.begin(), full + 1));
+    EXPECT_GT(full - host.jpegWidths.begin(), 1);
+}
+
+TEST_F(RunFixture, TextAndLogoArePrintedAtTheBottomOfABitmapResult)
+{
+    host.options.saveAsJpg = false;
+    host.options.printTextOn = true;
+    host.options.printText = "MMMM";
+    engine.ResultTextFont.pointSize = 5;
+    host.options.printLogoOn = true;
+    engine.LogoPicture = Bitmap24(8, 8, Rgb8{255, 0, 0});
+    // The first text after start-up keeps a margin of 4 x 8 = 32 pixels; the next one
+    // four times the size printed last, 20.
+    for (const int margin : {32, 20}) {
+        SCOPED_TRACE(margin);
+        engine.StartProcess();
+        Bitmap24 result;
+        ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result).bmp"), result).Loaded());
+        const int w = engine.ResultWidth, h = engine.ResultHeight;
+        ASSERT_EQ(result.Width(), w);
+        ASSERT_EQ(result.Height(), h);
+        // Black text on the grey result, its top-left corner at (margin, h - margin).
+        const PixelRect text = DarkBox(result, 50);
+        EXPECT_GE(text.left, margin);
+        EXPECT_LT(text.left, margin + 4);
+        EXPECT_GE(text.top, h - margin);
+        EXPECT_LT(text.top, h - margin + 8);
+        EXPECT_GT(text.right, text.left + 10);
+        // The logo's corner at (w - 60, h - 60).
+        EXPECT_EQ(result.Pixel(w - 60, h - 60), (Rgb8{255, 0, 0}));
+        EXPECT_EQ(result.Pixel(w - 53, h - 53), (Rgb8{255, 0, 0}));
+        EXPECT_EQ(result.Pixel(w - 61, h - 61), (Rgb8{100, 100, 100}));
+        EXPECT_EQ(result.Pixel(w - 52, h - 52), (Rgb8{100, 100, 100}));
+    }
 }
 
 TEST_F(RunFixture, NoLibraryShowsTheErrorAndWritesNothing)
@@ -98,18 +167,45 @@ TEST_F(RunFixture, NoLibraryShowsTheErrorAndWritesNothing)
 
 TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
 {
+    // Red on the left half of the source, blue on the right: the first part is red,
+    // the last blue.
+    Bitmap24 source(120, 120, Rgb8{200, 40, 40});
+    FillRect(source, {60, 0, 120, 120}, Rgb8{40, 40, 200});
+    UseSource(source);
     host.options.densityIndex = k175Dpi; // 1008 x 1008 pixels: 2 MB
     host.options.printTextOn = true;
     host.options.printText = "never printed on parts";
+    host.options.printLogoOn = true;
+    engine.LogoPicture = Bitmap24(16, 16, Rgb8{0, 255, 0});
     engine.SplitLimitMegabytes = 1;
     engine.LoadPicture();
     engine.StartProcess();
+    const int h = engine.ResultHeight, cellWidth = engine.CellWidth;
+    ASSERT_EQ(engine.CellsAcross, 21); // 7 cells a part, 8 for the later parts
     for (int part = 1; part <= 3; ++part) {
         SCOPED_TRACE(part);
-        EXPECT_TRUE(
-            FileExists(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg")));
+        Bitmap24 result;
+        ASSERT_TRUE(
+            LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
+                        result)
+                .Loaded());
         EXPECT_TRUE(Logged("---- Calculating part " + std::to_string(part) + " ----"));
+        // No text on any part: nothing dark where it would be.
+        Bitmap24 corner(100, 40);
+        CopyRect(corner, 0, 0, result, {0, h - 40, 100, h});
+        EXPECT_TRUE(DarkBox(corner, 30).IsEmpty());
+        // The logo on every part, 60 pixels in from the part's own width.
+        const int width = cellWidth * (part == 1 ? 7 : 8);
+        const Rgb8 logo = result.Pixel(width - 60 + 8, h - 60 + 8);
+        EXPECT_GT(logo.g, 200);
+        EXPECT_LT(logo.r, 60);
     }
+    // The thumbnail sheet holds each part's thumbnail at (part - 1) x (box width / 3).
+    const Bitmap24& sheet = host.pictures[Control::ResultThumbnail];
+    const int partWidth = engine.PreviewBoxWidth / 3;
+    ASSERT_GT(partWidth, 0);
+    EXPECT_EQ(sheet.Pixel(partWidth / 2, 2), (Rgb8{200, 40, 40}));
+    EXPECT_EQ(sheet.Pixel(2 * partWidth + partWidth / 2, 2), (Rgb8{40, 40, 200}));
     EXPECT_TRUE(TempIsEmpty());
     EXPECT_EQ(engine.CellsAcross, 21); // the whole result's sizes are back
     EXPECT_EQ(engine.PartCount, 3);
@@ -234,6 +330,47 @@ TEST_F(ReplayedRun, CellsAreDrawnFromThePicturesTheAnalysisFitted)
     EXPECT_TRUE(host.warnings.empty());
 }
 
+TEST_F(RunFixture, LaterPartsStartFromTheSeamAndTheCanvas)
+{
+    // Three parts of 7 and 8 cells of 48; a mask that shows the left half of each cell
+    // and the canvas (green) on the right. Part 2 draws from its column 2 on; its
+    // columns 0..95 are the seam, part 1's result columns 240..335 (cell 6: red, then
+    // green), and from 96 on the canvas lies under its cells. Without the seam its
+    // first columns would show its source strip, red.
+    Bitmap24 source(120, 120, Rgb8{40, 40, 200});
+    FillRect(source, {0, 0, 40, 120}, Rgb8{200, 40, 40});
+    UseSource(source);
+    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+    FillRect(mask, {0, 0, 4, 8}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Half.bmp")), "");
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Half";
+    engine.MaskFactorTables.alphaMask[0][1] = 1.0f;
+    host.options.coloredCanvas = true;
+    engine.CanvasColor = Rgb8{0, 200, 0};
+    host.options.densityIndex = k175Dpi;
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    engine.StartProcess();
+    ASSERT_EQ(engine.CellWidth, 48);
+    Bitmap24 part;
+    ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result 2).jpg"), part).Loaded());
+    const auto near = [](Rgb8 a, Rgb8 b) {
+        return std::abs(a.r - b.r) <= 20 && std::abs(a.g - b.g) <= 20 && std::abs(a.b - b.b) <= 20;
+    };
+    const struct {
+        int x;
+        Rgb8 want;
+    } pixels[] = {
+        {10, {200, 40, 40}}, // seam: part 1's cell 6, left half
+        {34, {0, 200, 0}},   // seam: its right half, the canvas
+        {130, {0, 200, 0}},  // part 2's own canvas under cell 3's right half
+        {100, {40, 40, 200}} // cell 3's left half: the blue picture
+    };
+    for (const auto& p : pixels)
+        EXPECT_TRUE(near(part.Pixel(p.x, 500), p.want)) << p.x;
+}
+
 TEST_F(RunFixture, ASecondClickAbortsTheRun)
 {
     host.onPump = [&] {
@@ -266,10 +403,22 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
     host.options.densityIndex = k175Dpi; // 2 MB, under the split limit
     engine.LoadPicture();
     engine.StartProcess();
+    // Both factors are written at once, "%5.4f" with a decimal point, as they stand.
     const IniFile settings(engine.SettingsFile);
-    const std::string speed = settings.ReadString("Settings", "ProcessSpeed", "");
-    EXPECT_NE(speed.find('.'), std::string::npos) << speed;
-    EXPECT_GT(settings.ReadFloat("Settings", "MemoryMatchFactor", 0), 0);
+    const struct {
+        const char* key;
+        float value;
+    } factors[] = {{"ProcessSpeed", engine.ProcessSpeed},
+                   {"MemoryMatchFactor", engine.MemoryMatchFactor}};
+    for (const auto& f : factors) {
+        SCOPED_TRACE(f.key);
+        const std::string text = settings.ReadString("Settings", f.key, "");
+        const std::size_t point = text.find('.');
+        ASSERT_NE(point, std::string::npos) << text;
+        EXPECT_EQ(text.size() - point - 1, 4u) << text;
+        EXPECT_GT(f.value, 0);
+        EXPECT_NEAR(settings.ReadFloat("Settings", f.key, 0), f.value, 0.0001 + f.value * 1e-6);
+    }
 }
 
 TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)
@@ -318,6 +467,9 @@ TEST_F(RunFixture, FilesThatCannotBeWrittenEndTheRunCleanly)
 
 TEST_F(RunFixture, SpeedFactorsReadBackAreSane)
 {
+    // This program's own rule, since the estimates divide by the factors: a factor
+    // read back must be a positive finite number, kept within 0.001..1000, or it is
+    // forgotten (1).
     const struct {
         const char* stored;
         float want;
@@ -328,6 +480,183 @@ TEST_F(RunFixture, SpeedFactorsReadBackAreSane)
         IniFile(engine.SettingsFile).WriteString("Settings", "ProcessSpeed", c.stored);
         engine.ReadSpeedFactors();
         EXPECT_FLOAT_EQ(engine.ProcessSpeed, c.want);
+    }
+}
+
+TEST(RunLogLines, ParametersFollowTheOptions)
+{
+    MosaicOptions plain;
+    plain.libraryItem = "Flowers";
+    plain.cellSizeItem = "24 x 24";
+    plain.printSizeItem = "A5 (148 x 210 mm)";
+    plain.densityItem = "75 dpi";
+    plain.patternItem = "Squares";
+    plain.blend = false;
+    plain.quality = 5;
+    plain.jpgQuality = 90;
+    const std::vector<std::string> plainLines{
+        "Library: Flowers",
+        "Cell size: 24 x 24 pixels",
+        "Print size: A5 (148 x 210 mm)",
+        "Print density: 75 dpi",
+        "Form: Squares",
+        "Quality: 95%",
+        "Variation: Some",
+        "120 cells",
+        "2880 pixels",
+        "1 MB",
+        "Color matching method: Average colors",
+        "Number of pixels analysed per cell: 9",
+        "Pattern: Squares",
+        "Random build: OFF",
+        "Jpg quality: 90 %",
+    };
+
+    MosaicOptions full = plain;
+    full.blend = true;
+    full.blendGauge = 30;
+    full.pixelComparison = true;
+    full.blurForAnalysis = true;
+    full.randomPixels = true;
+    full.randomPixelCount = "40";
+    full.alphaMaskIndex = 2;
+    full.alphaMaskName = "m_Round";
+    full.overlayIndex = 2;
+    full.overlayName = "o_Frame";
+    full.overlay32Index = 1;
+    full.overlay32Name = "Leaf";
+    full.sourceMaskIndex = 1;
+    full.sourceMaskName = "s_Face";
+    full.useAsAlpha = true;
+    full.averageMix = false;
+    full.effectIndex = 4;
+    full.effectItem = "Shadow";
+    full.effectGauge1 = 3;
+    full.effectGauge2 = 4;
+    full.randomBuild = true;
+    full.randomPattern = true;
+    full.randomPatternGauge = 7;
+    full.alwaysBlur = true;
+    full.blurAmount = 25;
+    full.rotateMasks = true;
+    full.randomMaskSize = true;
+    full.coloredCanvas = true;
+    full.useEveryPicture = true;
+    full.minimumDistance = true;
+    const std::vector<std::string> fullLines{
+        "Photo Mosaic made from only ONE CELL",
+        "Cell size: 24 x 24 pixels",
+        "Print size: A5 (148 x 210 mm)",
+        "Print density: 75 dpi",
+        "Form: Squares",
+        "Blend: 70%",
+        "Quality: 95%",
+        "Variation: Some",
+        "120 cells",
+        "2880 pixels",
+        "1 MB",
+        "Color matching method: Pixel comparison",
+        "Cells blurred when analysed",
+        "Cell analysed with 40 random pixels",
+        "Pattern: Squares",
+        "Alpha mask: m_Round",
+        "Overlay: o_Frame",
+        "32bit Overlay: Leaf",
+        "Source mask: s_Face",
+        "Source mask used an alpha mask",
+        "Overlay type: Transparent",
+        "3D effect: Shadow",
+        "3D parameter 1: 3",
+        "3D parameter 2: 4",
+        "3D shadow horizontal position: 5",
+        "3D shadow vertical position: 5",
+        "Random build: ON",
+        "Random pattern value: 7",
+        "Blending pre-blurred. Value: 25%",
+        "Blur for color analysis",
+        "Random rotate mask between: -30 and 30",
+        "Random mask size, minimum value: 50%",
+        "Start with empty canvas. Color = clRed",
+        "All library files must be used (no color match intended)",
+        "Cell distance: 3 cells",
+        "Jpg quality: 90 %",
+    };
+
+    // A wave: its type, no shadow lines; a mask whose F4 is 1.0 starts with a canvas.
+    MosaicOptions wave = plain;
+    wave.effectIndex = 5;
+    wave.effectItem = "Wave";
+    wave.effectStyle = "Sine";
+    wave.alphaMaskIndex = 1; // list position 1 is not named
+    wave.alphaMaskName = "m_First";
+    wave.overlayIndex = 1;
+    wave.colorize = true;
+    wave.averageMix = false;
+    std::vector<std::string> waveLines = plainLines;
+    waveLines.insert(waveLines.begin() + 13,
+                     {"Overlay type: Colorize", "3D effect: Wave", "3D parameter 1: 3",
+                      "3D parameter 2: 4", "3D effect type: Sine"});
+    waveLines.insert(waveLines.end() - 1, "Start with empty canvas. Color = clWhite");
+
+    const struct {
+        const char* name;
+        const MosaicOptions& options;
+        bool singleCell;
+        const std::vector<std::string>& want;
+    } cases[] = {
+        {"plain", plain, false, plainLines},
+        {"everything on", full, true, fullLines},
+        {"wave", wave, false, waveLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Engine engine(host);
+        host.options = c.options;
+        host.labels = {{Control::VariationValue, "Some"},
+                       {Control::ResultGrid, "120 cells"},
+                       {Control::ResultPixels, "2880 pixels"},
+                       {Control::ResultMegabytes, "1 MB"},
+                       {Control::RepeatDistanceValue, "3 cells"}};
+        engine.SingleCellMode = c.singleCell;
+        engine.CellDivisions = 3;
+        engine.CanvasColor = c.singleCell ? Rgb8{255, 0, 0} : Rgb8{255, 255, 255};
+        engine.MaskFactorTables.alphaMask[3][1] = 1.0f;
+        engine.LogMosaicParameters();
+        EXPECT_EQ(engine.RunLog, c.want);
+    }
+}
+
+TEST(RunLogLines, StatisticsCountUsedPicturesAndTheMostRepeatedOne)
+{
+    const struct {
+        int library;
+        std::vector<int> picks; // cells of a 3 x 2 grid, column by column
+        const char* used;
+        const char* repeats;
+    } cases[] = {
+        // Pictures 1, 2 and 3 of 4; picture 1 in 3 of 6 cells; an empty cell counts for none.
+        {4,
+         {1, 1, 1, 2, 0, 3},
+         "Number of unique photos used: 3 (75%)",
+         "Maximum photo repeats: 3 (50%)"},
+        {3,
+         {2, 2, 2, 2, 2, 2},
+         "Number of unique photos used: 1 (33%)",
+         "Maximum photo repeats: 6 (100%)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.used);
+        RecordingHost host;
+        Engine engine(host);
+        engine.LibraryCount = c.library;
+        engine.CellsAcross = 3;
+        engine.CellsDown = 2;
+        for (int k = 0; k < 6; ++k)
+            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, k / 2 + 1, k % 2 + 1)] =
+                c.picks[std::size_t(k)];
+        engine.Statistics();
+        EXPECT_EQ(engine.RunLog, (std::vector<std::string>{c.used, c.repeats}));
     }
 }
 

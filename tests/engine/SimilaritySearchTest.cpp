@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Canvas.h"
 #include "Engine.h"
 #include "MatchingTestLibrary.h"
 #include "PictureFile.h"
@@ -127,6 +128,31 @@ TEST_F(SimilaritySearch, EveryMethodRanksTheTargetFirst)
     }
     // Average colours: 90² + 20² + 50² to the first picture against 100² + 160² + 30².
     EXPECT_EQ(engine.CandidateIndices[2], 1);
+}
+
+TEST_F(SimilaritySearch, BlurForColorAnalysisBlursTheTargetBeforeSampling)
+{
+    // Picture 1 is its library colour on the left half and white on the right; the
+    // mask samples the left half only. Unblurred, the sample is exactly picture 1's
+    // colour (score 0); blurred, white from the right half reaches the sampled pixels
+    // next to the edge, so even picture 1 no longer scores 0.
+    Bitmap24 target(24, 24, Rgb8{255, 255, 255});
+    FillRect(target, {0, 0, 12, 24}, kLibrary[0]);
+    ASSERT_EQ(SaveBmp(target, engine.CellFileNames[1]), "");
+    Bitmap24 mask(10, 10, kBlack);
+    FillRect(mask, {0, 0, 5, 10}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(mask, folder.File("m_Left.bmp")), "");
+    host.options.alphaMaskName = "m_Left";
+    for (const bool blur : {false, true}) {
+        SCOPED_TRACE(blur);
+        host.options.blurForAnalysis = blur;
+        engine.SearchSimilar(SimilarityCaller::CellEditor, 1);
+        EXPECT_EQ(engine.CandidateIndices[1], 1);
+        if (blur)
+            EXPECT_GT(engine.CandidateScores[1], 0);
+        else
+            EXPECT_EQ(engine.CandidateScores[1], 0);
+    }
 }
 
 TEST_F(SimilaritySearch, MaskBlendsEachTileWithTheFramedBackground)

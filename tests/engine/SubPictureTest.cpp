@@ -148,12 +148,20 @@ TEST_F(SubPictureFixture, APictureThatCannotBeLoadedChangesNothing)
 
 TEST_F(SubPictureFixture, DecompositionCutsThePiecesThatFitAndReadsThemAsALibrary)
 {
-    Open("Harbour.bmp", Gradient(1000, 750));
+    // Red climbs 8 a row and green 8 a column from row and column 30 on, so row 3 of
+    // piece 2 and column 3 of piece down + 1 show the pitch: 8 x (pitch + 3 - 30).
+    Bitmap24 picture(1000, 750);
+    for (int y = 0; y < 750; ++y)
+        for (int x = 0; x < 1000; ++x)
+            picture.SetPixel(x, y,
+                             Rgb8{std::uint8_t(std::clamp(8 * (y - 30), 0, 255)),
+                                  std::uint8_t(std::clamp(8 * (x - 30), 0, 255)), 0});
+    Open("Harbour.bmp", picture);
     struct Case {
         int across, pitch, pieces, down;
     } cases[] = {
         {20, 48, 300, 15}, // no overlap: every piece of the 20 x 15 grid fits
-        {25, 40, 432, 18}, // pitch Trunc(Max(1000 / 25, 750 / 18)) = 40: 24 x 18 fit
+        {25, 41, 432, 18}, // pitch Trunc(Max(1000 / 25, 750 / 18)) = 41: 24 x 18 fit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.across);
@@ -164,13 +172,15 @@ TEST_F(SubPictureFixture, DecompositionCutsThePiecesThatFitAndReadsThemAsALibrar
         ASSERT_EQ(int(pieces.size()), c.pieces);
         EXPECT_EQ(pieces[0], folder.File("Temp/Temp_1.jpg"));
         // Column by column: piece 2 lies one pitch below piece 1, piece down + 1 one
-        // pitch to its right.
+        // pitch to its right (JPEG pieces: a little tolerance, well under the 8 that a
+        // pixel of pitch is worth).
+        const int edge = 8 * (c.pitch + 3 - 30);
         Bitmap24 piece;
         ASSERT_TRUE(LoadAnyFile(folder.File("Temp/Temp_2.jpg"), piece).Loaded());
         EXPECT_EQ(piece.Width(), 48);
-        EXPECT_NEAR(piece.Pixel(24, 24).r, c.pitch + 24, 4);
+        EXPECT_NEAR(piece.Pixel(24, 3).r, edge, 2);
         ASSERT_TRUE(LoadAnyFile(pieces[std::size_t(c.down)], piece).Loaded());
-        EXPECT_NEAR(piece.Pixel(24, 24).g, (c.pitch + 24) / 4, 3);
+        EXPECT_NEAR(piece.Pixel(3, 24).g, edge, 2);
 
         // The pieces became the library "Temporary", read and analysed.
         EXPECT_EQ(host.options.libraryItem, "Temporary");
