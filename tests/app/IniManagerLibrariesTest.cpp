@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
+#include "ui_DefaultDirectoryDialog.h"
 #include "ui_IniManager.h"
 #include "ui_LibraryRenameDialog.h"
 
