@@ -141,6 +141,7 @@ void MainWindow::ConnectControls()
     libraryTab_ = new LibraryTab(*this);
     libraryTab_->Connect();
     ConnectMixer();
+    ConnectPostStage();
 }
 
 void MainWindow::ConnectSmallServices()
