@@ -44,7 +44,7 @@ void ShowFittedPicture(QLabel& label, const Bitmap24& picture, bool enlarge)
 
 ManagerPreviews::ManagerPreviews(Ui::IniManagerWindow& ui)
     : Image1(ui.Image1), Label10(ui.Label10), Image7(ui.Image7), Label18(ui.Label18),
-      Label19(ui.Label19)
+      Label19(ui.Label19), libraryEntries_(ui.ListBox4)
 {
     for (QListWidget* list : {ui.CheckListBox1, ui.CheckListBox3, ui.ListBox4})
         connect(list, &QListWidget::itemClicked, this, [this, list] { ShowThumbnails(list); });
@@ -56,7 +56,7 @@ void ManagerPreviews::ShowThumbnails(const QListWidget* sender)
     if (!item)
         return;
     const std::string path = item->text().toStdString();
-    if (sender->objectName() == "ListBox4")
+    if (sender == libraryEntries_)
         ShowLibraryPicture(path);
     else
         ShowSourcePicture(path);

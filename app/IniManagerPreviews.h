@@ -40,6 +40,7 @@ class ManagerPreviews : public QObject {
     QLabel *Image1, *Label10, *Image7, *Label18, *Label19;
 
   private:
+    const QListWidget* libraryEntries_; ///< ListBox4
     void ShowSourcePicture(const std::string& path);
     void ShowLibraryPicture(const std::string& path);
 };

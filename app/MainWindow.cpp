@@ -116,6 +116,12 @@ void MainWindow::ConnectControls()
     connect(ui->SourceOpen, &QPushButton::clicked, this,
             [&e] { e.SourceFileRead(SourceButton::Creator); });
     connect(ui->SourceFile, &QComboBox::currentIndexChanged, this, [&e] { e.LoadPicture(); });
+    connect(ui->BackgroundOpen, &QPushButton::clicked, this,
+            [&e] { e.SourceFileRead(SourceButton::Background); });
+    connect(ui->Background, &QComboBox::currentIndexChanged, this, [&e] { e.LoadPicture(); });
+    connect(ui->GetProfiles, &QPushButton::clicked, this, [&e] { e.CharacterizeLibrary(); });
+    // "Random build" rebuilds the preview when "Auto rebuild" is on.
+    connect(ui->RandomBuild, &QCheckBox::toggled, this, [&e] { e.ShowPreview(false); });
     connect(ui->Library, &QComboBox::currentIndexChanged, this, [&e] { e.DatabaseRead(); });
     for (const auto& [combo, sender] : {std::pair{ui->CellSize, SizeSender::CellSize},
                                         {ui->PrintSize, SizeSender::PrintSize},
@@ -141,6 +147,7 @@ void MainWindow::ConnectControls()
     libraryTab_ = new LibraryTab(*this);
     libraryTab_->Connect();
     ConnectMixer();
+    ConnectPostStage();
 }
 
 void MainWindow::ConnectSmallServices()

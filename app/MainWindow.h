@@ -143,6 +143,7 @@ class MainWindow : public QWidget, public ControlAccess {
     void ConnectControls();
     void ConnectSmallServices();
     void ConnectMixer();
+    void ConnectPostStage();
     void ConnectOptionHandlers();
     void ConnectSettingsControls();
     void AddPreviewFrame();

@@ -17,6 +17,9 @@
 #include "TestPictures.h"
 #include "ViewerWindow.h"
 #include "WidgetInput.h"
+#include "ui_CellLocator.h"
+#include "ui_CellReplacement.h"
+#include "ui_ViewerWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -78,19 +81,11 @@ class EditorWindows : public ::testing::Test {
         Find<QPushButton>(Control::Create)->click();
         ASSERT_FALSE(engine().ResultJpeg.IsEmpty());
     }
-    template <class T> static T* Child(QWidget& window, const char* name)
-    {
-        return window.findChild<T*>(name);
-    }
     template <class T> static T* Child(QWidget& window, Control control)
     {
         return Widget<T>(window, control);
     }
     static std::string LabelOf(QLabel* label) { return label->text().toStdString(); }
-    std::string LabelOf(QWidget& window, const char* name)
-    {
-        return LabelOf(window.findChild<QLabel*>(name));
-    }
     std::string LabelOf(QWidget& window, Control control)
     {
         return LabelOf(Widget<QLabel>(window, control));
@@ -122,12 +117,12 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
     TImgView32& image = *Child<TImgView32>(view, Control::ViewerPicture);
     ASSERT_EQ(image.Bitmap().Width(), engine().ResultWidth);
     // At the fit zoom the whole picture is in the view (the gauge ends at 200 %).
-    TGaugeBar& gauge = *Child<TGaugeBar>(view, "GaugeBar1");
+    TGaugeBar& gauge = *view.ui->GaugeBar1;
     const int fit = gauge.Position();
     EXPECT_EQ(fit, std::min(int(view.FitZoom), 200));
     EXPECT_LE(image.Bitmap().Width() * fit / 100, image.width());
     EXPECT_LE(image.Bitmap().Height() * fit / 100, image.height());
-    EXPECT_EQ(LabelOf(view, "Label2"), std::to_string(fit) + "%");
+    EXPECT_EQ(LabelOf(view.ui->Label2), std::to_string(fit) + "%");
     SaveScreenshot(view, "viewer");
     EXPECT_EQ(LayoutFaults(&view), std::vector<std::string>{});
 
@@ -135,20 +130,20 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
     const int least = gauge.Min();
     EXPECT_EQ(least, std::min(int(view.FitZoom / 2), 100));
     const struct {
-        const char* button;
+        QToolButton* button;
         int zoom;
-    } buttons[] = {{"SpeedButton1", 50},
-                   {"SpeedButton3", 100},
-                   {"SpeedButton4", 125},
-                   {"SpeedButton7", 200},
-                   {"SpeedButton6", fit}};
+    } buttons[] = {{view.ui->SpeedButton1, 50},
+                   {view.ui->SpeedButton3, 100},
+                   {view.ui->SpeedButton4, 125},
+                   {view.ui->SpeedButton7, 200},
+                   {view.ui->SpeedButton6, fit}};
     for (const auto& b : buttons) {
-        SCOPED_TRACE(b.button);
-        view.findChild<QToolButton*>(b.button)->click();
+        SCOPED_TRACE(b.button->objectName().toStdString());
+        b.button->click();
         const int position = std::clamp(b.zoom, least, 200);
         EXPECT_EQ(gauge.Position(), position);
         EXPECT_FLOAT_EQ(image.Scale(), position / 100.0f);
-        EXPECT_EQ(LabelOf(view, "Label2"), std::to_string(position) + "%");
+        EXPECT_EQ(LabelOf(view.ui->Label2), std::to_string(position) + "%");
         EXPECT_EQ(image.cursor().shape(),
                   position > 100 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
@@ -180,7 +175,7 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
     ASSERT_TRUE(find.isVisible());
     EXPECT_TRUE(replace.isVisible());
     EXPECT_EQ(replace.pos(), QPoint(20, 20));
-    QLabel& image = *Child<QLabel>(find, "Image1");
+    QLabel& image = *find.ui->Image1;
     EXPECT_EQ(image.size(), QSize(engine().ResultWidth, engine().ResultHeight));
 
     // Without Shift the pointer shows nothing; with Shift the cell's picture.
@@ -197,11 +192,11 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
 
     // Marked, but nothing to put in yet: the replace buttons wait for a candidate.
     Release(image, middle);
-    EXPECT_TRUE(Child<QLabel>(find, "Label1")->isVisible());
+    EXPECT_TRUE(find.ui->Label1->isVisible());
     ASSERT_TRUE(find.MarkedCell());
     EXPECT_EQ(find.MarkedCell()->column, 2);
     EXPECT_EQ(Child<QLabel>(replace, Control::ReplacementSheet)->pixmap().size(), QSize(200, 400));
-    EXPECT_FALSE(Child<QPushButton>(replace, "BitBtn2")->isEnabled());
+    EXPECT_FALSE(replace.ui->BitBtn2->isEnabled());
     replace.ReplaceCell(false);
     EXPECT_EQ(engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 2, 2)], old);
 
@@ -212,14 +207,14 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
     ASSERT_EQ(replace.Replacement(), chosen);
     EXPECT_EQ(LabelOf(replace, Control::ReplacementNewId),
               "Cell ID: " + ExtractFileName(engine().CellFileNames[chosen]));
-    EXPECT_TRUE(Child<QPushButton>(replace, "BitBtn2")->isEnabled());
+    EXPECT_TRUE(replace.ui->BitBtn2->isEnabled());
     SaveScreenshot(replace, "cell-replacement");
     SaveScreenshot(find, "cell-locator");
     EXPECT_EQ(LayoutFaults(&replace), std::vector<std::string>{});
 
-    Child<QPushButton>(replace, "BitBtn2")->click();
+    replace.ui->BitBtn2->click();
     EXPECT_EQ(engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 2, 2)], chosen);
-    EXPECT_TRUE(Child<QPushButton>(replace, "BitBtn2")->isEnabled());
+    EXPECT_TRUE(replace.ui->BitBtn2->isEnabled());
     // The locator shows the redrawn result.
     EXPECT_EQ(image.pixmap().toImage().pixelColor(middle),
               QColor(engine().ResultBitmap.Pixel(middle.x(), middle.y()).r,
@@ -244,8 +239,8 @@ TEST_F(EditorWindows, ANewRunOfAnotherSizeForgetsTheMarkedCell)
     Create();
     engine().EditMosaic();
     EXPECT_FALSE(locator().MarkedCell());
-    EXPECT_FALSE(Child<QPushButton>(replacement(), "BitBtn1")->isEnabled());
-    EXPECT_EQ(Child<QLabel>(locator(), "Image1")->size(),
+    EXPECT_FALSE(replacement().ui->BitBtn1->isEnabled());
+    EXPECT_EQ(locator().ui->Image1->size(),
               QSize(engine().ResultBitmap.Width(), engine().ResultBitmap.Height()));
     // The new layout's cells are found at the new pitch.
     const QPoint last = CellMiddle(engine().CellsAcross, engine().CellsDown);

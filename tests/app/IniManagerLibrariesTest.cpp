@@ -11,6 +11,9 @@
 #include "MainWindow.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
+#include "ui_DefaultDirectoryDialog.h"
+#include "ui_IniManager.h"
+#include "ui_LibraryRenameDialog.h"
 
 #include <QCheckBox>
 #include <QFileSystemModel>
@@ -104,33 +107,30 @@ TEST_F(IniManagerLibrariesTest, CheckSortsTheLinesAndRepairKeepsOnlyThoseThatExi
     Start({"lib"});
 
     // No library selected: the check takes the first.
-    Find<QAbstractButton>(manager, "SpeedButton11")->click();
+    manager.ui->SpeedButton11->click();
     EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 2);
-    EXPECT_EQ(Find<QLabel>(manager, "Label11")->text(), "Library: lib.lst");
-    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "ListBox4")), valid);
-    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "ListBox5")),
-              (Texts{Missing("x.jpg"), "", Missing("y.jpg")}))
+    EXPECT_EQ(manager.ui->Label11->text(), "Library: lib.lst");
+    EXPECT_EQ(ItemTexts(manager.ui->ListBox4), valid);
+    EXPECT_EQ(ItemTexts(manager.ui->ListBox5), (Texts{Missing("x.jpg"), "", Missing("y.jpg")}))
         << "an empty line counts as missing";
-    EXPECT_EQ(Find<QLabel>(manager, "Label13")->text(), "3 valid entries");
-    EXPECT_EQ(Find<QLabel>(manager, "Label17")->text(), "3 files missing");
-    EXPECT_EQ(Find<QLabel>(manager, "Label17")->palette().color(QPalette::WindowText),
-              QColor(Qt::red));
-    EXPECT_FALSE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
-    EXPECT_FALSE(Find<QAbstractButton>(manager, "SpeedButton7")->isHidden());
+    EXPECT_EQ(manager.ui->Label13->text(), "3 valid entries");
+    EXPECT_EQ(manager.ui->Label17->text(), "3 files missing");
+    EXPECT_EQ(manager.ui->Label17->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_FALSE(manager.ui->SpeedButton15->isHidden());
+    EXPECT_FALSE(manager.ui->SpeedButton7->isHidden());
 
-    Find<QAbstractButton>(manager, "SpeedButton15")->click();
+    manager.ui->SpeedButton15->click();
     EXPECT_EQ(ReadFileText(Library("lib")), CrLfLines(valid));
-    EXPECT_EQ(Find<QListWidget>(manager, "ListBox5")->count(), 0);
+    EXPECT_EQ(manager.ui->ListBox5->count(), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("Libraries")),
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary file is left";
 
-    Find<QAbstractButton>(manager, "SpeedButton12")->click();
-    EXPECT_EQ(Find<QLabel>(manager, "Label17")->text(), "0 files missing");
-    EXPECT_EQ(Find<QLabel>(manager, "Label17")->palette().color(QPalette::WindowText),
-              QColor(Qt::black));
-    EXPECT_TRUE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+    manager.ui->SpeedButton12->click();
+    EXPECT_EQ(manager.ui->Label17->text(), "0 files missing");
+    EXPECT_EQ(manager.ui->Label17->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(manager.ui->SpeedButton15->isHidden());
     EXPECT_TRUE(answerer.boxes.empty());
 }
 
@@ -153,15 +153,15 @@ TEST_F(IniManagerLibrariesTest, ListsThatAreMissingEmptyOrUnreadableAreReported)
         SCOPED_TRACE(c.message);
         // A good check first shows the repair button, which a failed check must hide.
         Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(0);
-        Find<QAbstractButton>(manager, "SpeedButton12")->click();
-        ASSERT_FALSE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+        manager.ui->SpeedButton12->click();
+        ASSERT_FALSE(manager.ui->SpeedButton15->isHidden());
         answerer.boxes.clear();
         Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(c.row);
-        Find<QAbstractButton>(manager, "SpeedButton12")->click();
+        manager.ui->SpeedButton12->click();
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_NE(answerer.boxes[0].text.find(c.message), std::string::npos)
             << answerer.boxes[0].text;
-        EXPECT_TRUE(Find<QAbstractButton>(manager, "SpeedButton15")->isHidden());
+        EXPECT_TRUE(manager.ui->SpeedButton15->isHidden());
     }
     EXPECT_EQ(ReadFileText(Library("good")), CrLfLines({Missing("x.jpg")}));
 }
@@ -175,11 +175,10 @@ TEST_F(IniManagerLibrariesTest, ShowLibNamesTheClickedLibraryOnTheLibraryPage)
         Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(row);
         emit Find<QListWidget>(manager, "CheckListBox2")
             ->itemClicked(Find<QListWidget>(manager, "CheckListBox2")->currentItem());
-        EXPECT_EQ(Find<QLabel>(manager, "Label11")->text(), label);
+        EXPECT_EQ(manager.ui->Label11->text(), label);
     }
     EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->tabText(2), "Library [gone.lst]");
-    EXPECT_TRUE(Find<QAbstractButton>(manager, "SpeedButton7")->isHidden())
-        << "hidden until a check";
+    EXPECT_TRUE(manager.ui->SpeedButton7->isHidden()) << "hidden until a check";
 }
 
 class RenameTest : public IniManagerLibrariesTest {
@@ -192,17 +191,17 @@ class RenameTest : public IniManagerLibrariesTest {
         Start({"first", "second"});
         form.SetItemIndex(Control::Library, 1);
         Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(1);
-        Find<QAbstractButton>(manager, "SpeedButton12")->click();
-        Find<QAbstractButton>(manager, "SpeedButton7")->click();
+        manager.ui->SpeedButton12->click();
+        manager.ui->SpeedButton7->click();
     }
 };
 
 TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
 {
     ASSERT_TRUE(rename.isVisible());
-    EXPECT_EQ(Find<QLineEdit>(rename, "Edit1")->text(), "second");
-    Find<QLineEdit>(rename, "Edit2")->setText("renamed");
-    Find<QAbstractButton>(rename, "BitBtn1")->click();
+    EXPECT_EQ(rename.ui->Edit1->text(), "second");
+    rename.ui->Edit2->setText("renamed");
+    rename.ui->BitBtn1->click();
 
     EXPECT_FALSE(rename.isVisible());
     EXPECT_FALSE(FileExists(Library("second")));
@@ -216,14 +215,14 @@ TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
               (Texts{"first.lst", "renamed.lst"}));
     EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox4")),
               (Texts{"first.lst", "renamed.lst"}));
-    EXPECT_EQ(Find<QLabel>(manager, "Label11")->text(), "Library: renamed.lst");
+    EXPECT_EQ(manager.ui->Label11->text(), "Library: renamed.lst");
     EXPECT_TRUE(answerer.boxes.empty());
 
     // A save keeps the new name, and the renamed library can be checked.
     ASSERT_TRUE(manager.SaveToFile());
     EXPECT_EQ(Read("Libraries", "Library Path 2"), "renamed.lst");
-    Find<QAbstractButton>(manager, "SpeedButton12")->click();
-    EXPECT_EQ(Find<QLabel>(manager, "Label13")->text(), "1 valid entries");
+    manager.ui->SpeedButton12->click();
+    EXPECT_EQ(manager.ui->Label13->text(), "1 valid entries");
 }
 
 TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
@@ -232,8 +231,8 @@ TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
     for (const char* name : {"", "sub/dir", "../up", "..", "tab\there", "first", "stray"}) {
         SCOPED_TRACE(name);
         answerer.boxes.clear();
-        Find<QLineEdit>(rename, "Edit2")->setText(name);
-        Find<QAbstractButton>(rename, "BitBtn1")->click();
+        rename.ui->Edit2->setText(name);
+        rename.ui->BitBtn1->click();
         EXPECT_EQ(answerer.boxes.size(), 1u);
         EXPECT_TRUE(rename.isVisible()) << "the user may correct the name";
         EXPECT_TRUE(FileExists(Library("second")));
@@ -244,10 +243,10 @@ TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
     }
     EXPECT_EQ(ReadFileText(Library("stray")), "");
 
-    Find<QLineEdit>(rename, "Edit2")->setText("other");
-    Find<QAbstractButton>(rename, "BitBtn2")->click();
+    rename.ui->Edit2->setText("other");
+    rename.ui->BitBtn2->click();
     EXPECT_FALSE(rename.isVisible());
-    EXPECT_EQ(Find<QLineEdit>(rename, "Edit2")->text(), "");
+    EXPECT_EQ(rename.ui->Edit2->text(), "");
     EXPECT_TRUE(FileExists(Library("second")));
 }
 
@@ -256,8 +255,8 @@ TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
     // A folder in place of the settings file cannot be written.
     std::filesystem::remove(folder.Path("Quorvex.ini"));
     std::filesystem::create_directory(folder.Path("Quorvex.ini"));
-    Find<QLineEdit>(rename, "Edit2")->setText("renamed");
-    Find<QAbstractButton>(rename, "BitBtn1")->click();
+    rename.ui->Edit2->setText("renamed");
+    rename.ui->BitBtn1->click();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_TRUE(FileExists(Library("second")));
     EXPECT_FALSE(FileExists(Library("renamed")));
@@ -277,8 +276,8 @@ class CombineTest : public IniManagerLibrariesTest {
     }
     void Combine(const char* name)
     {
-        Find<QLineEdit>(manager, "Edit5")->setText(name);
-        Find<QAbstractButton>(manager, "SpeedButton10")->click();
+        manager.ui->Edit5->setText(name);
+        manager.ui->SpeedButton10->click();
     }
     Texts shared;
 };
@@ -299,7 +298,7 @@ TEST_F(CombineTest, WritesTheExistingPicturesOfTheCheckedLibrariesAndRegistersTh
 
     // Unregistered: the file is written, the settings file stays.
     answerer.boxes.clear();
-    Find<QCheckBox>(manager, "CheckBox1")->setChecked(false);
+    manager.ui->CheckBox1->setChecked(false);
     Find<QListWidget>(manager, "CheckListBox4")->item(0)->setCheckState(Qt::Unchecked);
     Find<QListWidget>(manager, "CheckListBox4")->item(2)->setCheckState(Qt::Unchecked);
     Combine("only two");
@@ -396,23 +395,19 @@ TEST_F(IniManagerLibrariesTest, EachDefaultFolderIsChangedThroughTheFolderWindow
         action->trigger();
         ASSERT_TRUE(folders.isVisible());
         EXPECT_EQ(folders.windowTitle(), c.caption);
-        const std::string before =
-            Find<QListWidget>(manager, "ListBox1")->item(c.row)->text().toStdString();
-        EXPECT_EQ(Find<QLineEdit>(folders, "Edit1")->text().toStdString(), before)
-            << "opened on the current one";
+        const std::string before = manager.ui->ListBox1->item(c.row)->text().toStdString();
+        EXPECT_EQ(folders.ui->Edit1->text().toStdString(), before) << "opened on the current one";
         PickFolder(folders, chosen);
-        EXPECT_EQ(Find<QLineEdit>(folders, "Edit1")->text().toStdString(), chosen);
+        EXPECT_EQ(folders.ui->Edit1->text().toStdString(), chosen);
         Find<QAbstractButton>(folders, "Button2")->click();
         EXPECT_FALSE(folders.isVisible());
-        EXPECT_EQ(Find<QListWidget>(manager, "ListBox1")->item(c.row)->text().toStdString(), before)
-            << "cancelled";
+        EXPECT_EQ(manager.ui->ListBox1->item(c.row)->text().toStdString(), before) << "cancelled";
 
         action->trigger();
         PickFolder(folders, chosen);
         Find<QAbstractButton>(folders, "Button1")->click();
         EXPECT_FALSE(folders.isVisible());
-        EXPECT_EQ(Find<QListWidget>(manager, "ListBox1")->item(c.row)->text().toStdString(),
-                  chosen);
+        EXPECT_EQ(manager.ui->ListBox1->item(c.row)->text().toStdString(), chosen);
         ASSERT_TRUE(manager.SaveToFile());
         EXPECT_EQ(Read("Directories", c.key), chosen);
     }
@@ -445,7 +440,7 @@ TEST_F(IniManagerLibrariesTest, FoldersThatDoNotExistOrCannotBeWrittenAreRefused
         EXPECT_FALSE(manager.libraries().ChangeDir(folderName));
         EXPECT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(form.engine().ResultFolder, results);
-        EXPECT_EQ(Find<QListWidget>(manager, "ListBox1")->item(1)->text().toStdString(), results);
+        EXPECT_EQ(manager.ui->ListBox1->item(1)->text().toStdString(), results);
     }
     chmod(locked.c_str(), 0755);
 }

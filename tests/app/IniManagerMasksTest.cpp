@@ -11,6 +11,7 @@
 #include "RasterImage.h"
 #include "SettingsLists.h"
 #include "TestPictures.h"
+#include "ui_IniManager.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -215,8 +216,8 @@ TEST_F(IniManagerMasksTest, UpdateAppliesTypedFactorsAtTheMasksComboPosition)
 
     Click(Child<QTreeWidget>("ListView1"), 1);
     EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Alpha Mask Edit [m_a]");
-    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "-1");
-    EXPECT_TRUE(Child<QLineEdit>("Edit4")->isEnabled());
+    EXPECT_EQ(manager.ui->Edit3->text(), "-1");
+    EXPECT_TRUE(manager.ui->Edit4->isEnabled());
     Type({"0,5", " 3 ", "1", "0"});
     ASSERT_TRUE(masks.UpdateAlphaMasks());
     EXPECT_EQ(TableEntry(engine, MaskList::AlphaMasks, 1), (std::array<float, 4>{0.5f, 3, 1, 0}))
@@ -258,12 +259,12 @@ TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitF
     ASSERT_TRUE(masks.AddMaskFile(MaskList::Overlays32, folder.Path("Masks/o32_a.bmp")));
     ASSERT_EQ(form.Items(Control::Overlay32), (Texts{"o32_None", "o32_a"}));
     // A fully opaque picture shows a black alpha preview.
-    EXPECT_TRUE(Child<QLabel>("Image5")->isHidden());
+    EXPECT_TRUE(manager.ui->Image5->isHidden());
     EXPECT_FALSE(Child<TImage32>("Img32_small")->isHidden());
     EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().Width(), 2);
     EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().PixelAt(1, 0) & 0xFFFFFF, 0u);
-    Child<QAbstractButton>("BitBtn2")->click();
-    EXPECT_FALSE(Child<QLabel>("Image5")->isHidden());
+    manager.ui->BitBtn2->click();
+    EXPECT_FALSE(manager.ui->Image5->isHidden());
     EXPECT_TRUE(Child<TImage32>("Img32_small")->isHidden());
 
     // Only the 32-bit overlay chosen in the main window is drawn through the split files.
@@ -320,28 +321,28 @@ TEST_F(IniManagerMasksTest, MissingMaskPicturesAreReportedAndTheFactorsStillShow
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].text, "The mask could not be found.");
     }
-    EXPECT_EQ(Child<QLineEdit>("Edit1")->text(), "1") << "o_bad's defaults";
-    EXPECT_FALSE(Child<QLineEdit>("Edit3")->isEnabled());
-    EXPECT_EQ(Child<QLineEdit>("Edit3")->text(), "");
+    EXPECT_EQ(manager.ui->Edit1->text(), "1") << "o_bad's defaults";
+    EXPECT_FALSE(manager.ui->Edit3->isEnabled());
+    EXPECT_EQ(manager.ui->Edit3->text(), "");
     EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Overlay Edit [o_bad]");
 }
 
 TEST_F(IniManagerMasksTest, TheHelpPanelAndItsButtonBelongToTheMasksPage)
 {
     Start();
-    EXPECT_TRUE(Child<QAbstractButton>("SpeedButton14")->isHidden());
+    EXPECT_TRUE(manager.ui->SpeedButton14->isHidden());
     Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
-    EXPECT_FALSE(Child<QAbstractButton>("SpeedButton14")->isHidden());
-    Child<QAbstractButton>("SpeedButton14")->click();
-    EXPECT_FALSE(Child<QWidget>("Panel3")->isHidden());
-    EXPECT_EQ(Child<QAbstractButton>("SpeedButton14")->text(), "Hide mask info");
+    EXPECT_FALSE(manager.ui->SpeedButton14->isHidden());
+    manager.ui->SpeedButton14->click();
+    EXPECT_FALSE(manager.ui->Panel3->isHidden());
+    EXPECT_EQ(manager.ui->SpeedButton14->text(), "Hide mask info");
     EXPECT_TRUE(Child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(
         "Masks pameters:\nF1 = multiplication factor"));
-    Child<QAbstractButton>("SpeedButton14")->click();
-    EXPECT_TRUE(Child<QWidget>("Panel3")->isHidden());
-    EXPECT_EQ(Child<QAbstractButton>("SpeedButton14")->text(), "Show mask info");
+    manager.ui->SpeedButton14->click();
+    EXPECT_TRUE(manager.ui->Panel3->isHidden());
+    EXPECT_EQ(manager.ui->SpeedButton14->text(), "Show mask info");
     Child<QTabWidget>("PageControl1")->setCurrentIndex(2);
-    EXPECT_TRUE(Child<QAbstractButton>("SpeedButton14")->isHidden());
+    EXPECT_TRUE(manager.ui->SpeedButton14->isHidden());
 }
 
 TEST_F(IniManagerMasksTest, PreviewsShowTheSelectedPictureWithItsNameAndSize)
@@ -360,10 +361,9 @@ TEST_F(IniManagerMasksTest, PreviewsShowTheSelectedPictureWithItsNameAndSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        Child<QListWidget>("ListBox4")->addItem(QString::fromStdString(c.path));
-        Child<QListWidget>("ListBox4")->setCurrentRow(Child<QListWidget>("ListBox4")->count() - 1);
-        emit Child<QListWidget>("ListBox4")
-            ->itemClicked(Child<QListWidget>("ListBox4")->currentItem());
+        manager.ui->ListBox4->addItem(QString::fromStdString(c.path));
+        manager.ui->ListBox4->setCurrentRow(manager.ui->ListBox4->count() - 1);
+        emit manager.ui->ListBox4->itemClicked(manager.ui->ListBox4->currentItem());
         EXPECT_EQ(manager.previews->Label19->text().toStdString(), c.size);
         EXPECT_EQ(manager.previews->Label18->text().toStdString(), ExtractFileName(c.path));
         EXPECT_EQ(manager.previews->Image7->pixmap().isNull(),

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
+#include "ui_IniManager.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -115,8 +116,7 @@ TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
 {
     WriteSettings();
     Start();
-    EXPECT_EQ(ItemTexts(List(manager, "ListBox1")),
-              (Texts{"/src", folder.Path("Results"), "/logos"}));
+    EXPECT_EQ(ItemTexts(manager.ui->ListBox1), (Texts{"/src", folder.Path("Results"), "/logos"}));
     EXPECT_EQ(ItemTexts(List(manager, "CheckListBox1")),
               (Texts{Picture("a.bmp"), Picture("gone.bmp"), Picture("c.bmp")}));
     EXPECT_EQ(CheckMarks(List(manager, "CheckListBox1")), (std::vector<bool>{true, false, true}));
@@ -129,7 +129,7 @@ TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
     EXPECT_EQ(form.engine().LibraryPathTable[2], folder.Path("Libraries/lib3.lst"));
     EXPECT_EQ(manager.LibraryLineCounts[0], 3);
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "8");
+    EXPECT_EQ(manager.ui->Label24->text(), "8");
 
     EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 2 0.5 -1 1", "+ m_p 1 0 0 0"}));
     EXPECT_EQ(Rows(View(manager, "ListView2")), Texts{"+ o_x 0.25 3"});
@@ -137,8 +137,8 @@ TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
     EXPECT_EQ(Rows(View(manager, "ListView4")), Texts{"+ o32_y 1.5 128"});
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 0);
-    EXPECT_TRUE(Button(manager, "SpeedButton7")->isHidden());
-    EXPECT_TRUE(Button(manager, "SpeedButton15")->isHidden());
+    EXPECT_TRUE(manager.ui->SpeedButton7->isHidden());
+    EXPECT_TRUE(manager.ui->SpeedButton15->isHidden());
 }
 
 TEST_F(IniManagerTest, TheFirstLoadKeepsABackupThatLaterLoadsNeverOverwrite)
@@ -331,25 +331,24 @@ TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
     WriteSettings();
     Start();
     QListWidget* list = List(manager, "CheckListBox4");
-    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "8");
-    Button(manager, "SpeedButton9")->click();
+    EXPECT_EQ(manager.ui->Label24->text(), "8");
+    manager.ui->SpeedButton9->click();
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "8")
-        << "not recounted until the next click";
+    EXPECT_EQ(manager.ui->Label24->text(), "8") << "not recounted until the next click";
     emit list->itemClicked(list->item(0));
-    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "0");
+    EXPECT_EQ(manager.ui->Label24->text(), "0");
 
-    Button(manager, "SpeedButton8")->click();
+    manager.ui->SpeedButton8->click();
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{true, true, true}));
     list->item(0)->setCheckState(Qt::Unchecked);
     emit list->itemClicked(list->item(0));
-    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "5");
+    EXPECT_EQ(manager.ui->Label24->text(), "5");
 
     // A library whose file went missing keeps the count of the last load that found it.
     std::filesystem::remove(folder.Path("Libraries/lib3.lst"));
     manager.FormInitiate();
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(Find<QLabel>(manager, "Label24")->text(), "3");
+    EXPECT_EQ(manager.ui->Label24->text(), "3");
 }
 
 TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)

@@ -11,6 +11,8 @@
 #include "NewDirectoryDialog.h"
 #include "PortableFolder.h"
 #include "TestPictures.h"
+#include "ui_LibraryNameDialog.h"
+#include "ui_NewDirectoryDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,13 +63,13 @@ TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
 
     Main<QPushButton>(Control::AddLibrary)->click();
     ASSERT_TRUE(names.isVisible());
-    EXPECT_TRUE(In<QLineEdit>(names, "Edit17")->text().isEmpty());
+    EXPECT_TRUE(names.ui->Edit17->text().isEmpty());
     SaveScreenshot(names, "library-name-window");
     In<QPushButton>(names, "Button1")->click();
     EXPECT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes.back().text, "No name chosen");
 
-    In<QLineEdit>(names, "Edit17")->setText("Beach");
+    names.ui->Edit17->setText("Beach");
     In<QPushButton>(names, "Button1")->click();
     EXPECT_FALSE(names.isVisible());
     EXPECT_EQ(Libraries()->currentText(), "Beach");
@@ -79,7 +81,7 @@ TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
 TEST_F(LibraryTabFixture, ANameThatIsNoFileNameMakesNothing)
 {
     Main<QPushButton>(Control::AddLibrary)->click();
-    In<QLineEdit>(names, "Edit17")->setText("../Outside");
+    names.ui->Edit17->setText("../Outside");
     In<QPushButton>(names, "Button1")->click();
     EXPECT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(Libraries()->count(), 0);
@@ -104,15 +106,15 @@ TEST_F(LibraryTabFixture, ResizeMakesTheCopiesInANewFolder)
     ASSERT_TRUE(directories.isVisible());
     EXPECT_EQ(directories.folderBrowser().Folder(), folder.Path("Photos"));
 
-    In<QLineEdit>(directories, "Edit1")->setText("Squares");
-    In<QPushButton>(directories, "BitBtn1")->click();
+    directories.ui->Edit1->setText("Squares");
+    directories.ui->BitBtn1->click();
     EXPECT_TRUE(DirectoryExists(folder.Path("Photos/Squares")));
     EXPECT_EQ(directories.windowTitle(), "Select New Library");
-    EXPECT_EQ(In<QLabel>(directories, "Label1")->text(), "Library name");
+    EXPECT_EQ(directories.ui->Label1->text(), "Library name");
     SaveScreenshot(directories, "new-directory-window");
 
-    In<QLineEdit>(directories, "Edit1")->setText("Small");
-    In<QPushButton>(directories, "BitBtn3")->click();
+    directories.ui->Edit1->setText("Small");
+    directories.ui->BitBtn3->click();
     EXPECT_FALSE(directories.isVisible());
     EXPECT_EQ(answerer.boxes.size(), 0u);
     EXPECT_EQ(Libraries()->currentText(), "Small");
