@@ -68,11 +68,10 @@ void TForm1::ShowDateTime()
     ui->Panel5->setText(QLocale(QLocale::English)
                             .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
     Engine& e = *engine_;
-    if (e.EngineBusy) {
-        const double seconds = double(NowMs() - e.RunStartTime) / 1000;
-        ui->Label32->setText(Q("Render time: " + FormatFixed(seconds, 3, 0) + " sec"));
+    if (const std::optional<double> seconds = e.RenderSeconds())
+        ui->Label32->setText(Q("Render time: " + FormatFixed(*seconds, 3, 0) + " sec"));
+    if (e.EngineBusy)
         ShowRAM();
-    }
     if (!UpdaterStarted && UpdateArmed)
         Updater(UpdateSender::Timer1);
 }

@@ -213,7 +213,11 @@ class Engine {
     int PartCount = 1, CurrentPart = 1;
     int PartOverlap = 0;
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
-    std::int64_t RunStartTime = 0; ///< NowMs() when the latest run started
+    /// NowMs() when the mosaic run in progress started; empty between runs.
+    std::optional<std::int64_t> RunStartTime;
+    /// Seconds since the mosaic run in progress started; nullopt while none runs (cell
+    /// edits, decompositions, searches and library analyses are no mosaic runs).
+    std::optional<double> RenderSeconds() const;
     Rgb8 CanvasColor{255, 255, 255};
     int MaskIndex = 0, OverlayIndex = 0, SourceMaskIndex = 0;
     int ShadowOffsetX = 5, ShadowOffsetY = 5;
@@ -427,10 +431,14 @@ class Engine {
     Bitmap24 ThumbnailSheet;
 
     // --- Cell rendering ------------------------------------------------------------------
-    /// Draws every cell of the current run or split part into `ResultBitmap`.
-    void GenerateMosaic();
+    /// Draws every cell of the current run or split part into `ResultBitmap`. False,
+    /// with a warning and a log line, when a chosen mask, overlay or background picture
+    /// cannot be read: then no cell is drawn.
+    bool GenerateMosaic();
     /// Draws the one cell at (column, row), cell number `counter` (the paint board).
-    void PrepareCellMasks(int column, int row, int counter);
+    /// Returns the chosen mask or overlay file that cannot be read (nothing is drawn),
+    /// empty when the cell was drawn.
+    std::string PrepareCellMasks(int column, int row, int counter);
     /// A library picture was missing or unreadable while drawing; its driver reports it.
     bool CellFileMissing = false;
     /// Which checkerboard colour of cells gets the rotated alternate mask (0 or 1);
@@ -518,10 +526,15 @@ class Engine {
     /// The 32 x 32 post-filter preview tiles, each showing its filter's steps so far:
     /// sharpen ("Image31"), contrast ("Image33"), lighten ("Image35"), saturation
     /// ("Image37").
-    Bitmap24 SharpenPreview = PostPreviewStart(), ContrastPreview = PostPreviewStart(),
-             LightenPreview = PostPreviewStart(), SaturationPreview = PostPreviewStart();
-    /// The picture a post-filter preview tile starts from (32 x 32).
-    static Bitmap24 PostPreviewStart();
+    /// The picture the post-filter preview tiles start from (32 x 32): the program's
+    /// built-in eye, which the window gives the engine at start-up (a flat grey tile
+    /// stands for it in an engine without a window).
+    Bitmap24 PostPreviewPicture{32, 32, Rgb8{128, 128, 128}};
+    Bitmap24 SharpenPreview = PostPreviewPicture, ContrastPreview = PostPreviewPicture,
+             LightenPreview = PostPreviewPicture, SaturationPreview = PostPreviewPicture;
+    /// The four post-filter preview tiles start again from `PostPreviewPicture` and are
+    /// shown.
+    void ResetPostPreviews();
     /// The remembered position of each step control UpDown1..UpDown9 (index 0..8).
     std::array<std::int8_t, 9> StepPositions{};
 
@@ -550,7 +563,7 @@ class Engine {
     /// before.
     void ShowCellPicture(int picture, std::string_view image, std::string_view label);
     /// Puts library picture `replacement` into the cell `located`, or with `everyCell`
-    /// into every cell that shows the located cell's picture, then draws the mosaic
+    /// into every cell that shows `located.picture`, then draws the mosaic
     /// again over the existing result, restarts the post stage from it and shows it in
     /// the cell editor. Returns the number of cells changed; nothing is done (0) for a
     /// picture outside the library, a location outside the grid, or while a run or
@@ -604,6 +617,37 @@ class Engine {
         bool recolorized = false;
         friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
     } blurredKey_;
+    /// A size or picture change asked for while the engine was busy: the busy work
+    /// keeps the layout it started with, and the change is made when it ends.
+    enum class HeldLayout { None, Size, Picture };
+    HeldLayout heldLayout_ = HeldLayout::None;
+    /// The busy work is laying out for itself (its start, its end, its own source).
+    bool ownLayout_ = false;
+    /// Holds `change` when the engine is busy with other work; true when held.
+    bool HoldWhileBusy(HeldLayout change);
+    /// Runs `layout` as the busy work's own, so that it is not held.
+    void LayOutNow(const std::function<void()>& layout);
+    /// Clears `EngineBusy` and makes the layout change held meanwhile.
+    void EndBusy();
+    /// Fills the cell origins of the current sizes and clears the paint states.
+    void LayOutCells(const MosaicOptions& options);
+    /// What a library analysis was made for: the cell geometry, the sampling divisions
+    /// and the analysis options (pixel comparison keeps only the first two). A run
+    /// analyses the library again when its own key differs.
+    struct AnalysisKey {
+        int cellWidth = 0, cellHeight = 0, divisions = 0;
+        std::string mask, randomPixelCount;
+        bool blur = false, randomPixels = false;
+        friend bool operator==(const AnalysisKey&, const AnalysisKey&) = default;
+    };
+    /// Keys of the last complete colour analysis and pixel-comparison index; empty when
+    /// there is none for the library as it is.
+    std::optional<AnalysisKey> colourAnalysedFor_, comparisonAnalysedFor_;
+    AnalysisKey ColourAnalysisKey(const MosaicOptions& options) const;
+    AnalysisKey ComparisonKey() const;
+    /// Analyses the library for the query `options` choose, unless it already is:
+    /// a colour analysis or a pixel-comparison index. Nothing in single-cell mode.
+    void AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
     bool blending_ = false;     ///< `BlendMosaic` is running (it pumps messages)
     const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
@@ -638,7 +682,7 @@ class Engine {
     /// Saves `RunLog` as the result folder's "<source name>.log", making the folder
     /// when it is missing; a failure is shown as a warning.
     void SaveRunLogBesideResult();
-    bool PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
+    std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
                     int counter);
     bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);
@@ -670,8 +714,9 @@ class Engine {
     void PaintCell(const MosaicOptions& options, int column, int row, int k);
     void EraseCell(const MosaicOptions& options, int k);
     void ShowMemoryUse();
-    bool paintingCell_ = false; ///< a tick is running (its message pump may start another)
-    int lastMissingCell_ = 0;   ///< the cell whose missing picture was logged last
+    bool paintingCell_ = false;  ///< a tick is running (its message pump may start another)
+    int lastMissingCell_ = 0;    ///< the cell whose missing picture was logged last
+    int lastUnreadableCell_ = 0; ///< the cell whose unreadable mask was reported last
 
     /// Seeds the random generator from the clock unless `SeedFromClock` is clear.
     void SeedRandom();
@@ -698,7 +743,7 @@ class Engine {
     int libraryBeforeSingleCell_ = 0;
     struct Decomposition;
     bool CheckDecomposition(const MosaicOptions& options, Decomposition& plan);
-    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces);
+    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut);
     /// Ends a decomposition: not busy, the start button's glyph back, `status` shown.
     void EndDecomposition(std::string_view status);
     /// Selects the temporary library `name` whose list is `listFile` in the library
@@ -780,6 +825,8 @@ class Engine {
     bool ResultFitsLayout() const;
 
     // Similarity search.
+    /// The body of `SearchSimilar`, run while the engine is busy with it.
+    void RankSimilar(SimilarityCaller caller, int editorPicture);
     void DrawTileSheet(SimilarityCaller caller, int count, const PatchColour& target,
                        const MosaicOptions& options);
 

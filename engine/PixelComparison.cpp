@@ -155,6 +155,7 @@ void Engine::IndexDatabase()
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
+    comparisonAnalysedFor_ = ComparisonKey();
 }
 
 float Engine::TileStatistics(int column, int row, const Bitmap24& cellMask)

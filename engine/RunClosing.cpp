@@ -24,7 +24,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         host_.SetEnabled("BitBtn6", true);
     }
     SourceBitmap = SourceCopy;
-    CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
+    LayOutNow([this] { CalculateSize(SourceBitmap.Width(), SourceBitmap.Height()); });
     Statistics();
     LearnSpeedFactors(clock, outcome);
     if (AbortRequested)
@@ -42,12 +42,13 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     RunLog.push_back("------------ End of mosaic creation ------------");
     host_.ShowRunLog(RunLog);
     host_.SetLabel("Label32", "Render time: " + FormatFixed(total, 3, 2) + " sec");
+    RunStartTime.reset();
     SaveRunLogBesideResult();
 
     host_.SetStatus(" Ready");
     host_.SetTitle(ApplicationTitle);
     AbortRequested = false;
-    EngineBusy = false;
+    EndBusy();
 }
 
 // The two estimates of the size panel learn from what this run measured: the saving

@@ -38,6 +38,8 @@ int HistoryLimit(const std::string& text)
 
 void Engine::LoadPicture()
 {
+    if (HoldWhileBusy(HeldLayout::Picture))
+        return;
     const MosaicOptions options = host_.Options();
     if (PreviewMode == 1) {
         SourceBitmap = PreviewBitmap;

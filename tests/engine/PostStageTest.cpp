@@ -215,7 +215,7 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         stepEngine.PostResult = picture;
         stepEngine.FiltersMouse(c.control, c.position);
 
-        Bitmap24 want = picture, tile = Engine::PostPreviewStart();
+        Bitmap24 want = picture, tile = stepEngine.PostPreviewPicture;
         c.filter(want);
         c.filter(tile);
         EXPECT_EQ(stepEngine.PostResult, want);
@@ -249,8 +249,8 @@ TEST_F(PostFixture, ResetStartsAgainFromTheResult)
     engine.LightenPreview = Bitmap24(32, 32, {1, 2, 3});
     engine.ResetPostProcesses();
     EXPECT_EQ(engine.PostResult, engine.ResultBitmap);
-    EXPECT_EQ(engine.LightenPreview, Engine::PostPreviewStart());
-    EXPECT_EQ(host.pictures["Image35"], Engine::PostPreviewStart());
+    EXPECT_EQ(engine.LightenPreview, engine.PostPreviewPicture);
+    EXPECT_EQ(host.pictures["Image35"], engine.PostPreviewPicture);
     EXPECT_EQ(engine.RunLog.back(), "Post-processes have reset");
     EXPECT_EQ(host.pictures["ImgViewer"], engine.ResultBitmap);
 
