@@ -202,6 +202,8 @@ TEST_F(SubPictureFixture, ADecompositionLaysOutTheCellsOfTheSourceItLoads)
 
 TEST_F(SubPictureFixture, PiecesPastTheLibrarysCapacityAreNotCutAndTheUserIsTold)
 {
+    const TempFolder pieces(TempFolder::InMemory());
+    engine.TempFolder = pieces.Path();
     host.options.subCellSizeIndex = k16Pixels;
     Open("Wide.bmp", Bitmap24(1152, 1120, {90, 120, 150})); // 72 x 70 = 5040 pieces
     Divide(72);
@@ -209,7 +211,8 @@ TEST_F(SubPictureFixture, PiecesPastTheLibrarysCapacityAreNotCutAndTheUserIsTold
     ExpectEndedCleanly();
     EXPECT_EQ(Listed().size(), 5000u);
     EXPECT_EQ(engine.LibraryCount, 5000);
-    EXPECT_FALSE(FileExists(folder.File("Temp/Temp_5001.jpg")));
+    EXPECT_TRUE(FileExists(pieces.File("Temp_5000.jpg")));
+    EXPECT_FALSE(FileExists(pieces.File("Temp_5001.jpg")));
     EXPECT_EQ(host.informations,
               std::vector<std::string>{"The picture gives 5040 pieces, but a library holds at "
                                        "most 5000: the first 5000 pieces were kept."});
