@@ -124,6 +124,8 @@ void Engine::EndBusy()
     case HeldLayout::None:
         break;
     }
+    if (std::exchange(libraryReadHeld_, false))
+        DatabaseRead();
 }
 
 void Engine::RecalculateSize(SizeSender sender)

@@ -621,13 +621,17 @@ class Engine {
     /// keeps the layout it started with, and the change is made when it ends.
     enum class HeldLayout { None, Size, Picture };
     HeldLayout heldLayout_ = HeldLayout::None;
-    /// The busy work is laying out for itself (its start, its end, its own source).
+    /// A library chosen while the engine was busy: it is read when the work ends.
+    bool libraryReadHeld_ = false;
+    /// The busy work is laying out or reading the library for itself (its start, its
+    /// end, its own source and library).
     bool ownLayout_ = false;
     /// Holds `change` when the engine is busy with other work; true when held.
     bool HoldWhileBusy(HeldLayout change);
     /// Runs `layout` as the busy work's own, so that it is not held.
     void LayOutNow(const std::function<void()>& layout);
-    /// Clears `EngineBusy` and makes the layout change held meanwhile.
+    /// Clears `EngineBusy` and makes the layout change and the library read held
+    /// meanwhile.
     void EndBusy();
     /// Fills the cell origins of the current sizes and clears the paint states.
     void LayOutCells(const MosaicOptions& options);

@@ -83,8 +83,10 @@ void Engine::StartQuorvexize()
     }
     host_.SetGaugePosition("GaugeBar6", kBlendGaugeMax);
     host_.SetGaugePosition("GaugeBar4", kVariationGaugeMax - 20);
-    LayOutNow([this] { LoadPicture(); });
-    DatabaseRead();
+    LayOutNow([this] {
+        LoadPicture();
+        DatabaseRead();
+    });
     if (BlendAndAccuracyHook)
         BlendAndAccuracyHook();
     AnalyseLibrary();

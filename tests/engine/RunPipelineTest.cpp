@@ -291,8 +291,14 @@ TEST_F(RunFixture, HandlersDuringARunWaitForItsEnd)
         engine.CalculateSize(engine.SourceBitmap.Width(), engine.SourceBitmap.Height());
         engine.SearchSimilar(SimilarityCaller::Probe);
         engine.SearchSimilar(SimilarityCaller::CellEditor, 1);
+        engine.DatabaseRead(); // another library chosen
         EXPECT_EQ(engine.CellWidth, side);
+        EXPECT_EQ(engine.LibraryCount, 6);
     };
+    const std::string list = folder.File("Two.lst");
+    std::ofstream(list) << engine.CellFileNames[1] << "\r\n" << engine.CellFileNames[2] << "\r\n";
+    engine.LibraryPathTable[0] = list;
+    host.options.libraryIndex = 0;
     engine.StartProcess();
     ASSERT_TRUE(changed);
     Bitmap24 saved;
@@ -301,8 +307,9 @@ TEST_F(RunFixture, HandlersDuringARunWaitForItsEnd)
     EXPECT_EQ(saved.Height(), height);
     EXPECT_EQ(host.pictures.count("BitBtn5"), 0u) << "no search ran";
     EXPECT_EQ(host.pictures.count("TForm3.Image2"), 0u);
-    // After the run the new size is made.
+    // After the run the new size is made and the library chosen meanwhile read.
     EXPECT_EQ(engine.CellWidth, 196);
+    EXPECT_EQ(engine.LibraryCount, 2);
 }
 
 TEST_F(RunFixture, TheRenderTimeIsTheMosaicRunsOnly)
