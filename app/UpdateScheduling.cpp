@@ -11,7 +11,6 @@
 #include "ProgramVersion.h"
 #include "QtEngineHost.h"
 #include "QtUpdaterHost.h"
-#include "RunTime.h"
 #include "UpdateSchedule.h"
 #include "WebUpdater.h"
 
