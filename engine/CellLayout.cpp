@@ -97,17 +97,17 @@ void Engine::RandomBuild()
 
 bool Engine::HoldWhileBusy(HeldLayout change)
 {
-    if (!EngineBusy || ownLayout_)
+    if (!EngineBusy || ownWork_)
         return false;
     heldLayout_ = std::max(heldLayout_, change);
     return true;
 }
 
-void Engine::LayOutNow(const std::function<void()>& layout)
+void Engine::AsOwnWork(const std::function<void()>& work)
 {
-    ownLayout_ = true;
-    layout();
-    ownLayout_ = false;
+    ownWork_ = true;
+    work();
+    ownWork_ = false;
 }
 
 void Engine::EndBusy()

@@ -625,11 +625,12 @@ class Engine {
     bool libraryReadHeld_ = false;
     /// The busy work is laying out or reading the library for itself (its start, its
     /// end, its own source and library).
-    bool ownLayout_ = false;
+    bool ownWork_ = false;
     /// Holds `change` when the engine is busy with other work; true when held.
     bool HoldWhileBusy(HeldLayout change);
-    /// Runs `layout` as the busy work's own, so that it is not held.
-    void LayOutNow(const std::function<void()>& layout);
+    /// Runs `work` as the busy work's own (its layout, its source, its library),
+    /// which is never held.
+    void AsOwnWork(const std::function<void()>& work);
     /// Clears `EngineBusy` and makes the layout change and the library read held
     /// meanwhile.
     void EndBusy();

@@ -78,7 +78,7 @@ std::string WriteLibraryList(const std::string& fileName, const std::vector<std:
 void Engine::DatabaseRead()
 {
     // The running work keeps its library; the one chosen meanwhile is read at its end.
-    if (EngineBusy && !ownLayout_) {
+    if (EngineBusy && !ownWork_) {
         libraryReadHeld_ = true;
         return;
     }

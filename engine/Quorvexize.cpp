@@ -83,7 +83,7 @@ void Engine::StartQuorvexize()
     }
     host_.SetGaugePosition("GaugeBar6", kBlendGaugeMax);
     host_.SetGaugePosition("GaugeBar4", kVariationGaugeMax - 20);
-    LayOutNow([this] {
+    AsOwnWork([this] {
         LoadPicture();
         DatabaseRead();
     });

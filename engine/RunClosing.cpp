@@ -24,7 +24,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         host_.SetEnabled("BitBtn6", true);
     }
     SourceBitmap = SourceCopy;
-    LayOutNow([this] { CalculateSize(SourceBitmap.Width(), SourceBitmap.Height()); });
+    AsOwnWork([this] { CalculateSize(SourceBitmap.Width(), SourceBitmap.Height()); });
     Statistics();
     LearnSpeedFactors(clock, outcome);
     if (AbortRequested)

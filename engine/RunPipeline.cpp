@@ -162,7 +162,7 @@ void Engine::CreateMosaic()
         return;
     }
     // Every run lays out its own cells, with the options taken at its start.
-    LayOutNow([this] { CalculateSize(SourceCopy.Width(), SourceCopy.Height()); });
+    AsOwnWork([this] { CalculateSize(SourceCopy.Width(), SourceCopy.Height()); });
     RunLog.push_back("Source picture: " + options.sourceFile);
     LogMosaicParameters();
     host_.SetLabel("Label19", "Cancel !");
