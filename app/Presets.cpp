@@ -44,7 +44,7 @@ bool IsPlainName(const std::string& name)
 
 } // namespace
 
-Presets::Presets(TForm1& form) : form_(form)
+Presets::Presets(MainWindow& form) : form_(form)
 {
     const auto folder = [this] { return QString::fromStdString(form_.PresetsFolder); };
     ChooseSaveFile = [this, folder] {
@@ -60,12 +60,12 @@ Presets::Presets(TForm1& form) : form_(form)
 
 void Presets::Connect()
 {
-    Ui::TForm1& ui = *form_.ui;
-    QObject::connect(ui.ComboBox22, &QComboBox::activated, &form_,
-                     [this, &ui] { LoadPreset(ui.ComboBox22); });
-    QObject::connect(ui.SpeedButton20, &QAbstractButton::clicked, &form_, [this] { SavePreset(); });
-    QObject::connect(ui.SpeedButton21, &QAbstractButton::clicked, &form_,
-                     [this, &ui] { LoadPreset(ui.SpeedButton21); });
+    Ui::MainWindow& ui = *form_.ui;
+    QObject::connect(ui.Preset, &QComboBox::activated, &form_,
+                     [this, &ui] { LoadPreset(ui.Preset); });
+    QObject::connect(ui.PresetSave, &QAbstractButton::clicked, &form_, [this] { SavePreset(); });
+    QObject::connect(ui.PresetLoad, &QAbstractButton::clicked, &form_,
+                     [this, &ui] { LoadPreset(ui.PresetLoad); });
 }
 
 void Presets::PreLoadPresets()
@@ -74,8 +74,8 @@ void Presets::PreLoadPresets()
     for (const std::string& file : FindFiles(form_.PresetsFolder, "*.kvt"))
         if (file.ends_with(kExtension))
             items.push_back(ComboName(file));
-    form_.SetItems("ComboBox22", items);
-    form_.SetItemIndex("ComboBox22", 0);
+    form_.SetItems(Control::Preset, items);
+    form_.SetItemIndex(Control::Preset, 0);
 }
 
 void Presets::SavePreset()
@@ -93,7 +93,7 @@ void Presets::SavePreset()
     if (ExtractFileExt(path) != kExtension)
         path += kExtension;
     IniFile preset(path);
-    if (!WritePreset(preset, Window(form_.ui->SpeedButton20)))
+    if (!WritePreset(preset, Window(form_.ui->PresetSave)))
         host.Warning("Unable to write to " + path);
 }
 
@@ -101,7 +101,7 @@ void Presets::LoadPreset(QWidget* sender)
 {
     WriteBackup(sender);
     const std::optional<std::string> file =
-        sender == form_.ui->ComboBox22 ? ChosenComboFile() : ChosenOpenFile();
+        sender == form_.ui->Preset ? ChosenComboFile() : ChosenOpenFile();
     if (!file)
         return;
     PresetWindow window = Window(sender);
@@ -113,11 +113,11 @@ void Presets::LoadPreset(QWidget* sender)
 PresetWindow Presets::Window(QWidget* sender)
 {
     OptionHandlers& handlers = form_.optionHandlers();
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     // The effect's captions and sub-types follow the loaded effect as if it were chosen.
     return {form_,
             form_.engine(),
-            [&handlers, &ui] { handlers.SelectGraphicFX(ui.ComboBox15); },
+            [&handlers, &ui] { handlers.SelectGraphicFX(ui.Effect); },
             [&handlers] { handlers.Set32Bitmask(); },
             [&handlers, sender] { handlers.SetOverlay(sender); },
             [&handlers] { handlers.SetSourceMask(); }};
@@ -133,12 +133,12 @@ void Presets::WriteBackup(QWidget* sender)
 
 std::optional<std::string> Presets::ChosenComboFile()
 {
-    const int index = form_.ItemIndex("ComboBox22");
+    const int index = form_.ItemIndex(Control::Preset);
     if (index < 0)
         return std::nullopt;
     std::string file = kDefaultFile;
     if (index > 0) {
-        const std::string name = form_.Text("ComboBox22");
+        const std::string name = form_.Text(Control::Preset);
         if (!IsPlainName(name)) {
             form_.host().Warning("\"" + name + "\" is not the name of a preset file");
             return std::nullopt;
@@ -156,23 +156,23 @@ std::optional<std::string> Presets::ChosenOpenFile()
     const std::optional<std::string> chosen = ChooseOpenFile();
     if (!chosen)
         return std::nullopt;
-    std::vector<std::string> items = form_.Items("ComboBox22");
+    std::vector<std::string> items = form_.Items(Control::Preset);
     items.push_back(ComboName(ExtractFileName(*chosen)));
-    form_.SetItems("ComboBox22", items);
-    form_.SetItemIndex("ComboBox22", int(items.size()) - 1);
+    form_.SetItems(Control::Preset, items);
+    form_.SetItemIndex(Control::Preset, int(items.size()) - 1);
     return chosen;
 }
 
 void Presets::ApplyLoadedOptions(QWidget* sender)
 {
     OptionHandlers& handlers = form_.optionHandlers();
-    Ui::TForm1& ui = *form_.ui;
-    handlers.SetMask(ui.ComboBox13);
-    handlers.SetPattern(ui.ComboBox6);
+    Ui::MainWindow& ui = *form_.ui;
+    handlers.SetMask(ui.AlphaMask);
+    handlers.SetPattern(ui.Pattern);
     handlers.SetVariation();
     handlers.ChangeAnalysisMethod(sender);
     for (const StrengthGauge gauge :
-         {StrengthGauge::GaugeBar14, StrengthGauge::GaugeBar15, StrengthGauge::GaugeBar16})
+         {StrengthGauge::PreContrast, StrengthGauge::PreLighten, StrengthGauge::PreSaturation})
         form_.engine().ShowFilterValues(gauge);
     handlers.FollowSpecial();
     handlers.UseEveryPicture();

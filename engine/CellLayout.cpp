@@ -77,7 +77,7 @@ void Engine::ShowCellGrid()
                     plot.SetPixel(px, py, Rgb8{0, 0, 0});
             }
         }
-        host_.ShowPicture("Image2", plot);
+        host_.ShowPicture(Control::ResultThumbnail, plot);
     }
     host_.SetStatus(" Ready");
 }

@@ -30,8 +30,8 @@ namespace {
 struct AboutFixture {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    std::optional<TForm4> about;
+    MainWindow form;
+    std::optional<AboutWindow> about;
 
     explicit AboutFixture(const std::vector<std::array<std::string, 3>>& settings = {})
     {
@@ -129,7 +129,7 @@ TEST(AboutWindow, ClicksAreSavedAndReadBackAtTheNextStart)
     EXPECT_EQ(f.Setting("Settings", "UpdateInterval"), "3");
     EXPECT_EQ(f.about->UpdateIntervalDays, 30) << "the interval takes effect at the next start";
 
-    TForm4 next(f.form);
+    AboutWindow next(f.form);
     next.FormCreate();
     EXPECT_FALSE(next.ui->CheckBox1->isChecked());
     EXPECT_EQ(next.TimingIndex(), 3);
@@ -219,7 +219,7 @@ TEST(UpdateScheduling, TheClockShowsARenderTimeOnlyDuringAMosaicRun)
 {
     AboutFixture f({{"Settings", "AutomaticUpdate", "0"}});
     Engine& engine = f.form.engine();
-    auto* label = f.form.findChild<QLabel*>("Label32");
+    auto* label = f.form.findChild<QLabel*>("RenderTime");
     label->setText("Estimated time: 3 sec");
     engine.EngineBusy = true; // a cell edit, a search or a decomposition
     f.form.ShowDateTime();
@@ -239,7 +239,7 @@ TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
     StartUpResult result = StartUpResult::Ended;
     ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
     ASSERT_EQ(result, StartUpResult::Ready);
-    TSplash& splash = *windows.splash;
+    SplashWindow& splash = *windows.splash;
     const std::string version = *ShortVersion(kProgramFileVersion);
     EXPECT_EQ(splash.ui->Label3->text().toStdString(), "version " + version);
 
@@ -248,7 +248,7 @@ TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
     EXPECT_TRUE(splash.isHidden());
     EXPECT_EQ(splash.ui->Label3->text().toStdString(), "Version " + version);
     EXPECT_EQ(windows.main->VersionText, version);
-    auto& about = dynamic_cast<TForm4&>(*windows.others[2]);
+    auto& about = dynamic_cast<AboutWindow&>(*windows.others[2]);
     EXPECT_EQ(about.ui->Label59->text().toStdString(), "Quorvex " + version);
     EXPECT_EQ(version.substr(0, 4), "6.0.") << "the project's version reaches the program";
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every page of the main window at its fixed size: no control cut off, none over
 // another. With QUORVEX_SCREENSHOTS set to a folder, each page is saved there as PNG.
+#include "ControlWidgets.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
 
@@ -10,15 +11,15 @@ TEST(MainWindowLayout, EveryPageFitsTheFixedWindow)
 {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     form.show();
     EXPECT_EQ(form.size(), QSize(877, 615));
 
-    auto* pages = form.findChild<QTabWidget*>("PageControl1");
+    auto* pages = Widget<QTabWidget>(form, Control::Pages);
     const std::vector<std::pair<int, QTabWidget*>> inner = {
-        {0, form.findChild<QTabWidget*>("PageControl2")},
-        {6, form.findChild<QTabWidget*>("PageControl3")}};
+        {0, Widget<QTabWidget>(form, Control::CreatorPages)},
+        {6, Widget<QTabWidget>(form, Control::SettingsPages)}};
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
         QTabWidget* tabs = nullptr;
