@@ -100,6 +100,8 @@ void MainWindow::Updater(UpdateSender sender)
     webUpdater_->SuccessMessageText =
         "Update files were successfully saved\r\nin directory ../Quorvex/Updates";
     webUpdater_->CheckForUpdates();
+    // A run that asks for a restart ends the program only once this handler has
+    // returned, so the date is saved in any case.
     IniFile settings(engine_->SettingsFile);
     if (!settings.WriteString("Extras", "Updated", UpdateDateText(QDate::currentDate())))
         host_->Warning("Unable to write to " + settings.Path());

@@ -200,6 +200,11 @@ void Engine::CreateMosaic()
         if (cells)
             cells->PutBack(*this);
     }
+    // Whatever stopped the run, none of its strips outlives it.
+    if (!runFolder_.empty()) {
+        DelDir(runFolder_);
+        runFolder_.clear();
+    }
     CloseRun(clock, outcome);
 }
 
@@ -226,6 +231,12 @@ bool Engine::SplitSource(RunOutcome& outcome)
         outcome.failed = true;
         return false;
     }
+    runFolder_ = CreateUniqueFolder(TempFolder, "run-");
+    if (runFolder_.empty()) {
+        host_.Warning("Cannot create a folder for the parts of the picture in " + TempFolder);
+        outcome.failed = true;
+        return false;
+    }
     PartCount = parts;
     SplitBoundaries[1] = 1;
     const int w = SourceBitmap.Width(), h = SourceBitmap.Height();
@@ -247,5 +258,5 @@ bool Engine::SplitSource(RunOutcome& outcome)
 
 std::string Engine::StripFile(int part) const
 {
-    return TempFolder + "split_" + std::to_string(part) + ".bmp";
+    return runFolder_ + "/split_" + std::to_string(part) + ".bmp";
 }

@@ -139,7 +139,7 @@ TEST(AboutWindow, ClicksAreSavedAndReadBackAtTheNextStart)
 
 TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
 {
-    AboutFixture f;
+    AboutFixture f({{"Extras", "Updated", ""}}); // never checked
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     // Window messages are handled while the description downloads, before any box.
     bool handled = false, handledWhileDownloading = false;
@@ -168,7 +168,7 @@ TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
 
 TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
 {
-    AboutFixture f;
+    AboutFixture f({{"Extras", "Updated", "01-01-2008"}});
     TempFolder emptyWeb;
     f.form.WebUpdater()->WebURL = "file://" + emptyWeb.Path() + "Updates";
     f.about->ui->UpdateBtn->click();
@@ -182,20 +182,22 @@ TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
 
 TEST(AboutWindow, WithAutomaticUpdatesOffNothingIsChecked)
 {
-    AboutFixture f({{"Settings", "AutomaticUpdate", "0"}, {"Settings", "UpdateInterval", "3"}});
+    AboutFixture f({{"Settings", "AutomaticUpdate", "0"},
+                    {"Settings", "UpdateInterval", "3"},
+                    {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     f.form.ShowDateTime();
     f.about->ui->UpdateBtn->click();
 
     EXPECT_TRUE(f.answerer.boxes.empty());
     EXPECT_FALSE(f.about->ui->UpdateBtn->isEnabled());
-    EXPECT_EQ(f.Setting("Extras", "Updated"), "(missing)");
+    EXPECT_EQ(f.Setting("Extras", "Updated"), "01-01-2008");
     EXPECT_TRUE(f.about->ui->Label3->text().startsWith("Last update: "));
 }
 
 TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
 {
-    AboutFixture f({{"Settings", "UpdateInterval", "3"}});
+    AboutFixture f({{"Settings", "UpdateInterval", "3"}, {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     int errors = 0, ticksDuringCheck = 0;
     f.form.WebUpdater()->OnError = [&](TWebUpdater&, TErrorMessage, const std::string&,
@@ -230,6 +232,20 @@ TEST(UpdateScheduling, TheClockShowsARenderTimeOnlyDuringAMosaicRun)
     EXPECT_EQ(label->text().toStdString(), "Render time:   5 sec");
     engine.RunStartTime.reset();
     engine.EngineBusy = false;
+}
+
+TEST(UpdateScheduling, AFirstStartChecksWhateverTheInterval)
+{
+    for (const char* interval : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(interval);
+        AboutFixture f({{"Settings", "UpdateInterval", interval}, {"Extras", "Updated", ""}});
+        WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+
+        f.form.ShowDateTime();
+
+        EXPECT_EQ(f.answerer.boxes.size(), 1u) << "the up-to-date box of one check";
+        EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+    }
 }
 
 TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
