@@ -95,9 +95,11 @@ void CellReplacementWindow::ReplaceCell(bool everyCell)
     ui->BitBtn2->setEnabled(false);
     const Engine::CellLocation cell = *marked;
     // The redraw shows the new result in the locator, which forgets its mark: the cell
-    // stays marked, now showing its replacement.
+    // stays marked. After one cell the mark keeps the picture it was located on, so
+    // that "Replace all" still replaces that picture's other cells; after all of them
+    // it names the replacement they show now.
     if (main_.engine().ReplaceCell(cell, replacement_, everyCell) > 0)
-        locator_.MarkCell({cell.column, cell.row, replacement_});
+        locator_.MarkCell({cell.column, cell.row, everyCell ? replacement_ : cell.picture});
     replacing_ = false;
     EnableReplace();
 }

@@ -2,6 +2,7 @@
 #include "IniManagerMasks.h"
 #include "ui_IniManager.h"
 
+#include "Bmp32.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
@@ -96,6 +97,18 @@ std::string PictureProblem(MaskList list, const std::string& path)
     Bitmap24 picture;
     const PictureLoad load = LoadAnyFile(path, picture);
     return load.Loaded() ? "" : LoadProblem(load, path);
+}
+
+/// `view` := `picture` as the image views show it, alpha kept.
+void CopyToView(const TBmp32& picture, TBitmap32& view)
+{
+    view.SetSize(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            // Red in the low byte there, blue in the low byte here.
+            const Pixel32 p = picture.GetPixel(x, y);
+            view.SetPixelAt(x, y, (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu));
+        }
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -323,8 +336,14 @@ void MaskEditor::ShowMaskPictures(MaskList list, const std::string& path)
 
 void MaskEditor::Show32BitPictures(const std::string& path)
 {
+    TBmp32 loaded;
+    const bool exists = FileExists(path);
+    const PictureLoad load = exists ? loaded.LoadFromFile(path) : PictureLoad{};
+    const std::string error = !exists         ? kMaskNotFound
+                              : load.Loaded() ? ""
+                                              : LoadProblem(load, path);
     TBitmap32 picture;
-    const std::string error = FileExists(path) ? picture.LoadBitmapFile(path) : kMaskNotFound;
+    CopyToView(loaded, picture);
     ui_.Img32_over->SetBitmap(picture);
     ui_.Img32_small->SetBitmap(picture);
     // Alpha as grey, inverted: opaque parts show black, transparent parts white.

@@ -2,6 +2,7 @@
 #include "OptionHandlers.h"
 #include "ui_MainWindow.h"
 
+#include "Bmp32.h"
 #include "BuiltInPictures.h"
 #include "Canvas.h"
 #include "CellEffects.h"
@@ -373,19 +374,19 @@ void OptionHandlers::Apply32BitOverlay(int index)
 
 bool OptionHandlers::Split32BitPicture(const std::string& path)
 {
-    const std::optional<BgraPicture> picture = LoadBmpWithAlpha(path);
-    if (!picture || picture->width <= 0 || picture->height <= 0 ||
-        !Bitmap24::SizeIsAllowed(picture->width, picture->height)) {
+    TBmp32 picture;
+    if (!picture.LoadFromFile(path).Loaded() || !picture.HasOwnAlpha() || picture.IsEmpty() ||
+        !Bitmap24::SizeIsAllowed(picture.Width(), picture.Height())) {
         form_.host().Warning("Invalid 32bit bitmap or corrupt alpha channel in bitmap");
         return false;
     }
-    Bitmap24 mask(picture->width, picture->height), colours(picture->width, picture->height);
-    const std::uint8_t* p = picture->pixels.data();
-    for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x, p += 4) {
-            const auto grey = std::uint8_t(255 - p[3]);
+    Bitmap24 mask(picture.Width(), picture.Height()), colours(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const Pixel32 p = picture.GetPixel(x, y);
+            const auto grey = std::uint8_t(255 - (p >> 24));
             mask.SetPixel(x, y, {grey, grey, grey});
-            colours.SetPixel(x, y, {p[2], p[1], p[0]});
+            colours.SetPixel(x, y, {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16)});
         }
     const std::string folder = form_.MasksFolder + "/";
     for (const auto& [split, name] : {std::pair{&mask, kSplitMaskName + std::string(".bmp")},

@@ -4,6 +4,7 @@
 #include "ui_MainWindow.h"
 
 #include "AboutWindow.h"
+#include "BuiltInPictures.h"
 #include "CellLocator.h"
 #include "CellReplacement.h"
 #include "DefaultDirectoryDialog.h"
@@ -214,6 +215,9 @@ void MainWindow::SetEngineStartValues()
     e.MemoryMatchFactor = 1.0f;
     e.ProcessSpeed = 1.0f;
     e.ApplicationTitle = kApplicationTitle;
+    if (Bitmap24 eye = LoadFromResource("Eye32"); !eye.IsEmpty())
+        e.PostPreviewPicture = std::move(eye);
+    e.ResetPostPreviews();
     e.StartupComplete = false;
 }
 

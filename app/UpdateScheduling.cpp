@@ -11,7 +11,6 @@
 #include "ProgramVersion.h"
 #include "QtEngineHost.h"
 #include "QtUpdaterHost.h"
-#include "RunTime.h"
 #include "UpdateSchedule.h"
 #include "WebUpdater.h"
 
@@ -68,11 +67,10 @@ void MainWindow::ShowDateTime()
     ui->Clock->setText(QLocale(QLocale::English)
                            .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
     Engine& e = *engine_;
-    if (e.EngineBusy) {
-        const double seconds = double(NowMs() - e.RunStartTime) / 1000;
-        ui->RenderTime->setText(Q("Render time: " + FormatFixed(seconds, 3, 0) + " sec"));
+    if (const std::optional<double> seconds = e.RenderSeconds())
+        ui->RenderTime->setText(Q("Render time: " + FormatFixed(*seconds, 3, 0) + " sec"));
+    if (e.EngineBusy)
         ShowRAM();
-    }
     if (!UpdaterStarted && UpdateArmed)
         Updater(UpdateSender::Timer1);
 }

@@ -45,6 +45,7 @@ void TBmp32::Resize(int width, int height)
 void TBmp32::LoadFromBitmap(const Bitmap24& bitmap, std::uint8_t alpha)
 {
     Resize(bitmap.Width(), bitmap.Height());
+    ownAlpha_ = false;
     for (int y = 0; y < height_; ++y)
         RowBgrToRgba(bitmap.ScanLine(y), Row(y), width_, alpha);
 }
@@ -55,9 +56,11 @@ void TBmp32::LoadFromBitmap(const BgraPicture& picture)
         std::size_t(std::max(0, picture.width)) * std::size_t(std::max(0, picture.height));
     if (picture.pixels.size() < pixels * 4) {
         Resize(0, 0);
+        ownAlpha_ = false;
         return;
     }
     Resize(picture.width, picture.height);
+    ownAlpha_ = true;
     for (int y = 0; y < height_; ++y)
         RowBgraToRgba(picture.pixels.data() + RowBytes() * std::size_t(y), Row(y), width_);
 }

@@ -51,6 +51,9 @@ class TBmp32 {
     /// Loads a picture file: a 32-bit BMP file with its alpha, any other picture opaque.
     /// On failure the picture is left as it was and the result says why.
     PictureLoad LoadFromFile(const std::string& fileName);
+    /// Whether the pixels came with their own alpha (a 32-bit BMP file or picture)
+    /// rather than one coverage for all.
+    bool HasOwnAlpha() const { return ownAlpha_; }
 
     /// The pixel value at (x, y); 0 outside the picture.
     Pixel32 GetPixel(int x, int y) const;
@@ -68,4 +71,5 @@ class TBmp32 {
     std::vector<std::uint8_t> bits_;
     int width_ = 0;
     int height_ = 0;
+    bool ownAlpha_ = false;
 };

@@ -86,15 +86,14 @@ int Engine::ReplaceCell(const CellLocation& located, int replacement, bool every
     if (located.column < 1 || located.row < 1 || located.column > CellsAcross ||
         located.row > CellsDown)
         return 0;
-    // The grid decides which picture is replaced: an earlier replacement may have
-    // changed the cell since it was located.
-    const int replaced = CellGrid[GridIndex(kLibraryNumber, located.column, located.row)];
+    // Every cell is the one of the picture the cell showed when it was located: after
+    // the located cell alone was replaced, "Replace all" still finds the others.
     int changed = 0;
     for (int column = 1; column <= CellsAcross; ++column)
         for (int row = 1; row <= CellsDown; ++row) {
-            const bool chosen = everyCell
-                                    ? CellGrid[GridIndex(kLibraryNumber, column, row)] == replaced
-                                    : column == located.column && row == located.row;
+            const bool chosen =
+                everyCell ? CellGrid[GridIndex(kLibraryNumber, column, row)] == located.picture
+                          : column == located.column && row == located.row;
             if (chosen) {
                 CellGrid[GridIndex(kLibraryNumber, column, row)] = replacement;
                 ++changed;
@@ -106,8 +105,8 @@ int Engine::ReplaceCell(const CellLocation& located, int replacement, bool every
     AbortRequested = false;
     KeepResultBackground = true;
     GenerateMosaic();
-    EngineBusy = false;
     AbortRequested = false;
+    EndBusy();
     ResetPostProcesses();
     EditMosaic();
     return changed;

@@ -67,8 +67,9 @@ enum WaveKind { wkSine = 0, wkSineCosine = 1, wkSineSquared = 2 };
 /// amplitude of 0 or less or an unknown kind.
 void WaveRows(Bitmap24& picture, int amplitude, int frequency, int kind);
 
-/// Ripple kinds of `Ripple`.
-enum RippleKind { rkSawtooth = 0, rkPingPong = 1, rkRandom = 2 };
+/// Ripple kinds of `Ripple`, numbered as the ripple style combo lists its items:
+/// "Random", "Tooth", "Triangle".
+enum RippleKind { rkRandom = 0, rkSawtooth = 1, rkPingPong = 2 };
 
 /// Columns pushed down by up to `depth` + 1 rows (at most half the height), by the
 /// ripple of `kind`; an unknown kind changes nothing.

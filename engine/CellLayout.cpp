@@ -7,6 +7,7 @@
 #include "ShellSortWithIndex.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,26 +30,12 @@ void Engine::PlaceRandomly(int k, int resultSide, int cellSide, ZeroedArray<std:
     origins[k] = std::int16_t(v);
 }
 
-void Engine::ShowCellGrid()
+void Engine::LayOutCells(const MosaicOptions& options)
 {
-    if (EngineBusy)
-        return;
-    const MosaicOptions options = host_.Options();
-    Bitmap24 plot;
-    double scale = 1;
-    const bool tooManyPoints = CellsAcross >= 200 || CellsDown >= 150;
-    if (options.showGrid) {
-        plot = Bitmap24(std::max(options.gridBoxWidth, 1), std::max(options.gridBoxHeight, 1),
-                        kButtonFace);
-        scale = std::max(double(ResultWidth) / plot.Width(), double(ResultHeight) / plot.Height());
-        if (tooManyPoints)
-            DrawText(plot, 80, 130, "Too many points for a proper grid preview", FontSpec{});
-    }
     const std::int64_t cells = std::int64_t{CellsAcross} * CellsDown;
     const bool gauged = cells > kGaugedCells;
     if (gauged)
         host_.SetStatus(" Generating patttern...");
-
     int k = 0;
     for (int c = 1; c <= CellsAcross; ++c) {
         for (int r = 1; r <= CellsDown; ++r) {
@@ -63,19 +50,35 @@ void Engine::ShowCellGrid()
                 PlaceRandomly(k, ResultWidth, CellWidth, CellOriginX);
                 PlaceRandomly(k, ResultHeight, CellHeight, CellOriginY);
             }
-            if (options.showGrid && !tooManyPoints) {
+            if (gauged && k % 10 == 0)
+                Gauge().Set(k, double(cells));
+        }
+    }
+    Gauge().Clear();
+}
+
+void Engine::ShowCellGrid()
+{
+    const MosaicOptions options = host_.Options();
+    LayOutCells(options);
+    if (options.showGrid) {
+        Bitmap24 plot(std::max(options.gridBoxWidth, 1), std::max(options.gridBoxHeight, 1),
+                      kButtonFace);
+        const double scale =
+            std::max(double(ResultWidth) / plot.Width(), double(ResultHeight) / plot.Height());
+        if (CellsAcross >= 200 || CellsDown >= 150) {
+            DrawText(plot, 80, 130, "Too many points for a proper grid preview", FontSpec{});
+        } else {
+            const int cells = CellsAcross * CellsDown;
+            for (int k = 1; k <= cells; ++k) {
                 const int px = TruncToInt(CellOriginX[k] / scale);
                 const int py = TruncToInt(CellOriginY[k] / scale);
                 if (px >= 0 && py >= 0 && px < plot.Width() && py < plot.Height())
                     plot.SetPixel(px, py, Rgb8{0, 0, 0});
             }
-            if (gauged && k % 10 == 0)
-                Gauge().Set(k, double(cells));
         }
-    }
-    if (options.showGrid)
         host_.ShowPicture(Control::ResultThumbnail, plot);
-    Gauge().Clear();
+    }
     host_.SetStatus(" Ready");
 }
 
@@ -92,8 +95,43 @@ void Engine::RandomBuild()
     ShellSortWithIndex(RandomBuildKeys.span(), RandomBuildOrder.span(), cells);
 }
 
+bool Engine::HoldWhileBusy(HeldLayout change)
+{
+    if (!EngineBusy || ownWork_)
+        return false;
+    heldLayout_ = std::max(heldLayout_, change);
+    return true;
+}
+
+void Engine::AsOwnWork(const std::function<void()>& work)
+{
+    ownWork_ = true;
+    work();
+    ownWork_ = false;
+}
+
+void Engine::EndBusy()
+{
+    EngineBusy = false;
+    switch (std::exchange(heldLayout_, HeldLayout::None)) {
+    case HeldLayout::Picture:
+        LoadPicture();
+        break;
+    case HeldLayout::Size:
+        if (SourceLoaded)
+            CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
+        break;
+    case HeldLayout::None:
+        break;
+    }
+    if (std::exchange(libraryReadHeld_, false))
+        DatabaseRead();
+}
+
 void Engine::RecalculateSize(SizeSender sender)
 {
+    if (HoldWhileBusy(HeldLayout::Size))
+        return;
     FollowSpecial();
     const MosaicOptions options = host_.Options();
     if (sender == SizeSender::PatternGauge && !options.patternOn)

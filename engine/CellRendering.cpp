@@ -51,8 +51,9 @@ std::string VideoFrameName(const std::string& folder, int number)
 } // namespace
 
 // Loads the alpha mask and overlay at the enlarged cell size and makes the pictures
-// derived from them. Returns false when a chosen mask or overlay cannot be read.
-bool Engine::PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context)
+// derived from them. Returns the file of a chosen mask or overlay that cannot be read,
+// empty when both are ready.
+std::string Engine::PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context)
 {
     context.cellWidth0 = CellWidth;
     context.cellHeight0 = CellHeight;
@@ -79,7 +80,7 @@ bool Engine::PrepareCellRendering(const MosaicOptions& options, CellRenderContex
     if (context.hasMask) {
         context.maskCell = LoadAlphaMask(options, context.cellWidth, context.cellHeight);
         if (context.maskCell.IsEmpty())
-            return false;
+            return MasksFolder + options.alphaMaskName + ".bmp";
         context.alternateFactor = maskFactor(2, options.alphaMaskIndex);
         // The turned mask of a cell that is not square is fitted back to the cell.
         Bitmap24 turned;
@@ -97,8 +98,9 @@ bool Engine::PrepareCellRendering(const MosaicOptions& options, CellRenderContex
         context.shadowMarginY = TruncToInt((shadowHeight - context.cellHeight) / 2.0);
     }
     if (context.hasOverlay) {
-        if (!LoadAnyFile(MasksFolder + options.overlayName + ".bmp", MaskBitmap).Loaded())
-            return false;
+        const std::string overlay = MasksFolder + options.overlayName + ".bmp";
+        if (!LoadAnyFile(overlay, MaskBitmap).Loaded() || MaskBitmap.IsEmpty())
+            return overlay;
         context.overlayCell = StretchedCopy(MaskBitmap, context.cellWidth, context.cellHeight);
         context.overlayThreshold =
             MaskFactorTables.overlay[1][std::size_t(std::clamp(options.overlayIndex, 0, 99))];
@@ -107,7 +109,7 @@ bool Engine::PrepareCellRendering(const MosaicOptions& options, CellRenderContex
     context.colorizing = options.colorizeCells || options.colorize;
     context.colorizeWeight =
         options.colorize ? 0 : 100 - std::clamp(IntegerOr(options.colorizeAmount, 25), 0, 100);
-    return true;
+    return {};
 }
 
 // A table of 10 x 10 masks: ten angles between the two limits, ten sizes down to the
@@ -178,17 +180,19 @@ void Engine::FitPartPictures(CellRenderContext& context, int firstColumn)
     }
 }
 
-void Engine::GenerateMosaic()
+bool Engine::GenerateMosaic()
 {
     const MosaicOptions options = host_.Options();
     host_.SetStatus(" Building photo mosaic...");
     host_.PumpMessages();
 
     CellRenderContext context;
-    if (!PrepareCellRendering(options, context)) {
+    if (const std::string unreadable = PrepareCellRendering(options, context);
+        !unreadable.empty()) {
         host_.Warning("The mask or overlay file cannot be read.");
+        RunLog.push_back("ERR: The mask or overlay file " + unreadable + " cannot be read");
         host_.SetStatus(" Ready");
-        return;
+        return false;
     }
     const bool laterPartsFollow = PartCount > 1 && CurrentPart < PartCount;
     ResultBitmap.SetSize(ResultWidth + (laterPartsFollow ? context.cellWidth : 0), ResultHeight);
@@ -203,7 +207,10 @@ void Engine::GenerateMosaic()
         if (!FileExists(options.backgroundFile) ||
             !LoadAnyFile(options.backgroundFile, background).Loaded()) {
             host_.Warning("background picture does not exist.");
-            return;
+            RunLog.push_back("ERR: The background picture " + options.backgroundFile +
+                             " cannot be read");
+            host_.SetStatus(" Ready");
+            return false;
         }
         StretchDraw(ResultBitmap, {0, 0, ResultWidth, ResultHeight}, background,
                     background.Bounds());
@@ -261,16 +268,17 @@ void Engine::GenerateMosaic()
         CellFileMissing = false;
     }
     host_.SetStatus(" Ready");
+    return true;
 }
 
-void Engine::PrepareCellMasks(int column, int row, int counter)
+std::string Engine::PrepareCellMasks(int column, int row, int counter)
 {
     MosaicOptions options = host_.Options();
     // The one cell asked for is drawn: the random build order belongs to whole runs.
     options.randomBuild = false;
     CellRenderContext context;
-    if (!PrepareCellRendering(options, context))
-        return;
+    if (std::string unreadable = PrepareCellRendering(options, context); !unreadable.empty())
+        return unreadable;
     ResultBitmap.SetSize(ResultWidth, ResultHeight);
     RenderCell(options, context, column, row, counter);
     if (CellFileMissing) {
@@ -278,4 +286,5 @@ void Engine::PrepareCellMasks(int column, int row, int counter)
                       "log file for details");
         CellFileMissing = false;
     }
+    return {};
 }

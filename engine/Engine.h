@@ -220,7 +220,11 @@ class Engine {
     int PartCount = 1, CurrentPart = 1;
     int PartOverlap = 0;
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
-    std::int64_t RunStartTime = 0; ///< NowMs() when the latest run started
+    /// NowMs() when the mosaic run in progress started; empty between runs.
+    std::optional<std::int64_t> RunStartTime;
+    /// Seconds since the mosaic run in progress started; nullopt while none runs (cell
+    /// edits, decompositions, searches and library analyses are no mosaic runs).
+    std::optional<double> RenderSeconds() const;
     Rgb8 CanvasColor{255, 255, 255};
     int MaskIndex = 0, OverlayIndex = 0, SourceMaskIndex = 0;
     int ShadowOffsetX = 5, ShadowOffsetY = 5;
@@ -439,10 +443,14 @@ class Engine {
     Bitmap24 ThumbnailSheet;
 
     // --- Cell rendering ------------------------------------------------------------------
-    /// Draws every cell of the current run or split part into `ResultBitmap`.
-    void GenerateMosaic();
+    /// Draws every cell of the current run or split part into `ResultBitmap`. False,
+    /// with a warning and a log line, when a chosen mask, overlay or background picture
+    /// cannot be read: then no cell is drawn.
+    bool GenerateMosaic();
     /// Draws the one cell at (column, row), cell number `counter` (the paint board).
-    void PrepareCellMasks(int column, int row, int counter);
+    /// Returns the chosen mask or overlay file that cannot be read (nothing is drawn),
+    /// empty when the cell was drawn.
+    std::string PrepareCellMasks(int column, int row, int counter);
     /// A library picture was missing or unreadable while drawing; its driver reports it.
     bool CellFileMissing = false;
     /// Which checkerboard colour of cells gets the rotated alternate mask (0 or 1);
@@ -531,12 +539,16 @@ class Engine {
     static constexpr int kPrefilterPreviewSide = 512;
     /// The 32 x 32 post-filter preview tiles, each showing its filter's steps so far:
     /// sharpen (`PostSharpenPreview`), contrast (`PostContrastPreview`), lighten
-    /// (`PostLightenPreview`), saturation
-    /// (`PostSaturationPreview`).
-    Bitmap24 SharpenPreview = PostPreviewStart(), ContrastPreview = PostPreviewStart(),
-             LightenPreview = PostPreviewStart(), SaturationPreview = PostPreviewStart();
-    /// The picture a post-filter preview tile starts from (32 x 32).
-    static Bitmap24 PostPreviewStart();
+    /// (`PostLightenPreview`), saturation (`PostSaturationPreview`).
+    /// The picture the post-filter preview tiles start from (32 x 32): the program's
+    /// built-in eye, which the window gives the engine at start-up (a flat grey tile
+    /// stands for it in an engine without a window).
+    Bitmap24 PostPreviewPicture{32, 32, Rgb8{128, 128, 128}};
+    Bitmap24 SharpenPreview = PostPreviewPicture, ContrastPreview = PostPreviewPicture,
+             LightenPreview = PostPreviewPicture, SaturationPreview = PostPreviewPicture;
+    /// The four post-filter preview tiles start again from `PostPreviewPicture` and are
+    /// shown.
+    void ResetPostPreviews();
     /// The remembered position of each step control, indexed by its `FilterStep` (0..8).
     std::array<std::int8_t, 9> StepPositions{};
 
@@ -565,7 +577,7 @@ class Engine {
     /// before.
     void ShowCellPicture(int picture, Control image, Control label);
     /// Puts library picture `replacement` into the cell `located`, or with `everyCell`
-    /// into every cell that shows the located cell's picture, then draws the mosaic
+    /// into every cell that shows `located.picture`, then draws the mosaic
     /// again over the existing result, restarts the post stage from it and shows it in
     /// the cell editor. Returns the number of cells changed; nothing is done (0) for a
     /// picture outside the library, a location outside the grid, or while a run or
@@ -619,6 +631,42 @@ class Engine {
         bool recolorized = false;
         friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
     } blurredKey_;
+    /// A size or picture change asked for while the engine was busy: the busy work
+    /// keeps the layout it started with, and the change is made when it ends.
+    enum class HeldLayout { None, Size, Picture };
+    HeldLayout heldLayout_ = HeldLayout::None;
+    /// A library chosen while the engine was busy: it is read when the work ends.
+    bool libraryReadHeld_ = false;
+    /// The busy work is laying out or reading the library for itself (its start, its
+    /// end, its own source and library).
+    bool ownWork_ = false;
+    /// Holds `change` when the engine is busy with other work; true when held.
+    bool HoldWhileBusy(HeldLayout change);
+    /// Runs `work` as the busy work's own (its layout, its source, its library),
+    /// which is never held.
+    void AsOwnWork(const std::function<void()>& work);
+    /// Clears `EngineBusy` and makes the layout change and the library read held
+    /// meanwhile.
+    void EndBusy();
+    /// Fills the cell origins of the current sizes and clears the paint states.
+    void LayOutCells(const MosaicOptions& options);
+    /// What a library analysis was made for: the cell geometry, the sampling divisions
+    /// and the analysis options (pixel comparison keeps only the first two). A run
+    /// analyses the library again when its own key differs.
+    struct AnalysisKey {
+        int cellWidth = 0, cellHeight = 0, divisions = 0;
+        std::string mask, randomPixelCount;
+        bool blur = false, randomPixels = false;
+        friend bool operator==(const AnalysisKey&, const AnalysisKey&) = default;
+    };
+    /// Keys of the last complete colour analysis and pixel-comparison index; empty when
+    /// there is none for the library as it is.
+    std::optional<AnalysisKey> colourAnalysedFor_, comparisonAnalysedFor_;
+    AnalysisKey ColourAnalysisKey(const MosaicOptions& options) const;
+    AnalysisKey ComparisonKey() const;
+    /// Analyses the library for the query `options` choose, unless it already is:
+    /// a colour analysis or a pixel-comparison index. Nothing in single-cell mode.
+    void AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
     bool blending_ = false;     ///< `BlendMosaic` is running (it pumps messages)
     const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
@@ -658,7 +706,7 @@ class Engine {
     /// Saves `RunLog` as the result folder's "<source name>.log", making the folder
     /// when it is missing; a failure is shown as a warning.
     void SaveRunLogBesideResult();
-    bool PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
+    std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
     void FitPartPictures(CellRenderContext& context, int firstColumn);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
                     int counter);
@@ -691,8 +739,9 @@ class Engine {
     void PaintCell(const MosaicOptions& options, int column, int row, int k);
     void EraseCell(const MosaicOptions& options, int k);
     void ShowMemoryUse();
-    bool paintingCell_ = false; ///< a tick is running (its message pump may start another)
-    int lastMissingCell_ = 0;   ///< the cell whose missing picture was logged last
+    bool paintingCell_ = false;  ///< a tick is running (its message pump may start another)
+    int lastMissingCell_ = 0;    ///< the cell whose missing picture was logged last
+    int lastUnreadableCell_ = 0; ///< the cell whose unreadable mask was reported last
 
     /// Seeds the random generator from the clock unless `SeedFromClock` is clear.
     void SeedRandom();
@@ -718,7 +767,7 @@ class Engine {
     int libraryBeforeSingleCell_ = 0;
     struct Decomposition;
     bool CheckDecomposition(const MosaicOptions& options, Decomposition& plan);
-    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces);
+    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut);
     /// Ends a decomposition: not busy, the start button's glyph back, `status` shown.
     void EndDecomposition(std::string_view status);
     /// Selects the temporary library `name` whose list is `listFile` in the library
@@ -813,6 +862,8 @@ class Engine {
     bool ResultFitsLayout() const;
 
     // Similarity search.
+    /// The body of `SearchSimilar`, run while the engine is busy with it.
+    void RankSimilar(SimilarityCaller caller, int editorPicture);
     void DrawTileSheet(SimilarityCaller caller, int count, const PatchColour& target,
                        const MosaicOptions& options);
 

@@ -136,6 +136,40 @@ void Engine::SeedRandom()
         Randomize();
 }
 
+Engine::AnalysisKey Engine::ColourAnalysisKey(const MosaicOptions& options) const
+{
+    AnalysisKey key = ComparisonKey();
+    key.blur = options.blurForAnalysis;
+    key.randomPixels = options.randomPixels;
+    if (options.randomPixels)
+        key.randomPixelCount = options.randomPixelCount;
+    else
+        key.mask = options.alphaMaskName;
+    return key;
+}
+
+Engine::AnalysisKey Engine::ComparisonKey() const
+{
+    AnalysisKey key;
+    key.cellWidth = CellWidth;
+    key.cellHeight = CellHeight;
+    key.divisions = CellDivisions;
+    return key;
+}
+
+void Engine::AnalyseLibraryFor(const MosaicOptions& options)
+{
+    if (SingleCellMode)
+        return;
+    if (options.pixelComparison) {
+        if (LibraryDirty || comparisonAnalysedFor_ != ComparisonKey())
+            IndexDatabase();
+    } else if (LibraryDirty || colourAnalysedFor_ != ColourAnalysisKey(options)) {
+        LibraryDirty = true; // the colour analysis only works on a library marked dirty
+        AnalyseLibrary();
+    }
+}
+
 void Engine::AnalyseLibrary()
 {
     if (!LibraryDirty || SingleCellMode)
@@ -194,6 +228,9 @@ void Engine::AnalyseLibrary()
     ReorderLibrary();
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
 
+    // A dirty library may have changed: an index taken before no longer belongs to it.
+    comparisonAnalysedFor_.reset();
+    colourAnalysedFor_ = ColourAnalysisKey(options);
     LibraryDirty = false;
     Gauge().Clear();
     if (MissingFileFlag) {

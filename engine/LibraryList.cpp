@@ -77,6 +77,12 @@ std::string WriteLibraryList(const std::string& fileName, const std::vector<std:
 
 void Engine::DatabaseRead()
 {
+    // The running work keeps its library; the one chosen meanwhile is read at its end.
+    if (EngineBusy && !ownWork_) {
+        libraryReadHeld_ = true;
+        return;
+    }
+    libraryReadHeld_ = false;
     // A library that is not registered has a path too: the temporary one of a
     // decomposition.
     const MosaicOptions options = host_.Options();

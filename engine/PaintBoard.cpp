@@ -93,12 +93,7 @@ void Engine::MapTheColors()
     const MosaicOptions options = host_.Options();
     EngineBusy = true;
     AbortRequested = false;
-    if (LibraryDirty) {
-        if (options.pixelComparison)
-            IndexDatabase();
-        else
-            AnalyseLibrary();
-    }
+    AnalyseLibraryFor(options);
     if (!AbortRequested) {
         if (options.pixelComparison)
             QueryDatabase();
@@ -106,8 +101,8 @@ void Engine::MapTheColors()
             QueryLibrary();
     }
     const bool mapped = !AbortRequested;
-    EngineBusy = false;
     AbortRequested = false;
+    EndBusy();
     host_.SetTitle(ApplicationTitle);
     host_.SetStatus(" Ready");
     if (!mapped)
@@ -115,7 +110,7 @@ void Engine::MapTheColors()
     PaintBoardMapped = true;
     host_.SetVisible(Control::PaintRemapNeeded, false);
     DrawMode = kPencil;
-    lastMissingCell_ = 0;
+    lastMissingCell_ = lastUnreadableCell_ = 0;
 }
 
 void Engine::DrawMosaic()
@@ -199,7 +194,16 @@ void Engine::PaintCell(const MosaicOptions& options, int column, int row, int k)
     const std::int16_t state = PaintCellState[std::size_t(k)];
     if (state == kExcluded || (state == kPainted && !options.paintOver))
         return;
-    PrepareCellMasks(column, row, k);
+    if (const std::string unreadable = PrepareCellMasks(column, row, k); !unreadable.empty()) {
+        // Said once while the pen rests on the cell, which stays unpainted.
+        if (lastUnreadableCell_ != k) {
+            RunLog.push_back("ERR: The mask or overlay file " + unreadable + " cannot be read");
+            host_.Warning("The mask or overlay file cannot be read.");
+        }
+        lastUnreadableCell_ = k;
+        return;
+    }
+    lastUnreadableCell_ = 0;
     // The quarter-cell border carries an enlarged cell and its shadow.
     const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
     const PixelRect area{TruncToInt(x - CellWidth / 4.0), TruncToInt(y - CellHeight / 4.0),

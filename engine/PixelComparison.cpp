@@ -207,6 +207,7 @@ void Engine::IndexDatabase()
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
+    comparisonAnalysedFor_ = ComparisonKey();
 }
 
 PatchColour Engine::TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,

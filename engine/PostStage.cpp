@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kPreviewTileSide = 32;
-// Stands in for the built-in "Eye32" picture until the program carries it.
-const Rgb8 kPreviewTileStart{128, 128, 128};
 // Cell editor widths by the edit window size combo's item; the height is 3/4 of it.
 constexpr int kEditorWidths[] = {320, 640, 800, 1024, 1280, 1280};
 
@@ -84,9 +82,12 @@ std::string PostResultName(const std::string& sourceFile)
 
 } // namespace
 
-Bitmap24 Engine::PostPreviewStart()
+void Engine::ResetPostPreviews()
 {
-    return Bitmap24(kPreviewTileSide, kPreviewTileSide, kPreviewTileStart);
+    for (const PostFilter& filter : kPostFilters) {
+        this->*filter.preview = PostPreviewPicture;
+        host_.ShowPicture(filter.image, this->*filter.preview);
+    }
 }
 
 // Post actions wait while a preview or a run is on, or while a blend pumps messages.
@@ -215,10 +216,7 @@ void Engine::ResetPostProcesses()
     // A post result of another width belongs to no result of this size yet.
     if (PostResult.Width() == ResultBitmap.Width())
         PostResult = ResultBitmap;
-    for (const PostFilter& filter : kPostFilters) {
-        this->*filter.preview = PostPreviewStart();
-        host_.ShowPicture(filter.image, this->*filter.preview);
-    }
+    ResetPostPreviews();
     RunLog.push_back("Post-processes have reset");
     PostEnhancement(PostAction::Refresh);
     SaveRunLogBesideResult();

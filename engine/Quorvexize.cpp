@@ -53,7 +53,8 @@ void Engine::StartQuorvexize()
     host_.SetGlyph(Control::Quorvexize, "Cancel");
     host_.SetStatus("Decomposing picture...");
     std::vector<std::string> pieces;
-    const bool complete = WritePieces(plan, pieces);
+    int cut = 0;
+    const bool complete = WritePieces(plan, pieces, cut);
     Gauge().Clear();
     if (complete || AbortRequested) {
         // An aborted decomposition still lists the pieces written so far.
@@ -68,6 +69,12 @@ void Engine::StartQuorvexize()
         EndDecomposition(" Ready");
         return;
     }
+    if (cut > int(pieces.size()))
+        host_.Information("The picture gives " + std::to_string(cut) +
+                          " pieces, but a library "
+                          "holds at most " +
+                          std::to_string(pieces.size()) + ": the first " +
+                          std::to_string(pieces.size()) + " pieces were kept.");
     LibraryDirty = true;
     if (!SelectTemporaryLibrary(options, kTemporaryLibrary,
                                 LibrariesFolder + kTemporaryLibrary + ".lst")) {
@@ -76,8 +83,10 @@ void Engine::StartQuorvexize()
     }
     host_.SetGaugePosition(Control::BlendAmount, kBlendGaugeMax);
     host_.SetGaugePosition(Control::Variation, kVariationGaugeMax - 20);
-    LoadPicture();
-    DatabaseRead();
+    AsOwnWork([this] {
+        LoadPicture();
+        DatabaseRead();
+    });
     if (BlendAndAccuracyHook)
         BlendAndAccuracyHook();
     AnalyseLibrary();
@@ -112,9 +121,10 @@ bool Engine::CheckDecomposition(const MosaicOptions& options, Decomposition& pla
     return true;
 }
 
-// Cuts the pieces column by column, keeping those that lie wholly inside the picture.
-// Returns false when a piece cannot be saved (said in a message) or on abort.
-bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pieces)
+// Cuts the pieces column by column, keeping those that lie wholly inside the picture,
+// as many as a library holds; `cut` counts every piece the picture gives. Returns false
+// when a piece cannot be saved (said in a message) or on abort.
+bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut)
 {
     const Bitmap24& picture = SubPictureSource;
     const double total = double(DivisionsAcross) * DivisionsDown;
@@ -123,6 +133,9 @@ bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pi
         for (int b = 1; b <= DivisionsDown; ++b) {
             const int x = (a - 1) * plan.pitch, y = (b - 1) * plan.pitch;
             if (picture.Width() < x + plan.side || picture.Height() < y + plan.side)
+                continue;
+            ++cut;
+            if (int(pieces.size()) == EngineLimits::kLibraryPictures)
                 continue;
             const int k = int(pieces.size()) + 1;
             const std::string file = TempFolder + plan.prefix + std::to_string(k) + ".jpg";
@@ -169,8 +182,8 @@ bool Engine::SelectTemporaryLibrary(const MosaicOptions& options, const std::str
 
 void Engine::EndDecomposition(std::string_view status)
 {
-    EngineBusy = false;
     AbortRequested = false;
+    EndBusy();
     host_.SetGlyph(Control::Quorvexize, "Create");
     host_.SetStatus(status);
 }

@@ -106,6 +106,8 @@ bool Engine::FitGridLimits(MosaicOptions& options, int width, int height)
 
 void Engine::CalculateSize(int width, int height)
 {
+    if (HoldWhileBusy(HeldLayout::Size))
+        return;
     MosaicOptions options = host_.Options();
     host_.SetLabel(Control::RenderTime, "Render time:   0 sec");
     if (width <= 0 || height <= 0) {
@@ -127,12 +129,13 @@ void Engine::CalculateSize(int width, int height)
     ShowSplitDecision();
     host_.SetVisible(Control::PreviewFrame, options.showPreviewWindow);
 
-    if (PreviewMode != 0 || EngineBusy)
+    if (PreviewMode != 0)
         return;
-    if (!SettingsLoading && options.patternComboFocused)
+    // The paint board's map belongs to the layout before, also at the end of a run.
+    ForgetPaintMap();
+    if (EngineBusy || (!SettingsLoading && options.patternComboFocused))
         return;
     ShowZoomPreview(options);
-    ForgetPaintMap();
 }
 
 // JPEG compression ratio and speed are fitted curves over the quality; saving as a

@@ -24,7 +24,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         host_.SetEnabled(Control::Preview, true);
     }
     SourceBitmap = SourceCopy;
-    CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
+    AsOwnWork([this] { CalculateSize(SourceBitmap.Width(), SourceBitmap.Height()); });
     Statistics();
     LearnSpeedFactors(clock, outcome);
     if (AbortRequested)
@@ -42,12 +42,13 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
     RunLog.push_back("------------ End of mosaic creation ------------");
     host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
+    RunStartTime.reset();
     SaveRunLogBesideResult();
 
     host_.SetStatus(" Ready");
     host_.SetTitle(ApplicationTitle);
     AbortRequested = false;
-    EngineBusy = false;
+    EndBusy();
 }
 
 // The two estimates of the size panel learn from what this run measured: the saving

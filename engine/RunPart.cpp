@@ -50,8 +50,10 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
     host_.SetTitle("[Step 3/5] Quorvex");
 
     PrepareSeamAndCanvas(options);
-    if (going())
-        GenerateMosaic();
+    // A mask, overlay or background that cannot be read fails the run: a mosaic drawn
+    // without it must not replace the result saved before.
+    if (going() && !GenerateMosaic())
+        outcome.failed = true;
     RunLog.push_back("Mosaic generated in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 4/5] Quorvex");
@@ -155,11 +157,17 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
                 host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
                 host_.PumpMessages();
             }
+            // A click on the start button meanwhile cancels the save.
+            return !AbortRequested;
         });
         JpegProgressActive = false;
     } else {
         host_.SetStatus(" Saving bmp...");
         error = SaveBmp(ResultBitmap, ResultFileName);
+    }
+    if (AbortRequested) {
+        RunLog.push_back("Saving aborted: " + ResultFileName + " was not written");
+        return;
     }
     if (!error.empty()) {
         host_.Warning(error);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,47 @@ std::string StepTitle(int step)
 {
     return "[Step " + std::to_string(step) + "/5] Quorvex";
 }
+
+// The cells of a split run at their columns of the whole result. Each part's query
+// fills the grid from column 1, so the parts are gathered here as they are made and
+// put back when the run ends; a later part's column 1 is the previous part's last.
+class SplitRunCells {
+  public:
+    SplitRunCells(int columns, int rows)
+        : columns_(columns), rows_(rows), cells_(std::size_t(kPlanes * columns * rows), 0)
+    {
+    }
+    void Keep(const Engine& engine, int part, int cellsPerPart)
+    {
+        const int first = part == 1 ? 1 : 2;
+        for (int local = first; local <= engine.CellsAcross; ++local) {
+            const int column = (part - 1) * cellsPerPart + local - (part == 1 ? 0 : 1);
+            if (column > columns_)
+                break;
+            for (int plane = 0; plane < kPlanes; ++plane)
+                std::copy_n(&engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), local, 1)],
+                            rows_, &cells_[Index(plane, column)]);
+        }
+    }
+    void PutBack(Engine& engine) const
+    {
+        for (int column = 1; column <= columns_; ++column)
+            for (int plane = 0; plane < kPlanes; ++plane)
+                std::copy_n(
+                    &cells_[Index(plane, column)], rows_,
+                    &engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), column, 1)]);
+    }
+
+  private:
+    static constexpr int kPlanes = 4;
+    std::size_t Index(int plane, int column) const
+    {
+        return (std::size_t(plane) * std::size_t(columns_) + std::size_t(column - 1)) *
+               std::size_t(rows_);
+    }
+    int columns_, rows_;
+    std::vector<std::int32_t> cells_;
+};
 
 } // namespace
 
@@ -39,11 +82,19 @@ void Engine::StartProcess(StartButton sender)
     PreviewMode = 0;
 }
 
+std::optional<double> Engine::RenderSeconds() const
+{
+    if (!RunStartTime)
+        return std::nullopt;
+    return double(NowMs() - *RunStartTime) / 1000;
+}
+
 void Engine::ShowPreview(bool fromPreviewButton)
 {
     FollowSpecial();
     const MosaicOptions options = host_.Options();
-    if (EngineBusy || PreviewMode == 1)
+    // The preview runs on the zoom preview's detail of the source: none without one.
+    if (EngineBusy || PreviewMode == 1 || PreviewBitmap.IsEmpty())
         return;
     if (!options.autoRebuild && !fromPreviewButton)
         return;
@@ -89,6 +140,10 @@ void Engine::PrepareVideoFolder()
 
 void Engine::CreateMosaic()
 {
+    if (SourceCopy.IsEmpty()) {
+        host_.Warning("No source picture is loaded. Please choose a source picture first.");
+        return;
+    }
     MosaicOptions options = host_.Options();
     KeepResultBackground = false;
     BlendBlurReady = false;
@@ -102,9 +157,12 @@ void Engine::CreateMosaic()
     // A single-cell mosaic needs no library: its one picture is slot 0.
     if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");
-        AbortRequested = EngineBusy = false;
+        AbortRequested = false;
+        EndBusy();
         return;
     }
+    // Every run lays out its own cells, with the options taken at its start.
+    AsOwnWork([this] { CalculateSize(SourceCopy.Width(), SourceCopy.Height()); });
     RunLog.push_back("Source picture: " + options.sourceFile);
     LogMosaicParameters();
     host_.SetLabel(Control::CreateCaption, "Cancel !");
@@ -113,7 +171,7 @@ void Engine::CreateMosaic()
     host_.SetTitle(StepTitle(1));
 
     RunStartTime = NowMs();
-    RunClock clock{RunStartTime, 0};
+    RunClock clock{*RunStartTime, 0};
     if (PreviewMode == 0) {
         host_.SetStatus(" Applying filters...");
         host_.PumpMessages();
@@ -122,12 +180,7 @@ void Engine::CreateMosaic()
         PreProcesFiltering();
     }
     RunLog.push_back("Start process: " + ClockText());
-    if (LibraryDirty && !SingleCellMode) {
-        if (options.pixelComparison)
-            IndexDatabase();
-        else
-            AnalyseLibrary();
-    }
+    AnalyseLibraryFor(options);
     clock.step = NowMs();
     host_.SetTitle(StepTitle(2));
     RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
@@ -136,8 +189,16 @@ void Engine::CreateMosaic()
     RunOutcome outcome;
     if (SplitSource(outcome)) {
         const int cellsPerPart = CellsAcross / PartCount;
-        for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart)
+        std::optional<SplitRunCells> cells;
+        if (PartCount > 1)
+            cells.emplace(CellsAcross, CellsDown);
+        for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart) {
             BuildPart(options, cellsPerPart, clock, outcome);
+            if (cells)
+                cells->Keep(*this, CurrentPart, cellsPerPart);
+        }
+        if (cells)
+            cells->PutBack(*this);
     }
     // Whatever stopped the run, none of its strips outlives it.
     if (!runFolder_.empty()) {
@@ -155,9 +216,18 @@ bool Engine::SplitSource(RunOutcome& outcome)
     if (ResultMegabytes <= limit)
         return true;
     const int parts = ResultMegabytes / limit + 1;
+    const char* advice =
+        ".\r\nPlease choose a smaller print size or density, or a larger split limit.";
     if (parts > EngineLimits::kSplitParts) {
-        host_.Warning("The photo mosaic would need more than 48 parts.\r\nPlease choose a smaller "
-                      "print size or density, or a larger split limit.");
+        host_.Warning(std::string("The photo mosaic would need more than 48 parts") + advice);
+        outcome.failed = true;
+        return false;
+    }
+    // Every part needs at least one column of cells and of source pixels.
+    if (parts > CellsAcross || parts > SourceBitmap.Width()) {
+        host_.Warning("The photo mosaic would need " + std::to_string(parts) +
+                      " parts, more than its " + std::to_string(CellsAcross) + " columns of cells" +
+                      advice);
         outcome.failed = true;
         return false;
     }

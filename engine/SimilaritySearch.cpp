@@ -78,6 +78,20 @@ Rgb8 Inverse(const PatchColour& colour)
 
 void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
 {
+    // The search fills the candidate tables and may analyse the library: never under a
+    // run. While it pumps messages, a start click stops it rather than starting a run,
+    // and whatever stopped or refused it leaves no abort behind for the next run.
+    if (EngineBusy)
+        return;
+    EngineBusy = true;
+    AbortRequested = false;
+    RankSimilar(caller, editorPicture);
+    AbortRequested = false;
+    EndBusy();
+}
+
+void Engine::RankSimilar(SimilarityCaller caller, int editorPicture)
+{
     const int n = LibrarySize();
     if (n == 0) {
         RefuseUnusableLibrary();
@@ -102,7 +116,7 @@ void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
 
     // The analysis brings the missing-picture flags up to date before they are trusted.
     AnalyseLibrary();
-    if (RefuseUnusableLibrary())
+    if (AbortRequested || RefuseUnusableLibrary())
         return;
     const Bitmap24 mask = LoadAlphaMask(options, kTargetSide, kTargetSide);
     host_.SetStatus(" Searching similars...");

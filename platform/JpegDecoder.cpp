@@ -176,13 +176,14 @@ struct Compressor {
 
 struct CompressProgress {
     jpeg_progress_mgr manager{};
-    const std::function<void(int)>* listener = nullptr;
+    const std::function<bool(int)>* listener = nullptr;
     int reported = -1;
+    bool stopped = false; ///< the listener asked to stop
 
     void ReportUpTo(int percent)
     {
-        while (reported < percent)
-            (*listener)(++reported);
+        while (reported < percent && !stopped)
+            stopped = !(*listener)(++reported);
     }
 };
 
@@ -220,10 +221,14 @@ std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg,
         // libjpeg only reads the rows it is given, whatever the pointer type says.
         JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
+        if (progress.stopped)
+            return "the save was cancelled";
     }
     jpeg_finish_compress(&info);
     if (progress.listener)
         progress.ReportUpTo(100);
+    if (progress.stopped)
+        return "the save was cancelled";
     return {};
 }
 
@@ -247,7 +252,7 @@ Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName, const DecodeLim
 }
 
 std::string EncodeJpeg(const Bitmap24& picture, int quality,
-                       const std::function<void(int)>& progress, std::string& out)
+                       const std::function<bool(int)>& progress, std::string& out)
 {
     if (picture.IsEmpty())
         return "the picture is empty";

@@ -76,13 +76,15 @@ std::optional<BgraPicture> LoadBmpWithAlpha(const std::string& fileName);
 /// show. Returns nullopt for any other file, or one that cannot be read.
 std::optional<BgraPicture> LoadIcoWithAlpha(const std::string& fileName);
 
-/// Reports JPEG compression progress in whole percent, 0..100, each value once.
-using PercentProgress = std::function<void(int percent)>;
+/// Reports JPEG compression progress in whole percent, 0..100, each value once, and
+/// returns whether to go on: false cancels the save.
+using PercentProgress = std::function<bool(int percent)>;
 
 /// Writes `picture` as a baseline JPEG of `quality` (1..100, clamped). The file is
-/// written to a temporary name beside the target and renamed over it, so a failed
-/// save never leaves a half-written result and an existing file stays as it was. An
-/// empty picture is refused. Returns the error, naming the file, empty on success.
+/// written to a temporary name beside the target and renamed over it, so a failed or
+/// cancelled save never leaves a half-written result and an existing file stays as it
+/// was. An empty picture is refused. Returns the error, naming the file, empty on
+/// success.
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
                      const PercentProgress& progress = {});
 

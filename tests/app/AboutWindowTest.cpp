@@ -2,9 +2,11 @@
 #include "AboutWindow.h"
 #include "ui_About.h"
 
+#include "Engine.h"
 #include "FileText.h"
 #include "PortableFolder.h"
 #include "ProgramVersion.h"
+#include "RunTime.h"
 #include "Splash.h"
 #include "StartUp.h"
 #include "UpdateSchedule.h"
@@ -213,6 +215,23 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     EXPECT_EQ(f.answerer.boxes.size(), 1u) << "one up-to-date box: one check";
     EXPECT_TRUE(f.form.UpdaterStarted);
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+}
+
+TEST(UpdateScheduling, TheClockShowsARenderTimeOnlyDuringAMosaicRun)
+{
+    AboutFixture f({{"Settings", "AutomaticUpdate", "0"}});
+    Engine& engine = f.form.engine();
+    auto* label = f.form.findChild<QLabel*>("RenderTime");
+    label->setText("Estimated time: 3 sec");
+    engine.EngineBusy = true; // a cell edit, a search or a decomposition
+    f.form.ShowDateTime();
+    EXPECT_EQ(label->text().toStdString(), "Estimated time: 3 sec");
+
+    engine.RunStartTime = NowMs() - 5000;
+    f.form.ShowDateTime();
+    EXPECT_EQ(label->text().toStdString(), "Render time:   5 sec");
+    engine.RunStartTime.reset();
+    engine.EngineBusy = false;
 }
 
 TEST(UpdateScheduling, AFirstStartChecksWhateverTheInterval)

@@ -212,14 +212,28 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
     SaveScreenshot(find, "cell-locator");
     EXPECT_EQ(LayoutFaults(&replace), std::vector<std::string>{});
 
+    const auto picked = [this](int column, int row) {
+        return engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)];
+    };
+    std::vector<std::pair<int, int>> oldCells;
+    for (int column = 1; column <= engine().CellsAcross; ++column)
+        for (int row = 1; row <= engine().CellsDown; ++row)
+            if (picked(column, row) == old && (column != 2 || row != 2))
+                oldCells.emplace_back(column, row);
     replace.ui->BitBtn2->click();
-    EXPECT_EQ(engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 2, 2)], chosen);
+    EXPECT_EQ(picked(2, 2), chosen);
     EXPECT_TRUE(replace.ui->BitBtn2->isEnabled());
     // The locator shows the redrawn result.
     EXPECT_EQ(image.pixmap().toImage().pixelColor(middle),
               QColor(engine().ResultBitmap.Pixel(middle.x(), middle.y()).r,
                      engine().ResultBitmap.Pixel(middle.x(), middle.y()).g,
                      engine().ResultBitmap.Pixel(middle.x(), middle.y()).b));
+
+    // "Replace all" right after: every other cell of the located picture follows.
+    ASSERT_FALSE(oldCells.empty());
+    replace.ui->BitBtn1->click();
+    for (const auto& [column, row] : oldCells)
+        EXPECT_EQ(picked(column, row), chosen) << column << "," << row;
 
     // Closing the locator hides the replacement window at the next tick.
     find.close();

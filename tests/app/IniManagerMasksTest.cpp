@@ -252,7 +252,7 @@ TEST_F(IniManagerMasksTest, UpdateAppliesTypedFactorsAtTheMasksComboPosition)
 
 TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitFiles)
 {
-    SaveBmp32({{0, 0, 0, 255}, {9, 9, 9, 255}}, folder.Path("Masks/o32_a.bmp"));
+    SaveBmp32({{0, 0, 0, 255}, {10, 20, 30, 255}}, folder.Path("Masks/o32_a.bmp")); // B, G, R, A
     Start();
     form.SetItems(Control::AlphaMask, {"m_None", "m_a", "m_32BitMask"});
     form.SetItems(Control::Overlay, {"o_None", "o_32BitOverlay"});
@@ -263,6 +263,7 @@ TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitF
     EXPECT_FALSE(Child<TImage32>("Img32_small")->isHidden());
     EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().Width(), 2);
     EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().PixelAt(1, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(manager.ui->Img32_over->Bitmap().PixelAt(1, 0), 0xFF1E140Au); // A, R, G, B
     manager.ui->BitBtn2->click();
     EXPECT_FALSE(manager.ui->Image5->isHidden());
     EXPECT_TRUE(Child<TImage32>("Img32_small")->isHidden());

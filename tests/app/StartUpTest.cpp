@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartUp.h"
+#include "BuiltInPictures.h"
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
@@ -57,6 +58,22 @@ TEST(StartUp, WithoutSettingsFileShowsTheFirstUseHintAndCompletes)
     for (const char* made : {"Libraries", "Temp", "Video"})
         EXPECT_TRUE(DirectoryExists(folder.Path(made))) << made;
     EXPECT_FALSE(DirectoryExists(folder.Path("Presets")));
+}
+
+TEST(StartUp, ThePostFilterPreviewsStartFromTheBuiltInEye)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    const Bitmap24 eye = LoadFromResource("Eye32");
+    ASSERT_EQ(eye.Width(), 32);
+    const Engine& e = form.engine();
+    for (const Bitmap24* preview :
+         {&e.SharpenPreview, &e.ContrastPreview, &e.LightenPreview, &e.SaturationPreview})
+        EXPECT_EQ(*preview, eye);
+    // A picture with detail and colour, so that every filter step shows.
+    EXPECT_NE(eye, Bitmap24(32, 32, eye.Pixel(0, 0)));
 }
 
 TEST(StartUp, FillsTheSizeCombosAndSelectsTheirStartItems)

@@ -164,6 +164,16 @@ TEST_F(ReplaceFixture, ReplaceAllChangesEveryCellOfThePicture)
         }
 }
 
+TEST_F(ReplaceFixture, ReplaceAllAfterReplaceOneStillFindsThePicture)
+{
+    const Engine::CellLocation located = *engine.LocateCell(0, 0); // picture 1
+    EXPECT_EQ(engine.ReplaceCell(located, 3, false), 1);
+    EXPECT_EQ(engine.ReplaceCell(located, 3, true), 4);
+    for (int column = 1; column <= 3; ++column)
+        for (int row = 1; row <= 2; ++row)
+            EXPECT_EQ(Picked(engine, column, row), column == 2 && row == 1 ? 2 : 3);
+}
+
 TEST_F(ReplaceFixture, RefusedReplacementsChangeNothing)
 {
     const Bitmap24 before = engine.ResultBitmap;

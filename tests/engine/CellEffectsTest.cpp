@@ -249,13 +249,14 @@ TEST(WaveRows, ChangesNothingWithoutAmplitudeOrRoom)
 
 TEST(Ripple, PushesColumnsDownBySawtoothOrTriangle)
 {
+    // Kinds by the style combo's item index: 1 "Tooth", 2 "Triangle".
     const struct {
         const char* name;
         int kind, depth, width, height;
         std::vector<int> offsets;
     } cases[] = {
-        {"sawtooth", rkSawtooth, 2, 8, 10, {0, 1, 2, 3, 0, 1, 2, 3}},
-        {"ping-pong", rkPingPong, 2, 8, 10, {0, 1, 2, 3, 2, 1, 0, 1}},
+        {"Tooth", 1, 2, 8, 10, {0, 1, 2, 3, 0, 1, 2, 3}},
+        {"Triangle", 2, 2, 8, 10, {0, 1, 2, 3, 2, 1, 0, 1}},
         {"depth past half the height", rkSawtooth, 9, 6, 4, {0, 1, 2, 0, 1, 2}},
         {"one row", rkPingPong, 3, 4, 1, {0, 0, 0, 0}},
     };
@@ -273,7 +274,7 @@ TEST(Ripple, RandomKindTakesEveryPixelFromAtMostDepthRowsAbove)
 {
     const Bitmap24 original = MakeCoordinates(8, 10);
     Bitmap24 picture = original;
-    Ripple(picture, 2, rkRandom); // m = 3: offsets 0..2
+    Ripple(picture, 2, 0); // item 0, "Random"; m = 3: offsets 0..2
     int moved = 0;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 8; ++x) {

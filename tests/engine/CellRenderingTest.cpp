@@ -273,7 +273,8 @@ TEST_F(RenderFixture, EffectsChangeTheFittedCell)
         int effect, p1, p2;
         std::vector<Pixel> pixels;
     } cases[] = {
-        // Depth Trunc(8 x 10 / 100) = 0: odd columns go down one row (sawtooth of 1).
+        // "Tooth" (item 1); depth Trunc(8 x 10 / 100) = 0: odd columns go down one row
+        // (sawtooth of 1).
         {"ripple", 1, 10, 1, {{3, 2, 20}, {3, 6, 220}, {2, 2, 220}}},
         // Band Trunc(8 x 4 / 25) = 1, amount 100: (0, 0) lightened twice,
         // 20 -> 112 -> 168; (7, 4) darkened, 20 -> 13; the centre untouched.
@@ -294,7 +295,7 @@ TEST_F(RenderFixture, EffectsChangeTheFittedCell)
         host.options.effectIndex = c.effect;
         host.options.effectGauge1 = c.p1;
         host.options.effectGauge2 = c.p2;
-        host.options.effectStyleIndex = 0;
+        host.options.effectStyleIndex = c.effect == 1 ? 1 : 0;
         engine.GenerateMosaic();
         for (const Pixel& p : c.pixels)
             EXPECT_EQ(At(p.x, p.y), (Rgb8{p.want, p.want, p.want})) << p.x << "," << p.y;

@@ -352,11 +352,12 @@ TEST_F(ColourMatching, EveryMatcherRefusesALibraryWithNothingToPlace)
         const char* name;
         std::function<void(Engine&)> match;
         bool readsTheFiles; // meets the missing files itself before any flag is read
+        bool stopsTheRun;   // part of a run, which the abort ends; a search is no run
     } matchers[] = {
-        {"QueryLibrary", &Engine::QueryLibrary, false},
-        {"QueryDatabase", &Engine::QueryDatabase, false},
-        {"IndexDatabase", &Engine::IndexDatabase, true},
-        {"SearchSimilar", [](Engine& e) { e.SearchSimilar(SimilarityCaller::Probe); }, true},
+        {"QueryLibrary", &Engine::QueryLibrary, false, true},
+        {"QueryDatabase", &Engine::QueryDatabase, false, true},
+        {"IndexDatabase", &Engine::IndexDatabase, true, true},
+        {"SearchSimilar", [](Engine& e) { e.SearchSimilar(SimilarityCaller::Probe); }, true, false},
     };
     for (const bool allMissing : {false, true}) {
         for (const auto& m : matchers) {
@@ -370,7 +371,7 @@ TEST_F(ColourMatching, EveryMatcherRefusesALibraryWithNothingToPlace)
             engine.AbortRequested = false;
             m.match(engine);
             EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
-            EXPECT_TRUE(engine.AbortRequested);
+            EXPECT_EQ(engine.AbortRequested, m.stopsTheRun);
         }
     }
 }

@@ -273,6 +273,22 @@ TEST_F(PaintBoard, MissingPicturesAreLoggedAndReportedWithTheNextDrawnCell)
                                                       "file for details"});
 }
 
+TEST_F(PaintBoard, AnUnreadableMaskIsSaidOnceAndPaintsNothing)
+{
+    Map();
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Gone";
+    const Bitmap24 before = engine.ResultBitmap;
+    PenAt(2, 2);
+    for (int tick = 0; tick < 3; ++tick)
+        engine.DrawMosaic();
+    EXPECT_EQ(engine.ResultBitmap, before);
+    EXPECT_EQ(CellState(1, 1), 0) << "not marked painted";
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"The mask or overlay file cannot be read."});
+    EXPECT_EQ(engine.RunLog, std::vector<std::string>{"ERR: The mask or overlay file " +
+                                                      folder.Path() + "m_Gone.bmp cannot be read"});
+}
+
 TEST_F(PaintBoard, ASizeChangeAsksForANewMapAndTheNewMapFitsTheBoard)
 {
     Map();

@@ -327,8 +327,8 @@ TEST_F(PostFixture, ResetStartsAgainFromTheResult)
     engine.LightenPreview = Bitmap24(32, 32, {1, 2, 3});
     engine.ResetPostProcesses();
     EXPECT_EQ(engine.PostResult, engine.ResultBitmap);
-    EXPECT_EQ(engine.LightenPreview, Engine::PostPreviewStart());
-    EXPECT_EQ(host.pictures[Control::PostLightenPreview], Engine::PostPreviewStart());
+    EXPECT_EQ(engine.LightenPreview, engine.PostPreviewPicture);
+    EXPECT_EQ(host.pictures[Control::PostLightenPreview], engine.PostPreviewPicture);
     EXPECT_EQ(engine.RunLog.back(), "Post-processes have reset");
     EXPECT_EQ(host.pictures[Control::ViewerPicture], engine.ResultBitmap);
 

@@ -454,15 +454,227 @@ TEST_F(RunFixture, FilesThatCannotBeWrittenEndTheRunCleanly)
     EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
     EXPECT_EQ(host.statuses.back(), " Ready");
     EXPECT_EQ(ReadFileText(engine.ResultFolder), "in the way");
+}
 
-    // More parts than the split table holds: refused before any part is made.
-    host.warnings.clear();
-    engine.ResultMegabytes = 100;
+TEST_F(RunFixture, SplitsThatCannotBeMadeAreRefusedBeforeAnyPart)
+{
+    constexpr int kA0 = 5, k75Dpi = 1, k125Dpi = 3, k48Px = 8, k196Px = 20;
+    const struct {
+        const char* name;
+        int density, cellSize;
+        const char* says;
+    } cases[] = {
+        // 4133 x 4133 pixels, 50 MB: 51 parts.
+        {"more parts than the split table holds", k125Dpi, k48Px, "more than 48 parts"},
+        // 12 x 12 cells of 196 pixels, 16 MB: 17 parts.
+        {"more parts than columns", k75Dpi, k196Px, "17 parts, more than its 12 columns"},
+    };
     engine.SplitLimitMegabytes = 1;
+    host.options.printSizeIndex = kA0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.warnings.clear();
+        host.options.densityIndex = c.density;
+        host.options.cellSizeIndex = c.cellSize;
+        engine.LoadPicture();
+        engine.StartProcess();
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_NE(host.warnings.front().find(c.says), std::string::npos) << host.warnings.front();
+        EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
+        EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 1).jpg")));
+        EXPECT_FALSE(engine.EngineBusy);
+    }
+}
+
+// Red, green and blue bands of 40 pixels side by side.
+Bitmap24 ThreeBands()
+{
+    Bitmap24 bands(120, 120, Rgb8{255, 0, 0});
+    FillRect(bands, {40, 0, 80, 120}, Rgb8{0, 255, 0});
+    FillRect(bands, {80, 0, 120, 120}, Rgb8{0, 0, 255});
+    return bands;
+}
+
+// The fixture's number (1..6) of the picture chosen for a cell, whatever its place in
+// the analysed library's order; 0 for none.
+int Picked(const Engine& engine, int column, int row)
+{
+    const int picture = engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)];
+    if (picture < 1 || picture > engine.LibraryCount)
+        return 0;
+    const std::string& path = engine.CellFileNames[std::size_t(picture)];
+    return path[path.size() - 5] - '0'; // ".../library<n>.bmp"
+}
+
+TEST_F(RunFixture, EveryRunLaysOutItsOwnCells)
+{
+    UseSource(ThreeBands());
+    // A layout left by other work: every cell at the top-left corner.
+    for (int k = 1; k <= engine.CellsAcross * engine.CellsDown; ++k)
+        engine.CellOriginX[k] = engine.CellOriginY[k] = 0;
     engine.StartProcess();
-    ASSERT_FALSE(host.warnings.empty());
-    EXPECT_NE(host.warnings.front().find("more than 48 parts"), std::string::npos);
+    // Every cell shows its library colour, none the pure source through a gap.
+    const Rgb8 library[] = {{250, 250, 250}, {200, 40, 40},   {40, 200, 40},
+                            {40, 40, 200},   {100, 100, 100}, {10, 10, 10}};
+    for (int column = 1; column <= engine.CellsAcross; ++column)
+        for (int row = 1; row <= engine.CellsDown; ++row) {
+            const int picture = Picked(engine, column, row);
+            ASSERT_TRUE(picture >= 1 && picture <= 6) << column << "," << row;
+            const Rgb8 shown = engine.ResultBitmap.Pixel((column - 1) * engine.CellWidth + 2,
+                                                         (row - 1) * engine.CellHeight + 2);
+            EXPECT_EQ(shown, library[picture - 1]) << column << "," << row;
+        }
+}
+
+TEST_F(RunFixture, ASplitRunKeepsEveryPartsCellsAtTheirColumns)
+{
+    UseSource(ThreeBands());
+    host.options.densityIndex = k175Dpi; // 21 columns in 3 parts of 7
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    ASSERT_EQ(engine.CellsAcross, 21);
+    for (int row = 1; row <= engine.CellsDown; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Picked(engine, 1, row), 2);  // red
+        EXPECT_EQ(Picked(engine, 11, row), 3); // green
+        EXPECT_EQ(Picked(engine, 21, row), 4); // blue
+        for (int column = 1; column <= 21; ++column)
+            EXPECT_NE(Picked(engine, column, row), 0) << column;
+    }
+    EXPECT_FALSE(Logged("Number of unique photos used: 1 "));
+    EXPECT_FALSE(Logged("Number of unique photos used: 2 "));
+}
+
+TEST_F(RunFixture, HandlersDuringARunWaitForItsEnd)
+{
+    constexpr int k196Px = 20;
+    const int width = engine.ResultWidth, height = engine.ResultHeight;
+    const int side = engine.CellWidth;
+    bool changed = false;
+    host.onPump = [&] {
+        if (!engine.EngineBusy || changed)
+            return;
+        changed = true;
+        // The cell size combo changes and its handler runs, as from the message pump;
+        // the probe and the cell editor's search ask for their tables.
+        host.options.cellSizeIndex = k196Px;
+        engine.RecalculateSize(SizeSender::CellSize);
+        engine.CalculateSize(engine.SourceBitmap.Width(), engine.SourceBitmap.Height());
+        engine.SearchSimilar(SimilarityCaller::Probe);
+        engine.SearchSimilar(SimilarityCaller::CellEditor, 1);
+        engine.DatabaseRead(); // another library chosen
+        EXPECT_EQ(engine.CellWidth, side);
+        EXPECT_EQ(engine.LibraryCount, 6);
+    };
+    const std::string list = folder.File("Two.lst");
+    std::ofstream(list) << engine.CellFileNames[1] << "\r\n" << engine.CellFileNames[2] << "\r\n";
+    engine.LibraryPathTable[0] = list;
+    host.options.libraryIndex = 0;
+    engine.StartProcess();
+    ASSERT_TRUE(changed);
+    Bitmap24 saved;
+    ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result).jpg"), saved).Loaded());
+    EXPECT_EQ(saved.Width(), width);
+    EXPECT_EQ(saved.Height(), height);
+    EXPECT_EQ(host.pictures.count(Control::MatchProbe), 0u) << "no search ran";
+    EXPECT_EQ(host.pictures.count(Control::ReplacementSheet), 0u);
+    // After the run the new size is made and the library chosen meanwhile read.
+    EXPECT_EQ(engine.CellWidth, 196);
+    EXPECT_EQ(engine.LibraryCount, 2);
+}
+
+TEST_F(RunFixture, TheRenderTimeIsTheMosaicRunsOnly)
+{
+    EXPECT_EQ(engine.RenderSeconds(), std::nullopt);
+    std::optional<double> duringRun, duringSearch;
+    host.onPump = [&] {
+        if (engine.EngineBusy && !duringRun)
+            duringRun = engine.RenderSeconds();
+    };
+    engine.StartProcess();
+    ASSERT_TRUE(duringRun);
+    EXPECT_GE(*duringRun, 0.0);
+    EXPECT_LT(*duringRun, 600.0);
+    EXPECT_EQ(engine.RenderSeconds(), std::nullopt);
+
+    host.onPump = [&] {
+        if (engine.EngineBusy)
+            duringSearch = engine.RenderSeconds().value_or(-1);
+    };
+    engine.SearchSimilar(SimilarityCaller::Probe);
+    EXPECT_EQ(duringSearch, -1.0) << "a search is no mosaic run";
+}
+
+TEST_F(RunFixture, TheRunEndForgetsThePaintBoardsMap)
+{
+    engine.PaintBoardMapped = true;
+    engine.StartProcess();
+    EXPECT_FALSE(engine.PaintBoardMapped);
+}
+
+TEST_F(RunFixture, PixelComparisonIndexesForTheCellsOfItsRun)
+{
+    constexpr int k16Px = 0, k196Px = 20;
+    engine.StartProcess(); // a colour analysis: the library is clean now
+    host.options.pixelComparison = true;
+    host.options.cellSizeIndex = k16Px;
+    engine.LoadPicture();
+    engine.StartProcess();
+    const int small = engine.SampleGridColumns;
+    EXPECT_GT(small, 0);
+    host.options.cellSizeIndex = k196Px;
+    engine.LoadPicture();
+    engine.StartProcess();
+    EXPECT_GT(engine.SampleGridColumns, small);
+}
+
+TEST_F(RunFixture, AnUnreadableMaskFailsTheRunAndKeepsTheEarlierResult)
+{
+    const std::string result = folder.File("Results/Harbour (Result).jpg");
+    engine.StartProcess();
+    ASSERT_TRUE(FileExists(result));
+    std::ofstream(result, std::ios::trunc) << "earlier result";
+    engine.RunLog.clear();
+    host.warnings.clear();
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Gone";
+    engine.StartProcess();
+    EXPECT_EQ(ReadFileText(result), "earlier result");
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"The mask or overlay file cannot be read."});
+    EXPECT_TRUE(Logged("ERR: The mask or overlay file " + engine.MasksFolder + "m_Gone.bmp"));
     EXPECT_FALSE(engine.EngineBusy);
+}
+
+TEST_F(RunFixture, NoSourcePictureIsSaidBeforeAnything)
+{
+    Engine fresh(host);
+    fresh.LibraryCount = 6;
+    fresh.ResultFolder = engine.ResultFolder;
+    fresh.StartProcess();
+    EXPECT_EQ(host.warnings,
+              std::vector<std::string>{
+                  "No source picture is loaded. Please choose a source picture first."});
+    EXPECT_TRUE(fresh.RunLog.empty());
+    EXPECT_FALSE(fresh.EngineBusy);
+    EXPECT_FALSE(DirectoryExists(engine.ResultFolder));
+}
+
+TEST_F(RunFixture, ACancelDuringTheJpegSaveWritesNoFile)
+{
+    const std::string result = folder.File("Results/Harbour (Result).jpg");
+    engine.StartProcess();
+    std::ofstream(result, std::ios::trunc) << "earlier result";
+    host.onPump = [&] {
+        if (engine.JpegProgressActive && !engine.AbortRequested)
+            engine.StartProcess();
+    };
+    engine.StartProcess();
+    EXPECT_EQ(ReadFileText(result), "earlier result");
+    EXPECT_EQ(std::count(host.statuses.begin(), host.statuses.end(), " Aborted by user"), 1);
+    EXPECT_TRUE(Logged("Saving aborted: " + result));
+    EXPECT_EQ(FindFiles(folder.File("Results"), "*").size(), 2u) << "the result and the log";
 }
 
 TEST_F(RunFixture, SpeedFactorsReadBackAreSane)

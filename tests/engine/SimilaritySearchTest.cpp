@@ -197,7 +197,8 @@ TEST_F(SimilaritySearch, LibraryOfMissingPicturesIsRefusedAfterTheAnalysis)
     engine.PictureMissing[1] = engine.PictureMissing[2] = engine.PictureMissing[3] = true;
     engine.SearchSimilar(SimilarityCaller::CellEditor, 1);
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
-    EXPECT_TRUE(engine.AbortRequested);
+    // The refusal leaves no abort behind: the next run or mix would silently stop.
+    EXPECT_FALSE(engine.AbortRequested || engine.EngineBusy);
     EXPECT_EQ(host.pictures.count(Control::ReplacementSheet), 0u);
 }
 

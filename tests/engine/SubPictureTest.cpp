@@ -196,6 +196,38 @@ TEST_F(SubPictureFixture, DecompositionCutsThePiecesThatFitAndReadsThemAsALibrar
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Libraries", "Library Path 4"));
 }
 
+TEST_F(SubPictureFixture, ADecompositionLaysOutTheCellsOfTheSourceItLoads)
+{
+    host.options.cellSizeIndex = 4; // 32 x 32
+    const std::string path = Open("Harbour.bmp", Gradient(480, 360));
+    ASSERT_EQ(host.options.sourceFile, path);
+    Divide(10);
+    engine.StartQuorvexize();
+    ASSERT_GT(engine.CellsAcross, 1);
+    // The paint board and the cell editor use these origins without a run.
+    const int last = engine.CellsAcross * engine.CellsDown;
+    EXPECT_EQ(engine.CellOriginX[last], (engine.CellsAcross - 1) * engine.CellWidth);
+    EXPECT_EQ(engine.CellOriginY[last], (engine.CellsDown - 1) * engine.CellHeight);
+}
+
+TEST_F(SubPictureFixture, PiecesPastTheLibrarysCapacityAreNotCutAndTheUserIsTold)
+{
+    const TempFolder pieces(TempFolder::InMemory());
+    engine.TempFolder = pieces.Path();
+    host.options.subCellSizeIndex = k16Pixels;
+    Open("Wide.bmp", Bitmap24(1152, 1120, {90, 120, 150})); // 72 x 70 = 5040 pieces
+    Divide(72);
+    engine.StartQuorvexize();
+    ExpectEndedCleanly();
+    EXPECT_EQ(Listed().size(), 5000u);
+    EXPECT_EQ(engine.LibraryCount, 5000);
+    EXPECT_TRUE(FileExists(pieces.File("Temp_5000.jpg")));
+    EXPECT_FALSE(FileExists(pieces.File("Temp_5001.jpg")));
+    EXPECT_EQ(host.informations,
+              std::vector<std::string>{"The picture gives 5040 pieces, but a library holds at "
+                                       "most 5000: the first 5000 pieces were kept."});
+}
+
 TEST_F(SubPictureFixture, RefusedDecompositionsWriteNothing)
 {
     struct Case {

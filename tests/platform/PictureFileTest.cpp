@@ -805,12 +805,36 @@ TEST(SaveJpeg, ReportsEveryPercentOnceInOrder)
     TempFolder folder;
     std::vector<int> heard;
     ASSERT_EQ(SaveJpeg(Pattern(40, 300, {kRed, kGreen}), folder.File("progress.jpg"), 80,
-                       [&](int percent) { heard.push_back(percent); }),
+                       [&](int percent) {
+                           heard.push_back(percent);
+                           return true;
+                       }),
               "");
     std::vector<int> every(101);
     for (int i = 0; i <= 100; ++i)
         every[std::size_t(i)] = i;
     EXPECT_EQ(heard, every);
+}
+
+TEST(SaveJpeg, ACancelledSaveKeepsTheOldFile)
+{
+    TempFolder folder;
+    const std::string path = folder.File("result.jpg");
+    ASSERT_EQ(SaveJpeg(Bitmap24(8, 8, kRed), path, 90), "");
+    const Bytes old = ReadFile(path);
+    int heard = 0;
+    const std::string error =
+        SaveJpeg(Pattern(40, 300, {kRed, kGreen}), path, 80, [&](int percent) {
+            ++heard;
+            return percent < 30;
+        });
+    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+    EXPECT_EQ(heard, 31) << "no progress after the cancel";
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file left";
 }
 
 TEST(SaveJpeg, FailedSaveKeepsTheOldFile)

@@ -6,16 +6,25 @@
 
 #include <stdlib.h>
 
-/// A fresh folder under the system's temporary folder, removed with its content when
-/// the test ends. `Path()` ends with "/".
+/// A fresh folder under the system's temporary folder (or under `parent`), removed with
+/// its content when the test ends. `Path()` ends with "/".
 class TempFolder {
   public:
-    TempFolder()
+    explicit TempFolder(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvex-test-XXXXXX").string();
+        std::string pattern = (parent / "quorvex-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             path_ = pattern + "/";
+    }
+    /// A folder in memory where the system has one: thousands of files, each synced to
+    /// disk as it is saved, are written there in a moment.
+    static std::filesystem::path InMemory()
+    {
+        std::error_code error;
+        return std::filesystem::is_directory("/dev/shm", error)
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::temp_directory_path();
     }
     ~TempFolder()
     {
