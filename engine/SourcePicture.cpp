@@ -115,8 +115,9 @@ void Engine::SourceFileList(const std::string& fileName)
     UpdateSourceHistory(kSourceHistorySection, "ComboBox1", fileName);
 }
 
-// The history keeps the newest file first and at most `limit + 1` files, never more
-// than the 25 slots it has. Every write goes straight to the settings file.
+// The history keeps the newest file first, each file once, and at most `limit + 1`
+// files, never more than the 25 slots it has. Every write goes straight to the
+// settings file.
 void Engine::UpdateSourceHistory(const char* section, std::string_view combo,
                                  const std::string& fileName)
 {
@@ -124,7 +125,9 @@ void Engine::UpdateSourceHistory(const char* section, std::string_view combo,
     int count = std::clamp(settings.ReadInteger(section, kHistoryCount, 0), 0, kHistorySlots);
     std::vector<std::string> history;
     for (int i = 1; i <= count; ++i)
-        history.push_back(settings.ReadString(section, HistoryKey(i), ""));
+        if (std::string entry = settings.ReadString(section, HistoryKey(i), ""); entry != fileName)
+            history.push_back(std::move(entry));
+    count = int(history.size());
 
     std::vector<std::string> items{fileName};
     settings.WriteString(section, HistoryKey(1), fileName);

@@ -49,6 +49,7 @@ struct SubPictureFixture : ::testing::Test {
         engine.SeedFromClock = false;
         host.SetComboItems("ComboBox2", libraries, 1);
         engine.LibraryListCount = 3;
+        engine.LoadedLibraryIndex = 1;
         host.options.subCellSizeIndex = k48Pixels;
     }
     // Opens `picture`, saved under `name`, through the page's open button.
@@ -97,6 +98,8 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
     // The path joins both source combos and heads the page's own history.
     EXPECT_EQ(host.options.subPictureFile, path);
     EXPECT_EQ(host.options.sourceFile, path);
+    EXPECT_EQ(engine.SourceLoaded, 1);
+    EXPECT_EQ(engine.SourceBitmap.Width(), 1000);
     EXPECT_EQ(IniFile(engine.SettingsFile).ReadString("Quorvex", "Source Path 1", ""), path);
     EXPECT_EQ(IniFile(engine.SettingsFile).ReadInteger("Quorvex", "Number of files", 0), 1);
 
@@ -319,6 +322,16 @@ TEST_F(SubPictureFixture, SingleCellOnAndOffLeavesTheLibraryComboAsItWas)
     EXPECT_FALSE(engine.SingleCellMode);
     EXPECT_EQ(host.options.libraryItems, libraries);
     EXPECT_EQ(host.options.libraryIndex, 2);
+
+    // Leaving the mode goes back to the library that is loaded: with none, to no item,
+    // so the combo never names a library that a run would not use.
+    engine.LoadedLibraryIndex = -1;
+    host.options.singleCell = true;
+    engine.SingleCellMosaic();
+    host.options.singleCell = false;
+    engine.SingleCellMosaic();
+    EXPECT_EQ(host.options.libraryItems, libraries);
+    EXPECT_EQ(host.options.libraryIndex, -1);
 }
 
 // The whole point of the page: a mosaic of a picture built from its own pieces, and
