@@ -239,6 +239,7 @@ bool TForm6::SaveToFile()
         return false;
     }
     ReloadIniFile();
+    main_.ShowDefaultFolders();
     return true;
 }
 

@@ -153,8 +153,9 @@ void TForm1::ConnectOptionHandlers()
 
 void TForm1::AddPreviewFrame()
 {
-    // The zoom frame over the result thumbnail; the engine places it.
-    auto* frame = new QFrame(ui->Image2);
+    // The zoom frame marks a detail of the source, so it lies on the source thumbnail
+    // whose box the engine measures it in.
+    auto* frame = new QFrame(ui->Image1);
     frame->setObjectName("pwin");
     frame->setFrameShape(QFrame::Box);
     frame->setStyleSheet("border: 1px solid #00ffff");

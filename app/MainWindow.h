@@ -88,6 +88,10 @@ class TForm1 : public QWidget, public ControlAccess {
     void ShowMemory(int availableMegabytes, int processMegabytes);
     /// Releases the work pictures but the preview picture.
     void ExitForm();
+    /// Shows the result folder and the logo folder as they now stand (the library
+    /// manager sets them) in Edit2 and Edit4, so that the next save of the settings
+    /// keeps them: Edit2 := the result folder; a logo in Edit4 moves to the logo folder.
+    void ShowDefaultFolders();
 
     /// The clock's tick: the date and time in Panel5; during a run the render time so
     /// far in Label32 and the memory display; and, once the About window has armed it,
@@ -136,6 +140,11 @@ class TForm1 : public QWidget, public ControlAccess {
     /// The swatch colours of the progress bar (1..10, MoneyGreen) and of the preview
     /// frame (1..10, Aqua).
     std::uint8_t BarColorIndex = 9, PreviewColorIndex = 8;
+
+  protected:
+    /// Closing the main window ends the program, whichever other windows are open: a
+    /// run in progress is asked to stop, then the message loop ends.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void ApplyGaugeRanges();

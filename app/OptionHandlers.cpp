@@ -129,6 +129,10 @@ OptionHandlers::OptionHandlers(TForm1& form) : form_(form), engine_(form.engine(
 void OptionHandlers::Connect()
 {
     Ui::TForm1& ui = *form_.ui;
+    // The quality gauge's caption ends where the gauge starts, whichever of its two
+    // texts it shows, so the gauge never moves.
+    ui.Label13->setMinimumWidth(ui.Label13->fontMetrics().horizontalAdvance("Randomness"));
+    ui.Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.GaugeBar5->OnChange = [this](QWidget*) { SetAccuracy(); };
     ui.GaugeBar4->OnChange = [this](QWidget*) { SetVariation(); };
     ui.GaugeBar6->OnChange = [this](QWidget*) { SetBlend(); };
@@ -208,6 +212,11 @@ void OptionHandlers::SetVariation()
                                : n == 1 ? QString("none")
                                         : QString("< %1").arg(n));
     form_.ui->Label13->setText(random ? "Randomness" : "Quality");
+}
+
+void OptionHandlers::SetSubCells()
+{
+    engine_.LibraryDirty = true;
 }
 
 void OptionHandlers::SetBlend()

@@ -32,6 +32,8 @@ class OptionHandlers {
     void SetVariation();
     /// GaugeBar6: Label15 and the blend demo in Image4.
     void SetBlend();
+    /// Marks the library analysis out of date; no control is bound to it.
+    void SetSubCells();
     /// ComboBox6 / ComboBox19: `PatternKind`, the other combo, the size, the pattern
     /// pictures; a change on ComboBox6 marks the library analysis dirty unless the
     /// new pattern shares the old one's analysis.

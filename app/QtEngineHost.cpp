@@ -91,7 +91,9 @@ void QtEngineHost::SetGaugeWidth(int pixels)
 
 void QtEngineHost::SetTitle(std::string_view text)
 {
-    QApplication::setApplicationDisplayName(Q(text));
+    // The application's name, not a display name: the window system would append a
+    // display name to every window title, repeating the program's name in them.
+    QApplication::setApplicationName(Q(text));
 }
 
 void QtEngineHost::SetGlyph(std::string_view control, std::string_view resource)

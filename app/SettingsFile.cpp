@@ -67,7 +67,8 @@ std::string Number(const ControlAccess& controls, std::string_view edit)
 }
 
 // Every key in the file's order, valued from the controls. Callers check
-// `NonIntegerText` first.
+// `NonIntegerText` first. Without a logo there is no folder in Edit4: the logo folder
+// then stays as the file has it.
 std::vector<Entry> SettingsEntries(const SettingsWindow& window)
 {
     const ControlAccess& c = window.controls;
@@ -77,7 +78,7 @@ std::vector<Entry> SettingsEntries(const SettingsWindow& window)
     const std::size_t slash = logo.rfind('/');
     const std::string logoFolder = slash == std::string::npos ? "" : logo.substr(0, slash);
     const std::string logoFile = slash == std::string::npos ? logo : logo.substr(slash + 1);
-    return {
+    std::vector<Entry> entries{
         {kSettings, "Resize Mode", flag("CheckBox2")},
         {kSettings, "SourceAdd Mode", flag("CheckBox5")},
         {kSettings, "DefaultSave", flag("CheckBox7")},
@@ -106,11 +107,17 @@ std::vector<Entry> SettingsEntries(const SettingsWindow& window)
         {kSettings, "MinimumDistance", flag("CheckBox38")},
         {kSettings, "AlwaysBlurredBlend", flag("CheckBox39")},
         {kSettings, "ColorAnalysisBlur", flag("CheckBox40")},
+        {kSettings, "Autosave", flag("CheckBox27")},
+        {kSettings, "SubCellPrefix Mode", flag("CheckBox18")},
+        {kSettings, "SubCellPrefix", OneLine(c.Text("Edit5"))},
         {"Directories", "Result Path", OneLine(c.Text("Edit2"))},
         {"Directories", "Logo Path", OneLine(logoFolder)},
         {"Logo", "Logo File", OneLine(logoFile)},
         {"Extras", "Mosaic Text", OneLine(c.Text("Edit3"))},
     };
+    if (logoFolder.empty())
+        std::erase_if(entries, [](const Entry& entry) { return entry.key == "Logo Path"; });
+    return entries;
 }
 
 // Each save rewrites the file once per key that changed; most saves change one key.
@@ -164,6 +171,8 @@ constexpr FlagKey kFlagKeys[] = {
     {"MinimumDistance", "CheckBox38"},
     {"AlwaysBlurredBlend", "CheckBox39"},
     {"ColorAnalysisBlur", "CheckBox40"},
+    {"Autosave", "CheckBox27"},
+    {"SubCellPrefix Mode", "CheckBox18"},
 };
 
 /// The integer keys of [Settings] as read before any control is set: a later write
@@ -279,9 +288,13 @@ void SaveSettings(SettingsWindow& window, std::string_view /*sender*/)
     IniFile settings(window.engine.SettingsFile);
     for (const Entry& entry : SettingsEntries(window))
         if (!Store(settings, entry)) {
-            window.engine.Host().Warning("Unable to write to " + settings.Path());
+            if (!window.writeFailureTold)
+                window.engine.Host().Warning("Unable to write to " + settings.Path());
+            window.writeFailureTold = true;
             break;
         }
+    // Edit2 is where the user sets the result folder; the engine saves there at once.
+    window.engine.ResultFolder = window.controls.Text("Edit2");
     ApplyShownOptions(window);
     if (window.controls.Checked("CheckBox28"))
         window.engine.SplitLimitMegabytes = ManualSplitSize(window.controls);
@@ -307,6 +320,10 @@ void ReadSettingsFile(SettingsWindow& window)
     }
     ReadSwatches(window, values);
     controls.SetText("Edit2", settings.ReadString("Directories", "Result Path", ""));
+    if (settings.KeyExists(kSettings, "SubCellPrefix"))
+        controls.SetText("Edit5", settings.ReadString(kSettings, "SubCellPrefix", ""));
+    if (settings.KeyExists("Extras", "Mosaic Text"))
+        controls.SetText("Edit3", settings.ReadString("Extras", "Mosaic Text", ""));
     if (const std::optional<int> blend = values.Value("Blend"))
         controls.SetPosition("GaugeBar6", 100 - *blend);
     if (const std::optional<int> sizeIndex = values.Value("SizeIndex", 0, kSizeIndexes - 1))

@@ -28,6 +28,8 @@
 #include "ViewerWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
 #include <QMessageBox>
 
 #include <filesystem>
@@ -93,7 +95,7 @@ ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& re
     ProgramWindows windows;
     windows.splash = std::make_unique<TSplash>();
     windows.splash->show();
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QApplication::setApplicationName(kApplicationTitle);
     windows.main = std::make_unique<TForm1>();
     windows.splash->ExtractVersion = [main = windows.main.get()] {
         main->ExtractVersion();
@@ -125,6 +127,8 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
     host_->SetGaugeWidth(0);
     SetEngineStartValues();
     setWindowTitle(Q(e.ApplicationTitle));
+    if (const QScreen* desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
     ui->Panel3->setText(" Ready");
     ShowDateTime();
 
@@ -260,10 +264,12 @@ void TForm1::StartOnFirstPictures()
     grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     ui->Label64->setPalette(grey);
 
-    if (ui->ComboBox1->currentIndex() >= 0)
+    // The blend and accuracy demos are drawn from the source, so they wait for one.
+    if (ui->ComboBox1->currentIndex() >= 0) {
         e.LoadPicture();
-    optionHandlers().SetBlend();
-    optionHandlers().SetAccuracy();
+        optionHandlers().SetBlend();
+        optionHandlers().SetAccuracy();
+    }
     if (e.LibraryListCount == 0)
         ShowFirstUseHint();
     else
@@ -294,6 +300,26 @@ void TForm1::ShowMemory(int availableMegabytes, int processMegabytes)
     if (!ui->CheckBox28->isChecked())
         e.SplitLimitMegabytes = availableMegabytes / 5;
     ui->RAM->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (engine_->EngineBusy)
+        engine_->AbortRequested = true;
+    QCoreApplication::quit();
+}
+
+void TForm1::ShowDefaultFolders()
+{
+    ui->Edit2->setText(Q(engine_->ResultFolder));
+    const std::string logoFile = ExtractFileName(ui->Edit4->text().toStdString());
+    if (!logoFile.empty()) {
+        LogoFileName = LogoFolder + "/" + logoFile;
+        ui->Edit4->setText(Q(LogoFileName));
+    }
 }
 
 void TForm1::ExitForm()

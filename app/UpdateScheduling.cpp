@@ -101,7 +101,12 @@ void TForm1::Updater(UpdateSender sender)
     webUpdater_->AbortMessage = "Update was cancelled by the user.\r\nNo files were downloaded";
     webUpdater_->SuccessMessageText =
         "Update files were successfully saved\r\nin directory ../Quorvex/Updates";
+    // "Check for update now" waits while a check runs, whoever started it.
+    const bool wasEnabled = about->ui->UpdateBtn->isEnabled();
+    about->ui->UpdateBtn->setEnabled(false);
     webUpdater_->CheckForUpdates();
+    if (aboutWindow_)
+        aboutWindow_->ui->UpdateBtn->setEnabled(wasEnabled);
     IniFile settings(engine_->SettingsFile);
     if (!settings.WriteString("Extras", "Updated", UpdateDateText(QDate::currentDate())))
         host_->Warning("Unable to write to " + settings.Path());

@@ -8,6 +8,7 @@
 #include "TestPictures.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -79,12 +80,18 @@ TEST_F(OptionHandlersTest, VariationGaugeFollowsItsTableAndShowsRandomAtForty)
         const char* label22;
         const char* label13;
     };
+    // The caption changes but the quality gauge beside it stays where it is.
+    form.show();
+    QCoreApplication::processEvents();
+    const QRect gauge = Widget("GaugeBar5")->geometry();
     for (const Case& c : {Case{20, 40, "random", "Randomness"}, Case{1, 1, "none", "Quality"},
                           Case{2, 2, "< 2", "Quality"}, Case{12, 13, "< 13", "Quality"}}) {
         form.SetPosition("GaugeBar4", c.position);
         EXPECT_EQ(engine.VariationCount, c.count) << c.position;
         EXPECT_EQ(form.Text("Label22"), c.label22) << c.position;
         EXPECT_EQ(form.Text("Label13"), c.label13) << c.position;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Widget("GaugeBar5")->geometry(), gauge) << c.position;
     }
 
     // With random variation the quality demo scatters random pixels instead of blocks.
@@ -359,6 +366,10 @@ TEST_F(OptionHandlersTest, SmallLabelHandlers)
     EXPECT_FALSE(Widget("Label61")->isHidden());
     form.SetChecked("CheckBox19", false);
     EXPECT_TRUE(Widget("Label61")->isHidden());
+
+    engine.LibraryDirty = false;
+    form.optionHandlers().SetSubCells();
+    EXPECT_TRUE(engine.LibraryDirty);
 }
 
 } // namespace

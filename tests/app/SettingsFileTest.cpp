@@ -18,8 +18,8 @@ namespace {
 const char* const kCheckBoxes[] = {
     "CheckBox2",  "CheckBox3",  "CheckBox4",  "CheckBox5",  "CheckBox6",  "CheckBox7",
     "CheckBox8",  "CheckBox9",  "CheckBox13", "CheckBox14", "CheckBox16", "CheckBox20",
-    "CheckBox21", "CheckBox22", "CheckBox23", "CheckBox24", "CheckBox26", "CheckBox28",
-    "CheckBox32", "CheckBox38", "CheckBox39", "CheckBox40",
+    "CheckBox21", "CheckBox22", "CheckBox23", "CheckBox24", "CheckBox26", "CheckBox27",
+    "CheckBox28", "CheckBox32", "CheckBox38", "CheckBox39", "CheckBox40",
 };
 
 // The controls as the window lays them out, before any settings are read.
@@ -97,7 +97,10 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
                                                                       "ManualSplitSize",
                                                                       "MinimumDistance",
                                                                       "AlwaysBlurredBlend",
-                                                                      "ColorAnalysisBlur"}));
+                                                                      "ColorAnalysisBlur",
+                                                                      "Autosave",
+                                                                      "SubCellPrefix Mode",
+                                                                      "SubCellPrefix"}));
     EXPECT_EQ(file.ReadString("Directories", "Logo Path", ""), "/home/u/Logos");
     EXPECT_EQ(file.ReadString("Logo", "Logo File", ""), "mark.png");
     EXPECT_EQ(file.ReadString("Extras", "Mosaic Text", ""), "Made here");
@@ -115,7 +118,7 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
 
     for (const char* name : kCheckBoxes)
         EXPECT_EQ(fresh.Checked(name), saved.Checked(name)) << name;
-    for (const char* name : {"Edit1", "Edit2", "Edit6", "Edit7", "Edit9"})
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit6", "Edit7", "Edit9"})
         EXPECT_EQ(fresh.Text(name), saved.Text(name)) << name;
     EXPECT_EQ(fresh.Text("Edit8"), "250");
     EXPECT_EQ(fresh.Position("RadioGroup1"), 4);
@@ -278,6 +281,18 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedOnce)
     EXPECT_TRUE(controls.Checked("CheckBox26"));
     EXPECT_TRUE(host.visible["pwin"]); // the option still acts in the window
     EXPECT_FALSE(std::filesystem::exists(folder.File("gone")));
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsLeftAloneAndToldOnce)
+{
+    WriteFileText(engine.SettingsFile, "[Settings]\r\nShowText=0\r\n");
+    std::filesystem::permissions(engine.SettingsFile, std::filesystem::perms::owner_read);
+    for (const bool showText : {true, false, true}) {
+        controls.checked["CheckBox8"] = showText;
+        SaveSettings(window, "CheckBox8");
+    }
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to write to " + engine.SettingsFile});
+    EXPECT_EQ(ReadFileText(engine.SettingsFile), "[Settings]\r\nShowText=0\r\n");
 }
 
 TEST_F(SettingsFileTest, ACrLfFileStaysCrLfWithEverythingElseKept)
