@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 
 namespace {
 
@@ -60,6 +62,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     ApplyGaugeRanges();
+    ShowSteppersAsArrows();
     host_ = std::make_unique<QtEngineHost>(*this);
     engine_ = std::make_unique<Engine>(*host_);
     // Until start-up has read the settings, nothing a control does is saved.
@@ -91,6 +94,25 @@ void TForm1::ApplyGaugeRanges()
         gauge->SetMax(gauge->property("max").toInt());
         gauge->SetMin(gauge->property("min").toInt());
         gauge->SetPosition(gauge->property("position").toInt());
+    }
+}
+
+void TForm1::ShowSteppersAsArrows()
+{
+    // A stepper's position only tells a step up from a step down; the value it steps
+    // is shown by the label beside it, so the stepper shows its arrows alone.
+    for (QSpinBox* stepper : findChildren<QSpinBox*>()) {
+        if (!stepper->objectName().startsWith("UpDown"))
+            continue;
+        QStyleOptionSpinBox option;
+        option.initFrom(stepper);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        const int arrows =
+            stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, stepper)
+                .width();
+        if (auto* number = stepper->findChild<QLineEdit*>())
+            number->hide();
+        stepper->setFixedWidth(arrows + 2 * stepper->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth));
     }
 }
 

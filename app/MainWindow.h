@@ -148,6 +148,7 @@ class TForm1 : public QWidget, public ControlAccess {
 
   private:
     void ApplyGaugeRanges();
+    void ShowSteppersAsArrows();
     void SetEngineStartValues();
     void ConnectControls();
     void ConnectSmallServices();

@@ -268,11 +268,10 @@ void QtEngineHost::ShowPicture(std::string_view control, const Bitmap24& picture
         remembered->second = picture;
     if (picture.IsEmpty())
         return;
-    // A button shows the picture as its glyph.
+    // A button shows the picture as its glyph, at the glyph size the form gives it, so
+    // that the button keeps its size.
     if (auto* button = Find<QAbstractButton>(control)) {
-        const QPixmap glyph = QPixmap::fromImage(ToImage(picture));
-        button->setIcon(QIcon(glyph));
-        button->setIconSize(glyph.size());
+        button->setIcon(QIcon(QPixmap::fromImage(ToImage(picture))));
         return;
     }
     if (auto* image = dynamic_cast<TCustomImage32*>(Find<QWidget>(control))) {

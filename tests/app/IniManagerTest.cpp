@@ -235,6 +235,28 @@ TEST_F(IniManagerTest, SavingRefillsTheMainWindowsCombosAndTheTablesBehindThem)
         EXPECT_EQ(form.ItemIndex(combo), 0) << combo;
 }
 
+TEST_F(IniManagerTest, AfterASaveTheLibraryComboStillNamesTheLoadedLibrary)
+{
+    WriteSettings();
+    Start();
+    ASSERT_EQ(form.Text("ComboBox2"), "lib1");
+    QListWidget* libraries = List(manager, "CheckListBox2");
+    for (int i = 0; i < 2; ++i) { // lib3 to the top
+        libraries->setCurrentRow(2 - i);
+        manager.UpSpin(libraries);
+    }
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"lib3", "lib1"}));
+    EXPECT_EQ(form.Text("ComboBox2"), "lib1");
+    EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
+
+    // A library left out of the list is no longer shown as chosen.
+    libraries->item(1)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(form.Items("ComboBox2"), Texts{"lib3"});
+    EXPECT_EQ(form.ItemIndex("ComboBox2"), -1);
+}
+
 TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
 {
     WriteSettings();

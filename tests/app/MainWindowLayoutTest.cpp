@@ -4,6 +4,10 @@
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
 
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+
 #include <gtest/gtest.h>
 
 TEST(MainWindowLayout, EveryPageFitsTheFixedWindow)
@@ -14,6 +18,13 @@ TEST(MainWindowLayout, EveryPageFitsTheFixedWindow)
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     form.show();
     EXPECT_EQ(form.size(), QSize(877, 615));
+    // The steppers' positions only tell up from down: they show their arrows, no number
+    // beside the value labels of their gauges.
+    for (const QSpinBox* stepper : form.findChildren<QSpinBox*>(QRegularExpression("^UpDown"))) {
+        SCOPED_TRACE(stepper->objectName().toStdString());
+        ASSERT_NE(stepper->findChild<QLineEdit*>(), nullptr);
+        EXPECT_TRUE(stepper->findChild<QLineEdit*>()->isHidden());
+    }
 
     auto* pages = form.findChild<QTabWidget*>("PageControl1");
     const std::vector<std::pair<int, QTabWidget*>> inner = {
