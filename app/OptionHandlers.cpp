@@ -131,7 +131,10 @@ void OptionHandlers::Connect()
     Ui::TForm1& ui = *form_.ui;
     // The quality gauge's caption ends where the gauge starts, whichever of its two
     // texts it shows, so the gauge never moves.
-    ui.Label13->setMinimumWidth(ui.Label13->fontMetrics().horizontalAdvance("Randomness"));
+    const QString caption = ui.Label13->text();
+    ui.Label13->setText("Randomness");
+    ui.Label13->setMinimumWidth(ui.Label13->sizeHint().width());
+    ui.Label13->setText(caption);
     ui.Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.GaugeBar5->OnChange = [this](QWidget*) { SetAccuracy(); };
     ui.GaugeBar4->OnChange = [this](QWidget*) { SetVariation(); };

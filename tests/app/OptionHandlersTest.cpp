@@ -82,6 +82,7 @@ TEST_F(OptionHandlersTest, VariationGaugeFollowsItsTableAndShowsRandomAtForty)
     };
     // The caption changes but the quality gauge beside it stays where it is.
     form.show();
+    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
     QCoreApplication::processEvents();
     const QRect gauge = Widget("GaugeBar5")->geometry();
     for (const Case& c : {Case{20, 40, "random", "Randomness"}, Case{1, 1, "none", "Quality"},
