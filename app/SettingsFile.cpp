@@ -249,8 +249,10 @@ int ReadManualSplitSize(SettingsWindow& window, const SettingsValues& values)
     window.controls.SetText("Edit9", std::to_string(kDefaultSplitSize));
     IniFile settings(window.engine.SettingsFile);
     if (!settings.WriteInteger(kSettings, "ManualSplit", 0) ||
-        !settings.WriteInteger(kSettings, "ManualSplitSize", kDefaultSplitSize))
+        !settings.WriteInteger(kSettings, "ManualSplitSize", kDefaultSplitSize)) {
         window.engine.Host().Warning("Unable to write to " + window.engine.SettingsFile);
+        window.writeFailureTold = true;
+    }
     return kDefaultSplitSize;
 }
 

@@ -287,6 +287,8 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsLeftAloneAndToldOnce)
 {
     WriteFileText(engine.SettingsFile, "[Settings]\r\nShowText=0\r\n");
     std::filesystem::permissions(engine.SettingsFile, std::filesystem::perms::owner_read);
+    // Start-up's repair of the missing split size is the first write that fails.
+    ReadSettingsFile(window);
     for (const bool showText : {true, false, true}) {
         controls.checked["CheckBox8"] = showText;
         SaveSettings(window, "CheckBox8");
