@@ -80,10 +80,12 @@ void Engine::SourceAnalyse(bool fromCombo)
     SubPreviewBoxHeight = thumbnail.fittedHeight;
     host_.ShowPicture("Image16", thumbnail.box);
 
+    // Loaded before the divisions are set, so that the first picture's overlap is shown
+    // as well as every later one's.
+    SubPictureLoaded = true;
     InitiateDivisions();
     SetDivisions();
     ApplyMultiFileQorvexing();
-    SubPictureLoaded = true;
 }
 
 void Engine::InitiateDivisions()

@@ -95,6 +95,8 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
     EXPECT_EQ(host.gaugePositions["GaugeBar9"], 20);
     EXPECT_EQ(engine.DivisionsDown, 15);
     EXPECT_EQ(host.labels["Label49"], "Cells: 20 (H) x 15 (V) = 300");
+    // 48 - 1000 div 20 = -2 pixels: a gap of Trunc(-200 / 48) = -4 percent, either way.
+    EXPECT_EQ(host.labels["Label50"], "Overlap: -4 (%H) x -4 (%V)");
     // The path joins both source combos and heads the page's own history.
     EXPECT_EQ(host.options.subPictureFile, path);
     EXPECT_EQ(host.options.sourceFile, path);
