@@ -100,11 +100,17 @@ void Engine::DatabaseRead()
             host_.Warning(message);
         host_.SetComboIndex("ComboBox2", LoadedLibraryIndex);
     };
-    if (listFile.empty())
-        return keepLoaded("");
-    if (!FileExists(listFile))
-        return keepLoaded("The library list " + listFile +
-                          " does not exist.\r\nThe library that was loaded stays in use.");
+    // In single-cell mode the item without a list is the single cell, which is in use.
+    if (listFile.empty()) {
+        if (!SingleCellMode)
+            keepLoaded("");
+        return;
+    }
+    if (!FileExists(listFile)) {
+        keepLoaded("The library list " + listFile +
+                   " does not exist.\r\nThe library that was loaded stays in use.");
+        return;
+    }
     host_.SetStatus(" Loading database...");
     host_.PumpMessages();
 

@@ -306,6 +306,10 @@ TEST_F(SubPictureFixture, SingleCellOnAndOffLeavesTheLibraryComboAsItWas)
     EXPECT_TRUE(engine.SingleCellMode);
     EXPECT_EQ(engine.CellFileNames[0], path);
     EXPECT_EQ(host.options.libraryItem, "Single cell Quorvexing");
+    // Choosing the single cell's item again keeps it: it has no list, and it is in use.
+    engine.DatabaseRead();
+    EXPECT_EQ(host.options.libraryItem, "Single cell Quorvexing");
+    EXPECT_TRUE(engine.SingleCellMode);
 
     host.options.singleCell = false;
     engine.SingleCellMosaic();
