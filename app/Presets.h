@@ -13,7 +13,8 @@ struct PresetWindow;
 /// ComboBox22, "Save" (SpeedButton20) and "Load" (SpeedButton21). Presets are files
 /// "<name>.kvt" in the window's `PresetsFolder`, which is made when a preset or the
 /// backup is written there. The combo's first item "Default settings" stands for
-/// "Default set.kvt"; "Backup set.kvt" receives the options before every load.
+/// "Default set.kvt"; "Backup set.kvt" receives the options before every load but
+/// its own.
 class Presets {
   public:
     explicit Presets(TForm1& form);

@@ -29,8 +29,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -264,7 +264,8 @@ void TForm1::StartOnFirstPictures()
     grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     ui->Label64->setPalette(grey);
 
-    // The blend and accuracy demos are drawn from the source, so they wait for one.
+    // The blend and accuracy handlers run with a source only; without one the accuracy
+    // keeps its start value.
     if (ui->ComboBox1->currentIndex() >= 0) {
         e.LoadPicture();
         optionHandlers().SetBlend();
