@@ -7,7 +7,7 @@
 #include "ProgramVersion.h"
 #include "VersionText.h"
 
-void TForm1::ExtractVersion()
+void MainWindow::ExtractVersion()
 {
     const std::optional<std::string> version = ShortVersion(kProgramFileVersion);
     if (!version)
@@ -17,7 +17,7 @@ void TForm1::ExtractVersion()
         aboutWindow_->ui->Label59->setText(QString::fromStdString("Quorvex " + VersionText));
 }
 
-void TForm1::ShowAbout()
+void MainWindow::ShowAbout()
 {
     ExtractVersion();
     if (aboutWindow_)

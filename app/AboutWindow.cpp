@@ -17,7 +17,7 @@ constexpr const char* kWebPage = "http://www.quorvex.example/";
 
 } // namespace
 
-TForm4::TForm4(TForm1& main) : ui(std::make_unique<Ui::TForm4>()), main_(main)
+AboutWindow::AboutWindow(MainWindow& main) : ui(std::make_unique<Ui::AboutWindow>()), main_(main)
 {
     ui->setupUi(this);
     connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { SetUpdate(); });
@@ -27,9 +27,9 @@ TForm4::TForm4(TForm1& main) : ui(std::make_unique<Ui::TForm4>()), main_(main)
     connect(ui->Label69, &QLabel::linkActivated, this, [this] { ZEQHyperLink(); });
 }
 
-TForm4::~TForm4() = default;
+AboutWindow::~AboutWindow() = default;
 
-void TForm4::FormCreate()
+void AboutWindow::FormCreate()
 {
     const IniFile settings(main_.engine().SettingsFile);
     const UpdateSettings read =
@@ -48,7 +48,7 @@ void TForm4::FormCreate()
     main_.ArmUpdater(*this);
 }
 
-void TForm4::SetUpdate()
+void AboutWindow::SetUpdate()
 {
     IniFile settings(main_.engine().SettingsFile);
     if (!settings.WriteInteger("Settings", "AutomaticUpdate", ui->CheckBox1->isChecked() ? 1 : 0) ||
@@ -56,7 +56,7 @@ void TForm4::SetUpdate()
         main_.host().Warning("Unable to write to " + settings.Path());
 }
 
-void TForm4::UpdateQuorvex()
+void AboutWindow::UpdateQuorvex()
 {
     // Disabled while the check runs, so that a click while it pumps messages cannot
     // start another; afterwards the user may ask again.
@@ -65,12 +65,12 @@ void TForm4::UpdateQuorvex()
     ui->UpdateBtn->setEnabled(true);
 }
 
-void TForm4::ZEQHyperLink()
+void AboutWindow::ZEQHyperLink()
 {
     QDesktopServices::openUrl(QUrl(kWebPage));
 }
 
-int TForm4::TimingIndex() const
+int AboutWindow::TimingIndex() const
 {
     for (int i = 0;; ++i) {
         const auto* button = findChild<QRadioButton*>(QString("RadioGroup1_%1").arg(i));
@@ -81,7 +81,7 @@ int TForm4::TimingIndex() const
     }
 }
 
-void TForm4::SetTimingIndex(int index)
+void AboutWindow::SetTimingIndex(int index)
 {
     if (auto* button = findChild<QRadioButton*>(QString("RadioGroup1_%1").arg(index)))
         button->setChecked(true);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-class TForm1;
+class MainWindow;
 namespace Ui {
-class TForm4;
+class AboutWindow;
 }
 
 /// The About window: the program's version and web address, and on its "Updates"
@@ -16,14 +16,14 @@ class TForm4;
 /// "UpdateInterval" of the settings file), the dates of the last and next checks and
 /// the "Check for update now" button. It lives from start-up to the end of the program;
 /// the main window's clock consults it for the scheduled check.
-class TForm4 : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm4(TForm1& main);
-    ~TForm4() override;
+    explicit AboutWindow(MainWindow& main);
+    ~AboutWindow() override;
 
     /// The widgets of the form, by their names.
-    std::unique_ptr<Ui::TForm4> ui;
+    std::unique_ptr<Ui::AboutWindow> ui;
 
     /// [Extras] "Updated" as start-up read it ("dd-mm-yyyy", empty when missing); the
     /// first update check replaces a missing or unreadable date by yesterday's.
@@ -50,5 +50,5 @@ class TForm4 : public QDialog {
   private:
     void SetTimingIndex(int index);
 
-    TForm1& main_;
+    MainWindow& main_;
 };

@@ -9,7 +9,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-TForm2::TForm2(TForm1& main) : ui(std::make_unique<Ui::TForm2>()), main_(main)
+CellLocatorWindow::CellLocatorWindow(MainWindow& main)
+    : ui(std::make_unique<Ui::CellLocatorWindow>()), main_(main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
@@ -18,9 +19,9 @@ TForm2::TForm2(TForm1& main) : ui(std::make_unique<Ui::TForm2>()), main_(main)
     ui->Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-TForm2::~TForm2() = default;
+CellLocatorWindow::~CellLocatorWindow() = default;
 
-void TForm2::ShowResult(const Bitmap24& result, int width, int height)
+void CellLocatorWindow::ShowResult(const Bitmap24& result, int width, int height)
 {
     marked_.reset();
     ui->Label1->hide();
@@ -37,7 +38,7 @@ void TForm2::ShowResult(const Bitmap24& result, int width, int height)
         show();
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event)
+bool CellLocatorWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->Image1) {
         if (event->type() == QEvent::MouseMove) {
@@ -53,26 +54,27 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm2::MoveMouse(Qt::KeyboardModifiers shift, int x, int y)
+void CellLocatorWindow::MoveMouse(Qt::KeyboardModifiers shift, int x, int y)
 {
     if (!(shift & Qt::ShiftModifier))
         return;
     EngineHost& host = main_.host();
-    host.SetLabel("TForm3.Label2",
+    host.SetLabel(Control::ReplacementPosition,
                   "Position (" + std::to_string(x) + "," + std::to_string(y) + ")");
     if (const auto cell = main_.engine().LocateCell(x, y))
         ShowCell(*cell);
 }
 
-void TForm2::ShowCell(const Engine::CellLocation& cell)
+void CellLocatorWindow::ShowCell(const Engine::CellLocation& cell)
 {
     if (cell.picture == lastShownPicture_)
         return;
-    main_.engine().ShowCellPicture(cell.picture, "TForm3.Image1", "TForm3.Label3");
+    main_.engine().ShowCellPicture(cell.picture, Control::ReplacementOldCell,
+                                   Control::ReplacementOldId);
     lastShownPicture_ = cell.picture;
 }
 
-void TForm2::PossibleReplaces(int x, int y)
+void CellLocatorWindow::PossibleReplaces(int x, int y)
 {
     Engine& engine = main_.engine();
     if (searching_ || engine.EngineBusy)
@@ -81,7 +83,7 @@ void TForm2::PossibleReplaces(int x, int y)
     if (!cell)
         return;
     ShowCell(*cell);
-    main_.host().ShowPicture("TForm3.Image2", Bitmap24(200, 400, kButtonFace));
+    main_.host().ShowPicture(Control::ReplacementSheet, Bitmap24(200, 400, kButtonFace));
     MarkCell(*cell);
     // The search pumps messages: a second click waits until its sheet is drawn.
     searching_ = true;
@@ -89,7 +91,7 @@ void TForm2::PossibleReplaces(int x, int y)
     searching_ = false;
 }
 
-void TForm2::MarkCell(const Engine::CellLocation& cell)
+void CellLocatorWindow::MarkCell(const Engine::CellLocation& cell)
 {
     marked_ = cell;
     const Engine::GridPitch pitch = main_.engine().CellPitch();

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-class TForm1;
+class MainWindow;
 namespace Ui {
-class TForm2;
+class CellLocatorWindow;
 }
 
 /// The cell locator "Edit Multi-Photo Result": shows the result at full size. With
@@ -18,13 +18,13 @@ class TForm2;
 /// in the replacement window; a click marks that cell and draws its replacement
 /// candidates there. Coordinates are result pixels. Widgets carry their documented
 /// names as objectName; `ui` holds them.
-class TForm2 : public QWidget {
+class CellLocatorWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm2(TForm1& main);
-    ~TForm2() override;
+    explicit CellLocatorWindow(MainWindow& main);
+    ~CellLocatorWindow() override;
 
-    std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<Ui::CellLocatorWindow> ui;
 
     /// Shows `result` (a copy) in a window of `width` x `height`, shown if hidden. The
     /// marked cell is forgotten: the picture may come from a new run.
@@ -51,7 +51,7 @@ class TForm2 : public QWidget {
   private:
     void ShowCell(const Engine::CellLocation& cell);
 
-    TForm1& main_;
+    MainWindow& main_;
     std::optional<Engine::CellLocation> marked_;
     int lastShownPicture_ = -1;
     bool searching_ = false;

@@ -16,7 +16,7 @@ constexpr int kSheetColumns = 4, kSheetRows = 8;
 /// Forwards the mouse over the candidate sheet to the window's handlers.
 class SheetMouse : public QObject {
   public:
-    explicit SheetMouse(TForm3& form) : QObject(&form), form_(form) {}
+    explicit SheetMouse(CellReplacementWindow& form) : QObject(&form), form_(form) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -36,42 +36,43 @@ class SheetMouse : public QObject {
     }
 
   private:
-    TForm3& form_;
+    CellReplacementWindow& form_;
 };
 
 } // namespace
 
-TForm3::TForm3(TForm1& main, TForm2& locator)
-    : ui(std::make_unique<Ui::TForm3>()), main_(main), locator_(locator)
+CellReplacementWindow::CellReplacementWindow(MainWindow& main, CellLocatorWindow& locator)
+    : ui(std::make_unique<Ui::CellReplacementWindow>()), main_(main), locator_(locator)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
     move(10, 10);
-    ui->Image2->setMouseTracking(true);
-    ui->Image2->installEventFilter(new SheetMouse(*this));
+    ui->ReplacementSheet->setMouseTracking(true);
+    ui->ReplacementSheet->installEventFilter(new SheetMouse(*this));
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { ReplaceCell(true); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { ReplaceCell(false); });
-    connect(&locator_, &TForm2::MarkedCellChanged, this, &TForm3::EnableReplace);
-    connect(&Timer1, &QTimer::timeout, this, &TForm3::HideOnTimer);
+    connect(&locator_, &CellLocatorWindow::MarkedCellChanged, this,
+            &CellReplacementWindow::EnableReplace);
+    connect(&Timer1, &QTimer::timeout, this, &CellReplacementWindow::HideOnTimer);
     Timer1.start(500);
 }
 
-TForm3::~TForm3() = default;
+CellReplacementWindow::~CellReplacementWindow() = default;
 
-void TForm3::HideOnTimer()
+void CellReplacementWindow::HideOnTimer()
 {
     if (!locator_.isVisible())
         hide();
 }
 
-void TForm3::MoveMouse(int x, int y)
+void CellReplacementWindow::MoveMouse(int x, int y)
 {
     if (x < 0 || y < 0 || x >= kSheetColumns * kTileSide || y >= kSheetRows * kTileSide)
         return;
     candidate_ = x / kTileSide + y / kTileSide * kSheetColumns + 1;
 }
 
-void TForm3::ShowReplacement()
+void CellReplacementWindow::ShowReplacement()
 {
     if (candidate_ < 1)
         return;
@@ -79,12 +80,12 @@ void TForm3::ShowReplacement()
     const int picture = engine.CandidateIndices[std::size_t(candidate_)];
     if (picture < 1 || picture > engine.LibraryCount)
         return;
-    engine.ShowCellPicture(picture, "TForm3.Image3", "TForm3.Label5");
+    engine.ShowCellPicture(picture, Control::ReplacementNewCell, Control::ReplacementNewId);
     replacement_ = picture;
     EnableReplace();
 }
 
-void TForm3::ReplaceCell(bool everyCell)
+void CellReplacementWindow::ReplaceCell(bool everyCell)
 {
     const auto& marked = locator_.MarkedCell();
     if (replacing_ || !marked || replacement_ == 0)
@@ -101,7 +102,7 @@ void TForm3::ReplaceCell(bool everyCell)
     EnableReplace();
 }
 
-void TForm3::EnableReplace()
+void CellReplacementWindow::EnableReplace()
 {
     const bool ready = !replacing_ && locator_.MarkedCell() && replacement_ != 0;
     ui->BitBtn1->setEnabled(ready);

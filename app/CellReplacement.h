@@ -6,10 +6,10 @@
 
 #include <memory>
 
-class TForm1;
-class TForm2;
+class MainWindow;
+class CellLocatorWindow;
 namespace Ui {
-class TForm3;
+class CellReplacementWindow;
 }
 
 /// The cell replacement window "Edit Information": the marked cell's picture ("< Old"),
@@ -17,13 +17,13 @@ class TForm3;
 /// buttons, which stay disabled until a cell is marked and a candidate chosen. It hides
 /// itself once the locator is closed. Widgets carry their documented names as
 /// objectName; `ui` holds them.
-class TForm3 : public QWidget {
+class CellReplacementWindow : public QWidget {
     Q_OBJECT
   public:
-    TForm3(TForm1& main, TForm2& locator);
-    ~TForm3() override;
+    CellReplacementWindow(MainWindow& main, CellLocatorWindow& locator);
+    ~CellReplacementWindow() override;
 
-    std::unique_ptr<Ui::TForm3> ui;
+    std::unique_ptr<Ui::CellReplacementWindow> ui;
     /// Every 500 ms: `HideOnTimer`.
     QTimer Timer1;
 
@@ -45,8 +45,8 @@ class TForm3 : public QWidget {
   private:
     void EnableReplace();
 
-    TForm1& main_;
-    TForm2& locator_;
+    MainWindow& main_;
+    CellLocatorWindow& locator_;
     int candidate_ = 0;
     int replacement_ = 0;
     bool replacing_ = false;

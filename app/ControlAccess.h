@@ -2,13 +2,14 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "Controls.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 /// The main window's controls as the settings and preset files see them: values read
-/// and set by objectName ("CheckBox10", "GaugeBar5", "Edit7"). The main window
+/// and set by objectName (`RandomBuild`, `Quality`, `ColorizeAmount`). The main window
 /// implements it over its widgets; tests use a map.
 ///
 /// Setting a check box's state, a radio button or a gauge's position runs that
@@ -19,21 +20,21 @@ class ControlAccess {
   public:
     virtual ~ControlAccess() = default;
 
-    virtual bool Checked(std::string_view name) const = 0;
-    virtual void SetChecked(std::string_view name, bool checked) = 0;
+    virtual bool Checked(Control control) const = 0;
+    virtual void SetChecked(Control control, bool checked) = 0;
     /// Gauge positions; radio groups' item index.
-    virtual int Position(std::string_view name) const = 0;
-    virtual void SetPosition(std::string_view name, int position) = 0;
+    virtual int Position(Control control) const = 0;
+    virtual void SetPosition(Control control, int position) = 0;
     /// Combo and list boxes: the selected item, -1 when none.
-    virtual int ItemIndex(std::string_view name) const = 0;
-    virtual void SetItemIndex(std::string_view name, int index) = 0;
+    virtual int ItemIndex(Control control) const = 0;
+    virtual void SetItemIndex(Control control, int index) = 0;
     /// Edit boxes, labels and combo boxes: the text shown.
-    virtual std::string Text(std::string_view name) const = 0;
-    virtual void SetText(std::string_view name, std::string_view text) = 0;
+    virtual std::string Text(Control control) const = 0;
+    virtual void SetText(Control control, std::string_view text) = 0;
     /// Combo and list boxes: their items.
-    virtual std::vector<std::string> Items(std::string_view name) const = 0;
-    virtual void SetItems(std::string_view name, const std::vector<std::string>& items) = 0;
-    /// Panels and shapes: the fill colour ("Gauge", the progress bar). Controls that
+    virtual std::vector<std::string> Items(Control control) const = 0;
+    virtual void SetItems(Control control, const std::vector<std::string>& items) = 0;
+    /// Panels and shapes: the fill colour (`Gauge`, the progress bar). Controls that
     /// have no colour of their own ignore it.
-    virtual void SetColour(std::string_view /*name*/, Rgb8 /*colour*/) {}
+    virtual void SetColour(Control /*control*/, Rgb8 /*colour*/) {}
 };

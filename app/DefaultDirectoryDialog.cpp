@@ -4,7 +4,8 @@
 
 #include "FolderBrowser.h"
 
-TForm8::TForm8(QWidget* mainWindow) : ui(std::make_unique<Ui::TForm8>()), mainWindow_(mainWindow)
+DefaultDirectoryDialog::DefaultDirectoryDialog(QWidget* mainWindow)
+    : ui(std::make_unique<Ui::DefaultDirectoryDialog>()), mainWindow_(mainWindow)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -16,9 +17,10 @@ TForm8::TForm8(QWidget* mainWindow) : ui(std::make_unique<Ui::TForm8>()), mainWi
     connect(ui->Button2, &QAbstractButton::clicked, this, [this] { CancelDir(); });
 }
 
-TForm8::~TForm8() = default;
+DefaultDirectoryDialog::~DefaultDirectoryDialog() = default;
 
-void TForm8::Open(const std::string& caption, const std::string& folder, AcceptFolder accept)
+void DefaultDirectoryDialog::Open(const std::string& caption, const std::string& folder,
+                                  AcceptFolder accept)
 {
     accept_ = std::move(accept);
     setWindowTitle(QString::fromStdString(caption));
@@ -31,23 +33,23 @@ void TForm8::Open(const std::string& caption, const std::string& folder, AcceptF
     raise();
 }
 
-std::string TForm8::ChosenFolder() const
+std::string DefaultDirectoryDialog::ChosenFolder() const
 {
     return browser_->Folder();
 }
 
-void TForm8::ChooseDir()
+void DefaultDirectoryDialog::ChooseDir()
 {
     ui->Edit1->setText(QString::fromStdString(ChosenFolder()));
 }
 
-void TForm8::AcceptDir()
+void DefaultDirectoryDialog::AcceptDir()
 {
     if (!accept_ || accept_(ChosenFolder()))
         hide();
 }
 
-void TForm8::CancelDir()
+void DefaultDirectoryDialog::CancelDir()
 {
     hide();
 }

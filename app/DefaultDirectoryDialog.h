@@ -9,24 +9,24 @@
 
 class FolderBrowser;
 namespace Ui {
-class TForm8;
+class DefaultDirectoryDialog;
 }
 
 /// "Default Directory Selection": a folder tree in which the user picks a folder for
 /// the library manager. It stays on top, is shown and hidden (never modal) and is
 /// centred on the main window each time it opens. Widgets carry their documented names.
-class TForm8 : public QDialog {
+class DefaultDirectoryDialog : public QDialog {
     Q_OBJECT
   public:
     /// What "Accept" does with the chosen folder; the window hides when it returns true.
     using AcceptFolder = std::function<bool(const std::string& folder)>;
 
     /// The window, centred on `mainWindow` (may be null) when it opens.
-    explicit TForm8(QWidget* mainWindow = nullptr);
-    ~TForm8() override;
+    explicit DefaultDirectoryDialog(QWidget* mainWindow = nullptr);
+    ~DefaultDirectoryDialog() override;
 
     /// The widgets of the window, by their names.
-    std::unique_ptr<Ui::TForm8> ui;
+    std::unique_ptr<Ui::DefaultDirectoryDialog> ui;
 
     /// Shows the window captioned `caption` with the tree on `folder` (a folder that does
     /// not exist leaves the tree where it was); "Accept" will run `accept`.

@@ -92,7 +92,8 @@ std::string FactorString(const QTreeWidgetItem& item)
 
 } // namespace
 
-TForm6::TForm6(TForm1& main) : ui(std::make_unique<Ui::TForm6>()), main_(main)
+IniManagerWindow::IniManagerWindow(MainWindow& main)
+    : ui(std::make_unique<Ui::IniManagerWindow>()), main_(main)
 {
     ui->setupUi(this);
     masks = std::make_unique<MaskEditor>(*ui, main, *this);
@@ -109,9 +110,9 @@ TForm6::TForm6(TForm1& main) : ui(std::make_unique<Ui::TForm6>()), main_(main)
     libraries_ = new IniManagerLibraries(*this, main);
 }
 
-TForm6::~TForm6() = default;
+IniManagerWindow::~IniManagerWindow() = default;
 
-void TForm6::Connect()
+void IniManagerWindow::Connect()
 {
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, [this] { FormInitiate(); });
     connect(ui->SpeedButton2, &QAbstractButton::clicked, this, [this] { SaveToFile(); });
@@ -130,7 +131,7 @@ void TForm6::Connect()
     connect(ui->CheckListBox4, &QListWidget::itemClicked, this, [this] { CountEntries(); });
 }
 
-void TForm6::FormInitiate()
+void IniManagerWindow::FormInitiate()
 {
     Engine& e = main_.engine();
     WorkingFolder = main_.StartFolder;
@@ -157,7 +158,7 @@ void TForm6::FormInitiate()
         main_.host().Warning(warnings);
 }
 
-void TForm6::EmptyLists()
+void IniManagerWindow::EmptyLists()
 {
     for (QTreeWidget* view : {ui->ListView1, ui->ListView2, ui->ListView3, ui->ListView4})
         view->clear();
@@ -171,7 +172,7 @@ void TForm6::EmptyLists()
     ui->SpeedButton15->hide();
 }
 
-void TForm6::LoadDefaultFolders(const IniFile& settings)
+void IniManagerWindow::LoadDefaultFolders(const IniFile& settings)
 {
     main_.SourceFolder = settings.ReadString("Directories", "Source Path", "");
     main_.engine().ResultFolder = settings.ReadString("Directories", "Result Path", "");
@@ -181,7 +182,7 @@ void TForm6::LoadDefaultFolders(const IniFile& settings)
         ui->ListBox1->addItem(Q(*folder));
 }
 
-void TForm6::LoadLibraries(const ListEntries& file)
+void IniManagerWindow::LoadLibraries(const ListEntries& file)
 {
     Engine& e = main_.engine();
     e.LibraryListCount = int(file.entries.size());
@@ -200,7 +201,7 @@ void TForm6::LoadLibraries(const ListEntries& file)
     ShowTotal();
 }
 
-void TForm6::LoadMaskLists(const IniFile& settings, std::string& warnings)
+void IniManagerWindow::LoadMaskLists(const IniFile& settings, std::string& warnings)
 {
     for (const auto& [list, view] : MaskViews()) {
         const ListSection& section = MaskListSection(list);
@@ -225,7 +226,7 @@ void TForm6::LoadMaskLists(const IniFile& settings, std::string& warnings)
     }
 }
 
-std::array<TForm6::MaskView, 4> TForm6::MaskViews() const
+std::array<IniManagerWindow::MaskView, 4> IniManagerWindow::MaskViews() const
 {
     return {{{MaskList::AlphaMasks, ui->ListView1},
              {MaskList::Overlays, ui->ListView2},
@@ -233,7 +234,7 @@ std::array<TForm6::MaskView, 4> TForm6::MaskViews() const
              {MaskList::Overlays32, ui->ListView4}}};
 }
 
-bool TForm6::SaveToFile()
+bool IniManagerWindow::SaveToFile()
 {
     const std::string& file = main_.engine().SettingsFile;
     IniFile settings(file);
@@ -251,7 +252,7 @@ bool TForm6::SaveToFile()
     return true;
 }
 
-std::string TForm6::SaveLists(IniFile& settings)
+std::string IniManagerWindow::SaveLists(IniFile& settings)
 {
     Engine& e = main_.engine();
     for (const auto& [key, value] : {std::pair{"Source Path", &main_.SourceFolder},
@@ -284,12 +285,12 @@ std::string TForm6::SaveLists(IniFile& settings)
     return {};
 }
 
-void TForm6::ReloadIniFile()
+void IniManagerWindow::ReloadIniFile()
 {
     FillListCombos(main_.engine(), main_);
 }
 
-void TForm6::UpSpin(QListWidget* list)
+void IniManagerWindow::UpSpin(QListWidget* list)
 {
     const int row = list->currentRow();
     if (row > 0 && list->currentItem()->isSelected()) {
@@ -299,7 +300,7 @@ void TForm6::UpSpin(QListWidget* list)
     list->setFocus();
 }
 
-void TForm6::DownSpin(QListWidget* list)
+void IniManagerWindow::DownSpin(QListWidget* list)
 {
     const int row = list->currentRow();
     if (row >= 0 && row < list->count() - 1 && list->currentItem()->isSelected()) {
@@ -309,13 +310,13 @@ void TForm6::DownSpin(QListWidget* list)
     list->setFocus();
 }
 
-void TForm6::CheckUnCheck(bool check)
+void IniManagerWindow::CheckUnCheck(bool check)
 {
     for (int row = 0; row < ui->CheckListBox4->count(); ++row)
         ui->CheckListBox4->item(row)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
 }
 
-void TForm6::CountEntries()
+void IniManagerWindow::CountEntries()
 {
     PictureTotal = 0;
     for (int row = 0; row < ui->CheckListBox4->count(); ++row)
@@ -324,7 +325,7 @@ void TForm6::CountEntries()
     ShowTotal();
 }
 
-void TForm6::ShowTotal()
+void IniManagerWindow::ShowTotal()
 {
     ui->Label24->setText(QString::number(PictureTotal));
 }

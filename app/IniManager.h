@@ -15,12 +15,12 @@
 
 class IniFile;
 class IniManagerLibraries;
-class TForm1;
+class MainWindow;
 class QListWidget;
 class QTreeWidget;
 struct ListEntries;
 namespace Ui {
-class TForm6;
+class IniManagerWindow;
 }
 
 /// The item data role under which the manager's list items keep the settings-file value
@@ -33,15 +33,15 @@ inline constexpr int kEntryValueRole = Qt::UserRole;
 /// saves back in one step. An unchecked entry is dropped by the next save; a load
 /// checks an entry exactly when the file it names exists. Widgets carry their
 /// documented names as objectName and are reachable through `ui`.
-class TForm6 : public QDialog {
+class IniManagerWindow : public QDialog {
     Q_OBJECT
   public:
     /// The manager of `main`'s settings file, folders and list combos.
-    explicit TForm6(TForm1& main);
-    ~TForm6() override;
+    explicit IniManagerWindow(MainWindow& main);
+    ~IniManagerWindow() override;
 
     /// The widgets of the window, by their names.
-    std::unique_ptr<Ui::TForm6> ui;
+    std::unique_ptr<Ui::IniManagerWindow> ui;
     /// The "Masks" page: adding masks, the mask editor, the factors it applies.
     std::unique_ptr<MaskEditor> masks;
     /// The previews of the source and library pictures.
@@ -101,6 +101,6 @@ class TForm6 : public QDialog {
     std::string SaveLists(IniFile& settings);
     void ShowTotal();
 
-    TForm1& main_;
+    MainWindow& main_;
     IniManagerLibraries* libraries_ = nullptr;
 };

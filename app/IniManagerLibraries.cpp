@@ -89,7 +89,7 @@ bool IsWritableFolder(const std::string& folder)
 
 } // namespace
 
-IniManagerLibraries::IniManagerLibraries(TForm6& manager, TForm1& main)
+IniManagerLibraries::IniManagerLibraries(IniManagerWindow& manager, MainWindow& main)
     : QObject(&manager), manager_(manager), main_(main), popupMenu1_(new QMenu(&manager))
 {
     popupMenu1_->setObjectName("PopupMenu1");
@@ -98,7 +98,7 @@ IniManagerLibraries::IniManagerLibraries(TForm6& manager, TForm1& main)
 
 void IniManagerLibraries::Connect()
 {
-    Ui::TForm6& ui = *manager_.ui;
+    Ui::IniManagerWindow& ui = *manager_.ui;
     connect(ui.CheckListBox2, &QListWidget::itemClicked, this, [this] { ShowLib(); });
     for (QAbstractButton* check : {ui.SpeedButton11, ui.SpeedButton12})
         connect(check, &QAbstractButton::clicked, this, [this] { CheckLib(); });
@@ -126,7 +126,7 @@ std::string IniManagerLibraries::LibraryFile(const std::string& listName) const
 
 void IniManagerLibraries::ShowLib()
 {
-    Ui::TForm6& ui = *manager_.ui;
+    Ui::IniManagerWindow& ui = *manager_.ui;
     const QListWidgetItem* item = SelectedItem(*ui.CheckListBox2);
     if (!item)
         return;
@@ -139,7 +139,7 @@ void IniManagerLibraries::ShowLib()
 
 void IniManagerLibraries::CheckLib()
 {
-    Ui::TForm6& ui = *manager_.ui;
+    Ui::IniManagerWindow& ui = *manager_.ui;
     ui.PageControl1->setCurrentIndex(kLibraryPage);
     if (ui.CheckListBox2->count() == 0) {
         main_.host().Warning("No library is registered.");
@@ -200,7 +200,7 @@ void IniManagerLibraries::RepairLibrary()
 {
     if (examined_.empty())
         return;
-    Ui::TForm6& ui = *manager_.ui;
+    Ui::IniManagerWindow& ui = *manager_.ui;
     if (const std::string error = WriteLibraryList(LibraryFile(examined_), ItemTexts(*ui.ListBox4));
         !error.empty()) {
         main_.host().Warning("Error: Quorvex could not replace the library file. Please check "
@@ -278,7 +278,7 @@ bool IniManagerLibraries::CollectCombined(std::vector<std::string>& pictures)
 
 void IniManagerLibraries::RegisterCombined(const std::string& listName, int pictures)
 {
-    Ui::TForm6& ui = *manager_.ui;
+    Ui::IniManagerWindow& ui = *manager_.ui;
     for (QListWidget* list : {ui.CheckListBox2, ui.CheckListBox4}) {
         auto* item = new QListWidgetItem(Q(listName), list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -298,7 +298,7 @@ void IniManagerLibraries::RegisterCombined(const std::string& listName, int pict
 void IniManagerLibraries::NewLibraryName()
 {
     const QListWidgetItem* item = SelectedItem(*manager_.ui->CheckListBox2);
-    auto* dialog = ProgramWindow<TForm9>();
+    auto* dialog = ProgramWindow<LibraryRenameDialog>();
     if (!item || !dialog)
         return;
     const std::string listName = item->text().toStdString();
@@ -361,17 +361,17 @@ void IniManagerLibraries::RenameInWindows(const std::string& oldName, const std:
 {
     const std::string oldList = oldName + kListExtension, newList = newName + kListExtension;
     Engine& e = main_.engine();
-    std::vector<std::string> combo = main_.Items("ComboBox2");
-    const int chosen = main_.ItemIndex("ComboBox2");
+    std::vector<std::string> combo = main_.Items(Control::Library);
+    const int chosen = main_.ItemIndex(Control::Library);
     for (std::size_t i = 0; i < combo.size() && i < e.LibraryPathTable.size(); ++i)
         if (combo[i] == oldName) {
             combo[i] = newName;
             e.LibraryPathTable[i] = LibraryFile(newList);
         }
-    main_.SetItems("ComboBox2", combo);
-    main_.SetItemIndex("ComboBox2", chosen);
+    main_.SetItems(Control::Library, combo);
+    main_.SetItemIndex(Control::Library, chosen);
 
-    Ui::TForm6& ui = *manager_.ui;
+    Ui::IniManagerWindow& ui = *manager_.ui;
     // The combine page follows too, so that it never offers a file that is gone.
     RenameEntries(*ui.CheckListBox2, oldList, newList);
     RenameEntries(*ui.CheckListBox4, oldList, newList);
@@ -382,7 +382,7 @@ void IniManagerLibraries::RenameInWindows(const std::string& oldName, const std:
 
 void IniManagerLibraries::ChangeDefaultLocation(DefaultFolder folder)
 {
-    auto* dialog = ProgramWindow<TForm8>();
+    auto* dialog = ProgramWindow<DefaultDirectoryDialog>();
     if (!dialog)
         return;
     constexpr const char* kCaptions[] = {

@@ -7,8 +7,8 @@
 #include <vector>
 
 class QMenu;
-class TForm1;
-class TForm6;
+class MainWindow;
+class IniManagerWindow;
 
 /// The default folders of the manager's "File locations" page, by their row in ListBox1.
 enum class DefaultFolder { Sources = 0, Results = 1, Logos = 2 };
@@ -24,7 +24,7 @@ enum class DefaultFolder { Sources = 0, Results = 1, Logos = 2 };
 class IniManagerLibraries : public QObject {
     Q_OBJECT
   public:
-    IniManagerLibraries(TForm6& manager, TForm1& main);
+    IniManagerLibraries(IniManagerWindow& manager, MainWindow& main);
 
     /// Shows the library selected in CheckListBox2 on the "Library" page (its title and
     /// Label11); with no selection nothing happens.
@@ -77,8 +77,8 @@ class IniManagerLibraries : public QObject {
     void RenameInWindows(const std::string& oldName, const std::string& newName);
     std::string& FolderString(DefaultFolder folder);
 
-    TForm6& manager_;
-    TForm1& main_;
+    IniManagerWindow& manager_;
+    MainWindow& main_;
     QMenu* popupMenu1_;
     /// The list file name ("<name>.lst") of the library that the last check examined;
     /// empty when none was.

@@ -113,7 +113,7 @@ std::string LowerCase(std::string text)
 
 } // namespace
 
-MaskEditor::MaskEditor(Ui::TForm6& ui, TForm1& main, QWidget& window)
+MaskEditor::MaskEditor(Ui::IniManagerWindow& ui, MainWindow& main, QWidget& window)
     : ui_(ui), main_(main), window_(window)
 {
     for (TImage32* view : {ui_.Img32_over, ui_.Img32_alfa, ui_.Img32_small})
@@ -159,7 +159,7 @@ int MaskEditor::ComboPosition(MaskList list, int row) const
     int occurrence = 0;
     for (int earlier = 0; earlier < row; ++earlier)
         occurrence += view->topLevelItem(earlier)->text(0).toStdString() == name;
-    return NthItemNamed(main_.Items(MaskComboName(list)), name, occurrence);
+    return NthItemNamed(main_.Items(MaskComboControl(list)), name, occurrence);
 }
 
 void MaskEditor::StoreAt(MaskList list, int position, const std::array<float, 4>& factors)
@@ -184,7 +184,7 @@ std::optional<std::array<float, 4>> MaskEditor::ReadMaskFactors(const IniFile& s
         kind);
     if (!factors)
         return std::nullopt;
-    const std::vector<std::string> items = main_.Items(MaskComboName(kind));
+    const std::vector<std::string> items = main_.Items(MaskComboControl(kind));
     const std::string name = entryName(index);
     int occurrence = 0;
     // Counting earlier entries reads the file again for each; only a repeated name needs it.
@@ -222,7 +222,8 @@ bool MaskEditor::AddMaskFile(MaskList list, const std::string& path)
     item->setCheckState(0, Qt::Checked);
     for (int f = 0; f < FactorCount(list); ++f)
         item->setText(f + 1, Q(MaskFactorsText(std::span(&kNewMaskFactors[std::size_t(f)], 1))));
-    if (auto* combo = main_.findChild<QComboBox*>(Q(std::string(MaskComboName(list)))))
+    if (auto* combo =
+            main_.findChild<QComboBox*>(Q(std::string(ObjectName(MaskComboControl(list))))))
         combo->addItem(Q(name));
     StoreAt(list, ComboPosition(list, view->indexOfTopLevelItem(item)), kNewMaskFactors);
     view->setFocus();
@@ -236,7 +237,7 @@ std::string MaskEditor::RefusalToAdd(MaskList list, const std::string& path) con
     const std::string name = ShownName(path);
     const int capacity = MaskListSection(list).capacity;
     if (View(list)->topLevelItemCount() >= capacity ||
-        int(main_.Items(MaskComboName(list)).size()) > capacity)
+        int(main_.Items(MaskComboControl(list)).size()) > capacity)
         return "The " + ListCaption(list) + " list holds at most " + std::to_string(capacity) +
                " masks; " + Quoted(name) + " was not added.";
     if (IsBadName(name))
@@ -367,11 +368,11 @@ bool MaskEditor::UpdateAlphaMasks()
 void MaskEditor::CopySplitOverlayFactor(int position, float f1)
 {
     // The chosen 32-bit overlay is drawn through the entries of its split files.
-    if (position < 1 || main_.ItemIndex("ComboBox18") != position)
+    if (position < 1 || main_.ItemIndex(Control::Overlay32) != position)
         return;
     Engine::MaskFactors& tables = main_.engine().MaskFactorTables;
-    const int mask = NthItemNamed(main_.Items("ComboBox13"), kSplitMaskName, 0);
-    const int overlay = NthItemNamed(main_.Items("ComboBox16"), kSplitOverlayName, 0);
+    const int mask = NthItemNamed(main_.Items(Control::AlphaMask), kSplitMaskName, 0);
+    const int overlay = NthItemNamed(main_.Items(Control::Overlay), kSplitOverlayName, 0);
     if (mask >= 1)
         tables.alphaMask[0][std::size_t(mask)] = f1;
     if (overlay >= 1)

@@ -12,9 +12,9 @@
 
 class IniFile;
 class QTreeWidget;
-class TForm1;
+class MainWindow;
 namespace Ui {
-class TForm6;
+class IniManagerWindow;
 }
 
 /// The library manager's "Masks" page: adding a mask to one of the four lists, the
@@ -28,7 +28,7 @@ class TForm6;
 /// entry. The page's lists reach the settings file with the manager's next save.
 class MaskEditor : public QObject {
   public:
-    MaskEditor(Ui::TForm6& ui, TForm1& main, QWidget& window);
+    MaskEditor(Ui::IniManagerWindow& ui, MainWindow& main, QWidget& window);
 
     /// The add buttons: asks for a picture in the masks folder, then `AddMaskFile`.
     void AddMask(MaskList list);
@@ -87,7 +87,7 @@ class MaskEditor : public QObject {
     void Show32BitPictures(const std::string& path);
     void Forget();
 
-    Ui::TForm6& ui_;
-    TForm1& main_;
+    Ui::IniManagerWindow& ui_;
+    MainWindow& main_;
     QWidget& window_;
 };

@@ -42,7 +42,7 @@ void ShowFittedPicture(QLabel& label, const Bitmap24& picture, bool enlarge)
         label.setPixmap(PixmapOf(FitThumbnail(picture, box.width(), box.height()).box));
 }
 
-ManagerPreviews::ManagerPreviews(Ui::TForm6& ui)
+ManagerPreviews::ManagerPreviews(Ui::IniManagerWindow& ui)
     : Image1(ui.Image1), Label10(ui.Label10), Image7(ui.Image7), Label18(ui.Label18),
       Label19(ui.Label19)
 {

@@ -10,7 +10,7 @@ struct PictureLoad;
 class QLabel;
 class QListWidget;
 namespace Ui {
-class TForm6;
+class IniManagerWindow;
 }
 
 /// Shows `picture` in `label`, fitted into the label's box with its proportions kept
@@ -29,7 +29,7 @@ std::string LoadProblem(const PictureLoad& load, const std::string& path);
 /// `Label19`).
 class ManagerPreviews : public QObject {
   public:
-    explicit ManagerPreviews(Ui::TForm6& ui);
+    explicit ManagerPreviews(Ui::IniManagerWindow& ui);
 
     /// Shows the selected entry of `sender` (CheckListBox1, CheckListBox3 or ListBox4).
     /// A history entry whose file is missing changes nothing. A library picture is

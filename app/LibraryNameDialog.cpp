@@ -8,7 +8,8 @@
 #include "MainWindow.h"
 #include "QtEngineHost.h"
 
-TForm5::TForm5(TForm1& main) : ui(std::make_unique<Ui::TForm5>()), main_(main)
+LibraryNameDialog::LibraryNameDialog(MainWindow& main)
+    : ui(std::make_unique<Ui::LibraryNameDialog>()), main_(main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -19,9 +20,9 @@ TForm5::TForm5(TForm1& main) : ui(std::make_unique<Ui::TForm5>()), main_(main)
     main_.libraryTab().SetNameDialog(this);
 }
 
-TForm5::~TForm5() = default;
+LibraryNameDialog::~LibraryNameDialog() = default;
 
-void TForm5::ShowEmpty()
+void LibraryNameDialog::ShowEmpty()
 {
     ui->Edit17->clear();
     move(main_.frameGeometry().center() - rect().center());
@@ -31,17 +32,17 @@ void TForm5::ShowEmpty()
     ui->Edit17->setFocus();
 }
 
-std::string TForm5::LibraryName() const
+std::string LibraryNameDialog::LibraryName() const
 {
     return ui->Edit17->text().toStdString();
 }
 
-void TForm5::SetLibraryName(const std::string& name)
+void LibraryNameDialog::SetLibraryName(const std::string& name)
 {
     ui->Edit17->setText(QString::fromStdString(name));
 }
 
-void TForm5::Lib_SaveLibrary()
+void LibraryNameDialog::Lib_SaveLibrary()
 {
     if (ui->Edit17->text().isEmpty()) {
         main_.host().Warning("No name chosen");
@@ -53,7 +54,7 @@ void TForm5::Lib_SaveLibrary()
     engine.SaveLibrary();
 }
 
-void TForm5::Lib_CancelAction()
+void LibraryNameDialog::Lib_CancelAction()
 {
     hide();
 }

@@ -6,22 +6,22 @@
 #include <memory>
 #include <string>
 
-class TForm1;
+class MainWindow;
 namespace Ui {
-class TForm5;
+class LibraryNameDialog;
 }
 
 /// The "Library Name" window: asks for the name of the library that the library tab
 /// has collected, then saves it from the folder chosen on the tab. It stays on top,
 /// centred on the main window, and registers itself with the main window's library tab.
-class TForm5 : public QDialog {
+class LibraryNameDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm5(TForm1& main);
-    ~TForm5() override;
+    explicit LibraryNameDialog(MainWindow& main);
+    ~LibraryNameDialog() override;
 
     /// The widgets of the window, by their names.
-    std::unique_ptr<Ui::TForm5> ui;
+    std::unique_ptr<Ui::LibraryNameDialog> ui;
 
     /// Shows the window over the main window with an empty name that has the focus.
     void ShowEmpty();
@@ -36,5 +36,5 @@ class TForm5 : public QDialog {
     void Lib_CancelAction();
 
   private:
-    TForm1& main_;
+    MainWindow& main_;
 };

@@ -2,16 +2,16 @@
 #include "LibraryRenameDialog.h"
 #include "ui_LibraryRenameDialog.h"
 
-TForm9::TForm9() : ui(std::make_unique<Ui::TForm9>())
+LibraryRenameDialog::LibraryRenameDialog() : ui(std::make_unique<Ui::LibraryRenameDialog>())
 {
     ui->setupUi(this);
     connect(ui->BitBtn1, &QAbstractButton::clicked, this, [this] { Accept(); });
     connect(ui->BitBtn2, &QAbstractButton::clicked, this, [this] { Cancel(); });
 }
 
-TForm9::~TForm9() = default;
+LibraryRenameDialog::~LibraryRenameDialog() = default;
 
-void TForm9::Open(const std::string& oldName, RenameLibrary rename)
+void LibraryRenameDialog::Open(const std::string& oldName, RenameLibrary rename)
 {
     rename_ = std::move(rename);
     ui->Edit1->setText(QString::fromStdString(oldName));
@@ -20,13 +20,13 @@ void TForm9::Open(const std::string& oldName, RenameLibrary rename)
     ui->Edit2->setFocus();
 }
 
-void TForm9::Accept()
+void LibraryRenameDialog::Accept()
 {
     if (!rename_ || rename_(ui->Edit1->text().toStdString(), ui->Edit2->text().toStdString()))
         hide();
 }
 
-void TForm9::Cancel()
+void LibraryRenameDialog::Cancel()
 {
     ui->Edit2->clear();
     hide();

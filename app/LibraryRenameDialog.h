@@ -8,12 +8,12 @@
 #include <string>
 
 namespace Ui {
-class TForm9;
+class LibraryRenameDialog;
 }
 
 /// "Library Rename": asks the library manager's user for a library's new name. It is
 /// shown and hidden, never modal. Widgets carry their documented names.
-class TForm9 : public QDialog {
+class LibraryRenameDialog : public QDialog {
     Q_OBJECT
   public:
     /// What "Save" does with the old and the new name; the window hides when it
@@ -21,11 +21,11 @@ class TForm9 : public QDialog {
     using RenameLibrary =
         std::function<bool(const std::string& oldName, const std::string& newName)>;
 
-    TForm9();
-    ~TForm9() override;
+    LibraryRenameDialog();
+    ~LibraryRenameDialog() override;
 
     /// The widgets of the window, by their names.
-    std::unique_ptr<Ui::TForm9> ui;
+    std::unique_ptr<Ui::LibraryRenameDialog> ui;
 
     /// Shows the window with `oldName` in Edit1 and gives Edit2 the focus; "Save" will
     /// run `rename`.

@@ -11,19 +11,19 @@
 
 #include <QScreen>
 
-LibraryTab::LibraryTab(TForm1& form) : QObject(&form), form_(form) {}
+LibraryTab::LibraryTab(MainWindow& form) : QObject(&form), form_(form) {}
 
 void LibraryTab::Connect()
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     Engine& e = form_.engine();
     connect(&form_.folderBrowser(), &FolderBrowser::FolderChanged, this,
             [&e] { e.CountBitmapFiles(); });
-    connect(ui.CheckBox31, &QCheckBox::toggled, this, [&e] { e.CountBitmapFiles(); });
-    connect(ui.ComboBox8, &QComboBox::currentIndexChanged, this, [&e] { e.CountBitmapFiles(); });
-    connect(ui.CheckBox17, &QCheckBox::toggled, this, [&e] { e.ApplyMultiFileQorvexing(); });
-    connect(ui.BitBtn10, &QPushButton::clicked, this, [&e] { e.AnalyseDirectory(); });
-    connect(ui.BitBtn4, &QPushButton::clicked, this, [this] { AddLibrary(); });
+    connect(ui.IncludeSubfolders, &QCheckBox::toggled, this, [&e] { e.CountBitmapFiles(); });
+    connect(ui.CellsPerFile, &QComboBox::currentIndexChanged, this, [&e] { e.CountBitmapFiles(); });
+    connect(ui.MultiFile, &QCheckBox::toggled, this, [&e] { e.ApplyMultiFileQorvexing(); });
+    connect(ui.AnalyzeDir, &QPushButton::clicked, this, [&e] { e.AnalyseDirectory(); });
+    connect(ui.AddLibrary, &QPushButton::clicked, this, [this] { AddLibrary(); });
 }
 
 void LibraryTab::AddLibrary()
@@ -59,12 +59,12 @@ void LibraryTab::SelectLibraryDirectory()
     directoryDialog_->show();
 }
 
-void LibraryTab::SetNameDialog(TForm5* dialog)
+void LibraryTab::SetNameDialog(LibraryNameDialog* dialog)
 {
     nameDialog_ = dialog;
 }
 
-void LibraryTab::SetDirectoryDialog(TForm10* dialog)
+void LibraryTab::SetDirectoryDialog(NewDirectoryDialog* dialog)
 {
     directoryDialog_ = dialog;
 }

@@ -6,9 +6,9 @@
 
 #include <string>
 
-class TForm1;
-class TForm5;
-class TForm10;
+class MainWindow;
+class LibraryNameDialog;
+class NewDirectoryDialog;
 
 /// The "Libravex " page's handlers: the scan follows the folder tree, "Include all
 /// sub-directories" and the cells-per-file combo; "Analyze Dir" measures the pictures;
@@ -18,7 +18,7 @@ class TForm10;
 class LibraryTab : public QObject {
     Q_OBJECT
   public:
-    explicit LibraryTab(TForm1& form);
+    explicit LibraryTab(MainWindow& form);
 
     /// Binds the page's controls to their handlers.
     void Connect();
@@ -30,14 +30,14 @@ class LibraryTab : public QObject {
     /// Shows the new-directory window on the main page's folder, unless it is showing.
     void SelectLibraryDirectory();
 
-    void SetNameDialog(TForm5* dialog);
-    void SetDirectoryDialog(TForm10* dialog);
+    void SetNameDialog(LibraryNameDialog* dialog);
+    void SetDirectoryDialog(NewDirectoryDialog* dialog);
     /// The name typed in the library name window; empty without that window.
     std::string LibraryName() const;
     void SetLibraryName(const std::string& name);
 
   private:
-    TForm1& form_;
-    QPointer<TForm5> nameDialog_;
-    QPointer<TForm10> directoryDialog_;
+    MainWindow& form_;
+    QPointer<LibraryNameDialog> nameDialog_;
+    QPointer<NewDirectoryDialog> directoryDialog_;
 };

@@ -35,12 +35,13 @@ QString Q(std::string_view text)
 }
 
 /// A radio group is a group box whose buttons are named "<group>_<index>".
-QList<QRadioButton*> GroupButtons(const QWidget* form, std::string_view name)
+QList<QRadioButton*> GroupButtons(const QWidget* form, Control group)
 {
     QList<QRadioButton*> buttons;
-    if (const auto* box = form->findChild<QGroupBox*>(Q(name)))
+    const QString name = Q(ObjectName(group));
+    if (const auto* box = form->findChild<QGroupBox*>(name))
         for (int i = 0;; ++i) {
-            auto* button = box->findChild<QRadioButton*>(Q(name) + "_" + QString::number(i));
+            auto* button = box->findChild<QRadioButton*>(name + "_" + QString::number(i));
             if (!button)
                 break;
             buttons.append(button);
@@ -49,14 +50,14 @@ QList<QRadioButton*> GroupButtons(const QWidget* form, std::string_view name)
 }
 
 /// The bars have no meta-object of their own, so they are found as widgets.
-TGaugeBar* FindGauge(const QWidget* form, std::string_view name)
+TGaugeBar* FindGauge(const QWidget* form, Control gauge)
 {
-    return dynamic_cast<TGaugeBar*>(form->findChild<QWidget*>(Q(name)));
+    return dynamic_cast<TGaugeBar*>(form->findChild<QWidget*>(Q(ObjectName(gauge))));
 }
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -71,20 +72,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
                                              [this] { ShowRAM(); }});
     AddPreviewFrame();
     // The folder tree opens on the folder the program was started from.
-    folderBrowser_ =
-        new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, ui->FileListBox1, this);
+    folderBrowser_ = new FolderBrowser(*ui->Drive, *ui->FolderTree, ui->FolderFiles, this);
     folderBrowser_->SetFolder(QDir::currentPath().toStdString());
     // The glyphs the buttons show at rest; a run swaps the Create button's.
-    host_->SetGlyph("BitBtn3", "Create");
-    host_->SetGlyph("BitBtn1", "Create");
-    host_->SetGlyph("BitBtn5", "Match");
+    host_->SetGlyph(Control::Create, "Create");
+    host_->SetGlyph(Control::Quorvexize, "Create");
+    host_->SetGlyph(Control::MatchProbe, "Match");
     ConnectControls();
     ConnectSettingsControls();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::ApplyGaugeRanges()
+void MainWindow::ApplyGaugeRanges()
 {
     // The form keeps each gauge's range and start position as dynamic properties.
     for (QWidget* widget : findChildren<QWidget*>()) {
@@ -97,12 +97,17 @@ void TForm1::ApplyGaugeRanges()
     }
 }
 
-void TForm1::ShowSteppersAsArrows()
+void MainWindow::ShowSteppersAsArrows()
 {
-    // A stepper's position only tells a step up from a step down; the value it steps
-    // is shown by the label beside it, so the stepper shows its arrows alone.
-    for (QSpinBox* stepper : findChildren<QSpinBox*>()) {
-        if (!stepper->objectName().startsWith("UpDown"))
+    // A step control's position only tells a step up from a step down; the value it
+    // steps is shown by the label beside it, so it shows its arrows alone. The pen
+    // speed is the one whose number is its value.
+    for (const Control control : kAllControls) {
+        if (KindOf(control) != ControlKind::StepControl ||
+            WindowOf(control) != ControlWindow::MainWindow || control == Control::PenThickness)
+            continue;
+        auto* stepper = findChild<QSpinBox*>(Q(ObjectName(control)));
+        if (!stepper)
             continue;
         QStyleOptionSpinBox option;
         option.initFrom(stepper);
@@ -116,41 +121,46 @@ void TForm1::ShowSteppersAsArrows()
     }
 }
 
-void TForm1::ConnectControls()
+void MainWindow::ConnectControls()
 {
     // The engine's own handlers; the option handlers of the pages come with their pages.
     Engine& e = *engine_;
-    connect(ui->BitBtn3, &QPushButton::clicked, this,
-            [&e] { e.StartProcess(StartButton::Create); });
-    connect(ui->BitBtn1, &QPushButton::clicked, this,
+    connect(ui->Create, &QPushButton::clicked, this, [&e] { e.StartProcess(StartButton::Create); });
+    connect(ui->Quorvexize, &QPushButton::clicked, this,
             [&e] { e.StartProcess(StartButton::Quorvexize); });
-    connect(ui->SpeedButton8, &QPushButton::clicked, this, [&e] { e.SourceRead(); });
-    connect(ui->ComboBox7, &QComboBox::currentIndexChanged, this, [&e] { e.SourceAnalyse(true); });
-    connect(ui->ComboBox14, &QComboBox::currentIndexChanged, this, [&e] { e.InitiateDivisions(); });
-    ui->GaugeBar9->OnChange = [&e](QWidget*) { e.SetDivisions(); };
-    connect(ui->CheckBox15, &QCheckBox::toggled, this, [&e] { e.SingleCellMosaic(); });
-    connect(ui->BitBtn5, &QPushButton::clicked, this,
+    connect(ui->SubPictureOpen, &QPushButton::clicked, this, [&e] { e.SourceRead(); });
+    connect(ui->SubPictureFile, &QComboBox::currentIndexChanged, this,
+            [&e] { e.SourceAnalyse(true); });
+    connect(ui->SubCellSize, &QComboBox::currentIndexChanged, this,
+            [&e] { e.InitiateDivisions(); });
+    ui->SubOverlap->OnChange = [&e](QWidget*) { e.SetDivisions(); };
+    connect(ui->SingleCell, &QCheckBox::toggled, this, [&e] { e.SingleCellMosaic(); });
+    connect(ui->MatchProbe, &QPushButton::clicked, this,
             [&e] { e.SearchSimilar(SimilarityCaller::Probe); });
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, [&e] { e.EditMosaic(); });
-    for (QPushButton* preview : {ui->BitBtn6, ui->BitBtn7})
+    connect(ui->EditMosaic, &QPushButton::clicked, this, [&e] { e.EditMosaic(); });
+    for (QPushButton* preview : {ui->Preview, ui->MaskerPreview})
         connect(preview, &QPushButton::clicked, this, [&e] { e.ShowPreview(true); });
-    connect(ui->SpeedButton4, &QPushButton::clicked, this,
+    connect(ui->SourceOpen, &QPushButton::clicked, this,
             [&e] { e.SourceFileRead(SourceButton::Creator); });
-    connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [&e] { e.LoadPicture(); });
-    connect(ui->ComboBox2, &QComboBox::currentIndexChanged, this, [&e] { e.DatabaseRead(); });
-    for (const auto& [combo, sender] : {std::pair{ui->ComboBox3, SizeSender::CellSize},
-                                        {ui->ComboBox4, SizeSender::PrintSize},
-                                        {ui->ComboBox5, SizeSender::Density},
-                                        {ui->ComboBox23, SizeSender::MixerSize}})
+    connect(ui->SourceFile, &QComboBox::currentIndexChanged, this, [&e] { e.LoadPicture(); });
+    connect(ui->Library, &QComboBox::currentIndexChanged, this, [&e] { e.DatabaseRead(); });
+    for (const auto& [combo, sender] : {std::pair{ui->CellSize, SizeSender::CellSize},
+                                        {ui->PrintSize, SizeSender::PrintSize},
+                                        {ui->Density, SizeSender::Density},
+                                        {ui->VideoSize, SizeSender::MixerSize}})
         connect(combo, &QComboBox::currentIndexChanged, this,
                 [&e, sender] { e.RecalculateSize(sender); });
-    for (const auto& [box, sender] : {std::pair{ui->CheckBox12, SizeSender::RandomPattern},
-                                      {ui->CheckBox33, SizeSender::Pattern}})
+    for (const auto& [box, sender] : {std::pair{ui->RandomPattern, SizeSender::RandomPattern},
+                                      {ui->SpecialPattern, SizeSender::Pattern}})
         connect(box, &QCheckBox::toggled, this, [&e, sender] { e.RecalculateSize(sender); });
-    ui->GaugeBar3->OnChange = [&e](QWidget*) { e.RecalculateSize(SizeSender::RandomPatternGauge); };
-    ui->GaugeBar17->OnChange = [&e](QWidget*) { e.RecalculateSize(SizeSender::PatternGauge); };
+    ui->RandomPatternAmount->OnChange = [&e](QWidget*) {
+        e.RecalculateSize(SizeSender::RandomPatternGauge);
+    };
+    ui->SpecialPatternAmount->OnChange = [&e](QWidget*) {
+        e.RecalculateSize(SizeSender::PatternGauge);
+    };
     connect(&Timer1, &QTimer::timeout, this, [this] { ShowDateTime(); });
-    connect(ui->SpeedButton11, &QPushButton::clicked, this, [this] { ShowAbout(); });
+    connect(ui->OpenAbout, &QPushButton::clicked, this, [this] { ShowAbout(); });
     Timer1.setInterval(1000);
     ConnectOptionHandlers();
     ConnectSmallServices();
@@ -160,12 +170,12 @@ void TForm1::ConnectControls()
     ConnectMixer();
 }
 
-void TForm1::ConnectSmallServices()
+void MainWindow::ConnectSmallServices()
 {
     smallServices_ = new SmallServices(*this, *settingsWindow_);
 }
 
-void TForm1::ConnectOptionHandlers()
+void MainWindow::ConnectOptionHandlers()
 {
     optionHandlers_ = std::make_unique<OptionHandlers>(*this);
     optionHandlers_->Connect();
@@ -173,30 +183,31 @@ void TForm1::ConnectOptionHandlers()
     presets_->Connect();
 }
 
-void TForm1::AddPreviewFrame()
+void MainWindow::AddPreviewFrame()
 {
     // The zoom frame marks a detail of the source, so it lies on the source thumbnail
     // whose box the engine measures it in.
-    auto* frame = new QFrame(ui->Image1);
-    frame->setObjectName("pwin");
+    auto* frame = new QFrame(ui->SourceThumbnail);
+    frame->setObjectName(Q(ObjectName(Control::PreviewFrame)));
     frame->setFrameShape(QFrame::Box);
     frame->setStyleSheet("border: 1px solid #00ffff");
     frame->setGeometry(0, 0, 0, 0);
     frame->hide();
 }
 
-void TForm1::ConnectSettingsControls()
+void MainWindow::ConnectSettingsControls()
 {
-    for (std::string_view name : kSettingsControls) {
-        const auto save = [this, name] { SaveSettings(*settingsWindow_, name); };
-        if (auto* box = findChild<QCheckBox*>(Q(name)))
+    for (const Control control : kSettingsControls) {
+        const auto save = [this, control] { SaveSettings(*settingsWindow_, control); };
+        const QString name = Q(ObjectName(control));
+        if (auto* box = findChild<QCheckBox*>(name))
             connect(box, &QCheckBox::toggled, this, save);
-        else if (auto* edit = findChild<QLineEdit*>(Q(name)))
+        else if (auto* edit = findChild<QLineEdit*>(name))
             connect(edit, &QLineEdit::textChanged, this, save);
-        else if (auto* combo = findChild<QComboBox*>(Q(name)))
+        else if (auto* combo = findChild<QComboBox*>(name))
             connect(combo, &QComboBox::activated, this, save);
         else
-            for (QRadioButton* button : GroupButtons(this, name))
+            for (QRadioButton* button : GroupButtons(this, control))
                 connect(button, &QRadioButton::toggled, this, [save](bool on) {
                     if (on)
                         save();
@@ -204,114 +215,115 @@ void TForm1::ConnectSettingsControls()
     }
 }
 
-bool TForm1::Checked(std::string_view name) const
+bool MainWindow::Checked(Control control) const
 {
-    const auto* button = findChild<QAbstractButton*>(Q(name));
+    const auto* button = findChild<QAbstractButton*>(Q(ObjectName(control)));
     return button && button->isCheckable() && button->isChecked();
 }
 
-void TForm1::SetChecked(std::string_view name, bool checked)
+void MainWindow::SetChecked(Control control, bool checked)
 {
     // A change from code runs the control's handler as a user's click does.
-    if (auto* button = findChild<QAbstractButton*>(Q(name)); button && button->isCheckable())
+    if (auto* button = findChild<QAbstractButton*>(Q(ObjectName(control)));
+        button && button->isCheckable())
         button->setChecked(checked);
 }
 
-int TForm1::Position(std::string_view name) const
+int MainWindow::Position(Control control) const
 {
-    if (const TGaugeBar* gauge = FindGauge(this, name))
+    if (const TGaugeBar* gauge = FindGauge(this, control))
         return gauge->Position();
-    const QList<QRadioButton*> buttons = GroupButtons(this, name);
+    const QList<QRadioButton*> buttons = GroupButtons(this, control);
     for (int i = 0; i < buttons.size(); ++i)
         if (buttons[i]->isChecked())
             return i;
     return buttons.isEmpty() ? 0 : -1;
 }
 
-void TForm1::SetPosition(std::string_view name, int position)
+void MainWindow::SetPosition(Control control, int position)
 {
-    if (TGaugeBar* gauge = FindGauge(this, name)) {
+    if (TGaugeBar* gauge = FindGauge(this, control)) {
         gauge->SetPosition(position);
         return;
     }
-    const QList<QRadioButton*> buttons = GroupButtons(this, name);
+    const QList<QRadioButton*> buttons = GroupButtons(this, control);
     if (position >= 0 && position < buttons.size())
         buttons[position]->setChecked(true);
 }
 
-int TForm1::ItemIndex(std::string_view name) const
+int MainWindow::ItemIndex(Control control) const
 {
-    if (const auto* combo = findChild<QComboBox*>(Q(name)))
+    if (const auto* combo = findChild<QComboBox*>(Q(ObjectName(control))))
         return combo->currentIndex();
-    if (const auto* list = findChild<QListWidget*>(Q(name)))
+    if (const auto* list = findChild<QListWidget*>(Q(ObjectName(control))))
         return list->currentRow();
     return -1;
 }
 
-void TForm1::SetItemIndex(std::string_view name, int index)
+void MainWindow::SetItemIndex(Control control, int index)
 {
-    if (auto* combo = findChild<QComboBox*>(Q(name))) {
+    if (auto* combo = findChild<QComboBox*>(Q(ObjectName(control)))) {
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(index);
-    } else if (auto* list = findChild<QListWidget*>(Q(name))) {
+    } else if (auto* list = findChild<QListWidget*>(Q(ObjectName(control)))) {
         const QSignalBlocker quiet(list);
         list->setCurrentRow(index);
     }
 }
 
-std::string TForm1::Text(std::string_view name) const
+std::string MainWindow::Text(Control control) const
 {
-    if (const auto* edit = findChild<QLineEdit*>(Q(name)))
+    if (const auto* edit = findChild<QLineEdit*>(Q(ObjectName(control))))
         return edit->text().toStdString();
-    if (const auto* label = findChild<QLabel*>(Q(name)))
+    if (const auto* label = findChild<QLabel*>(Q(ObjectName(control))))
         return label->text().toStdString();
-    if (const auto* combo = findChild<QComboBox*>(Q(name)))
+    if (const auto* combo = findChild<QComboBox*>(Q(ObjectName(control))))
         return combo->currentText().toStdString();
     return {};
 }
 
-void TForm1::SetText(std::string_view name, std::string_view text)
+void MainWindow::SetText(Control control, std::string_view text)
 {
-    if (auto* edit = findChild<QLineEdit*>(Q(name)))
+    if (auto* edit = findChild<QLineEdit*>(Q(ObjectName(control))))
         edit->setText(Q(text));
-    else if (auto* label = findChild<QLabel*>(Q(name)))
+    else if (auto* label = findChild<QLabel*>(Q(ObjectName(control))))
         label->setText(Q(text));
-    else if (auto* combo = findChild<QComboBox*>(Q(name))) {
+    else if (auto* combo = findChild<QComboBox*>(Q(ObjectName(control)))) {
         const QSignalBlocker quiet(combo);
         combo->setCurrentText(Q(text));
     }
 }
 
-std::vector<std::string> TForm1::Items(std::string_view name) const
+std::vector<std::string> MainWindow::Items(Control control) const
 {
     std::vector<std::string> items;
-    if (const auto* combo = findChild<QComboBox*>(Q(name)))
+    if (const auto* combo = findChild<QComboBox*>(Q(ObjectName(control))))
         for (int i = 0; i < combo->count(); ++i)
             items.push_back(combo->itemText(i).toStdString());
-    else if (const auto* list = findChild<QListWidget*>(Q(name)))
+    else if (const auto* list = findChild<QListWidget*>(Q(ObjectName(control))))
         for (int i = 0; i < list->count(); ++i)
             items.push_back(list->item(i)->text().toStdString());
     return items;
 }
 
-void TForm1::SetItems(std::string_view name, const std::vector<std::string>& items)
+void MainWindow::SetItems(Control control, const std::vector<std::string>& items)
 {
     QStringList texts;
     for (const std::string& item : items)
         texts.append(QString::fromStdString(item));
-    if (auto* combo = findChild<QComboBox*>(Q(name))) {
+    if (auto* combo = findChild<QComboBox*>(Q(ObjectName(control)))) {
         const QSignalBlocker quiet(combo);
         combo->clear();
         combo->addItems(texts);
-    } else if (auto* list = findChild<QListWidget*>(Q(name))) {
+    } else if (auto* list = findChild<QListWidget*>(Q(ObjectName(control)))) {
         list->clear();
         list->addItems(texts);
     }
 }
 
-void TForm1::SetColour(std::string_view name, Rgb8 colour)
+void MainWindow::SetColour(Control control, Rgb8 colour)
 {
-    if (auto* widget = findChild<QWidget*>(Q(name))) {
+    if (auto* widget = findChild<QWidget*>(Q(ObjectName(control)))) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Window, QColor(colour.r, colour.g, colour.b));
         widget->setPalette(palette);

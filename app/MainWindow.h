@@ -22,10 +22,10 @@ class OptionHandlers;
 class PaintBoardPage;
 class Presets;
 class QtUpdaterHost;
-class TForm4;
+class AboutWindow;
 class TWebUpdater;
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 /// Where the program lives: the folder of the executable (the settings file sits
@@ -47,14 +47,14 @@ enum class UpdateSender { Timer1, UpdateBtn };
 /// behind them. Its widgets carry their documented names as objectName (see
 /// docs/MainWindowControls.md); `ui` holds them by those names. It implements
 /// `ControlAccess` for the settings and preset files.
-class TForm1 : public QWidget, public ControlAccess {
+class MainWindow : public QWidget, public ControlAccess {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     /// The widgets of the form, by their names.
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     /// The one-second clock of the status bar.
     QTimer Timer1;
 
@@ -76,7 +76,7 @@ class TForm1 : public QWidget, public ControlAccess {
 
     /// The start-up of the window: engine globals, work pictures, program folders, the
     /// settings file and the lists it registers, the presets, the first source and
-    /// library, and the default preset when CheckBox32 asks for it. Ends
+    /// library, and the default preset when `LoadDefaultPreset` asks for it. Ends
     /// early (returning `Ended`, after telling the user why, before anything is created
     /// or deleted) when the masks folder is missing. Hides `splash` once ready.
     StartUpResult FormCreate(const ProgramPaths& paths, QWidget* splash = nullptr);
@@ -89,12 +89,13 @@ class TForm1 : public QWidget, public ControlAccess {
     /// Releases the work pictures but the preview picture.
     void ExitForm();
     /// Shows the result folder and the logo folder as they now stand (the library
-    /// manager sets them) in Edit2 and Edit4, so that the next save of the settings
-    /// keeps them: Edit2 := the result folder; a logo in Edit4 moves to the logo folder.
+    /// manager sets them) in `SaveLocation` and `PrintLogo`, so that the next save of the
+    /// settings keeps them: `SaveLocation` := the result folder; a logo in `PrintLogo`
+    /// moves to the logo folder.
     void ShowDefaultFolders();
 
-    /// The clock's tick: the date and time in Panel5; during a run the render time so
-    /// far in Label32 and the memory display; and, once the About window has armed it,
+    /// The clock's tick: the date and time in `Clock`; during a run the render time so
+    /// far in `RenderTime` and the memory display; and, once the About window has armed it,
     /// the scheduled update check, once per run of the program.
     void ShowDateTime();
     /// Shows the About window's dates of the last and next checks and, with automatic
@@ -104,7 +105,7 @@ class TForm1 : public QWidget, public ControlAccess {
     void Updater(UpdateSender sender);
     /// Called by the About window once it has read its settings: the clock may now
     /// start the scheduled check, and the window is the one `Updater` fills.
-    void ArmUpdater(TForm4& about);
+    void ArmUpdater(AboutWindow& about);
     /// Sets `VersionText` from the program file's version and the About window's
     /// version line Label59.
     void ExtractVersion();
@@ -122,17 +123,17 @@ class TForm1 : public QWidget, public ControlAccess {
     std::string VersionText;
 
     // ControlAccess
-    bool Checked(std::string_view name) const override;
-    void SetChecked(std::string_view name, bool checked) override;
-    int Position(std::string_view name) const override;
-    void SetPosition(std::string_view name, int position) override;
-    int ItemIndex(std::string_view name) const override;
-    void SetItemIndex(std::string_view name, int index) override;
-    std::string Text(std::string_view name) const override;
-    void SetText(std::string_view name, std::string_view text) override;
-    std::vector<std::string> Items(std::string_view name) const override;
-    void SetItems(std::string_view name, const std::vector<std::string>& items) override;
-    void SetColour(std::string_view name, Rgb8 colour) override;
+    bool Checked(Control control) const override;
+    void SetChecked(Control control, bool checked) override;
+    int Position(Control control) const override;
+    void SetPosition(Control control, int position) override;
+    int ItemIndex(Control control) const override;
+    void SetItemIndex(Control control, int index) override;
+    std::string Text(Control control) const override;
+    void SetText(Control control, std::string_view text) override;
+    std::vector<std::string> Items(Control control) const override;
+    void SetItems(Control control, const std::vector<std::string>& items) override;
+    void SetColour(Control control, Rgb8 colour) override;
 
     /// The program folders found by start-up, each without a trailing "/".
     std::string ProgramFolder, StartFolder, LibrariesFolder, MasksFolder, TempFolder, PresetsFolder,
@@ -176,5 +177,5 @@ class TForm1 : public QWidget, public ControlAccess {
     std::unique_ptr<Presets> presets_;
     std::unique_ptr<QtUpdaterHost> updaterHost_;
     std::unique_ptr<TWebUpdater> webUpdater_;
-    QPointer<TForm4> aboutWindow_;
+    QPointer<AboutWindow> aboutWindow_;
 };

@@ -11,25 +11,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-void TForm1::ConnectMixer()
+void MainWindow::ConnectMixer()
 {
     Engine& e = *engine_;
-    for (const auto& [button, sender] : {std::pair{ui->SpeedButton9, MixSender::LeftButton},
-                                         {ui->SpeedButton10, MixSender::RightButton}})
+    for (const auto& [button, sender] : {std::pair{ui->MixLeftOpen, MixSender::LeftButton},
+                                         {ui->MixRightOpen, MixSender::RightButton}})
         connect(button, &QPushButton::clicked, this, [&e, sender] { e.MixFileRead(sender); });
     // Only a user's choice loads a picture; lists set from code stay quiet.
-    for (const auto& [list, sender] :
-         {std::pair{ui->ComboBox9, MixSender::LeftList}, {ui->ComboBox10, MixSender::RightList}})
+    for (const auto& [list, sender] : {std::pair{ui->MixLeftFile, MixSender::LeftList},
+                                       {ui->MixRightFile, MixSender::RightList}})
         connect(list, &QComboBox::activated, this, [&e, sender] { e.MixFileRead(sender); });
-    for (TGaugeBar* gauge : {ui->GaugeBar7, ui->GaugeBar8})
+    for (TGaugeBar* gauge : {ui->MixDivisions, ui->MixRatio})
         gauge->OnMouseUp = [&e](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             e.MixPreview();
         };
-    for (const char* group : {"RadioGroup2", "RadioGroup3"})
-        for (auto* button : findChild<QWidget*>(group)->findChildren<QRadioButton*>())
+    for (QWidget* group : {ui->MixShape, ui->MixType})
+        for (auto* button : group->findChildren<QRadioButton*>())
             connect(button, &QRadioButton::toggled, this, [&e](bool on) {
                 if (on)
                     e.MixTypeChange();
             });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [&e] { e.CreateMix(); });
+    connect(ui->Mix, &QPushButton::clicked, this, [&e] { e.CreateMix(); });
 }

@@ -22,7 +22,8 @@ std::string ChildFolder(const std::string& folder, const std::string& name)
 
 } // namespace
 
-TForm10::TForm10(TForm1& main) : ui(std::make_unique<Ui::TForm10>()), main_(main)
+NewDirectoryDialog::NewDirectoryDialog(MainWindow& main)
+    : ui(std::make_unique<Ui::NewDirectoryDialog>()), main_(main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -33,9 +34,9 @@ TForm10::TForm10(TForm1& main) : ui(std::make_unique<Ui::TForm10>()), main_(main
     main_.libraryTab().SetDirectoryDialog(this);
 }
 
-TForm10::~TForm10() = default;
+NewDirectoryDialog::~NewDirectoryDialog() = default;
 
-void TForm10::CreateNewDir()
+void NewDirectoryDialog::CreateNewDir()
 {
     const std::string name = ui->Edit1->text().toStdString();
     if (name.empty()) {
@@ -59,7 +60,7 @@ void TForm10::CreateNewDir()
     folderBrowser_->SetFolder(folder);
 }
 
-void TForm10::SelectDir()
+void NewDirectoryDialog::SelectDir()
 {
     const std::string name = ui->Edit1->text().toStdString();
     if (name.empty()) {
@@ -75,13 +76,13 @@ void TForm10::SelectDir()
     engine.SaveLibrary();
 }
 
-void TForm10::Cancel()
+void NewDirectoryDialog::Cancel()
 {
     hide();
     main_.engine().NewLibraryFolder.clear();
 }
 
-void TForm10::AskFor(const char* label, const char* caption)
+void NewDirectoryDialog::AskFor(const char* label, const char* caption)
 {
     ui->Label1->setText(label);
     setWindowTitle(caption);

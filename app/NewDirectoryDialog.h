@@ -7,9 +7,9 @@
 #include <string>
 
 class FolderBrowser;
-class TForm1;
+class MainWindow;
 namespace Ui {
-class TForm10;
+class NewDirectoryDialog;
 }
 
 /// The "Select New Directory" window of a library saved with "Resize": the user makes
@@ -17,24 +17,24 @@ class TForm10;
 /// name) and saves the library into the folder chosen ("Make library"). It stays on
 /// top, centred on the desktop, and registers itself with the main window's library
 /// tab.
-class TForm10 : public QDialog {
+class NewDirectoryDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm10(TForm1& main);
-    ~TForm10() override;
+    explicit NewDirectoryDialog(MainWindow& main);
+    ~NewDirectoryDialog() override;
 
     /// The widgets of the window, by their names.
-    std::unique_ptr<Ui::TForm10> ui;
+    std::unique_ptr<Ui::NewDirectoryDialog> ui;
     /// The window's own drive combo and folder tree.
     FolderBrowser& folderBrowser() { return *folderBrowser_; }
 
-    /// "Create folder": the folder named in "Edit1" is made (one level) in the folder
+    /// "Create folder": the folder named in `HistoryLimit` is made (one level) in the folder
     /// chosen and becomes the new library's folder; the window then asks for the
     /// library name. An empty name, a name that is no plain folder name or a folder
     /// that cannot be made is refused with a message.
     void CreateNewDir();
     /// "Make library": the folder chosen becomes the new library's folder and the name
-    /// in "Edit1" its name; the window hides and the library is saved. Refused with a
+    /// in `HistoryLimit` its name; the window hides and the library is saved. Refused with a
     /// message without a name.
     void SelectDir();
     /// "Cancel": hides the window; no library is waiting any more.
@@ -43,6 +43,6 @@ class TForm10 : public QDialog {
   private:
     void AskFor(const char* label, const char* caption);
 
-    TForm1& main_;
+    MainWindow& main_;
     FolderBrowser* folderBrowser_ = nullptr;
 };

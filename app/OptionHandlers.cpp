@@ -124,23 +124,23 @@ QString PercentOfTen(int position)
 
 } // namespace
 
-OptionHandlers::OptionHandlers(TForm1& form) : form_(form), engine_(form.engine()) {}
+OptionHandlers::OptionHandlers(MainWindow& form) : form_(form), engine_(form.engine()) {}
 
 void OptionHandlers::Connect()
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     // The quality gauge's caption ends where the gauge starts, whichever of its two
     // texts it shows, so the gauge never moves.
-    const QString caption = ui.Label13->text();
-    ui.Label13->setText("Randomness");
-    ui.Label13->setMinimumWidth(ui.Label13->sizeHint().width());
-    ui.Label13->setText(caption);
-    ui.Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui.GaugeBar5->OnChange = [this](QWidget*) { SetAccuracy(); };
-    ui.GaugeBar4->OnChange = [this](QWidget*) { SetVariation(); };
-    ui.GaugeBar6->OnChange = [this](QWidget*) { SetBlend(); };
-    ui.GaugeBar21->OnChange = [this](QWidget*) { SetBlendBlur(); };
-    for (TGaugeBar* gauge : {ui.GaugeBar1, ui.GaugeBar2})
+    const QString caption = ui.QualityCaption->text();
+    ui.QualityCaption->setText("Randomness");
+    ui.QualityCaption->setMinimumWidth(ui.QualityCaption->sizeHint().width());
+    ui.QualityCaption->setText(caption);
+    ui.QualityCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.Quality->OnChange = [this](QWidget*) { SetAccuracy(); };
+    ui.Variation->OnChange = [this](QWidget*) { SetVariation(); };
+    ui.BlendAmount->OnChange = [this](QWidget*) { SetBlend(); };
+    ui.BlurAmount->OnChange = [this](QWidget*) { SetBlendBlur(); };
+    for (TGaugeBar* gauge : {ui.EffectDepth, ui.EffectAmount})
         gauge->OnMouseUp = [this](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             UpdateFX();
         };
@@ -148,34 +148,36 @@ void OptionHandlers::Connect()
         QObject::connect(combo, &QComboBox::currentIndexChanged, &form_,
                          [this, combo, handler] { (this->*handler)(combo); });
     };
-    onCombo(ui.ComboBox6, &OptionHandlers::SetPattern);
-    onCombo(ui.ComboBox19, &OptionHandlers::SetPattern);
-    onCombo(ui.ComboBox13, &OptionHandlers::SetMask);
-    onCombo(ui.ComboBox16, &OptionHandlers::SetOverlay);
-    onCombo(ui.ComboBox15, &OptionHandlers::SelectGraphicFX);
-    onCombo(ui.ComboBox17, &OptionHandlers::SelectGraphicFX);
-    QObject::connect(ui.ComboBox20, &QComboBox::currentIndexChanged, &form_,
+    onCombo(ui.Pattern, &OptionHandlers::SetPattern);
+    onCombo(ui.MaskerPattern, &OptionHandlers::SetPattern);
+    onCombo(ui.AlphaMask, &OptionHandlers::SetMask);
+    onCombo(ui.Overlay, &OptionHandlers::SetOverlay);
+    onCombo(ui.Effect, &OptionHandlers::SelectGraphicFX);
+    onCombo(ui.EffectStyle, &OptionHandlers::SelectGraphicFX);
+    QObject::connect(ui.SourceMask, &QComboBox::currentIndexChanged, &form_,
                      [this] { SetSourceMask(); });
-    QObject::connect(ui.ComboBox18, &QComboBox::currentIndexChanged, &form_,
+    QObject::connect(ui.Overlay32, &QComboBox::currentIndexChanged, &form_,
                      [this] { Set32Bitmask(); });
-    QObject::connect(ui.BitBtn8, &QAbstractButton::clicked, &form_,
-                     [this, &ui] { ResetMasks(ui.BitBtn8); });
-    for (QRadioButton* button : {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3})
+    QObject::connect(ui.MaskerReset, &QAbstractButton::clicked, &form_,
+                     [this, &ui] { ResetMasks(ui.MaskerReset); });
+    for (QRadioButton* button : {ui.OverlayAverageMix, ui.OverlayTransparent, ui.OverlayColorize})
         QObject::connect(button, &QRadioButton::toggled, &form_, [this](bool on) {
             if (on)
                 OverlayType();
         });
-    for (QRadioButton* button : {ui.RadioButton4, ui.RadioButton5, ui.RadioButton6})
+    for (QRadioButton* button : {ui.PixelComparison, ui.AverageColors, ui.ColorImpression})
         QObject::connect(button, &QRadioButton::toggled, &form_, [this, button](bool on) {
             if (on)
                 ChangeAnalysisMethod(button);
         });
-    for (QAbstractButton* button : {ui.SpeedButton18, ui.SpeedButton13, ui.SpeedButton22})
+    for (QAbstractButton* button :
+         {ui.CanvasColourChoose, ui.SubCanvasColourChoose, ui.PaintCanvasColour})
         QObject::connect(button, &QAbstractButton::clicked, &form_,
                          [this, button] { SetCanvasColor(button); });
-    for (QCheckBox* box : {ui.CheckBox30, ui.CheckBox22})
+    for (QCheckBox* box : {ui.ColoredCanvas, ui.StartColoredCanvas})
         QObject::connect(box, &QCheckBox::toggled, &form_, [this] { FollowSpecial(); });
-    QObject::connect(ui.CheckBox19, &QCheckBox::toggled, &form_, [this] { UseEveryPicture(); });
+    QObject::connect(ui.UseEveryPicture, &QCheckBox::toggled, &form_,
+                     [this] { UseEveryPicture(); });
     engine_.FollowSpecialHook = [this] { FollowSpecial(); };
     engine_.BlendAndAccuracyHook = [this] {
         SetBlend();
@@ -185,12 +187,12 @@ void OptionHandlers::Connect()
 
 void OptionHandlers::SetAccuracy()
 {
-    const int position = form_.ui->GaugeBar5->Position();
+    const int position = form_.ui->Quality->Position();
     const int q = 100 - position;
     engine_.CellDivisions =
         Trunc(((q / 100.0 + 1) * 24 - 12) / 172 * (engine_.CellWidth - 24) + 12);
     engine_.AccuracyValue = 116 - position;
-    form_.ui->Label16->setText(QString("%1 %").arg(engine_.AccuracyValue - 16));
+    form_.ui->QualityValue->setText(QString("%1 %").arg(engine_.AccuracyValue - 16));
 
     Bitmap24 demo = LoadFromResource("Eye");
     if (demo.Width() != kDemoSide || demo.Height() != kDemoSide)
@@ -202,19 +204,19 @@ void OptionHandlers::SetAccuracy()
         if (t < 12 && kAccuracyBlocks[std::size_t(t)] <= 12)
             ReduceToBlocks(demo, kAccuracyBlocks[std::size_t(t)]);
     }
-    form_.host().ShowPicture("Image5", demo);
+    form_.host().ShowPicture(Control::QualityDemo, demo);
 }
 
 void OptionHandlers::SetVariation()
 {
-    const int position = std::clamp(form_.ui->GaugeBar4->Position(), 1, 20);
+    const int position = std::clamp(form_.ui->Variation->Position(), 1, 20);
     const int n = kVariationTable[std::size_t(position - 1)];
     engine_.VariationCount = n;
     const bool random = n == kRandomVariation;
-    form_.ui->Label22->setText(random   ? QString("random")
-                               : n == 1 ? QString("none")
-                                        : QString("< %1").arg(n));
-    form_.ui->Label13->setText(random ? "Randomness" : "Quality");
+    form_.ui->VariationValue->setText(random   ? QString("random")
+                                      : n == 1 ? QString("none")
+                                               : QString("< %1").arg(n));
+    form_.ui->QualityCaption->setText(random ? "Randomness" : "Quality");
 }
 
 void OptionHandlers::SetSubCells()
@@ -224,8 +226,8 @@ void OptionHandlers::SetSubCells()
 
 void OptionHandlers::SetBlend()
 {
-    const int b = 100 - form_.ui->GaugeBar6->Position();
-    form_.ui->Label15->setText(QString("%1 %").arg(b));
+    const int b = 100 - form_.ui->BlendAmount->Position();
+    form_.ui->BlendAmountValue->setText(QString("%1 %").arg(b));
     const Bitmap24 eye = LoadFromResource("Eye");
     Bitmap24 puppets = LoadFromResource("Puppets");
     if (eye.Width() != puppets.Width() || eye.Height() != puppets.Height())
@@ -237,33 +239,33 @@ void OptionHandlers::SetBlend()
         for (int i = 0; i < puppets.Width() * 3; ++i)
             p[i] = std::uint8_t((a * e[i] + (100 - a) * p[i]) / 100);
     }
-    form_.host().ShowPicture("Image4", puppets);
+    form_.host().ShowPicture(Control::BlendDemo, puppets);
 }
 
 void OptionHandlers::SetPattern(QWidget* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     const int old = engine_.PatternKind;
     engine_.PatternKind = 0;
-    if (sender == ui.ComboBox6) {
-        engine_.PatternKind = ui.ComboBox6->currentIndex();
-        form_.SetItemIndex("ComboBox19", engine_.PatternKind);
+    if (sender == ui.Pattern) {
+        engine_.PatternKind = ui.Pattern->currentIndex();
+        form_.SetItemIndex(Control::MaskerPattern, engine_.PatternKind);
         // A switch within a pair keeps the analysis; it never clears a flag that
         // another change (a new mask) has set.
         if (!SharePatternAnalysis(old, engine_.PatternKind))
             engine_.LibraryDirty = true;
-    } else if (sender == ui.ComboBox19) {
-        engine_.PatternKind = ui.ComboBox19->currentIndex();
-        form_.SetItemIndex("ComboBox6", engine_.PatternKind);
+    } else if (sender == ui.MaskerPattern) {
+        engine_.PatternKind = ui.MaskerPattern->currentIndex();
+        form_.SetItemIndex(Control::Pattern, engine_.PatternKind);
     }
     form_.host().PumpMessages();
     if (engine_.SourceLoaded)
         engine_.CalculateSize(engine_.SourceBitmap.Width(), engine_.SourceBitmap.Height());
     Bitmap24 pattern;
     if (LoadFromResource(pattern, kFirstPatternPicture + engine_.PatternKind))
-        for (const char* image : {"Image20", "Image8"})
+        for (const Control image : {Control::MaskerPatternPicture, Control::PatternPicture})
             form_.host().ShowPicture(image, pattern);
-    if (sender == ui.ComboBox19)
+    if (sender == ui.MaskerPattern)
         engine_.ShowPreview(false);
 }
 
@@ -275,12 +277,11 @@ bool OptionHandlers::LoadMaskFile(const std::string& name, Bitmap24& picture)
     return load.Loaded();
 }
 
-void OptionHandlers::ShowMaskFile(const std::string& name,
-                                  std::initializer_list<const char*> images)
+void OptionHandlers::ShowMaskFile(const std::string& name, std::initializer_list<Control> images)
 {
     Bitmap24 picture;
     if (LoadMaskFile(name, picture))
-        for (const char* image : images)
+        for (const Control image : images)
             form_.host().ShowPicture(image, picture);
 }
 
@@ -288,45 +289,46 @@ void OptionHandlers::SetMask(QWidget* sender)
 {
     engine_.MaskIndex = 0;
     std::string name = "m_None";
-    if (sender == form_.ui->ComboBox13) {
-        engine_.MaskIndex = std::max(form_.ui->ComboBox13->currentIndex(), 0);
-        name = form_.ui->ComboBox13->currentText().toStdString();
+    if (sender == form_.ui->AlphaMask) {
+        engine_.MaskIndex = std::max(form_.ui->AlphaMask->currentIndex(), 0);
+        name = form_.ui->AlphaMask->currentText().toStdString();
         engine_.LibraryDirty = true;
     }
     form_.host().PumpMessages();
     if (!engine_.PaintBoardMapped && engine_.SourceLoaded)
         engine_.CalculateSize(engine_.SourceBitmap.Width(), engine_.SourceBitmap.Height());
-    ShowMaskFile(name, {"Image6", "Image19"});
+    ShowMaskFile(name, {Control::CreatorAlphaMask, Control::AlphaMaskPicture});
     engine_.UpdateRenderTime();
     engine_.ShowPreview(false);
 }
 
 void OptionHandlers::SetOverlay(QWidget* sender)
 {
-    engine_.OverlayIndex = std::max(form_.ui->ComboBox16->currentIndex(), 0);
-    ShowMaskFile(form_.ui->ComboBox16->currentText().toStdString(), {"Image21"});
-    if (sender != form_.ui->ComboBox18)
+    engine_.OverlayIndex = std::max(form_.ui->Overlay->currentIndex(), 0);
+    ShowMaskFile(form_.ui->Overlay->currentText().toStdString(), {Control::OverlayPicture});
+    if (sender != form_.ui->Overlay32)
         engine_.ShowPreview(false);
     engine_.UpdateRenderTime();
 }
 
 void OptionHandlers::SetSourceMask()
 {
-    Ui::TForm1& ui = *form_.ui;
-    const int index = std::max(ui.ComboBox20->currentIndex(), 0);
+    Ui::MainWindow& ui = *form_.ui;
+    const int index = std::max(ui.SourceMask->currentIndex(), 0);
     engine_.SourceMaskIndex = index;
     // The "none" entry needs no file: without one, every cell may be drawn.
     Bitmap24& mask = engine_.CellBitmap;
-    const std::string name = ui.ComboBox20->currentText().toStdString();
+    const std::string name = ui.SourceMask->currentText().toStdString();
     const bool loaded = index == 0
                             ? LoadAnyFile(form_.MasksFolder + "/" + name + ".bmp", mask).Loaded()
                             : LoadMaskFile(name, mask);
     if (loaded) {
-        Bitmap24 sampled(std::max(ui.Image24->width(), 1), std::max(ui.Image24->height(), 1));
+        Bitmap24 sampled(std::max(ui.SourceMaskPicture->width(), 1),
+                         std::max(ui.SourceMaskPicture->height(), 1));
         StretchDraw(sampled, mask);
         engine_.SourceMaskPicture = sampled;
-        form_.host().ShowPicture("Image24", sampled);
-        form_.host().ShowPicture("Image27", mask);
+        form_.host().ShowPicture(Control::SourceMaskPicture, sampled);
+        form_.host().ShowPicture(Control::SourceMaskFull, mask);
     } else {
         engine_.SourceMaskPicture = Bitmap24();
     }
@@ -338,15 +340,17 @@ void OptionHandlers::Set32Bitmask()
     if (overlay32Busy_)
         return;
     overlay32Busy_ = true;
-    Ui::TForm1& ui = *form_.ui;
-    const int index = std::max(ui.ComboBox18->currentIndex(), 0);
+    Ui::MainWindow& ui = *form_.ui;
+    const int index = std::max(ui.Overlay32->currentIndex(), 0);
     Overlay32Index = std::uint8_t(index);
     if (index == 0) {
         engine_.CellBitmap = LoadFromResource("m_Empty");
-        for (const char* image : {"Image19", "Image21", "Image23", "Image26", "Image6"})
+        for (const Control image :
+             {Control::AlphaMaskPicture, Control::OverlayPicture, Control::Overlay32Picture,
+              Control::Overlay32Colours, Control::CreatorAlphaMask})
             form_.host().ShowPicture(image, engine_.CellBitmap);
-        form_.SetItemIndex("ComboBox13", 0);
-        form_.SetItemIndex("ComboBox16", 0);
+        form_.SetItemIndex(Control::AlphaMask, 0);
+        form_.SetItemIndex(Control::Overlay, 0);
         engine_.MaskIndex = engine_.OverlayIndex = 0;
     } else {
         Apply32BitOverlay(index);
@@ -357,22 +361,22 @@ void OptionHandlers::Set32Bitmask()
 void OptionHandlers::Apply32BitOverlay(int index)
 {
     // The split files reach the mosaic through the list entries that name them.
-    Ui::TForm1& ui = *form_.ui;
-    const int mask = ui.ComboBox13->findText(kSplitMaskName);
-    const int overlay = ui.ComboBox16->findText(kSplitOverlayName);
+    Ui::MainWindow& ui = *form_.ui;
+    const int mask = ui.AlphaMask->findText(kSplitMaskName);
+    const int overlay = ui.Overlay->findText(kSplitOverlayName);
     if (mask < 1 || overlay < 1) {
         form_.host().Warning(kSplitEntriesMissing);
         return;
     }
-    if (!Split32BitPicture(form_.MasksFolder + "/" + ui.ComboBox18->currentText().toStdString() +
+    if (!Split32BitPicture(form_.MasksFolder + "/" + ui.Overlay32->currentText().toStdString() +
                            ".bmp"))
         return;
     engine_.MaskIndex = mask;
     engine_.OverlayIndex = overlay;
-    form_.SetItemIndex("ComboBox13", mask);
-    form_.SetItemIndex("ComboBox16", overlay);
-    SetMask(ui.ComboBox13);
-    SetOverlay(ui.ComboBox18);
+    form_.SetItemIndex(Control::AlphaMask, mask);
+    form_.SetItemIndex(Control::Overlay, overlay);
+    SetMask(ui.AlphaMask);
+    SetOverlay(ui.Overlay32);
     auto& factors = engine_.MaskFactorTables;
     factors.alphaMask[0][std::size_t(mask)] = factors.overlay[0][std::size_t(overlay)] =
         factors.overlay32[0][std::size_t(index)];
@@ -403,53 +407,55 @@ bool OptionHandlers::Split32BitPicture(const std::string& path)
             form_.host().Warning(error);
             return false;
         }
-    form_.host().ShowPicture("Image26", colours);
-    form_.host().ShowPicture("Image23", mask);
+    form_.host().ShowPicture(Control::Overlay32Colours, colours);
+    form_.host().ShowPicture(Control::Overlay32Picture, mask);
     engine_.MaskBitmap = mask;
     return true;
 }
 
 void OptionHandlers::ResetMasks(QWidget* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     for (QCheckBox* box :
-         {ui.CheckBox10, ui.CheckBox11, ui.CheckBox12, ui.CheckBox20, ui.CheckBox25})
+         {ui.RandomBuild, ui.AutoRebuild, ui.RandomPattern, ui.ColorizeCells, ui.UseAsAlpha})
         box->setChecked(false);
-    ui.RadioButton2->setChecked(true);
-    form_.SetItemIndex("ComboBox13", 0);
+    ui.OverlayTransparent->setChecked(true);
+    form_.SetItemIndex(Control::AlphaMask, 0);
     SetMask(sender);
-    form_.SetItemIndex("ComboBox15", 0);
+    form_.SetItemIndex(Control::Effect, 0);
     SelectGraphicFX(sender);
-    form_.SetItemIndex("ComboBox16", 0);
+    form_.SetItemIndex(Control::Overlay, 0);
     SetOverlay(sender);
-    form_.SetItemIndex("ComboBox20", 0);
+    form_.SetItemIndex(Control::SourceMask, 0);
     SetSourceMask();
-    form_.SetItemIndex("ComboBox18", 0);
+    form_.SetItemIndex(Control::Overlay32, 0);
     Set32Bitmask();
     engine_.MaskIndex = engine_.OverlayIndex = 0;
 }
 
 void OptionHandlers::SelectGraphicFX(QWidget* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
-    const int effect = ui.ComboBox15->currentIndex();
+    Ui::MainWindow& ui = *form_.ui;
+    const int effect = ui.Effect->currentIndex();
     if (effect < 0 || effect >= int(kEffectLayouts.size()))
         return;
     const EffectLayout& layout = kEffectLayouts[std::size_t(effect)];
     // Effects with sub-types keep their list while only the sub-type changes.
-    if (!layout.styleShown || sender == ui.ComboBox15) {
-        ShowCaptioned(ui.Label72, {ui.GaugeBar1, ui.Label74}, layout.gauge1Caption);
-        ShowCaptioned(ui.Label71, {ui.GaugeBar2, ui.Label75}, layout.gauge2Caption);
-        ShowCaptioned(ui.Label73, {}, layout.styleCaption);
-        ui.ComboBox17->setVisible(layout.styleShown);
+    if (!layout.styleShown || sender == ui.Effect) {
+        ShowCaptioned(ui.EffectDepthCaption, {ui.EffectDepth, ui.EffectDepthValue},
+                      layout.gauge1Caption);
+        ShowCaptioned(ui.EffectAmountCaption, {ui.EffectAmount, ui.EffectAmountValue},
+                      layout.gauge2Caption);
+        ShowCaptioned(ui.EffectStyleCaption, {}, layout.styleCaption);
+        ui.EffectStyle->setVisible(layout.styleShown);
         for (QWidget* stepper :
-             {static_cast<QWidget*>(ui.UpDown5), static_cast<QWidget*>(ui.UpDown6),
-              static_cast<QWidget*>(ui.Label76), static_cast<QWidget*>(ui.Label77)})
+             {static_cast<QWidget*>(ui.ShadowXStep), static_cast<QWidget*>(ui.ShadowYStep),
+              static_cast<QWidget*>(ui.ShadowX), static_cast<QWidget*>(ui.ShadowY)})
             stepper->setVisible(layout.shadowSteppers);
         if (layout.styleShown) {
             std::vector<std::string> styles(layout.styles.begin(), layout.styles.end());
-            form_.SetItems("ComboBox17", styles);
-            form_.SetItemIndex("ComboBox17", 0);
+            form_.SetItems(Control::EffectStyle, styles);
+            form_.SetItemIndex(Control::EffectStyle, 0);
         }
     }
     if (effect == kShadow)
@@ -470,32 +476,32 @@ Bitmap24 OptionHandlers::EffectPreviewCell() const
 
 void OptionHandlers::DrawEffectPreview(int effect)
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     if (effect == kNone) {
         Bitmap24 none;
         if (LoadAnyFile(form_.MasksFolder + "/m_None.bmp", none).Loaded())
-            form_.host().ShowPicture("Image15", none);
+            form_.host().ShowPicture(Control::EffectPicture, none);
         return;
     }
     Bitmap24 picture = EffectPreviewCell();
     // Without a library picture there is nothing to show the effect on.
     if (picture.IsEmpty())
         return;
-    const int g1 = ui.GaugeBar1->Position(), g2 = ui.GaugeBar2->Position();
+    const int g1 = ui.EffectDepth->Position(), g2 = ui.EffectAmount->Position();
     const int w = picture.Width(), h = picture.Height();
     const auto band = std::uint8_t(std::clamp(Trunc(w * g1 / 25.0), 0, 255));
     switch (effect) {
     case kRipple:
-        Ripple(picture, Trunc(h * g1 / 100.0), ui.ComboBox17->currentIndex());
+        Ripple(picture, Trunc(h * g1 / 100.0), ui.EffectStyle->currentIndex());
         break;
     case kButtonSquare:
         ButtonizeSquare(picture, band, g2 * 20);
         break;
     case kButtonCircle:
-        ButtonizeCircle(picture, band, g2 * 20, ui.ComboBox17->currentText().toStdString());
+        ButtonizeCircle(picture, band, g2 * 20, ui.EffectStyle->currentText().toStdString());
         break;
     case kWave:
-        WaveRows(picture, g1, g2, ui.ComboBox17->currentIndex());
+        WaveRows(picture, g1, g2, ui.EffectStyle->currentIndex());
         break;
     case kEmboss:
         Emboss(picture);
@@ -503,40 +509,40 @@ void OptionHandlers::DrawEffectPreview(int effect)
     default:
         return;
     }
-    form_.host().ShowPicture("Image15", picture);
+    form_.host().ShowPicture(Control::EffectPicture, picture);
 }
 
 void OptionHandlers::UpdateFX()
 {
-    Ui::TForm1& ui = *form_.ui;
-    const int effect = ui.ComboBox15->currentIndex();
-    const int g1 = ui.GaugeBar1->Position(), g2 = ui.GaugeBar2->Position();
+    Ui::MainWindow& ui = *form_.ui;
+    const int effect = ui.Effect->currentIndex();
+    const int g1 = ui.EffectDepth->Position(), g2 = ui.EffectAmount->Position();
     if (effect == kShadow) {
         if (engine_.MaskIndex != 0) {
             Bitmap24 empty;
             if (LoadFromResource(empty, kEmptyMaskPicture))
-                form_.host().ShowPicture("Image15", empty);
+                form_.host().ShowPicture(Control::EffectPicture, empty);
             Bitmap24 mask;
-            if (LoadMaskFile(ui.ComboBox13->itemText(engine_.MaskIndex).toStdString(), mask)) {
+            if (LoadMaskFile(ui.AlphaMask->itemText(engine_.MaskIndex).toStdString(), mask)) {
                 Bitmap24 small(kShadowMaskSide, kShadowMaskSide);
                 StretchDraw(small, mask);
                 const int side = Trunc(kShadowMaskSide * 1.8);
                 Bitmap24 shadow(side, side);
                 CastShadow(small, shadow, g1, engine_.ShadowOffsetY, engine_.ShadowOffsetX, g2);
-                form_.host().ShowPicture("Image15", shadow);
+                form_.host().ShowPicture(Control::EffectPicture, shadow);
             }
         }
     } else if (effect != kNone && effect != kEmboss) {
         DrawEffectPreview(effect);
     }
-    ui.Label74->setText(PercentOfTen(g1));
-    ui.Label75->setText(PercentOfTen(g2));
+    ui.EffectDepthValue->setText(PercentOfTen(g1));
+    ui.EffectAmountValue->setText(PercentOfTen(g2));
     engine_.ShowPreview(false);
 }
 
 void OptionHandlers::SetBlendBlur()
 {
-    form_.ui->Label139->setText(QString("%1 %").arg(form_.ui->GaugeBar21->Position()));
+    form_.ui->BlurAmountValue->setText(QString("%1 %").arg(form_.ui->BlurAmount->Position()));
     engine_.BlendBlurReady = false;
 }
 
@@ -548,9 +554,10 @@ void OptionHandlers::SetCanvasColor(QWidget* sender)
         return;
     engine_.CanvasColor =
         Rgb8{std::uint8_t(chosen.red()), std::uint8_t(chosen.green()), std::uint8_t(chosen.blue())};
-    for (const char* swatch : {"Shape1", "Shape2", "Shape3"})
+    for (const Control swatch :
+         {Control::CanvasColour, Control::MaskerCanvasColour, Control::SubCanvasColour})
         form_.SetColour(swatch, engine_.CanvasColor);
-    if (sender == form_.ui->SpeedButton22)
+    if (sender == form_.ui->PaintCanvasColour)
         engine_.NoBackground();
 }
 
@@ -560,26 +567,26 @@ void OptionHandlers::FollowSpecial()
     if (following_)
         return;
     following_ = true;
-    Ui::TForm1& ui = *form_.ui;
-    switch (ui.PageControl1->currentIndex()) {
+    Ui::MainWindow& ui = *form_.ui;
+    switch (ui.Pages->currentIndex()) {
     case 0:
-        ui.CheckBox10->setChecked(ui.CheckBox34->isChecked());
-        ui.CheckBox12->setChecked(ui.CheckBox33->isChecked());
-        ui.CheckBox22->setChecked(ui.CheckBox30->isChecked());
-        ui.GaugeBar3->SetPosition(ui.GaugeBar17->Position());
+        ui.RandomBuild->setChecked(ui.SpecialRandomBuild->isChecked());
+        ui.RandomPattern->setChecked(ui.SpecialPattern->isChecked());
+        ui.StartColoredCanvas->setChecked(ui.ColoredCanvas->isChecked());
+        ui.RandomPatternAmount->SetPosition(ui.SpecialPatternAmount->Position());
         break;
     case 1:
-        ui.CheckBox34->setChecked(ui.CheckBox10->isChecked());
-        ui.CheckBox33->setChecked(ui.CheckBox12->isChecked());
-        ui.GaugeBar17->SetPosition(ui.GaugeBar3->Position());
+        ui.SpecialRandomBuild->setChecked(ui.RandomBuild->isChecked());
+        ui.SpecialPattern->setChecked(ui.RandomPattern->isChecked());
+        ui.SpecialPatternAmount->SetPosition(ui.RandomPatternAmount->Position());
         break;
     case 2:
-        ui.CheckBox30->setChecked(ui.CheckBox22->isChecked());
+        ui.ColoredCanvas->setChecked(ui.StartColoredCanvas->isChecked());
         break;
     default:
         break;
     }
-    ui.PageControl1->update();
+    ui.Pages->update();
     following_ = false;
 }
 
@@ -590,16 +597,16 @@ void OptionHandlers::OverlayType()
 
 void OptionHandlers::UseEveryPicture()
 {
-    form_.ui->Label61->setVisible(form_.ui->CheckBox19->isChecked());
+    form_.ui->NoColorMatchWarning->setVisible(form_.ui->UseEveryPicture->isChecked());
 }
 
 void OptionHandlers::ChangeAnalysisMethod(QWidget* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     const std::uint8_t old = engine_.AnalysisMethod;
-    if (sender == ui.RadioButton5 || sender == ui.RadioButton6)
+    if (sender == ui.AverageColors || sender == ui.ColorImpression)
         engine_.AnalysisMethod = 1;
-    else if (sender == ui.RadioButton4)
+    else if (sender == ui.PixelComparison)
         engine_.AnalysisMethod = 2;
     if (engine_.AnalysisMethod != old)
         engine_.LibraryDirty = true;

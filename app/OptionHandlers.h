@@ -2,12 +2,13 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "Controls.h"
 
 #include <cstdint>
 #include <string>
 
 class Engine;
-class TForm1;
+class MainWindow;
 class QWidget;
 
 /// The list entries through which a split 32-bit overlay reaches the mosaic.
@@ -20,53 +21,55 @@ inline constexpr const char* kSplitOverlayName = "o_32BitOverlay";
 /// another one when a handler is called from code), as in the window's events.
 class OptionHandlers {
   public:
-    explicit OptionHandlers(TForm1& form);
+    explicit OptionHandlers(MainWindow& form);
 
     /// Binds every handler to its controls and the engine's `FollowSpecial` to this.
     void Connect();
 
-    /// GaugeBar5 "Quality": `CellDivisions`, `AccuracyValue`, Label16 and the block
-    /// demo in Image5 (random pixels instead while `VariationCount` is 40).
+    /// `Quality` "Quality": `CellDivisions`, `AccuracyValue`, `QualityValue` and the block
+    /// demo in `QualityDemo` (random pixels instead while `VariationCount` is 40).
     void SetAccuracy();
-    /// GaugeBar4: `VariationCount` from the variation table, Label22 and Label13.
+    /// `Variation`: `VariationCount` from the variation table, `VariationValue` and
+    /// `QualityCaption`.
     void SetVariation();
-    /// GaugeBar6: Label15 and the blend demo in Image4.
+    /// `BlendAmount`: `BlendAmountValue` and the blend demo in `BlendDemo`.
     void SetBlend();
     /// Marks the library analysis out of date; no control is bound to it.
     void SetSubCells();
-    /// ComboBox6 / ComboBox19: `PatternKind`, the other combo, the size, the pattern
-    /// pictures; a change on ComboBox6 marks the library analysis dirty unless the
+    /// `Pattern` / `MaskerPattern`: `PatternKind`, the other combo, the size, the pattern
+    /// pictures; a change on `Pattern` marks the library analysis dirty unless the
     /// new pattern shares the old one's analysis.
     void SetPattern(QWidget* sender);
-    /// ComboBox13: `MaskIndex` (0 unless the sender is ComboBox13), the mask pictures.
+    /// `AlphaMask`: `MaskIndex` (0 unless the sender is `AlphaMask`), the mask pictures.
     void SetMask(QWidget* sender);
-    /// ComboBox16: `OverlayIndex` and its picture; no preview when sent by ComboBox18.
+    /// `Overlay`: `OverlayIndex` and its picture; no preview when sent by `Overlay32`.
     void SetOverlay(QWidget* sender);
-    /// ComboBox20: `SourceMaskIndex`, the sampled source mask and its thumbnail.
+    /// `SourceMask`: `SourceMaskIndex`, the sampled source mask and its thumbnail.
     void SetSourceMask();
-    /// ComboBox18: splits the chosen 32-bit picture into the masks folder's
+    /// `Overlay32`: splits the chosen 32-bit picture into the masks folder's
     /// "m_32BitMask.bmp" (grey 255 - alpha), "o_32BitOverlay.bmp" (the colours) and
     /// "o_32BitMask.bmp", then chooses the alpha-mask and overlay entries that name the
     /// first two and gives them the chosen entry's F1. Refused with a message when
     /// either list lacks its entry. Item 0 clears the masks. Runs once at a time.
     void Set32Bitmask();
-    /// BitBtn8: the mask options back to their start, each handler run with `sender`.
+    /// `MaskerReset`: the mask options back to their start, each handler run with `sender`.
     void ResetMasks(QWidget* sender);
-    /// ComboBox15 / ComboBox17: the effect's captions, sub-types and preview.
+    /// `Effect` / `EffectStyle`: the effect's captions, sub-types and preview.
     void SelectGraphicFX(QWidget* sender);
-    /// GaugeBar1 / GaugeBar2 released: the effect preview, Label74 and Label75.
+    /// `EffectDepth` / `EffectAmount` released: the effect preview, `EffectDepthValue` and
+    /// `EffectAmountValue`.
     void UpdateFX();
-    /// GaugeBar21: Label139; the blurred blend picture is made again.
+    /// `BlurAmount`: `BlurAmountValue`; the blurred blend picture is made again.
     void SetBlendBlur();
     /// The canvas colour buttons: asks for a colour and shows it in the swatches; the
-    /// paint page's button (SpeedButton22) also lays the board anew in that colour.
+    /// paint page's button (`PaintCanvasColour`) also lays the board anew in that colour.
     void SetCanvasColor(QWidget* sender);
     /// Copies the duplicated controls from the page in front to their twins.
     void FollowSpecial();
-    /// RadioButton1..3, the overlay type: the preview again (rendering reads the type
-    /// from the buttons).
+    /// `OverlayAverageMix`, `OverlayTransparent`, `OverlayColorize`, the overlay type: the preview
+    /// again (rendering reads the type from the buttons).
     void OverlayType();
-    /// CheckBox19: the "no colour match" warning.
+    /// `UseEveryPicture`: the "no colour match" warning.
     void UseEveryPicture();
     /// The analysis method radio buttons: `AnalysisMethod`, dirty when it changed.
     void ChangeAnalysisMethod(QWidget* sender);
@@ -79,10 +82,10 @@ class OptionHandlers {
     bool Split32BitPicture(const std::string& path);
     Bitmap24 EffectPreviewCell() const;
     void DrawEffectPreview(int effect);
-    void ShowMaskFile(const std::string& name, std::initializer_list<const char*> images);
+    void ShowMaskFile(const std::string& name, std::initializer_list<Control> images);
     bool LoadMaskFile(const std::string& name, Bitmap24& picture);
 
-    TForm1& form_;
+    MainWindow& form_;
     Engine& engine_;
     bool following_ = false;
     bool overlay32Busy_ = false;

@@ -51,7 +51,8 @@ std::string DrawnResultFileName(const std::string& chosen)
     return chosen.ends_with(".bmp") ? chosen : chosen + ".bmp";
 }
 
-PaintBoardPage::PaintBoardPage(TForm1& form) : QObject(&form), form_(form), engine_(form.engine())
+PaintBoardPage::PaintBoardPage(MainWindow& form)
+    : QObject(&form), form_(form), engine_(form.engine())
 {
     form.ui->DrawBoard->ScrollBars().SetShowHandleGrip(true);
     ConnectControls();
@@ -59,25 +60,25 @@ PaintBoardPage::PaintBoardPage(TForm1& form) : QObject(&form), form_(form), engi
 
 void PaintBoardPage::ConnectControls()
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     Engine& e = engine_;
-    connect(ui.SpeedButton24, &QPushButton::clicked, this, [&e] { e.StartPaintbrush(); });
-    connect(ui.BitBtn11, &QPushButton::clicked, this, [this] { MapTheColors(); });
-    connect(ui.PageControl1, &QTabWidget::currentChanged, this, [&e] { e.LoadDrawBoard(); });
-    connect(ui.RadioButton7, &QRadioButton::toggled, this, [&e](bool on) {
+    connect(ui.PaintStart, &QPushButton::clicked, this, [&e] { e.StartPaintbrush(); });
+    connect(ui.PaintColourMap, &QPushButton::clicked, this, [this] { MapTheColors(); });
+    connect(ui.Pages, &QTabWidget::currentChanged, this, [&e] { e.LoadDrawBoard(); });
+    connect(ui.PaintLoadBackground, &QRadioButton::toggled, this, [&e](bool on) {
         if (on)
             e.LoadBackground();
     });
-    connect(ui.RadioButton8, &QRadioButton::toggled, this, [&e](bool on) {
+    connect(ui.PaintNoBackground, &QRadioButton::toggled, this, [&e](bool on) {
         if (on)
             e.NoBackground();
     });
-    for (QAbstractButton* tool : {ui.ToolButton1, ui.ToolButton2})
+    for (QAbstractButton* tool : {ui.Pencil, ui.Eraser})
         connect(tool, &QAbstractButton::clicked, this, [this, tool] { Eraser(tool); });
-    ui.GaugeBar18->OnChange = [this](QWidget*) { ZoomDrawBoard(); };
+    ui.PaintScale->OnChange = [this](QWidget*) { ZoomDrawBoard(); };
     connect(ui.PenThickness, &QSpinBox::valueChanged, this,
             [&e](int speed) { e.FiltersMouse(FilterStep::PenThickness, speed); });
-    connect(ui.BitBtn12, &QPushButton::clicked, this, [this] { SaveDrawnResult(); });
+    connect(ui.PaintSave, &QPushButton::clicked, this, [this] { SaveDrawnResult(); });
     connect(&IntelliClock, &QTimer::timeout, this, [this] { PaintTick(); });
 
     TImgView32& board = *ui.DrawBoard;
@@ -91,20 +92,20 @@ void PaintBoardPage::ConnectControls()
 
 void PaintBoardPage::MapTheColors()
 {
-    if (form_.ItemIndex("ComboBox20") > 0) {
-        form_.SetItemIndex("ComboBox20", 0);
+    if (form_.ItemIndex(Control::SourceMask) > 0) {
+        form_.SetItemIndex(Control::SourceMask, 0);
         form_.optionHandlers().SetSourceMask();
     }
     engine_.MapTheColors();
     if (engine_.PaintBoardMapped)
-        Eraser(form_.ui->ToolButton1);
+        Eraser(form_.ui->Pencil);
 }
 
 void PaintBoardPage::Eraser(QAbstractButton* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
-    engine_.DrawMode = sender == ui.ToolButton2 ? kEraser : kPencil;
-    for (QAbstractButton* tool : {ui.ToolButton1, ui.ToolButton2})
+    Ui::MainWindow& ui = *form_.ui;
+    engine_.DrawMode = sender == ui.Eraser ? kEraser : kPencil;
+    for (QAbstractButton* tool : {ui.Pencil, ui.Eraser})
         tool->setChecked(tool == sender);
     const QString file = engine_.DrawMode == kEraser ? "Eraser.cur" : "Pencil.cur";
     if (const std::optional<QCursor> cursor = CursorFromFile(file))
@@ -115,9 +116,9 @@ void PaintBoardPage::Eraser(QAbstractButton* sender)
 
 void PaintBoardPage::ZoomDrawBoard()
 {
-    const int position = form_.ui->GaugeBar18->Position();
+    const int position = form_.ui->PaintScale->Position();
     form_.ui->DrawBoard->SetScale(float(position / 100.0));
-    form_.ui->Label125->setText(QString::asprintf("Scale: %d", position) + "%");
+    form_.ui->PaintScaleValue->setText(QString::asprintf("Scale: %d", position) + "%");
 }
 
 void PaintBoardPage::SaveDrawnResult()
@@ -180,12 +181,12 @@ void PaintBoardPage::PaintTick()
 
 void PaintBoardPage::ShowPenPosition()
 {
-    const double zoom = form_.ui->GaugeBar18->Position() / 100.0;
+    const double zoom = form_.ui->PaintScale->Position() / 100.0;
     const int x = int(std::trunc(engine_.PenX / zoom));
     const int y = int(std::trunc(engine_.PenY / zoom));
     if (x < 0 || x > engine_.ResultWidth || y < 0 || y > engine_.ResultHeight)
         return;
-    QLabel& label = *form_.ui->Label122;
+    QLabel& label = *form_.ui->PaintPosition;
     const QString position = QString::number(x) + " x " + QString::number(y);
     const QString text = "Position: " + position;
     label.setText(label.fontMetrics().horizontalAdvance(text) > kPositionLabelWidth

@@ -7,7 +7,7 @@
 #include <string>
 
 class QAbstractButton;
-class TForm1;
+class MainWindow;
 class Engine;
 
 /// The "Paintbrush " page: the board `DrawBoard`, its pen and the paint timer
@@ -17,17 +17,17 @@ class Engine;
 class PaintBoardPage : public QObject {
   public:
     /// Binds the page's controls, the board's mouse events and the page change.
-    explicit PaintBoardPage(TForm1& form);
+    explicit PaintBoardPage(MainWindow& form);
 
     /// "Create the color map": no source mask on the board, then the engine's map; a
     /// mapped board starts in pencil mode.
     void MapTheColors();
-    /// The draw-mode tool buttons: the pencil (ToolButton1) or the eraser (ToolButton2)
+    /// The draw-mode tool buttons: the pencil (`Pencil`) or the eraser (`Eraser`)
     /// is pressed and the other released; the board takes the mode's cursor file
     /// ("Pencil.cur", "Eraser.cur" in the current folder), or the default cursor when
     /// it cannot be read.
     void Eraser(QAbstractButton* sender);
-    /// GaugeBar18: the board's scale and its label.
+    /// `PaintScale`: the board's scale and its label.
     void ZoomDrawBoard();
     /// "Save  ": asks for a file name and saves the board there.
     void SaveDrawnResult();
@@ -51,7 +51,7 @@ class PaintBoardPage : public QObject {
     void PaintTick();
     void ShowPenPosition();
 
-    TForm1& form_;
+    MainWindow& form_;
     Engine& engine_;
 };
 

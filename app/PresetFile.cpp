@@ -5,6 +5,7 @@
 #include "IniFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,68 +25,68 @@ enum class Kind {
 struct PresetKey {
     std::string_view section, key;
     Kind kind;
-    std::string_view control; ///< written from, and read into unless `readInto` is set
-    std::string_view readInto{};
+    Control control; ///< written from, and read into unless `readInto` is set
+    std::optional<Control> readInto{};
 };
 
 // Every key in the order a new file gets them.
 constexpr PresetKey kKeys[] = {
-    {"Initial", "Cell size", Kind::ItemIndex, "ComboBox3"},
-    {"Initial", "Print size", Kind::ItemIndex, "ComboBox4"},
-    {"Initial", "Resolution", Kind::ItemIndex, "ComboBox5"},
-    {"Initial", "Pattern", Kind::ItemIndex, "ComboBox6"},
-    {"Initial", "Split", Kind::Flag, "CheckBox1"},
-    {"Initial", "Blend", Kind::Flag, "CheckBox4"},
-    {"Initial", "Autosave", Kind::Flag, "CheckBox27"},
-    {"Initial", "Cell variation", Kind::Position, "GaugeBar4"},
-    {"Initial", "Quality", Kind::Position, "GaugeBar5"},
-    {"Initial", "Blend amount", Kind::Position, "GaugeBar6"},
-    {"Initial", "Average colors", Kind::Flag, "RadioButton4"},
-    {"Initial", "Color impression", Kind::Flag, "RadioButton5"},
-    {"Initial", "Pixel comparison", Kind::Flag, "RadioButton6"},
-    {"Library", "Cells per file", Kind::ItemIndex, "ComboBox8"},
-    {"Library", "Resize library", Kind::Flag, "CheckBox2"},
-    {"Library", "Apply multi-quorvexing", Kind::Flag, "CheckBox17"},
-    {"Library", "Include subdirectories", Kind::Flag, "CheckBox31"},
-    {"Library", "Divisions", Kind::Position, "GaugeBar7"},
-    {"Library", "Resize to", Kind::Position, "RadioGroup1"},
-    {"Mask", "Alpha mask", Kind::ItemText, "ComboBox13"},
-    {"Mask", "3E effect", Kind::ItemIndex, "ComboBox15"},
-    {"Mask", "Overlay mask", Kind::ItemText, "ComboBox16"},
-    {"Mask", "FX setting", Kind::ItemIndex, "ComboBox17"},
-    {"Mask", "32Bit mask", Kind::ItemText, "ComboBox18"},
-    {"Mask", "Source mask", Kind::ItemText, "ComboBox20"},
-    {"Mask", "Auto rebuild", Kind::Flag, "CheckBox11"},
-    {"Mask", "Use as alpha", Kind::Flag, "CheckBox25"},
-    {"Mask", "Rotate mask", Kind::Flag, "CheckBox41"},
-    {"Mask", "Resize mask", Kind::Flag, "CheckBox42"},
-    {"Mask", "Depth", Kind::Position, "GaugeBar1"},
-    {"Mask", "Amount", Kind::Position, "GaugeBar2"},
-    {"Mask", "FXhor", Kind::ShadowX, "Label76"},
-    {"Mask", "FXver", Kind::ShadowY, "Label77"},
-    {"Mask", "Average mix", Kind::Flag, "RadioButton1"},
-    {"Mask", "Transparent", Kind::Flag, "RadioButton2"},
-    {"Mask", "Colorize", Kind::Flag, "RadioButton3"},
-    {"Mask", "Minimum angle", Kind::Text, "Edit10"},
-    {"Mask", "Maximum angle", Kind::Text, "Edit11"},
-    {"Mask", "Resize value", Kind::Text, "Edit12"},
-    {"Quorvex", "Quorvex cell size", Kind::ItemIndex, "ComboBox14"},
-    {"Quorvex", "Single cell", Kind::Flag, "CheckBox15"},
-    {"Quorvex", "Quorvex overlap", Kind::Position, "GaugeBar9"},
-    {"Special", "Random build", Kind::Flag, "CheckBox10", "CheckBox34"},
-    {"Special", "Random pattern", Kind::Flag, "CheckBox12", "CheckBox33"},
-    {"Special", "Use every picture", Kind::Flag, "CheckBox19"},
-    {"Special", "Colorize canvas", Kind::Flag, "CheckBox22", "CheckBox30"},
-    {"Special", "Randomize", Kind::Flag, "CheckBox29"},
-    {"Special", "Save as video", Kind::Flag, "CheckBox35"},
-    {"Special", "Randomness", Kind::Position, "GaugeBar3"},
-    {"Special", "Canvas color", Kind::Colour, "Shape1"},
-    {"Mixer", "Portrait", Kind::Position, "GaugeBar8"},
-    {"Mixer", "Mix shape", Kind::Position, "RadioGroup2"},
-    {"Mixer", "Mix type", Kind::Position, "RadioGroup3"},
-    {"Filter", "Contrast", Kind::Position, "GaugeBar14"},
-    {"Filter", "Lightness", Kind::Position, "GaugeBar15"},
-    {"Filter", "Saturate", Kind::Position, "GaugeBar16"},
+    {"Initial", "Cell size", Kind::ItemIndex, Control::CellSize},
+    {"Initial", "Print size", Kind::ItemIndex, Control::PrintSize},
+    {"Initial", "Resolution", Kind::ItemIndex, Control::Density},
+    {"Initial", "Pattern", Kind::ItemIndex, Control::Pattern},
+    {"Initial", "Split", Kind::Flag, Control::Split},
+    {"Initial", "Blend", Kind::Flag, Control::Blend},
+    {"Initial", "Autosave", Kind::Flag, Control::Autosave},
+    {"Initial", "Cell variation", Kind::Position, Control::Variation},
+    {"Initial", "Quality", Kind::Position, Control::Quality},
+    {"Initial", "Blend amount", Kind::Position, Control::BlendAmount},
+    {"Initial", "Average colors", Kind::Flag, Control::PixelComparison},
+    {"Initial", "Color impression", Kind::Flag, Control::AverageColors},
+    {"Initial", "Pixel comparison", Kind::Flag, Control::ColorImpression},
+    {"Library", "Cells per file", Kind::ItemIndex, Control::CellsPerFile},
+    {"Library", "Resize library", Kind::Flag, Control::ResizeLibrary},
+    {"Library", "Apply multi-quorvexing", Kind::Flag, Control::MultiFile},
+    {"Library", "Include subdirectories", Kind::Flag, Control::IncludeSubfolders},
+    {"Library", "Divisions", Kind::Position, Control::MixDivisions},
+    {"Library", "Resize to", Kind::Position, Control::ResizeTo},
+    {"Mask", "Alpha mask", Kind::ItemText, Control::AlphaMask},
+    {"Mask", "3E effect", Kind::ItemIndex, Control::Effect},
+    {"Mask", "Overlay mask", Kind::ItemText, Control::Overlay},
+    {"Mask", "FX setting", Kind::ItemIndex, Control::EffectStyle},
+    {"Mask", "32Bit mask", Kind::ItemText, Control::Overlay32},
+    {"Mask", "Source mask", Kind::ItemText, Control::SourceMask},
+    {"Mask", "Auto rebuild", Kind::Flag, Control::AutoRebuild},
+    {"Mask", "Use as alpha", Kind::Flag, Control::UseAsAlpha},
+    {"Mask", "Rotate mask", Kind::Flag, Control::RotateMasks},
+    {"Mask", "Resize mask", Kind::Flag, Control::RandomMaskSize},
+    {"Mask", "Depth", Kind::Position, Control::EffectDepth},
+    {"Mask", "Amount", Kind::Position, Control::EffectAmount},
+    {"Mask", "FXhor", Kind::ShadowX, Control::ShadowX},
+    {"Mask", "FXver", Kind::ShadowY, Control::ShadowY},
+    {"Mask", "Average mix", Kind::Flag, Control::OverlayAverageMix},
+    {"Mask", "Transparent", Kind::Flag, Control::OverlayTransparent},
+    {"Mask", "Colorize", Kind::Flag, Control::OverlayColorize},
+    {"Mask", "Minimum angle", Kind::Text, Control::RotateFrom},
+    {"Mask", "Maximum angle", Kind::Text, Control::RotateTo},
+    {"Mask", "Resize value", Kind::Text, Control::MaskMinimumSize},
+    {"Quorvex", "Quorvex cell size", Kind::ItemIndex, Control::SubCellSize},
+    {"Quorvex", "Single cell", Kind::Flag, Control::SingleCell},
+    {"Quorvex", "Quorvex overlap", Kind::Position, Control::SubOverlap},
+    {"Special", "Random build", Kind::Flag, Control::RandomBuild, Control::SpecialRandomBuild},
+    {"Special", "Random pattern", Kind::Flag, Control::RandomPattern, Control::SpecialPattern},
+    {"Special", "Use every picture", Kind::Flag, Control::UseEveryPicture},
+    {"Special", "Colorize canvas", Kind::Flag, Control::StartColoredCanvas, Control::ColoredCanvas},
+    {"Special", "Randomize", Kind::Flag, Control::RandomizeEvery},
+    {"Special", "Save as video", Kind::Flag, Control::SaveVideo},
+    {"Special", "Randomness", Kind::Position, Control::RandomPatternAmount},
+    {"Special", "Canvas color", Kind::Colour, Control::CanvasColour},
+    {"Mixer", "Portrait", Kind::Position, Control::MixRatio},
+    {"Mixer", "Mix shape", Kind::Position, Control::MixShape},
+    {"Mixer", "Mix type", Kind::Position, Control::MixType},
+    {"Filter", "Contrast", Kind::Position, Control::PreContrast},
+    {"Filter", "Lightness", Kind::Position, Control::PreLighten},
+    {"Filter", "Saturate", Kind::Position, Control::PreSaturation},
 };
 
 /// Offsets beyond a cell's largest side put the shadow wholly outside it anyway.
@@ -153,7 +154,7 @@ class PresetReader {
     void Flag(std::string_view key)
     {
         const PresetKey& k = Key(key);
-        const std::string_view box = Target(k);
+        const Control box = Target(k);
         c_.SetChecked(box, preset_.ReadBool(k.section, k.key, c_.Checked(box)));
     }
     /// Radio groups ignore an index outside their items; gauges clamp.
@@ -174,8 +175,8 @@ class PresetReader {
         e.ShadowOffsetX = Offset("FXhor", e.ShadowOffsetX);
         e.ShadowOffsetY = Offset("FXver", e.ShadowOffsetY);
         // As the steppers show them: the vertical one counts upwards.
-        c_.SetText("Label76", "Left/Right       " + std::to_string(e.ShadowOffsetX));
-        c_.SetText("Label77", "Up/Down       " + std::to_string(-e.ShadowOffsetY));
+        c_.SetText(Control::ShadowX, "Left/Right       " + std::to_string(e.ShadowOffsetX));
+        c_.SetText(Control::ShadowY, "Up/Down       " + std::to_string(-e.ShadowOffsetY));
     }
     void CanvasColour()
     {
@@ -184,7 +185,7 @@ class PresetReader {
         if (!colour)
             return;
         window_.engine.CanvasColor = *colour;
-        for (const std::string_view swatch : {"Shape1", "Shape2"})
+        for (const Control swatch : {Control::CanvasColour, Control::MaskerCanvasColour})
             c_.SetColour(swatch, *colour);
     }
     /// True when the key holds an integer.
@@ -202,10 +203,7 @@ class PresetReader {
     }
 
   private:
-    static std::string_view Target(const PresetKey& k)
-    {
-        return k.readInto.empty() ? k.control : k.readInto;
-    }
+    static Control Target(const PresetKey& k) { return k.readInto.value_or(k.control); }
     int Offset(std::string_view key, int current) const
     {
         const PresetKey& k = Key(key);
@@ -275,7 +273,8 @@ void ReadPositions(PresetReader& read, ControlAccess& controls)
           "Portrait", "Quorvex overlap", "Contrast", "Lightness", "Saturate"})
         read.Position(key);
     if (read.Holds("Randomness"))
-        controls.SetPosition("GaugeBar17", controls.Position("GaugeBar3"));
+        controls.SetPosition(Control::SpecialPatternAmount,
+                             controls.Position(Control::RandomPatternAmount));
 }
 
 void ShowErrors(Engine& engine, const std::vector<std::string>& errors)

@@ -16,14 +16,14 @@ class IniFile;
 /// (`ColourText`).
 ///
 /// The three match-method keys of [Initial] are crossed, and stored files depend on
-/// it: "Average colors" holds RadioButton4 ("Pixel comparison"), "Color impression"
-/// RadioButton5 ("Average colors") and "Pixel comparison" RadioButton6 ("Color
+/// it: "Average colors" holds `PixelComparison` ("Pixel comparison"), "Color impression"
+/// `AverageColors` ("Average colors") and "Pixel comparison" `ColorImpression` ("Color
 /// impression").
 
 /// What presets are written from and read into; the main window owns all of it.
 struct PresetWindow {
     ControlAccess& controls;
-    /// `ShadowOffsetX` and `ShadowOffsetY`, `CanvasColor` (the colour Shape1 shows),
+    /// `ShadowOffsetX` and `ShadowOffsetY`, `CanvasColor` (the colour `CanvasColour` shows),
     /// and the host for the reader's message.
     Engine& engine;
     /// The handlers that selecting a combo item from code does not run; the reader runs
@@ -45,10 +45,10 @@ bool WritePreset(IniFile& preset, const PresetWindow& window);
 ///   texts and the canvas colour are read only when present (and, for the colour,
 ///   convertible).
 /// - The duplicated controls of the Special options follow: "Random build",
-///   "Random pattern" and "Colorize canvas" are read into CheckBox34, CheckBox33 and
-///   CheckBox30 and copied to CheckBox10, CheckBox12 and CheckBox22; GaugeBar17
-///   follows GaugeBar3 ("Randomness"); each copy only when its key holds a value.
-///   Label76 and Label77 show the shadow offsets as their steppers do.
+///   "Random pattern" and "Colorize canvas" are read into `SpecialRandomBuild`, `SpecialPattern`
+///   and `ColoredCanvas` and copied to `RandomBuild`, `RandomPattern` and `StartColoredCanvas`;
+///   `SpecialPatternAmount` follows `RandomPatternAmount` ("Randomness"); each copy only when its
+///   key holds a value. `ShadowX` and `ShadowY` show the shadow offsets as their steppers do.
 /// - Mask names are matched exactly in their combos, in the order 32-bit overlay,
 ///   overlay, source mask, alpha mask. A name that is missing or matches no item
 ///   keeps the selection and is reported in one warning after everything is read:

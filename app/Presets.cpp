@@ -45,7 +45,7 @@ bool IsPlainName(const std::string& name)
 
 } // namespace
 
-Presets::Presets(TForm1& form) : form_(form)
+Presets::Presets(MainWindow& form) : form_(form)
 {
     const auto folder = [this] { return QString::fromStdString(form_.PresetsFolder); };
     ChooseSaveFile = [this, folder] {
@@ -61,18 +61,18 @@ Presets::Presets(TForm1& form) : form_(form)
 
 void Presets::Connect()
 {
-    Ui::TForm1& ui = *form_.ui;
-    QObject::connect(ui.ComboBox22, &QComboBox::activated, &form_,
-                     [this, &ui] { LoadPreset(ui.ComboBox22); });
-    QObject::connect(ui.SpeedButton20, &QAbstractButton::clicked, &form_, [this] { SavePreset(); });
-    QObject::connect(ui.SpeedButton21, &QAbstractButton::clicked, &form_,
-                     [this, &ui] { LoadPreset(ui.SpeedButton21); });
+    Ui::MainWindow& ui = *form_.ui;
+    QObject::connect(ui.Preset, &QComboBox::activated, &form_,
+                     [this, &ui] { LoadPreset(ui.Preset); });
+    QObject::connect(ui.PresetSave, &QAbstractButton::clicked, &form_, [this] { SavePreset(); });
+    QObject::connect(ui.PresetLoad, &QAbstractButton::clicked, &form_,
+                     [this, &ui] { LoadPreset(ui.PresetLoad); });
 }
 
 void Presets::PreLoadPresets()
 {
     ListPresets();
-    form_.SetItemIndex("ComboBox22", 0);
+    form_.SetItemIndex(Control::Preset, 0);
 }
 
 void Presets::ListPresets()
@@ -81,7 +81,7 @@ void Presets::ListPresets()
     for (const std::string& file : FindFiles(form_.PresetsFolder, "*.kvt"))
         if (file.ends_with(kExtension))
             items.push_back(ComboName(file));
-    form_.SetItems("ComboBox22", items);
+    form_.SetItems(Control::Preset, items);
 }
 
 void Presets::SavePreset()
@@ -100,22 +100,22 @@ void Presets::SavePreset()
         !host.Question("Are you sure you want to replace an existing preset-file?"))
         return;
     IniFile preset(path);
-    if (!WritePreset(preset, Window(form_.ui->SpeedButton20))) {
+    if (!WritePreset(preset, Window(form_.ui->PresetSave))) {
         host.Warning("Unable to write to " + path);
         return;
     }
     // A new preset in the Presets folder can be chosen at once; the choice stays.
-    const std::string selected = form_.Text("ComboBox22");
+    const std::string selected = form_.Text(Control::Preset);
     ListPresets();
-    const std::vector<std::string> items = form_.Items("ComboBox22");
+    const std::vector<std::string> items = form_.Items(Control::Preset);
     const auto kept = std::find(items.begin(), items.end(), selected);
-    form_.SetItemIndex("ComboBox22", kept == items.end() ? 0 : int(kept - items.begin()));
+    form_.SetItemIndex(Control::Preset, kept == items.end() ? 0 : int(kept - items.begin()));
 }
 
 void Presets::LoadPreset(QWidget* sender)
 {
     const std::optional<std::string> file =
-        sender == form_.ui->ComboBox22 ? ChosenComboFile() : ChosenOpenFile();
+        sender == form_.ui->Preset ? ChosenComboFile() : ChosenOpenFile();
     // The backup is there to undo a load: loading it must not replace it first.
     if (!file || !IsBackup(*file))
         WriteBackup(sender);
@@ -130,11 +130,11 @@ void Presets::LoadPreset(QWidget* sender)
 PresetWindow Presets::Window(QWidget* sender)
 {
     OptionHandlers& handlers = form_.optionHandlers();
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     // The effect's captions and sub-types follow the loaded effect as if it were chosen.
     return {form_,
             form_.engine(),
-            [&handlers, &ui] { handlers.SelectGraphicFX(ui.ComboBox15); },
+            [&handlers, &ui] { handlers.SelectGraphicFX(ui.Effect); },
             [&handlers] { handlers.Set32Bitmask(); },
             [&handlers, sender] { handlers.SetOverlay(sender); },
             [&handlers] { handlers.SetSourceMask(); }};
@@ -156,12 +156,12 @@ void Presets::WriteBackup(QWidget* sender)
 
 std::optional<std::string> Presets::ChosenComboFile()
 {
-    const int index = form_.ItemIndex("ComboBox22");
+    const int index = form_.ItemIndex(Control::Preset);
     if (index < 0)
         return std::nullopt;
     std::string file = kDefaultFile;
     if (index > 0) {
-        const std::string name = form_.Text("ComboBox22");
+        const std::string name = form_.Text(Control::Preset);
         if (!IsPlainName(name)) {
             form_.host().Warning("\"" + name + "\" is not the name of a preset file");
             return std::nullopt;
@@ -179,23 +179,23 @@ std::optional<std::string> Presets::ChosenOpenFile()
     const std::optional<std::string> chosen = ChooseOpenFile();
     if (!chosen)
         return std::nullopt;
-    std::vector<std::string> items = form_.Items("ComboBox22");
+    std::vector<std::string> items = form_.Items(Control::Preset);
     items.push_back(ComboName(ExtractFileName(*chosen)));
-    form_.SetItems("ComboBox22", items);
-    form_.SetItemIndex("ComboBox22", int(items.size()) - 1);
+    form_.SetItems(Control::Preset, items);
+    form_.SetItemIndex(Control::Preset, int(items.size()) - 1);
     return chosen;
 }
 
 void Presets::ApplyLoadedOptions(QWidget* sender)
 {
     OptionHandlers& handlers = form_.optionHandlers();
-    Ui::TForm1& ui = *form_.ui;
-    handlers.SetMask(ui.ComboBox13);
-    handlers.SetPattern(ui.ComboBox6);
+    Ui::MainWindow& ui = *form_.ui;
+    handlers.SetMask(ui.AlphaMask);
+    handlers.SetPattern(ui.Pattern);
     handlers.SetVariation();
     handlers.ChangeAnalysisMethod(sender);
     for (const StrengthGauge gauge :
-         {StrengthGauge::GaugeBar14, StrengthGauge::GaugeBar15, StrengthGauge::GaugeBar16})
+         {StrengthGauge::PreContrast, StrengthGauge::PreLighten, StrengthGauge::PreSaturation})
         form_.engine().ShowFilterValues(gauge);
     handlers.FollowSpecial();
     handlers.UseEveryPicture();

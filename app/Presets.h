@@ -5,24 +5,24 @@
 #include <optional>
 #include <string>
 
-class TForm1;
+class MainWindow;
 class QWidget;
 struct PresetWindow;
 
 /// The main window's preset operations on the "Settings " page: the preset combo
-/// ComboBox22, "Save" (SpeedButton20) and "Load" (SpeedButton21). Presets are files
+/// `Preset`, "Save" (`PresetSave`) and "Load" (`PresetLoad`). Presets are files
 /// "<name>.kvt" in the window's `PresetsFolder`, which is made when a preset or the
 /// backup is written there. The combo's first item "Default settings" stands for
 /// "Default set.kvt"; "Backup set.kvt" receives the options before every load but
 /// its own.
 class Presets {
   public:
-    explicit Presets(TForm1& form);
+    explicit Presets(MainWindow& form);
 
     /// Binds the combo (on a user's choice) and the two buttons.
     void Connect();
 
-    /// ComboBox22 := "Default settings", then the name less ".kvt" of every file
+    /// `Preset` := "Default settings", then the name less ".kvt" of every file
     /// "*.kvt" of the Presets folder (sorted without regard to case); item 0 selected.
     /// Names that do not end in ".kvt" exactly are left out: the combo could not load
     /// them again.
@@ -32,7 +32,8 @@ class Presets {
     /// The combo then lists the Presets folder again, its selection kept.
     void SavePreset();
     /// Writes the options to "Backup set.kvt" (a warning when it cannot, and the load
-    /// goes on) unless the preset to load is that backup, then loads a preset: with ComboBox22 as `sender` its selected item
+    /// goes on) unless the preset to load is that backup, then loads a preset: with
+    /// `Preset` as `sender` its selected item
     /// from the Presets folder (nothing when that file is missing; a warning for a
     /// name that is no plain file name), else the file the open dialog chooses, whose
     /// name is added to the combo and selected. Then the options take effect.
@@ -44,7 +45,7 @@ class Presets {
 
   private:
     PresetWindow Window(QWidget* sender);
-    /// ComboBox22's items from the Presets folder, nothing selected.
+    /// `Preset`'s items from the Presets folder, nothing selected.
     void ListPresets();
     bool IsBackup(const std::string& file) const;
     void WriteBackup(QWidget* sender);
@@ -52,5 +53,5 @@ class Presets {
     std::optional<std::string> ChosenOpenFile();
     void ApplyLoadedOptions(QWidget* sender);
 
-    TForm1& form_;
+    MainWindow& form_;
 };

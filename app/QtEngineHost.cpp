@@ -3,6 +3,7 @@
 
 #include "BuiltInPictures.h"
 #include "CellLocator.h"
+#include "CellReplacement.h"
 #include "Engine.h"
 #include "FolderBrowser.h"
 #include "MainWindow.h"
@@ -43,6 +44,15 @@ void Paint(QWidget* widget, EngineHost::TextColour colour)
     widget->setPalette(palette);
 }
 
+/// The application's window of class `W`; null when it has none.
+template <class W> W* TopLevel()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(window))
+            return found;
+    return nullptr;
+}
+
 QImage ToImage(const Bitmap24& picture)
 {
     Bitmap24 copy = picture;
@@ -51,25 +61,17 @@ QImage ToImage(const Bitmap24& picture)
 
 } // namespace
 
-template <class T> T* QtEngineHost::Find(std::string_view name) const
+template <class T> T* QtEngineHost::Find(Control control) const
 {
-    // "TForm3.Image2": a control of that window only, where the main window has one of
-    // the same name.
-    if (const auto dot = name.find('.'); dot != std::string_view::npos) {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == Q(name.substr(0, dot)))
-                return window->findChild<T*>(Q(name.substr(dot + 1)));
-        return nullptr;
-    }
-    if (T* widget = form_.findChild<T*>(Q(name)))
-        return widget;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == Q(name))
-            if (T* widget = qobject_cast<T*>(window))
-                return widget;
-        if (T* widget = window->findChild<T*>(Q(name)))
-            return widget;
-    }
+    const QString name = Q(ObjectName(control));
+    if (WindowOf(control) == ControlWindow::MainWindow)
+        return form_.findChild<T*>(name);
+    // Another window's control: that window only, where the main window may have a
+    // control of the same kind.
+    const QString window = Q(ObjectName(WindowOf(control)));
+    for (QWidget* topLevel : QApplication::topLevelWidgets())
+        if (topLevel->objectName() == window)
+            return topLevel->findChild<T*>(name);
     return nullptr;
 }
 
@@ -80,7 +82,7 @@ MosaicOptions QtEngineHost::Options()
 
 void QtEngineHost::SetStatus(std::string_view text)
 {
-    form_.ui->Panel3->setText(Q(text));
+    form_.ui->Status->setText(Q(text));
 }
 
 void QtEngineHost::SetGaugeWidth(int pixels)
@@ -96,14 +98,14 @@ void QtEngineHost::SetTitle(std::string_view text)
     QApplication::setApplicationName(Q(text));
 }
 
-void QtEngineHost::SetGlyph(std::string_view control, std::string_view resource)
+void QtEngineHost::SetGlyph(Control control, std::string_view resource)
 {
     // The glyph is drawn at the icon size the form gives the button.
     if (auto* button = Find<QAbstractButton>(control))
         button->setIcon(QIcon(GlyphPixmap(resource)));
 }
 
-std::string QtEngineHost::LabelText(std::string_view control)
+std::string QtEngineHost::LabelText(Control control)
 {
     const auto* label = Find<QLabel>(control);
     return label ? label->text().toStdString() : std::string();
@@ -111,7 +113,7 @@ std::string QtEngineHost::LabelText(std::string_view control)
 
 void QtEngineHost::ShowRunLog(const std::vector<std::string>& lines)
 {
-    QListWidget* list = form_.ui->ListBox1;
+    QListWidget* list = form_.ui->RunLog;
     list->clear();
     for (const std::string& line : lines)
         list->addItem(QString::fromStdString(line));
@@ -121,7 +123,7 @@ void QtEngineHost::ShowRunLog(const std::vector<std::string>& lines)
     }
 }
 
-void QtEngineHost::SetEnabled(std::string_view control, bool enabled)
+void QtEngineHost::SetEnabled(Control control, bool enabled)
 {
     if (auto* widget = Find<QWidget>(control))
         widget->setEnabled(enabled);
@@ -132,7 +134,7 @@ void QtEngineHost::SetCaption(std::string_view text)
     form_.setWindowTitle(Q(text));
 }
 
-void QtEngineHost::SetLabel(std::string_view control, std::string_view text, TextColour colour)
+void QtEngineHost::SetLabel(Control control, std::string_view text, TextColour colour)
 {
     if (auto* label = Find<QLabel>(control)) {
         label->setText(Q(text));
@@ -140,13 +142,13 @@ void QtEngineHost::SetLabel(std::string_view control, std::string_view text, Tex
     }
 }
 
-void QtEngineHost::SetLabelColour(std::string_view control, TextColour colour)
+void QtEngineHost::SetLabelColour(Control control, TextColour colour)
 {
     if (auto* label = Find<QLabel>(control))
         Paint(label, colour);
 }
 
-void QtEngineHost::SetCheckBox(std::string_view control, bool checked, std::string_view caption)
+void QtEngineHost::SetCheckBox(Control control, bool checked, std::string_view caption)
 {
     if (auto* box = Find<QCheckBox>(control)) {
         const QSignalBlocker quiet(box);
@@ -155,18 +157,18 @@ void QtEngineHost::SetCheckBox(std::string_view control, bool checked, std::stri
     }
 }
 
-void QtEngineHost::SetGaugePosition(std::string_view control, int position)
+void QtEngineHost::SetGaugePosition(Control control, int position)
 {
     if (auto* gauge = dynamic_cast<TGaugeBar*>(Find<QWidget>(control)))
         gauge->SetPosition(position);
 }
 
-void QtEngineHost::SetRadioGroupIndex(std::string_view control, int index)
+void QtEngineHost::SetRadioGroupIndex(Control control, int index)
 {
     form_.SetPosition(control, index);
 }
 
-void QtEngineHost::SetComboIndex(std::string_view control, int index)
+void QtEngineHost::SetComboIndex(Control control, int index)
 {
     if (auto* combo = Find<QComboBox>(control)) {
         const QSignalBlocker quiet(combo);
@@ -174,7 +176,7 @@ void QtEngineHost::SetComboIndex(std::string_view control, int index)
     }
 }
 
-void QtEngineHost::SetComboItems(std::string_view control, const std::vector<std::string>& items,
+void QtEngineHost::SetComboItems(Control control, const std::vector<std::string>& items,
                                  int selected)
 {
     if (auto* combo = Find<QComboBox>(control)) {
@@ -186,7 +188,7 @@ void QtEngineHost::SetComboItems(std::string_view control, const std::vector<std
     }
 }
 
-void QtEngineHost::AddComboItem(std::string_view control, std::string_view text)
+void QtEngineHost::AddComboItem(Control control, std::string_view text)
 {
     if (auto* combo = Find<QComboBox>(control)) {
         const QSignalBlocker quiet(combo);
@@ -195,13 +197,13 @@ void QtEngineHost::AddComboItem(std::string_view control, std::string_view text)
     }
 }
 
-void QtEngineHost::SetVisible(std::string_view control, bool visible)
+void QtEngineHost::SetVisible(Control control, bool visible)
 {
     if (auto* widget = Find<QWidget>(control))
         widget->setVisible(visible);
 }
 
-void QtEngineHost::SetListItems(std::string_view control, const std::vector<std::string>& items)
+void QtEngineHost::SetListItems(Control control, const std::vector<std::string>& items)
 {
     if (auto* list = Find<QListWidget>(control)) {
         list->clear();
@@ -210,26 +212,26 @@ void QtEngineHost::SetListItems(std::string_view control, const std::vector<std:
     }
 }
 
-void QtEngineHost::SetButtonText(std::string_view control, std::string_view text)
+void QtEngineHost::SetButtonText(Control control, std::string_view text)
 {
     if (auto* button = Find<QAbstractButton>(control))
         button->setText(Q(text));
 }
 
-void QtEngineHost::ShowPage(std::string_view control, int index)
+void QtEngineHost::ShowPage(Control control, int index)
 {
     if (auto* pages = Find<QTabWidget>(control))
         pages->setCurrentIndex(index);
 }
 
-void QtEngineHost::ShowFolder(std::string_view control, const std::string& folder)
+void QtEngineHost::ShowFolder(Control control, const std::string& folder)
 {
     // The main window's folder tree is the one the engine knows.
-    if (control == "DirectoryListBox1")
+    if (control == Control::FolderTree)
         form_.folderBrowser().SetFolder(folder);
 }
 
-void QtEngineHost::SetProgressBar(std::string_view control, int position, int maximum)
+void QtEngineHost::SetProgressBar(Control control, int position, int maximum)
 {
     if (auto* bar = Find<QProgressBar>(control)) {
         bar->setMaximum(maximum);
@@ -239,7 +241,7 @@ void QtEngineHost::SetProgressBar(std::string_view control, int position, int ma
 
 void QtEngineHost::ShowBoardArea(const Bitmap24& picture, const PixelRect& area)
 {
-    auto* board = dynamic_cast<TImgView32*>(Find<QWidget>("DrawBoard"));
+    auto* board = dynamic_cast<TImgView32*>(Find<QWidget>(Control::DrawBoard));
     if (!board)
         return;
     TBitmap32& shown = board->Bitmap();
@@ -258,12 +260,12 @@ void QtEngineHost::ShowBoardArea(const Bitmap24& picture, const PixelRect& area)
     shown.ChangedArea({left, top, right, bottom}, AreaInfoRect);
 }
 
-void QtEngineHost::ShowPicture(std::string_view control, const Bitmap24& picture)
+void QtEngineHost::ShowPicture(Control control, const Bitmap24& picture)
 {
     auto remembered = std::find_if(shown_.begin(), shown_.end(),
                                    [&](const auto& entry) { return entry.first == control; });
     if (remembered == shown_.end())
-        shown_.emplace_back(std::string(control), picture);
+        shown_.emplace_back(control, picture);
     else
         remembered->second = picture;
     if (picture.IsEmpty())
@@ -289,7 +291,7 @@ void QtEngineHost::ShowPicture(std::string_view control, const Bitmap24& picture
     label->setPixmap(pixmap);
 }
 
-const Bitmap24* QtEngineHost::ShownPicture(std::string_view control) const
+const Bitmap24* QtEngineHost::ShownPicture(Control control) const
 {
     for (const auto& [name, picture] : shown_)
         if (name == control)
@@ -299,15 +301,15 @@ const Bitmap24* QtEngineHost::ShownPicture(std::string_view control) const
 
 void QtEngineHost::PlacePreviewFrame(int side, int left, int top)
 {
-    if (auto* frame = Find<QWidget>("pwin"))
+    if (auto* frame = Find<QWidget>(Control::PreviewFrame))
         frame->setGeometry(left, top, side, side);
 }
 
 void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
 {
-    if (auto* locator = Find<TForm2>("TForm2"))
+    if (auto* locator = TopLevel<CellLocatorWindow>())
         locator->ShowResult(result, width, height);
-    if (auto* replacement = Find<QWidget>("TForm3")) {
+    if (auto* replacement = TopLevel<CellReplacementWindow>()) {
         replacement->move(20, 20);
         replacement->show();
     }

@@ -5,42 +5,42 @@
 
 #include <QString>
 
-class TForm1;
+class MainWindow;
 class QWidget;
 
-/// The engine's host over the main window's widgets: controls are found by
-/// objectName, first in the main window, then in the application's other windows.
+/// The engine's host over the main window's widgets: each control is found by its
+/// objectName in the window the control catalogue gives it.
 /// Message boxes are modal; `PumpMessages` is Qt's event processing, so that a second
 /// click on "Create !" reaches the engine during a run.
 class QtEngineHost : public EngineHost {
   public:
-    explicit QtEngineHost(TForm1& form) : form_(form) {}
+    explicit QtEngineHost(MainWindow& form) : form_(form) {}
 
     MosaicOptions Options() override;
     void SetStatus(std::string_view text) override;
     void SetGaugeWidth(int pixels) override;
     void SetTitle(std::string_view text) override;
-    void SetGlyph(std::string_view control, std::string_view resource) override;
-    std::string LabelText(std::string_view control) override;
+    void SetGlyph(Control control, std::string_view resource) override;
+    std::string LabelText(Control control) override;
     void ShowRunLog(const std::vector<std::string>& lines) override;
-    void SetEnabled(std::string_view control, bool enabled) override;
+    void SetEnabled(Control control, bool enabled) override;
     void SetCaption(std::string_view text) override;
-    void SetLabel(std::string_view control, std::string_view text, TextColour colour) override;
-    void SetLabelColour(std::string_view control, TextColour colour) override;
-    void SetCheckBox(std::string_view control, bool checked, std::string_view caption) override;
-    void SetGaugePosition(std::string_view control, int position) override;
-    void SetRadioGroupIndex(std::string_view control, int index) override;
-    void SetComboIndex(std::string_view control, int index) override;
-    void SetComboItems(std::string_view control, const std::vector<std::string>& items,
+    void SetLabel(Control control, std::string_view text, TextColour colour) override;
+    void SetLabelColour(Control control, TextColour colour) override;
+    void SetCheckBox(Control control, bool checked, std::string_view caption) override;
+    void SetGaugePosition(Control control, int position) override;
+    void SetRadioGroupIndex(Control control, int index) override;
+    void SetComboIndex(Control control, int index) override;
+    void SetComboItems(Control control, const std::vector<std::string>& items,
                        int selected) override;
-    void AddComboItem(std::string_view control, std::string_view text) override;
-    void SetVisible(std::string_view control, bool visible) override;
-    void SetListItems(std::string_view control, const std::vector<std::string>& items) override;
-    void SetButtonText(std::string_view control, std::string_view text) override;
-    void ShowPage(std::string_view control, int index) override;
-    void ShowFolder(std::string_view control, const std::string& folder) override;
-    void SetProgressBar(std::string_view control, int position, int maximum) override;
-    void ShowPicture(std::string_view control, const Bitmap24& picture) override;
+    void AddComboItem(Control control, std::string_view text) override;
+    void SetVisible(Control control, bool visible) override;
+    void SetListItems(Control control, const std::vector<std::string>& items) override;
+    void SetButtonText(Control control, std::string_view text) override;
+    void ShowPage(Control control, int index) override;
+    void ShowFolder(Control control, const std::string& folder) override;
+    void SetProgressBar(Control control, int position, int maximum) override;
+    void ShowPicture(Control control, const Bitmap24& picture) override;
     void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) override;
     void PlacePreviewFrame(int side, int left, int top) override;
     void ShowCellEditor(const Bitmap24& result, int width, int height) override;
@@ -51,11 +51,11 @@ class QtEngineHost : public EngineHost {
     void PumpMessages() override;
 
     /// The last picture shown in each picture control, at full size (tests, the viewer).
-    const Bitmap24* ShownPicture(std::string_view control) const;
+    const Bitmap24* ShownPicture(Control control) const;
 
   private:
-    template <class T> T* Find(std::string_view name) const;
+    template <class T> T* Find(Control control) const;
 
-    TForm1& form_;
-    std::vector<std::pair<std::string, Bitmap24>> shown_;
+    MainWindow& form_;
+    std::vector<std::pair<Control, Bitmap24>> shown_;
 };

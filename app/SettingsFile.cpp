@@ -14,8 +14,8 @@ namespace {
 
 constexpr char kSettings[] = "Settings";
 constexpr int kDefaultSplitSize = 45;
-constexpr int kEditWindowSizes = 6; ///< ComboBox12: "320 x 240 pixels" .. "Full screen"
-constexpr int kSizeIndexes = 6;     ///< RadioGroup1's items
+constexpr int kEditWindowSizes = 6; ///< `EditWindowSize`: "320 x 240 pixels" .. "Full screen"
+constexpr int kSizeIndexes = 6;     ///< `ResizeTo`'s items
 
 // IntegerOr gives its fallback only for text that holds no integer, so two different
 // fallbacks agree exactly when the text holds one.
@@ -27,7 +27,7 @@ std::optional<int> IntegerIn(std::string_view text)
 
 int ManualSplitSize(const ControlAccess& controls)
 {
-    return IntegerOr(controls.Text("Edit9"), kDefaultSplitSize);
+    return IntegerOr(controls.Text(Control::SplitSizeMegabytes), kDefaultSplitSize);
 }
 
 // --- Writing ------------------------------------------------------------------------
@@ -55,65 +55,68 @@ std::string OneLine(std::string text)
 // first that does not is the one the user hears about.
 std::optional<std::string> NonIntegerText(const ControlAccess& controls)
 {
-    for (const std::string_view edit : {"Edit8", "Edit6", "Edit7"})
+    for (const Control edit :
+         {Control::RandomPixelCount, Control::DefaultBlend, Control::ColorizeAmount})
         if (const std::string text = controls.Text(edit); !IntegerIn(text))
             return text;
     return std::nullopt;
 }
 
-std::string Number(const ControlAccess& controls, std::string_view edit)
+std::string Number(const ControlAccess& controls, Control edit)
 {
     return std::to_string(IntegerIn(controls.Text(edit)).value_or(0));
 }
 
 // Every key in the file's order, valued from the controls. Callers check
-// `NonIntegerText` first. Without a logo there is no folder in Edit4: the logo folder
+// `NonIntegerText` first. Without a logo there is no folder in `PrintLogo`: the logo folder
 // then stays as the file has it.
 std::vector<Entry> SettingsEntries(const SettingsWindow& window)
 {
     const ControlAccess& c = window.controls;
-    const auto flag = [&](std::string_view checkBox) { return Flag(c.Checked(checkBox)); };
-    const int editWindowSize = c.Checked("CheckBox21") ? std::max(c.ItemIndex("ComboBox12"), 0) : 0;
-    const std::string logo = c.Text("Edit4");
+    const auto flag = [&](Control checkBox) { return Flag(c.Checked(checkBox)); };
+    const int editWindowSize = c.Checked(Control::ResizeEditWindow)
+                                   ? std::max(c.ItemIndex(Control::EditWindowSize), 0)
+                                   : 0;
+    const std::string logo = c.Text(Control::PrintLogo);
     const std::size_t slash = logo.rfind('/');
     const std::string logoFolder = slash == std::string::npos ? "" : logo.substr(0, slash);
     const std::string logoFile = slash == std::string::npos ? logo : logo.substr(slash + 1);
     std::vector<Entry> entries{
-        {kSettings, "Resize Mode", flag("CheckBox2")},
-        {kSettings, "SourceAdd Mode", flag("CheckBox5")},
-        {kSettings, "DefaultSave", flag("CheckBox7")},
-        {kSettings, "SourceLimit Mode", flag("CheckBox6")},
-        {kSettings, "SourceLimit", OneLine(c.Text("Edit1"))},
-        {kSettings, "Turbo Mode", flag("CheckBox24")},
-        {kSettings, "Random Pixels", Number(c, "Edit8")},
-        {kSettings, "SizeIndex", std::to_string(c.Position("RadioGroup1"))},
-        {kSettings, "ShowText", flag("CheckBox8")},
-        {kSettings, "ShowLogo", flag("CheckBox9")},
-        {kSettings, "Quorvex", flag("CheckBox16")},
-        {kSettings, "ShowGrid", flag("CheckBox13")},
-        {kSettings, "AlwaysBlend", flag("CheckBox14")},
-        {kSettings, "CellColorize", flag("CheckBox20")},
-        {kSettings, "Blend", Number(c, "Edit6")},
-        {kSettings, "Colorize", Number(c, "Edit7")},
-        {kSettings, "EmptyCanvas", flag("CheckBox23")},
+        {kSettings, "Resize Mode", flag(Control::ResizeLibrary)},
+        {kSettings, "SourceAdd Mode", flag(Control::AddSourceToHistory)},
+        {kSettings, "DefaultSave", flag(Control::DifferentSaveLocation)},
+        {kSettings, "SourceLimit Mode", flag(Control::LimitHistory)},
+        {kSettings, "SourceLimit", OneLine(c.Text(Control::HistoryLimit))},
+        {kSettings, "Turbo Mode", flag(Control::RandomPixels)},
+        {kSettings, "Random Pixels", Number(c, Control::RandomPixelCount)},
+        {kSettings, "SizeIndex", std::to_string(c.Position(Control::ResizeTo))},
+        {kSettings, "ShowText", flag(Control::PrintTextOn)},
+        {kSettings, "ShowLogo", flag(Control::PrintLogoOn)},
+        {kSettings, "Quorvex", flag(Control::DeleteTemporaryCells)},
+        {kSettings, "ShowGrid", flag(Control::ShowGrid)},
+        {kSettings, "AlwaysBlend", flag(Control::AlwaysBlend)},
+        {kSettings, "CellColorize", flag(Control::ColorizeCells)},
+        {kSettings, "Blend", Number(c, Control::DefaultBlend)},
+        {kSettings, "Colorize", Number(c, Control::ColorizeAmount)},
+        {kSettings, "EmptyCanvas", flag(Control::EmptyCanvas)},
         {kSettings, "ColorBarColor", std::to_string(window.BarColorIndex)},
-        {kSettings, "ShowPreviewWindow", flag("CheckBox26")},
+        {kSettings, "ShowPreviewWindow", flag(Control::ShowPreviewWindow)},
         {kSettings, "PreviewWindowColor", std::to_string(window.PreviewColorIndex)},
         {kSettings, "EditWindowSize", std::to_string(editWindowSize)},
-        {kSettings, "AutoLibCharacterize", flag("CheckBox3")},
-        {kSettings, "LoadPresetAtStartup", flag("CheckBox32")},
-        {kSettings, "ManualSplit", flag("CheckBox28")},
+        {kSettings, "AutoLibCharacterize", flag(Control::AutoCharacterize)},
+        {kSettings, "LoadPresetAtStartup", flag(Control::LoadDefaultPreset)},
+        {kSettings, "ManualSplit", flag(Control::SplitSizeLimit)},
         {kSettings, "ManualSplitSize", std::to_string(ManualSplitSize(c))},
-        {kSettings, "MinimumDistance", flag("CheckBox38")},
-        {kSettings, "AlwaysBlurredBlend", flag("CheckBox39")},
-        {kSettings, "ColorAnalysisBlur", flag("CheckBox40")},
-        {kSettings, "Autosave", flag("CheckBox27")},
-        {kSettings, "SubCellPrefix Mode", flag("CheckBox18")},
-        {kSettings, "SubCellPrefix", OneLine(c.Text("Edit5"))},
-        {"Directories", "Result Path", OneLine(c.Text("Edit2"))},
+        {kSettings, "MinimumDistance", flag(Control::MinimumDistance)},
+        {kSettings, "AlwaysBlurredBlend", flag(Control::AlwaysBlur)},
+        {kSettings, "ColorAnalysisBlur", flag(Control::BlurForAnalysis)},
+        {kSettings, "Autosave", flag(Control::Autosave)},
+        {kSettings, "SubCellPrefix Mode", flag(Control::SubCellPrefixOn)},
+        {kSettings, "SubCellPrefix", OneLine(c.Text(Control::SubCellPrefix))},
+        {"Directories", "Result Path", OneLine(c.Text(Control::SaveLocation))},
         {"Directories", "Logo Path", OneLine(logoFolder)},
         {"Logo", "Logo File", OneLine(logoFile)},
-        {"Extras", "Mosaic Text", OneLine(c.Text("Edit3"))},
+        {"Extras", "Mosaic Text", OneLine(c.Text(Control::PrintText))},
     };
     if (logoFolder.empty())
         std::erase_if(entries, [](const Entry& entry) { return entry.key == "Logo Path"; });
@@ -133,46 +136,48 @@ bool Store(IniFile& settings, const Entry& entry)
 void ApplyShownOptions(SettingsWindow& window)
 {
     EngineHost& host = window.engine.Host();
-    host.SetVisible("pwin", window.controls.Checked("CheckBox26"));
-    const bool minimumDistance = window.controls.Checked("CheckBox38");
-    for (const std::string_view control : {"GaugeBar20", "Label137", "Label138"})
+    host.SetVisible(Control::PreviewFrame, window.controls.Checked(Control::ShowPreviewWindow));
+    const bool minimumDistance = window.controls.Checked(Control::MinimumDistance);
+    for (const Control control : {Control::MinimumDistanceAmount, Control::MinimumDistanceNear,
+                                  Control::MinimumDistanceFar})
         host.SetEnabled(control, minimumDistance);
 }
 
 // --- Reading ------------------------------------------------------------------------
 
 // The check boxes in the order they are set (each runs its handler), with their key;
-// CheckBox21 is checked for any window size other than "off".
+// `ResizeEditWindow` is checked for any window size other than "off".
 struct FlagKey {
-    std::string_view key, checkBox;
+    std::string_view key;
+    Control checkBox;
     bool checkedWhenPositive = false;
 };
 
 constexpr FlagKey kFlagKeys[] = {
-    {"Resize Mode", "CheckBox2"},
-    {"SourceAdd Mode", "CheckBox5"},
-    {"SourceLimit Mode", "CheckBox6"},
-    {"DefaultSave", "CheckBox7"},
-    {"ShowText", "CheckBox8"},
-    {"ShowLogo", "CheckBox9"},
-    {"AlwaysBlend", "CheckBox4"},
-    {"Quorvex", "CheckBox16"},
-    {"ShowGrid", "CheckBox13"},
-    {"AlwaysBlend", "CheckBox14"},
-    {"CellColorize", "CheckBox20"},
-    {"EditWindowSize", "CheckBox21", true},
-    {"EmptyCanvas", "CheckBox23"},
-    {"EmptyCanvas", "CheckBox22"},
-    {"Turbo Mode", "CheckBox24"},
-    {"ShowPreviewWindow", "CheckBox26"},
-    {"ManualSplit", "CheckBox28"},
-    {"AutoLibCharacterize", "CheckBox3"},
-    {"LoadPresetAtStartup", "CheckBox32"},
-    {"MinimumDistance", "CheckBox38"},
-    {"AlwaysBlurredBlend", "CheckBox39"},
-    {"ColorAnalysisBlur", "CheckBox40"},
-    {"Autosave", "CheckBox27"},
-    {"SubCellPrefix Mode", "CheckBox18"},
+    {"Resize Mode", Control::ResizeLibrary},
+    {"SourceAdd Mode", Control::AddSourceToHistory},
+    {"SourceLimit Mode", Control::LimitHistory},
+    {"DefaultSave", Control::DifferentSaveLocation},
+    {"ShowText", Control::PrintTextOn},
+    {"ShowLogo", Control::PrintLogoOn},
+    {"AlwaysBlend", Control::Blend},
+    {"Quorvex", Control::DeleteTemporaryCells},
+    {"ShowGrid", Control::ShowGrid},
+    {"AlwaysBlend", Control::AlwaysBlend},
+    {"CellColorize", Control::ColorizeCells},
+    {"EditWindowSize", Control::ResizeEditWindow, true},
+    {"EmptyCanvas", Control::EmptyCanvas},
+    {"EmptyCanvas", Control::StartColoredCanvas},
+    {"Turbo Mode", Control::RandomPixels},
+    {"ShowPreviewWindow", Control::ShowPreviewWindow},
+    {"ManualSplit", Control::SplitSizeLimit},
+    {"AutoLibCharacterize", Control::AutoCharacterize},
+    {"LoadPresetAtStartup", Control::LoadDefaultPreset},
+    {"MinimumDistance", Control::MinimumDistance},
+    {"AlwaysBlurredBlend", Control::AlwaysBlur},
+    {"ColorAnalysisBlur", Control::BlurForAnalysis},
+    {"Autosave", Control::Autosave},
+    {"SubCellPrefix Mode", Control::SubCellPrefixOn},
 };
 
 /// The integer keys of [Settings] as read before any control is set: a later write
@@ -234,8 +239,8 @@ void ReadSwatches(SettingsWindow& window, const SettingsValues& values)
         window.PreviewColorIndex =
             std::uint8_t(values.Value("PreviewWindowColor", 1, 10).value_or(kPreviewColorDefault));
     const SwatchColour& bar = Swatch(BarColorNames, window.BarColorIndex);
-    window.controls.SetColour("Gauge", bar.colour);
-    window.controls.SetText("Label83", bar.name);
+    window.controls.SetColour(Control::Gauge, bar.colour);
+    window.controls.SetText(Control::ProgressColourName, bar.name);
 }
 
 // An older file may lack the split size: it gets the default, with the manual limit
@@ -243,10 +248,10 @@ void ReadSwatches(SettingsWindow& window, const SettingsValues& values)
 int ReadManualSplitSize(SettingsWindow& window, const SettingsValues& values)
 {
     if (const std::optional<int> size = values.Value("ManualSplitSize")) {
-        window.controls.SetText("Edit9", std::to_string(*size));
+        window.controls.SetText(Control::SplitSizeMegabytes, std::to_string(*size));
         return *size;
     }
-    window.controls.SetText("Edit9", std::to_string(kDefaultSplitSize));
+    window.controls.SetText(Control::SplitSizeMegabytes, std::to_string(kDefaultSplitSize));
     IniFile settings(window.engine.SettingsFile);
     if (!settings.WriteInteger(kSettings, "ManualSplit", 0) ||
         !settings.WriteInteger(kSettings, "ManualSplitSize", kDefaultSplitSize)) {
@@ -258,8 +263,9 @@ int ReadManualSplitSize(SettingsWindow& window, const SettingsValues& values)
 
 void ReadNumberBoxes(ControlAccess& controls, const SettingsValues& values)
 {
-    for (const auto& [key, edit] : {std::pair{"Blend", "Edit6"}, std::pair{"Colorize", "Edit7"},
-                                    std::pair{"Random Pixels", "Edit8"}})
+    for (const auto& [key, edit] :
+         {std::pair{"Blend", Control::DefaultBlend}, std::pair{"Colorize", Control::ColorizeAmount},
+          std::pair{"Random Pixels", Control::RandomPixelCount}})
         if (const std::optional<int> value = values.Value(key))
             controls.SetText(edit, std::to_string(*value));
 }
@@ -274,12 +280,12 @@ void ReadChecks(ControlAccess& controls, const SettingsValues& values)
             controls.SetChecked(flag.checkBox, flag.checkedWhenPositive ? *value > 0 : *value == 1);
     }
     if (const std::optional<int> size = values.Value("EditWindowSize", 0, kEditWindowSizes - 1))
-        controls.SetItemIndex("ComboBox12", *size == 0 ? 2 : *size);
+        controls.SetItemIndex(Control::EditWindowSize, *size == 0 ? 2 : *size);
 }
 
 } // namespace
 
-void SaveSettings(SettingsWindow& window, std::string_view /*sender*/)
+void SaveSettings(SettingsWindow& window, Control /*sender*/)
 {
     if (window.engine.SettingsLoading)
         return;
@@ -295,10 +301,10 @@ void SaveSettings(SettingsWindow& window, std::string_view /*sender*/)
             window.writeFailureTold = true;
             break;
         }
-    // Edit2 is where the user sets the result folder; the engine saves there at once.
-    window.engine.ResultFolder = window.controls.Text("Edit2");
+    // `SaveLocation` is where the user sets the result folder; the engine saves there at once.
+    window.engine.ResultFolder = window.controls.Text(Control::SaveLocation);
     ApplyShownOptions(window);
-    if (window.controls.Checked("CheckBox28"))
+    if (window.controls.Checked(Control::SplitSizeLimit))
         window.engine.SplitLimitMegabytes = ManualSplitSize(window.controls);
     if (window.showRam)
         window.showRam();
@@ -315,23 +321,24 @@ void ReadSettingsFile(SettingsWindow& window)
     ReadChecks(controls, values);
     ReadNumberBoxes(controls, values);
     const int splitSize = ReadManualSplitSize(window, values);
-    if (controls.Checked("CheckBox14")) {
-        controls.SetChecked("CheckBox4", true);
-        controls.SetPosition("GaugeBar6", 100 - IntegerOr(controls.Text("Edit6"),
-                                                          100 - controls.Position("GaugeBar6")));
+    if (controls.Checked(Control::AlwaysBlend)) {
+        controls.SetChecked(Control::Blend, true);
+        controls.SetPosition(Control::BlendAmount,
+                             100 - IntegerOr(controls.Text(Control::DefaultBlend),
+                                             100 - controls.Position(Control::BlendAmount)));
     }
     ReadSwatches(window, values);
-    controls.SetText("Edit2", settings.ReadString("Directories", "Result Path", ""));
+    controls.SetText(Control::SaveLocation, settings.ReadString("Directories", "Result Path", ""));
     if (settings.KeyExists(kSettings, "SubCellPrefix"))
-        controls.SetText("Edit5", settings.ReadString(kSettings, "SubCellPrefix", ""));
+        controls.SetText(Control::SubCellPrefix, settings.ReadString(kSettings, "SubCellPrefix", ""));
     if (settings.KeyExists("Extras", "Mosaic Text"))
-        controls.SetText("Edit3", settings.ReadString("Extras", "Mosaic Text", ""));
+        controls.SetText(Control::PrintText, settings.ReadString("Extras", "Mosaic Text", ""));
     if (const std::optional<int> blend = values.Value("Blend"))
-        controls.SetPosition("GaugeBar6", 100 - *blend);
+        controls.SetPosition(Control::BlendAmount, 100 - *blend);
     if (const std::optional<int> sizeIndex = values.Value("SizeIndex", 0, kSizeIndexes - 1))
-        controls.SetPosition("RadioGroup1", *sizeIndex);
+        controls.SetPosition(Control::ResizeTo, *sizeIndex);
     if (settings.KeyExists(kSettings, "SourceLimit"))
-        controls.SetText("Edit1", settings.ReadString(kSettings, "SourceLimit", ""));
+        controls.SetText(Control::HistoryLimit, settings.ReadString(kSettings, "SourceLimit", ""));
     ApplyShownOptions(window);
     if (values.Value("ManualSplit") == 1)
         engine.SplitLimitMegabytes = splitSize;

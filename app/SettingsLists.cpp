@@ -45,14 +45,15 @@ FactorColumns(Engine::MaskFactors& tables, MaskList list)
 
 struct MaskCombo {
     MaskList list;
-    std::string_view combo, noneItem;
+    Control combo;
+    std::string_view noneItem;
 };
 
 constexpr MaskCombo kMaskCombos[] = {
-    {MaskList::AlphaMasks, "ComboBox13", "m_None"},
-    {MaskList::Overlays, "ComboBox16", "o_None"},
-    {MaskList::SourceMasks, "ComboBox20", "s_None"},
-    {MaskList::Overlays32, "ComboBox18", "o32_None"},
+    {MaskList::AlphaMasks, Control::AlphaMask, "m_None"},
+    {MaskList::Overlays, Control::Overlay, "o_None"},
+    {MaskList::SourceMasks, Control::SourceMask, "s_None"},
+    {MaskList::Overlays32, Control::Overlay32, "o32_None"},
 };
 
 // A mask whose file is missing is left out of its combo; its neighbours' factors go
@@ -87,8 +88,8 @@ void LoadLibraries(Engine& engine, ControlAccess& controls, const ListEntries& f
         if (!loaded.empty() && engine.LoadedLibraryIndex < 0 && engine.LibraryPathTable[i] == loaded)
             engine.LoadedLibraryIndex = int(i);
     }
-    controls.SetItems("ComboBox2", ShownNames(file.entries));
-    controls.SetItemIndex("ComboBox2", engine.LoadedLibraryIndex);
+    controls.SetItems(Control::Library, ShownNames(file.entries));
+    controls.SetItemIndex(Control::Library, engine.LoadedLibraryIndex);
 }
 
 } // namespace
@@ -101,7 +102,7 @@ void StoreMaskFactors(Engine::MaskFactors& tables, MaskList list, int position,
         columns[f][std::size_t(position)] = factors[f];
 }
 
-std::string_view MaskComboName(MaskList list)
+Control MaskComboControl(MaskList list)
 {
     return std::find_if(std::begin(kMaskCombos), std::end(kMaskCombos),
                         [list](const MaskCombo& mask) { return mask.list == list; })
@@ -190,26 +191,26 @@ void FillListCombos(Engine& engine, ControlAccess& controls)
             engine.Host().Warning(file.warning);
         return file;
     };
-    controls.SetItems("ComboBox1", read(kSourceHistoryList).entries);
+    controls.SetItems(Control::SourceFile, read(kSourceHistoryList).entries);
     LoadLibraries(engine, controls, read(kLibraryList));
 
     const std::vector<std::string> patterns = ShownNames(read(kPatternList).entries);
-    controls.SetItems("ComboBox6", patterns);
-    controls.SetItems("ComboBox19", patterns);
+    controls.SetItems(Control::Pattern, patterns);
+    controls.SetItems(Control::MaskerPattern, patterns);
 
     for (const MaskCombo& mask : kMaskCombos)
         LoadMaskList(engine, controls, mask, read(MaskListSection(mask.list)));
 
-    controls.SetItems("ComboBox7", read(kSubPictureHistoryList).entries);
+    controls.SetItems(Control::SubPictureFile, read(kSubPictureHistoryList).entries);
 }
 
 void LoadListSections(Engine& engine, ControlAccess& controls)
 {
     FillListCombos(engine, controls);
-    std::vector<std::string> log = controls.Items("ListBox1");
-    if (controls.Items("ComboBox1").empty())
+    std::vector<std::string> log = controls.Items(Control::RunLog);
+    if (controls.Items(Control::SourceFile).empty())
         log.emplace_back("Warning: No sourcefile available");
     if (engine.LibraryListCount == 0)
         log.emplace_back("ERR: No library available");
-    controls.SetItems("ListBox1", log);
+    controls.SetItems(Control::RunLog, log);
 }

@@ -43,9 +43,9 @@ inline constexpr ListSection kOverlay32List{"32BitOverlays", "Number of overlays
 
 const ListSection& MaskListSection(MaskList list);
 
-/// The main window's combo of `list`: "ComboBox13", "ComboBox16", "ComboBox20" or
-/// "ComboBox18". Item 0 is the "none" item, item p uses table entry p.
-std::string_view MaskComboName(MaskList list);
+/// The main window's combo of `list`: `AlphaMask`, `Overlay`, `SourceMask` or
+/// `Overlay32`. Item 0 is the "none" item, item p uses table entry p.
+Control MaskComboControl(MaskList list);
 
 /// Stores `factors` (F1..F4; the two-factor lists use F1, F2) at `position` (0..99)
 /// of `list`'s columns of the factor tables.
@@ -81,20 +81,20 @@ std::string WriteList(IniFile& settings, const ListSection& list,
 
 /// Fills the main window's list combos, each with item 0 selected and no change
 /// handler run, and the tables behind them from the settings file `engine.SettingsFile`:
-/// - ComboBox1: the source history.
-/// - `LibraryListCount`, `LibraryPathTable` (`LibrariesFolder` + entry) and ComboBox2
+/// - `SourceFile`: the source history.
+/// - `LibraryListCount`, `LibraryPathTable` (`LibrariesFolder` + entry) and `Library`
 ///   (each entry's file name less its four-character extension).
-/// - ComboBox6 and ComboBox19: the patterns.
-/// - ComboBox13, ComboBox16, ComboBox20, ComboBox18: "m_None", "o_None", "s_None",
+/// - `Pattern` and `MaskerPattern`: the patterns.
+/// - `AlphaMask`, `Overlay`, `SourceMask`, `Overlay32`: "m_None", "o_None", "s_None",
 ///   "o32_None", then the masks whose file exists in `MasksFolder`. Their factors go
 ///   to `MaskFactorTables` at the position the mask has in its combo, so the combo's
 ///   item index always finds its own factors; entry 0 is 1, 0, 0, 0. A factor string
 ///   that does not read leaves that entry's factors at 0.
-/// - ComboBox7: the sub-picture source history.
+/// - `SubPictureFile`: the sub-picture source history.
 /// Lists longer than their tables are cut to them, with a warning.
 void FillListCombos(Engine& engine, ControlAccess& controls);
 
-/// Start-up: `FillListCombos`, then notes in ListBox1: "Warning: No sourcefile
+/// Start-up: `FillListCombos`, then notes in `RunLog`: "Warning: No sourcefile
 /// available" when the source history is empty, "ERR: No library available" when
 /// no library is registered.
 void LoadListSections(Engine& engine, ControlAccess& controls);

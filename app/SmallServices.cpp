@@ -93,9 +93,10 @@ QSize FitLogo(int logoWidth, int logoHeight, QSize box)
     return {int(std::trunc(box.height() * r)), box.height()};
 }
 
-SmallServices::SmallServices(TForm1& form, SettingsWindow& settings)
-    : QObject(&form), form_(form), settings_(settings), frame_(form.findChild<QWidget*>("pwin")),
-      logoBox_(form.ui->Image9->maximumSize())
+SmallServices::SmallServices(MainWindow& form, SettingsWindow& settings)
+    : QObject(&form), form_(form), settings_(settings),
+      frame_(form.findChild<QWidget*>(Q(ObjectName(Control::PreviewFrame)))),
+      logoBox_(form.ui->PrintLogoPicture->maximumSize())
 {
     DrawSwatchBars();
     Connect();
@@ -104,31 +105,34 @@ SmallServices::SmallServices(TForm1& form, SettingsWindow& settings)
 void SmallServices::DrawSwatchBars()
 {
     // The bars are pictures of their own size, without a frame around them.
-    form_.ui->Image25->setFrameShape(QFrame::NoFrame);
-    form_.ui->Image29->setFrameShape(QFrame::NoFrame);
-    form_.ui->Image25->setPixmap(SwatchBar(BarColorNames));
-    form_.ui->Image29->setPixmap(SwatchBar(PreviewColorNames));
-    form_.ui->Image25->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form_.ui->Image29->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form_.ui->ProgressColourSwatches->setFrameShape(QFrame::NoFrame);
+    form_.ui->PreviewColourSwatches->setFrameShape(QFrame::NoFrame);
+    form_.ui->ProgressColourSwatches->setPixmap(SwatchBar(BarColorNames));
+    form_.ui->PreviewColourSwatches->setPixmap(SwatchBar(PreviewColorNames));
+    form_.ui->ProgressColourSwatches->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form_.ui->PreviewColourSwatches->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void SmallServices::Connect()
 {
-    Ui::TForm1& ui = *form_.ui;
-    for (QObject* watched : {static_cast<QObject*>(ui.Image25), static_cast<QObject*>(ui.Image29),
-                             static_cast<QObject*>(ui.Image2), static_cast<QObject*>(frame_)})
+    Ui::MainWindow& ui = *form_.ui;
+    for (QObject* watched :
+         {static_cast<QObject*>(ui.ProgressColourSwatches),
+          static_cast<QObject*>(ui.PreviewColourSwatches),
+          static_cast<QObject*>(ui.ResultThumbnail), static_cast<QObject*>(frame_)})
         if (watched)
             watched->installEventFilter(this);
     const auto jpg = [this](QWidget* sender) { SetJPGQuality(sender); };
-    for (TGaugeBar* gauge : {Gauge(ui.JPGQuality), Gauge(ui.GaugeBar19), Gauge(ui.GaugeBar20)})
+    for (TGaugeBar* gauge :
+         {Gauge(ui.JpgQuality), Gauge(ui.RepeatDistance), Gauge(ui.MinimumDistanceAmount)})
         gauge->OnChange = jpg;
-    connect(ui.SpeedButton5, &QAbstractButton::clicked, this, [this] { LoadLogo(); });
-    connect(ui.SpeedButton6, &QAbstractButton::clicked, this, [this] { LoadFont(); });
-    connect(ui.SpeedButton12, &QAbstractButton::clicked, this, [this] { ShowHelp(); });
-    connect(ui.SpeedButton15, &QAbstractButton::clicked, this, [this] { ShowIniManager(); });
-    connect(ui.BitBtn13, &QAbstractButton::clicked, this, [this] { QuickMaskSettings(); });
-    connect(ui.SpeedButton7, &QAbstractButton::clicked, this, [this] { SwitchToAddLibrary(); });
-    connect(ui.FileListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(ui.PrintLogoChoose, &QAbstractButton::clicked, this, [this] { LoadLogo(); });
+    connect(ui.PrintTextFont, &QAbstractButton::clicked, this, [this] { LoadFont(); });
+    connect(ui.OpenHelp, &QAbstractButton::clicked, this, [this] { ShowHelp(); });
+    connect(ui.OpenIniManager, &QAbstractButton::clicked, this, [this] { ShowIniManager(); });
+    connect(ui.MaskSettings, &QAbstractButton::clicked, this, [this] { QuickMaskSettings(); });
+    connect(ui.LibraryNew, &QAbstractButton::clicked, this, [this] { SwitchToAddLibrary(); });
+    connect(ui.FolderFiles, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         ShowFileListBoxPicture(item->data(Qt::UserRole).toString().toStdString());
     });
 }
@@ -141,7 +145,7 @@ bool SmallServices::eventFilter(QObject* watched, QEvent* event)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     if (watched == frame_) {
         if (type == QEvent::MouseButtonPress)
             PreviewMouseDown(mouse->button());
@@ -153,9 +157,9 @@ bool SmallServices::eventFilter(QObject* watched, QEvent* event)
     }
     if (type != QEvent::MouseButtonPress)
         return false;
-    if (watched == ui.Image25 || watched == ui.Image29)
+    if (watched == ui.ProgressColourSwatches || watched == ui.PreviewColourSwatches)
         ColorBarColor(static_cast<QWidget*>(watched), at.x());
-    else if (watched == ui.Image2)
+    else if (watched == ui.ResultThumbnail)
         ShowViewer();
     return false;
 }
@@ -169,17 +173,18 @@ void SmallServices::ColorBarColor(QWidget* sender, int x)
 
 void SmallServices::SetColorbarColor(QWidget* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
-    if (sender == ui.Image25) {
+    Ui::MainWindow& ui = *form_.ui;
+    if (sender == ui.ProgressColourSwatches) {
         form_.BarColorIndex = PickedSwatch;
         const SwatchColour& bar = Swatch(BarColorNames, PickedSwatch);
-        form_.SetColour("Gauge", bar.colour);
-        ui.Label83->setText(Q(bar.name));
-    } else if (sender == ui.Image29) {
+        form_.SetColour(Control::Gauge, bar.colour);
+        ui.ProgressColourName->setText(Q(bar.name));
+    } else if (sender == ui.PreviewColourSwatches) {
         form_.PreviewColorIndex = PickedSwatch;
         ShowSwatchChoices();
     }
-    SaveSettings(settings_, sender ? sender->objectName().toStdString() : std::string());
+    SaveSettings(settings_, sender == ui.ProgressColourSwatches ? Control::ProgressColourSwatches
+                                                                : Control::PreviewColourSwatches);
 }
 
 void SmallServices::ColorPwin(int size)
@@ -189,15 +194,15 @@ void SmallServices::ColorPwin(int size)
     const QColor colour = ToQColor(Swatch(PreviewColorNames, form_.PreviewColorIndex).colour);
     // The frame is transparent inside; its outline, 2 pixels wide, lies 1 pixel in.
     frame_->setStyleSheet(
-        QString("#pwin { border: 2px solid %1; margin: 1px; background: transparent; }")
-            .arg(colour.name()));
+        QString("#%1 { border: 2px solid %2; margin: 1px; background: transparent; }")
+            .arg(Q(ObjectName(Control::PreviewFrame)), colour.name()));
     frame_->resize(std::max(size, 0), std::max(size, 0));
 }
 
 void SmallServices::ShowSwatchChoices()
 {
     const SwatchColour& preview = Swatch(PreviewColorNames, form_.PreviewColorIndex);
-    form_.ui->Label86->setText(Q(preview.name) + ")");
+    form_.ui->PreviewColourName->setText(Q(preview.name) + ")");
     ColorPwin(frame_ ? frame_->width() : 0);
 }
 
@@ -237,10 +242,10 @@ void SmallServices::PreviewMouseUp(Qt::MouseButton button)
     const int y0 = int(std::trunc(h * frame_->y() / e.PreviewBoxHeight));
     const PixelRect detail{x0, y0, x0 + int(std::trunc(w * 7 / e.CellsAcross)),
                            y0 + int(std::trunc(h * 7 / e.CellsDown))};
-    const QLabel* zoom = form_.ui->Image22;
+    const QLabel* zoom = form_.ui->ZoomPreview;
     Bitmap24 preview(std::max(zoom->width(), 1), std::max(zoom->height(), 1));
     StretchDraw(preview, preview.Bounds(), e.SourceBitmap, detail);
-    form_.host().ShowPicture("Image22", preview);
+    form_.host().ShowPicture(Control::ZoomPreview, preview);
     e.PreviewBitmap = std::move(preview);
 }
 
@@ -249,7 +254,7 @@ void SmallServices::LoadLogo()
     Engine& e = form_.engine();
     std::string file;
     if (e.SettingsLoading) {
-        file = form_.ui->Edit4->text().toStdString();
+        file = form_.ui->PrintLogo->text().toStdString();
         if (!FileExists(file))
             return;
     } else {
@@ -257,7 +262,7 @@ void SmallServices::LoadLogo()
         if (!chosen)
             return;
         file = *chosen;
-        form_.ui->Edit4->setText(Q(file));
+        form_.ui->PrintLogo->setText(Q(file));
     }
     ShowLogo(file);
 }
@@ -269,7 +274,7 @@ void SmallServices::ShowLogo(const std::string& file)
         return;
     // Every logo is fitted into the box's first size, so a later logo may be larger.
     const QSize size = FitLogo(logo.Width(), logo.Height(), logoBox_);
-    QLabel* box = form_.ui->Image9;
+    QLabel* box = form_.ui->PrintLogoPicture;
     box->setFixedSize(size);
     box->setPixmap(ToPixmap(logo).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
@@ -292,29 +297,29 @@ void SmallServices::LoadFont()
 
 void SmallServices::SetJPGQuality(QWidget* sender)
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     Engine& e = form_.engine();
-    if (sender == ui.JPGQuality) {
-        const int quality = ui.JPGQuality->Position();
-        ui.Label131->setText(QString("%1%").arg(quality));
+    if (sender == ui.JpgQuality) {
+        const int quality = ui.JpgQuality->Position();
+        ui.JpgQualityValue->setText(QString("%1%").arg(quality));
         if (e.SettingsLoading)
             return;
         e.CalculateSize(e.SourceBitmap.Width(), e.SourceBitmap.Height());
         IniFile(e.SettingsFile).WriteInteger("Settings", "JpgQuality", quality);
-    } else if (sender == ui.GaugeBar19 || sender == ui.GaugeBar20) {
+    } else if (sender == ui.RepeatDistance || sender == ui.MinimumDistanceAmount) {
         ShowDistance(Gauge(sender)->Position());
     }
 }
 
 void SmallServices::ShowDistance(int position)
 {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::MainWindow& ui = *form_.ui;
     const QString text = Q(DistanceText(position));
-    ui.Label136->setText(text);
-    ui.Label138->setText(text);
+    ui.RepeatDistanceValue->setText(text);
+    ui.MinimumDistanceFar->setText(text);
     // The other gauge's change finds both already in step and stops there.
-    ui.GaugeBar19->SetPosition(position);
-    ui.GaugeBar20->SetPosition(position);
+    ui.RepeatDistance->SetPosition(position);
+    ui.MinimumDistanceAmount->SetPosition(position);
 }
 
 void OpenHelpPages(const std::string& programFolder, EngineHost& host, const UrlOpener& open)
@@ -344,8 +349,8 @@ QWidget* SmallServices::ShowWindow(const char* name)
 
 QWidget* SmallServices::OpenIniManager()
 {
-    QWidget* window = ShowWindow("TForm6");
-    if (auto* manager = qobject_cast<TForm6*>(window))
+    QWidget* window = ShowWindow("IniManagerWindow");
+    if (auto* manager = qobject_cast<IniManagerWindow*>(window))
         manager->FormInitiate();
     return window;
 }
@@ -364,13 +369,13 @@ void SmallServices::QuickMaskSettings()
 
 void SmallServices::ShowViewer()
 {
-    if (auto* viewer = qobject_cast<TForm7*>(ShowWindow("TForm7")))
+    if (auto* viewer = qobject_cast<ViewerWindow*>(ShowWindow("ViewerWindow")))
         viewer->FormInitiate();
 }
 
 void SmallServices::SwitchToAddLibrary()
 {
-    form_.ui->PageControl1->setCurrentIndex(5);
+    form_.ui->Pages->setCurrentIndex(5);
 }
 
 void SmallServices::ShowFileListBoxPicture(const std::string& file)
@@ -378,9 +383,9 @@ void SmallServices::ShowFileListBoxPicture(const std::string& file)
     // A file that cannot be read leaves the preview empty, not showing the last picture.
     Bitmap24 picture;
     if (LoadAnyFile(file, picture).Loaded())
-        form_.host().ShowPicture("Image28", picture);
+        form_.host().ShowPicture(Control::FilePreview, picture);
     else
-        form_.ui->Image28->clear();
+        form_.ui->FilePreview->clear();
 }
 
 void SmallServices::ShowMosaic()

@@ -12,7 +12,7 @@
 #include <string>
 
 class EngineHost;
-class TForm1;
+class MainWindow;
 class QWidget;
 struct SettingsWindow;
 
@@ -46,14 +46,15 @@ void OpenHelpPages(const std::string& programFolder, EngineHost& host,
 class SmallServices : public QObject {
     Q_OBJECT
   public:
-    SmallServices(TForm1& form, SettingsWindow& settings);
+    SmallServices(MainWindow& form, SettingsWindow& settings);
 
-    /// A click at `x` on a swatch bar (Image25: progress bar, Image29: preview frame)
-    /// picks the swatch under it and applies it; right of the bar the last pick stays.
+    /// A click at `x` on a swatch bar (`ProgressColourSwatches`: progress bar,
+    /// `PreviewColourSwatches`: preview frame) picks the swatch under it and applies it; right of
+    /// the bar the last pick stays.
     void ColorBarColor(QWidget* sender, int x);
     /// Applies `PickedSwatch` to the bar that `sender` is, then saves the settings.
     void SetColorbarColor(QWidget* sender);
-    /// Redraws the preview frame "pwin" as a `size` x `size` square outlined in the
+    /// Redraws the preview frame `PreviewFrame` as a `size` x `size` square outlined in the
     /// preview colour.
     void ColorPwin(int size);
     /// Shows the colours read from the settings: the preview colour's name and frame.
@@ -62,18 +63,18 @@ class SmallServices : public QObject {
     /// Dragging the preview frame: the left button starts and ends a drag; while
     /// dragging, the frame's centre follows (x, y), given relative to the frame, and
     /// the frame stays on the thumbnail. The end of a drag shows the seven by seven
-    /// cells under the frame in the zoom preview (Image22) and keeps them as the
+    /// cells under the frame in the zoom preview (`ZoomPreview`) and keeps them as the
     /// engine's preview picture.
     void PreviewMouseDown(Qt::MouseButton button);
     void PreviewMouseMove(int x, int y);
     void PreviewMouseUp(Qt::MouseButton button);
 
-    /// While the settings load: shows the logo named in Edit4 when that file exists.
-    /// Otherwise asks for a picture; a chosen one goes into Edit4 and is shown.
+    /// While the settings load: shows the logo named in `PrintLogo` when that file exists.
+    /// Otherwise asks for a picture; a chosen one goes into `PrintLogo` and is shown.
     void LoadLogo();
     /// Asks for the font of the text printed under results.
     void LoadFont();
-    /// The change of JPGQuality (its label, then, after start-up, the size estimate
+    /// The change of `JpgQuality` (its label, then, after start-up, the size estimate
     /// and the settings key "JpgQuality") or of either minimum-distance gauge (both
     /// labels and the other gauge follow).
     void SetJPGQuality(QWidget* sender);
@@ -90,7 +91,7 @@ class SmallServices : public QObject {
     void ShowViewer();
     /// Turns the window to the library-building page.
     void SwitchToAddLibrary();
-    /// Shows `file` in the library page's file preview (Image28); a file that cannot be
+    /// Shows `file` in the library page's file preview (`FilePreview`); a file that cannot be
     /// read empties the preview.
     void ShowFileListBoxPicture(const std::string& file);
     /// Opens the last result file with the desktop's opener.
@@ -110,7 +111,7 @@ class SmallServices : public QObject {
     QWidget* ShowWindow(const char* name);
     QWidget* OpenIniManager();
 
-    TForm1& form_;
+    MainWindow& form_;
     SettingsWindow& settings_;
     QWidget* frame_;
     QSize logoBox_;

@@ -7,7 +7,8 @@
 
 #include <QEvent>
 
-TSplash::TSplash(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TSplash>())
+SplashWindow::SplashWindow(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::SplashWindow>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -18,16 +19,16 @@ TSplash::TSplash(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TSp
     ui->Image1->installEventFilter(this);
 }
 
-TSplash::~TSplash() = default;
+SplashWindow::~SplashWindow() = default;
 
-void TSplash::HideSplash()
+void SplashWindow::HideSplash()
 {
     if (ExtractVersion)
         ui->Label3->setText(QString::fromStdString("Version " + ExtractVersion()));
     hide();
 }
 
-bool TSplash::eventFilter(QObject* watched, QEvent* event)
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease)
         HideSplash();

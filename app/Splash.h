@@ -8,20 +8,20 @@
 #include <string>
 
 namespace Ui {
-class TSplash;
+class SplashWindow;
 }
 
 /// The splash window shown while the program starts: a frameless box centred on the
 /// screen with the program's name (Image1) and its version (Label3). Start-up hides it
 /// when the main window is ready; a click on the name hides it at once.
-class TSplash : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TSplash(QWidget* parent = nullptr);
-    ~TSplash() override;
+    explicit SplashWindow(QWidget* parent = nullptr);
+    ~SplashWindow() override;
 
     /// The widgets of the form, by their names.
-    std::unique_ptr<Ui::TSplash> ui;
+    std::unique_ptr<Ui::SplashWindow> ui;
 
     /// Runs the main window's `ExtractVersion` and gives its `VersionText`; set once
     /// the main window exists. Until then a click shows the version the window opened

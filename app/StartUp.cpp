@@ -57,32 +57,33 @@ void CreateFolderQuietly(const std::string& folder)
         std::filesystem::create_directory(folder, ignored);
 }
 
-std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main, const ProgramWindows& made)
+std::unique_ptr<QWidget> MakeWindow(int number, MainWindow& main, const ProgramWindows& made)
 {
-    // The viewer (TForm7) is a main window, the others are dialogs; the cell
-    // replacement window (TForm3) works beside the cell locator (TForm2).
+    // The viewer (ViewerWindow) is a main window, the others are dialogs; the cell
+    // replacement window (CellReplacementWindow) works beside the cell locator (CellLocatorWindow).
     switch (number) {
     case 2:
-        return std::make_unique<TForm2>(main);
+        return std::make_unique<CellLocatorWindow>(main);
     case 3:
-        return std::make_unique<TForm3>(main, static_cast<TForm2&>(*made.others.front()));
+        return std::make_unique<CellReplacementWindow>(
+            main, static_cast<CellLocatorWindow&>(*made.others.front()));
     case 4: {
-        auto about = std::make_unique<TForm4>(main);
+        auto about = std::make_unique<AboutWindow>(main);
         about->FormCreate();
         return about;
     }
     case 5:
-        return std::make_unique<TForm5>(main);
+        return std::make_unique<LibraryNameDialog>(main);
     case 6:
-        return std::make_unique<TForm6>(main);
+        return std::make_unique<IniManagerWindow>(main);
     case 7:
-        return std::make_unique<TForm7>(main);
+        return std::make_unique<ViewerWindow>(main);
     case 8:
-        return std::make_unique<TForm8>(&main);
+        return std::make_unique<DefaultDirectoryDialog>(&main);
     case 9:
-        return std::make_unique<TForm9>();
+        return std::make_unique<LibraryRenameDialog>();
     case 10:
-        return std::make_unique<TForm10>(main);
+        return std::make_unique<NewDirectoryDialog>(main);
     default:
         return nullptr;
     }
@@ -93,10 +94,10 @@ std::unique_ptr<QWidget> MakeWindow(int number, TForm1& main, const ProgramWindo
 ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& result)
 {
     ProgramWindows windows;
-    windows.splash = std::make_unique<TSplash>();
+    windows.splash = std::make_unique<SplashWindow>();
     windows.splash->show();
     QApplication::setApplicationName(kApplicationTitle);
-    windows.main = std::make_unique<TForm1>();
+    windows.main = std::make_unique<MainWindow>();
     windows.splash->ExtractVersion = [main = windows.main.get()] {
         main->ExtractVersion();
         return main->VersionText;
@@ -117,11 +118,11 @@ int RunMainBlock(QApplication& app, const ProgramPaths& paths)
     return app.exec();
 }
 
-StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
+StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
 {
-    ui->PageControl1->setCurrentIndex(0);
-    ui->PageControl2->setCurrentIndex(0);
-    ui->PageControl3->setCurrentIndex(0);
+    ui->Pages->setCurrentIndex(0);
+    ui->CreatorPages->setCurrentIndex(0);
+    ui->SettingsPages->setCurrentIndex(0);
     Engine& e = *engine_;
     e.GaugeFullWidth = ui->Gauge->width();
     host_->SetGaugeWidth(0);
@@ -129,7 +130,7 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
     setWindowTitle(Q(e.ApplicationTitle));
     if (const QScreen* desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());
-    ui->Panel3->setText(" Ready");
+    ui->Status->setText(" Ready");
     ShowDateTime();
 
     StartFolder = paths.startFolder;
@@ -165,30 +166,30 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
     // Without a logo file name there is no logo, rather than the logo folder itself.
     const std::string logoFile = settings.ReadString("Logo", "Logo File", "");
     LogoFileName = logoFile.empty() ? std::string() : LogoFolder + "/" + logoFile;
-    ui->Edit2->setText(Q(e.ResultFolder));
-    ui->Edit4->setText(Q(LogoFileName));
+    ui->SaveLocation->setText(Q(e.ResultFolder));
+    ui->PrintLogo->setText(Q(LogoFileName));
 
     LoadListSections(e, *this);
     if (settings.KeyExists("Settings", "JpgQuality"))
-        ui->JPGQuality->SetPosition(settings.ReadInteger("Settings", "JpgQuality", 90));
+        ui->JpgQuality->SetPosition(settings.ReadInteger("Settings", "JpgQuality", 90));
     e.ReadSpeedFactors();
     ReadSettingsFile(*settingsWindow_);
     smallServices_->ShowSwatchChoices();
     LoadLogo();
     for (const char* key : {"Source Path 1", "Source Path 2"}) {
         const QString path = Q(settings.ReadString("Mixer", key, ""));
-        ui->ComboBox9->addItem(path);
-        ui->ComboBox10->addItem(path);
+        ui->MixLeftFile->addItem(path);
+        ui->MixRightFile->addItem(path);
     }
     presets_->PreLoadPresets();
 
-    if (ui->CheckBox16->isChecked() && DelDir(TempFolder))
+    if (ui->DeleteTemporaryCells->isChecked() && DelDir(TempFolder))
         CreateFolderQuietly(TempFolder);
     StartOnFirstPictures();
     e.SettingsLoading = false;
     e.StartupComplete = true;
-    if (ui->CheckBox32->isChecked())
-        presets_->LoadPreset(ui->ComboBox22);
+    if (ui->LoadDefaultPreset->isChecked())
+        presets_->LoadPreset(ui->Preset);
     if (splash)
         splash->hide();
     ShowRAM();
@@ -196,7 +197,7 @@ StartUpResult TForm1::FormCreate(const ProgramPaths& paths, QWidget* splash)
     return StartUpResult::Ready;
 }
 
-void TForm1::SetEngineStartValues()
+void MainWindow::SetEngineStartValues()
 {
     Engine& e = *engine_;
     e.LibraryCount = 0;
@@ -220,53 +221,53 @@ void TForm1::SetEngineStartValues()
     e.StartupComplete = false;
 }
 
-void TForm1::LoadLogo()
+void MainWindow::LoadLogo()
 {
-    // While the settings load, the logo named in Edit4 is shown without asking.
+    // While the settings load, the logo named in `PrintLogo` is shown without asking.
     smallServices_->LoadLogo();
 }
 
-void TForm1::StartOnFirstPictures()
+void MainWindow::StartOnFirstPictures()
 {
     Engine& e = *engine_;
     QStringList sizes;
     for (int side : kCellSides)
         sizes.append(QString("%1 x %1").arg(side));
-    for (QComboBox* combo : {ui->ComboBox3, ui->ComboBox14}) {
+    for (QComboBox* combo : {ui->CellSize, ui->SubCellSize}) {
         const QSignalBlocker quiet(combo);
         combo->addItems(sizes);
     }
-    SetItemIndex("ComboBox9", 0);
-    SetItemIndex("ComboBox10", 1);
+    SetItemIndex(Control::MixLeftFile, 0);
+    SetItemIndex(Control::MixRightFile, 1);
     e.MixFileRead(MixSender::LeftList);
     e.MixFileRead(MixSender::RightList);
-    SetItemIndex("ComboBox1", -1);
-    for (int i = 0; i < ui->ComboBox1->count(); ++i)
-        if (FileExists(ui->ComboBox1->itemText(i).toStdString())) {
-            SetItemIndex("ComboBox1", i);
+    SetItemIndex(Control::SourceFile, -1);
+    for (int i = 0; i < ui->SourceFile->count(); ++i)
+        if (FileExists(ui->SourceFile->itemText(i).toStdString())) {
+            SetItemIndex(Control::SourceFile, i);
             break;
         }
-    for (const auto& [name, index] : {std::pair{"ComboBox2", 0},
-                                      {"ComboBox3", 4},
-                                      {"ComboBox4", 2},
-                                      {"ComboBox5", 3},
-                                      {"ComboBox6", 0},
-                                      {"ComboBox7", 0},
-                                      {"ComboBox14", 6},
-                                      {"ComboBox18", 0},
-                                      {"ComboBox19", 0},
-                                      {"ComboBox13", 0},
-                                      {"ComboBox15", 0},
-                                      {"ComboBox16", 0},
-                                      {"ComboBox20", 0}})
+    for (const auto& [name, index] : {std::pair{Control::Library, 0},
+                                      {Control::CellSize, 4},
+                                      {Control::PrintSize, 2},
+                                      {Control::Density, 3},
+                                      {Control::Pattern, 0},
+                                      {Control::SubPictureFile, 0},
+                                      {Control::SubCellSize, 6},
+                                      {Control::Overlay32, 0},
+                                      {Control::MaskerPattern, 0},
+                                      {Control::AlphaMask, 0},
+                                      {Control::Effect, 0},
+                                      {Control::Overlay, 0},
+                                      {Control::SourceMask, 0}})
         SetItemIndex(name, std::min(index, int(Items(name).size()) - 1));
-    QPalette grey = ui->Label64->palette();
+    QPalette grey = ui->PreviewCaption->palette();
     grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    ui->Label64->setPalette(grey);
+    ui->PreviewCaption->setPalette(grey);
 
     // The blend and accuracy handlers run with a source only; without one the accuracy
     // keeps its start value.
-    if (ui->ComboBox1->currentIndex() >= 0) {
+    if (ui->SourceFile->currentIndex() >= 0) {
         e.LoadPicture();
         optionHandlers().SetBlend();
         optionHandlers().SetAccuracy();
@@ -275,35 +276,35 @@ void TForm1::StartOnFirstPictures()
         ShowFirstUseHint();
     else
         e.DatabaseRead();
-    if (FileExists(ui->ComboBox7->currentText().toStdString()))
+    if (FileExists(ui->SubPictureFile->currentText().toStdString()))
         e.SourceRead();
-    if (ui->CheckBox3->isChecked())
+    if (ui->AutoCharacterize->isChecked())
         e.CharacterizeLibrary();
-    SetPosition("RadioGroup1", 1);
+    SetPosition(Control::ResizeTo, 1);
 }
 
-void TForm1::ShowFirstUseHint()
+void MainWindow::ShowFirstUseHint()
 {
-    ui->PageControl1->setCurrentIndex(5);
+    ui->Pages->setCurrentIndex(5);
     host_->Warning("Before you can start, you need to define a library");
-    ui->Label27->setText(kFirstUseHint);
-    ui->Label27->setVisible(true);
+    ui->FirstUseHint->setText(kFirstUseHint);
+    ui->FirstUseHint->setVisible(true);
 }
 
-void TForm1::ShowRAM()
+void MainWindow::ShowRAM()
 {
     ShowMemory(AvailableMemoryMegabytes(), ProcessMemoryMegabytes());
 }
 
-void TForm1::ShowMemory(int availableMegabytes, int processMegabytes)
+void MainWindow::ShowMemory(int availableMegabytes, int processMegabytes)
 {
     Engine& e = *engine_;
-    if (!ui->CheckBox28->isChecked())
+    if (!ui->SplitSizeLimit->isChecked())
         e.SplitLimitMegabytes = availableMegabytes / 5;
-    ui->RAM->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
+    ui->Memory->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     if (!event->isAccepted())
@@ -313,17 +314,17 @@ void TForm1::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void TForm1::ShowDefaultFolders()
+void MainWindow::ShowDefaultFolders()
 {
-    ui->Edit2->setText(Q(engine_->ResultFolder));
-    const std::string logoFile = ExtractFileName(ui->Edit4->text().toStdString());
+    ui->SaveLocation->setText(Q(engine_->ResultFolder));
+    const std::string logoFile = ExtractFileName(ui->PrintLogo->text().toStdString());
     if (!logoFile.empty()) {
         LogoFileName = LogoFolder + "/" + logoFile;
-        ui->Edit4->setText(Q(LogoFileName));
+        ui->PrintLogo->setText(Q(LogoFileName));
     }
 }
 
-void TForm1::ExitForm()
+void MainWindow::ExitForm()
 {
     Engine& e = *engine_;
     e.ResultJpeg = Bitmap24();

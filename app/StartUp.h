@@ -14,9 +14,11 @@ class QApplication;
 /// The program's windows, created in their fixed order: the main window first, then
 /// the viewer, cell editors, about box, library dialogs and the settings manager.
 struct ProgramWindows {
-    std::unique_ptr<TSplash> splash;
-    std::unique_ptr<TForm1> main;
-    /// TForm2 .. TForm10, by number - 2.
+    std::unique_ptr<SplashWindow> splash;
+    std::unique_ptr<MainWindow> main;
+    /// CellLocatorWindow, CellReplacementWindow, AboutWindow, LibraryNameDialog,
+    /// IniManagerWindow, ViewerWindow, DefaultDirectoryDialog, LibraryRenameDialog,
+    /// NewDirectoryDialog, in that order.
     std::vector<std::unique_ptr<QWidget>> others;
 };
 

@@ -51,7 +51,7 @@ void SetMainWindowProperties(TWebUpdater& updater)
 
 } // namespace
 
-void TForm1::MakeWebUpdater()
+void MainWindow::MakeWebUpdater()
 {
     // The program file is looked for in the program folder, where the updater keeps
     // its log, its downloads and its backups.
@@ -63,31 +63,31 @@ void TForm1::MakeWebUpdater()
     SetMainWindowProperties(*webUpdater_);
 }
 
-void TForm1::ShowDateTime()
+void MainWindow::ShowDateTime()
 {
-    ui->Panel5->setText(QLocale(QLocale::English)
-                            .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
+    ui->Clock->setText(QLocale(QLocale::English)
+                           .toString(QDateTime::currentDateTime(), "  d MMMM yyyy   hh:mm:ss"));
     Engine& e = *engine_;
     if (e.EngineBusy) {
         const double seconds = double(NowMs() - e.RunStartTime) / 1000;
-        ui->Label32->setText(Q("Render time: " + FormatFixed(seconds, 3, 0) + " sec"));
+        ui->RenderTime->setText(Q("Render time: " + FormatFixed(seconds, 3, 0) + " sec"));
         ShowRAM();
     }
     if (!UpdaterStarted && UpdateArmed)
         Updater(UpdateSender::Timer1);
 }
 
-void TForm1::ArmUpdater(TForm4& about)
+void MainWindow::ArmUpdater(AboutWindow& about)
 {
     aboutWindow_ = &about;
     UpdateArmed = true;
 }
 
-void TForm1::Updater(UpdateSender sender)
+void MainWindow::Updater(UpdateSender sender)
 {
     // Set first: the clock keeps ticking while the updater pumps messages.
     UpdaterStarted = true;
-    TForm4* about = aboutWindow_;
+    AboutWindow* about = aboutWindow_;
     if (!about)
         return;
     const UpdateDecision decision = DecideUpdate(

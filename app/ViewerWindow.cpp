@@ -38,23 +38,23 @@ ViewerZoom FitToScreen(QSize screen, QSize margins, QSize picture)
     return {fitZoom, std::clamp(int(fit * 50), 1, 100), int(fitZoom)};
 }
 
-TForm7::TForm7(TForm1& main) : ui(std::make_unique<Ui::TForm7>()), main_(main)
+ViewerWindow::ViewerWindow(MainWindow& main) : ui(std::make_unique<Ui::ViewerWindow>()), main_(main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
     // The margins come from the designed layout, before the window is resized.
     layout()->activate();
-    margins_ = QSize(width() - ui->ImgViewer->width() + kLayoutRoom,
-                     height() - ui->ImgViewer->height() + kLayoutRoom);
+    margins_ = QSize(width() - ui->ViewerPicture->width() + kLayoutRoom,
+                     height() - ui->ViewerPicture->height() + kLayoutRoom);
     ui->GaugeBar1->SetMax(kMaxZoom);
     ui->GaugeBar1->SetMin(1);
     ui->GaugeBar1->SetPosition(100);
     ConnectControls();
 }
 
-TForm7::~TForm7() = default;
+ViewerWindow::~ViewerWindow() = default;
 
-void TForm7::ConnectControls()
+void ViewerWindow::ConnectControls()
 {
     ui->GaugeBar1->OnChange = [this](QWidget*) { ZoomInOut(); };
     const std::array<QToolButton*, 7> buttons{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3,
@@ -63,8 +63,8 @@ void TForm7::ConnectControls()
     for (int i = 0; i < int(buttons.size()); ++i)
         connect(buttons[std::size_t(i)], &QToolButton::clicked, this,
                 [this, i] { FixedZoom(i + 1); });
-    connect(ui->SpeedButton8, &QToolButton::clicked, this, &TForm7::SaveImage);
-    TImgView32& view = *ui->ImgViewer;
+    connect(ui->SpeedButton8, &QToolButton::clicked, this, &ViewerWindow::SaveImage);
+    TImgView32& view = *ui->ViewerPicture;
     view.OnMouseDown = [this](auto*, Qt::MouseButton button, auto, int x, int y, auto*) {
         ImageMouseDown(button, x, y);
     };
@@ -74,13 +74,13 @@ void TForm7::ConnectControls()
     };
 }
 
-void TForm7::FormInitiate()
+void ViewerWindow::FormInitiate()
 {
     const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, 800, 600);
     setGeometry(area);
     showMaximized();
-    const TBitmap32& picture = ui->ImgViewer->Bitmap();
+    const TBitmap32& picture = ui->ViewerPicture->Bitmap();
     const ViewerZoom zoom =
         FitToScreen(area.size(), margins_, QSize(picture.Width(), picture.Height()));
     FitZoom = zoom.fitZoom;
@@ -89,49 +89,49 @@ void TForm7::FormInitiate()
     ZoomInOut();
 }
 
-void TForm7::ZoomInOut()
+void ViewerWindow::ZoomInOut()
 {
     const int position = ui->GaugeBar1->Position();
-    ui->ImgViewer->SetScale(float(position) / 100);
+    ui->ViewerPicture->SetScale(float(position) / 100);
     ui->Label2->setText(QString::number(position) + "%");
 }
 
-void TForm7::FixedZoom(int button)
+void ViewerWindow::FixedZoom(int button)
 {
     const std::array<int, 7> zooms{50, 75, 100, 125, 150, int(FitZoom), kMaxZoom};
     ui->GaugeBar1->SetPosition(zooms[std::size_t(std::clamp(button, 1, 7) - 1)]);
     ZoomInOut();
-    ui->ImgViewer->setCursor(ui->GaugeBar1->Position() <= 100 ? Qt::ArrowCursor
-                                                              : Qt::PointingHandCursor);
+    ui->ViewerPicture->setCursor(ui->GaugeBar1->Position() <= 100 ? Qt::ArrowCursor
+                                                                  : Qt::PointingHandCursor);
 }
 
-void TForm7::ImageMouseDown(Qt::MouseButton button, int x, int y)
+void ViewerWindow::ImageMouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
     lastDragPoint_ = QPoint(x, y);
     dragging_ = true;
-    ui->ImgViewer->setCursor(Qt::SizeAllCursor);
+    ui->ViewerPicture->setCursor(Qt::SizeAllCursor);
 }
 
-void TForm7::ImageMouseMove(int x, int y)
+void ViewerWindow::ImageMouseMove(int x, int y)
 {
     if (!dragging_)
         return;
-    ui->ImgViewer->ScrollView(float(lastDragPoint_.x() - x), float(lastDragPoint_.y() - y));
+    ui->ViewerPicture->ScrollView(float(lastDragPoint_.x() - x), float(lastDragPoint_.y() - y));
     lastDragPoint_ = QPoint(x, y);
-    ui->ImgViewer->update();
+    ui->ViewerPicture->update();
 }
 
-void TForm7::ImageMouseUp(Qt::MouseButton button)
+void ViewerWindow::ImageMouseUp(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
     dragging_ = false;
-    ui->ImgViewer->setCursor(Qt::ArrowCursor);
+    ui->ViewerPicture->setCursor(Qt::ArrowCursor);
 }
 
-void TForm7::SaveImage()
+void ViewerWindow::SaveImage()
 {
     const QString file = QFileDialog::getSaveFileName(
         this, QString(), QString::fromStdString(main_.engine().ResultFolder), kSaveFilter);
@@ -139,7 +139,7 @@ void TForm7::SaveImage()
         SaveImageTo(file.toStdString());
 }
 
-bool TForm7::SaveImageTo(const std::string& fileName)
+bool ViewerWindow::SaveImageTo(const std::string& fileName)
 {
     const Engine& engine = main_.engine();
     if (engine.ResultJpeg.IsEmpty()) {

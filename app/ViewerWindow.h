@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-class TForm1;
+class MainWindow;
 namespace Ui {
-class TForm7;
+class ViewerWindow;
 }
 
 /// The zoom that fits a picture on the screen, in percent, and the zoom gauge's range
@@ -29,13 +29,13 @@ ViewerZoom FitToScreen(QSize screen, QSize margins, QSize picture);
 /// The viewer "Quorvex Viewer": the latest result (or post result) shown maximised
 /// with zoom from the fit-to-screen value up to 200 %, panned by dragging, and saved
 /// as JPEG. Widgets carry their documented names as objectName; `ui` holds them.
-class TForm7 : public QWidget {
+class ViewerWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm7(TForm1& main);
-    ~TForm7() override;
+    explicit ViewerWindow(MainWindow& main);
+    ~ViewerWindow() override;
 
-    std::unique_ptr<Ui::TForm7> ui;
+    std::unique_ptr<Ui::ViewerWindow> ui;
 
     /// Maximises the window on its screen and fits the shown picture into it: the
     /// gauge's minimum and position follow the fit zoom.
@@ -61,7 +61,7 @@ class TForm7 : public QWidget {
     void ImageMouseMove(int x, int y);
     void ImageMouseUp(Qt::MouseButton button);
 
-    TForm1& main_;
+    MainWindow& main_;
     /// Frame and tool row round the view in the designed layout, with some room.
     QSize margins_;
     bool dragging_ = false;

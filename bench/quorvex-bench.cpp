@@ -47,26 +47,26 @@ class SilentHost : public EngineHost {
     void SetStatus(std::string_view) override {}
     void SetGaugeWidth(int) override {}
     void SetTitle(std::string_view) override {}
-    void SetGlyph(std::string_view, std::string_view) override {}
-    std::string LabelText(std::string_view) override { return ""; }
+    void SetGlyph(Control, std::string_view) override {}
+    std::string LabelText(Control) override { return ""; }
     void ShowRunLog(const std::vector<std::string>&) override {}
-    void SetEnabled(std::string_view, bool) override {}
+    void SetEnabled(Control, bool) override {}
     void SetCaption(std::string_view) override {}
-    void SetLabel(std::string_view, std::string_view, TextColour) override {}
-    void SetLabelColour(std::string_view, TextColour) override {}
-    void SetCheckBox(std::string_view, bool, std::string_view) override {}
-    void SetGaugePosition(std::string_view, int) override {}
-    void SetRadioGroupIndex(std::string_view, int) override {}
-    void SetComboIndex(std::string_view, int) override {}
-    void SetComboItems(std::string_view, const std::vector<std::string>&, int) override {}
-    void AddComboItem(std::string_view, std::string_view) override {}
-    void SetVisible(std::string_view, bool) override {}
-    void SetListItems(std::string_view, const std::vector<std::string>&) override {}
-    void SetButtonText(std::string_view, std::string_view) override {}
-    void ShowPage(std::string_view, int) override {}
-    void ShowFolder(std::string_view, const std::string&) override {}
-    void SetProgressBar(std::string_view, int, int) override {}
-    void ShowPicture(std::string_view, const Bitmap24&) override {}
+    void SetLabel(Control, std::string_view, TextColour) override {}
+    void SetLabelColour(Control, TextColour) override {}
+    void SetCheckBox(Control, bool, std::string_view) override {}
+    void SetGaugePosition(Control, int) override {}
+    void SetRadioGroupIndex(Control, int) override {}
+    void SetComboIndex(Control, int) override {}
+    void SetComboItems(Control, const std::vector<std::string>&, int) override {}
+    void AddComboItem(Control, std::string_view) override {}
+    void SetVisible(Control, bool) override {}
+    void SetListItems(Control, const std::vector<std::string>&) override {}
+    void SetButtonText(Control, std::string_view) override {}
+    void ShowPage(Control, int) override {}
+    void ShowFolder(Control, const std::string&) override {}
+    void SetProgressBar(Control, int, int) override {}
+    void ShowPicture(Control, const Bitmap24&) override {}
     void ShowBoardArea(const Bitmap24&, const PixelRect&) override {}
     void PlacePreviewFrame(int, int, int) override {}
     void ShowCellEditor(const Bitmap24&, int, int) override {}

@@ -65,7 +65,7 @@ std::optional<Engine::CellLocation> Engine::LocateCell(int x, int y) const
     return CellLocation{column, row, picture};
 }
 
-void Engine::ShowCellPicture(int picture, std::string_view image, std::string_view label)
+void Engine::ShowCellPicture(int picture, Control image, Control label)
 {
     if (picture < 0 || picture > EngineLimits::kLibraryPictures)
         return;

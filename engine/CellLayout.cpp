@@ -74,7 +74,7 @@ void Engine::ShowCellGrid()
         }
     }
     if (options.showGrid)
-        host_.ShowPicture("Image2", plot);
+        host_.ShowPicture(Control::ResultThumbnail, plot);
     Gauge().Clear();
     host_.SetStatus(" Ready");
 }

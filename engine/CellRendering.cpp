@@ -162,7 +162,7 @@ void Engine::GenerateMosaic()
                     background.Bounds());
     }
     const int cells = CellsAcross * CellsDown;
-    host_.SetProgressBar("ProgressBar1", 0, cells);
+    host_.SetProgressBar(Control::ReplacementProgress, 0, cells);
     if (context.hasMask && options.rotateMasks)
         BuildRotatedMasks(options, context);
 
@@ -201,12 +201,12 @@ void Engine::GenerateMosaic()
             }
             if (counter % 10 == 0)
                 Gauge().Set(counter, cells);
-            host_.SetProgressBar("ProgressBar1", counter, cells);
+            host_.SetProgressBar(Control::ReplacementProgress, counter, cells);
             host_.PumpMessages();
         }
     }
     Gauge().Clear();
-    host_.SetProgressBar("ProgressBar1", 0, cells);
+    host_.SetProgressBar(Control::ReplacementProgress, 0, cells);
     if (CellFileMissing) {
         host_.Warning("Mosaic generated with errors (file not found).\r\nPlease check your log "
                       "file for details");

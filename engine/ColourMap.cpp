@@ -63,5 +63,5 @@ void Engine::ShowColourMap()
         CopyRect(map, x, y, tile, tile.Bounds());
         host_.PumpMessages();
     }
-    host_.ShowPicture("Image17", map);
+    host_.ShowPicture(Control::SubCellMap, map);
 }

@@ -36,75 +36,75 @@ inline constexpr int kComparisonSide = 48; ///< pixel-comparison samples per sid
 
 /// Which control's change asked `RecalculateSize` for a new size.
 enum class SizeSender {
-    CellSize,           ///< ComboBox3
-    PrintSize,          ///< ComboBox4
-    Density,            ///< ComboBox5
-    MixerSize,          ///< ComboBox23
-    RandomPattern,      ///< CheckBox12: "Random pattern"
-    Pattern,            ///< CheckBox33: "Pattern"
-    RandomPatternGauge, ///< GaugeBar3
-    PatternGauge,       ///< GaugeBar17
+    CellSize,           ///< `CellSize`
+    PrintSize,          ///< `PrintSize`
+    Density,            ///< `Density`
+    MixerSize,          ///< `VideoSize`
+    RandomPattern,      ///< `RandomPattern`: "Random pattern"
+    Pattern,            ///< `SpecialPattern`: "Pattern"
+    RandomPatternGauge, ///< `RandomPatternAmount`
+    PatternGauge,       ///< `SpecialPatternAmount`
 };
 
 struct CellRenderContext;
 
 /// Which control asked `MixFileRead` for a picture of the photo mixer.
 enum class MixSender {
-    LeftButton,  ///< SpeedButton9: "Left..."
-    RightButton, ///< SpeedButton10: "Right..."
-    LeftList,    ///< ComboBox9: the left picture's history list
-    RightList,   ///< ComboBox10: the right picture's history list
+    LeftButton,  ///< `MixLeftOpen`: "Left..."
+    RightButton, ///< `MixRightOpen`: "Right..."
+    LeftList,    ///< `MixLeftFile`: the left picture's history list
+    RightList,   ///< `MixRightFile`: the right picture's history list
 };
 
 /// Who asks `SearchSimilar` for similar pictures.
 enum class SimilarityCaller {
-    Probe,      ///< BitBtn5, "Match Probe"
+    Probe,      ///< `MatchProbe`, "Match Probe"
     CellEditor, ///< the cell editor's replacement window
 };
 
 /// Which open button asked `SourceFileRead` for a picture.
 enum class SourceButton {
-    Creator,    ///< SpeedButton4, Creator tab: the source picture
-    Background, ///< SpeedButton19, Special tab: the background picture
+    Creator,    ///< `SourceOpen`, Creator tab: the source picture
+    Background, ///< `BackgroundOpen`, Special tab: the background picture
 };
 
 /// Which start button was clicked.
 enum class StartButton {
-    Create,     ///< BitBtn3: "Create !", a mosaic run
-    Quorvexize, ///< BitBtn1: "Quorvexize !", the sub-picture decomposition
+    Create,     ///< `Create`: "Create !", a mosaic run
+    Quorvexize, ///< `Quorvexize`: "Quorvexize !", the sub-picture decomposition
 };
 
 /// Which button asked `PostEnhancement` for a post-stage action.
 enum class PostAction {
-    AntiAlias,  ///< SpeedButton1: "Anti-alias"
-    Reblend,    ///< SpeedButton3: " Re-blend "
-    Recolorize, ///< SpeedButton23: "Recolorize"
+    AntiAlias,  ///< `PostAntiAlias`: "Anti-alias"
+    Reblend,    ///< `PostReblend`: " Re-blend "
+    Recolorize, ///< `PostRecolorize`: "Recolorize"
     Refresh,    ///< the main window itself: show, autosave and log the post result
 };
 
 /// The step control released over `FiltersMouse` (or the paint board's pen speed).
 enum class FilterStep {
-    UpDown1,      ///< post: lighten / darken
-    UpDown2,      ///< post: saturate / de-saturate
-    UpDown3,      ///< post: contrast
-    UpDown4,      ///< post: sharpen / un-sharpen
-    UpDown5,      ///< cell effect: shadow left / right
-    UpDown6,      ///< cell effect: shadow up / down
-    UpDown7,      ///< pre-filter: lighten / darken
-    UpDown8,      ///< pre-filter: saturate / de-saturate
-    UpDown9,      ///< pre-filter: contrast
-    PenThickness, ///< the paint board's "Draw speed:" stepper
+    PostLighten,    ///< `PostLightenStep`, post: lighten / darken
+    PostSaturation, ///< `PostSaturationStep`, post: saturate / de-saturate
+    PostContrast,   ///< `PostContrastStep`, post: contrast
+    PostSharpen,    ///< `PostSharpenStep`, post: sharpen / un-sharpen
+    ShadowX,        ///< `ShadowXStep`, cell effect: shadow left / right
+    ShadowY,        ///< `ShadowYStep`, cell effect: shadow up / down
+    PreLighten,     ///< `PreLightenStep`, pre-filter: lighten / darken
+    PreSaturation,  ///< `PreSaturationStep`, pre-filter: saturate / de-saturate
+    PreContrast,    ///< `PreContrastStep`, pre-filter: contrast
+    PenThickness,   ///< the paint board's "Draw speed:" stepper
 };
 
-/// The filter strength gauge whose change `ShowFilterValues` shows.
+/// The filter strength gauge whose change `ShowFilterValues` shows, named as its control.
 enum class StrengthGauge {
-    GaugeBar10, ///< post sharpen
-    GaugeBar11, ///< post contrast
-    GaugeBar12, ///< post lighten / darken
-    GaugeBar13, ///< post saturation
-    GaugeBar14, ///< pre-filter contrast
-    GaugeBar15, ///< pre-filter lighten / darken
-    GaugeBar16, ///< pre-filter saturation
+    PostSharpen,    ///< post sharpen
+    PostContrast,   ///< post contrast
+    PostLighten,    ///< post lighten / darken
+    PostSaturation, ///< post saturation
+    PreContrast,    ///< pre-filter contrast
+    PreLighten,     ///< pre-filter lighten / darken
+    PreSaturation,  ///< pre-filter saturation
 };
 
 /// The mosaic engine: its whole state, with fixed capacities, and the operations on
@@ -289,7 +289,7 @@ class Engine {
     bool SubPictureLoaded = false;
     /// The grid of pieces the sub-picture is cut into.
     int DivisionsAcross = 0, DivisionsDown = 0;
-    /// The fitted size of the sub-picture's thumbnail in "Image16".
+    /// The fitted size of the sub-picture's thumbnail in `SubPictureThumbnail`.
     int SubPreviewBoxWidth = 0, SubPreviewBoxHeight = 0;
     /// Runs the blend and accuracy handlers again once a decomposition has loaded its
     /// source and library (the accuracy follows the cell size); the window sets it.
@@ -334,22 +334,22 @@ class Engine {
     bool MeasureSizes = false;
     /// The folder of the last scan with a trailing "/"; empty before the first.
     std::string LastScannedFolder;
-    /// Scans the tab's folder into "ListBox2" and shows the count ("Label30") and, with
-    /// multi-file quorvexing on, the cell estimate ("Label38"); after "Analyze Dir" it
-    /// also measures the pictures and shows the smallest and largest ("Label28",
-    /// "Label85"). Pictures that cannot be read are logged as "Invalid file: " + path.
+    /// Scans the tab's folder into `LibraryFiles` and shows the count (`BitmapCount`) and, with
+    /// multi-file quorvexing on, the cell estimate (`CellEstimate`); after "Analyze Dir" it
+    /// also measures the pictures and shows the smallest and largest (`SmallestSize`,
+    /// `LargestSize`). Pictures that cannot be read are logged as "Invalid file: " + path.
     void CountBitmapFiles();
     /// Breadth-first scan of the tab's folder (with "Include all sub-directories" its
     /// sub-folders too, never through symbolic links or into hidden folders) for
-    /// ".jpg", ".jpeg" and ".bmp" files, into "ListBox2"; at most 5000, with a warning
+    /// ".jpg", ".jpeg" and ".bmp" files, into `LibraryFiles`; at most 5000, with a warning
     /// when there were more. Folders that cannot be read add nothing.
     void SearchBitmapFiles();
     /// "Analyze Dir": scans the folder again and measures its pictures.
     void AnalyseDirectory();
     /// Makes the square copies of a library being saved with "Resize" on: every picture
-    /// of "ListBox2" scaled to cover the chosen size, its centre cut out and saved as
+    /// of `LibraryFiles` scaled to cover the chosen size, its centre cut out and saved as
     /// `NewLibraryFolder` + "/" + its name less the last four characters + ".jpg"
-    /// (a file already there is kept and used), and "ListBox2" then lists the copies.
+    /// (a file already there is kept and used), and `LibraryFiles` then lists the copies.
     /// Pictures that cannot be read are logged and left out. Nothing without "Resize".
     /// Returns false, with a message, when the folder is missing or a copy cannot be
     /// written.
@@ -360,7 +360,7 @@ class Engine {
     /// add button becomes "Multi-Quorvexize" or "Add Library", and "Resize" is forced on
     /// (and fixed) or released; when on, the tab's count and estimate are refreshed.
     void ApplyMultiFileQorvexing();
-    /// Cuts every picture of "ListBox2" into squares, k along its shorter side, saved at
+    /// Cuts every picture of `LibraryFiles` into squares, k along its shorter side, saved at
     /// the chosen size as the temporary folder's "MultiQvx_" + n + ".jpg"; they become
     /// the library "MultiQuorvex", which is selected, read and shown as an overview.
     /// Missing, unreadable and too small pictures are skipped (logged).
@@ -424,7 +424,7 @@ class Engine {
     void Statistics();
     /// Folder of temporary files (split strips, sub-picture cells), with a trailing "/".
     std::string TempFolder;
-    /// The logo printed under results ("Image9").
+    /// The logo printed under results (`PrintLogoPicture`).
     Bitmap24 LogoPicture;
     /// Point size of the text last printed under a result; its margin is four times it.
     int LastPrintedFontSize = 8;
@@ -497,7 +497,7 @@ class Engine {
     /// the control's remembered one (which then follows it by one step), else "down".
     /// Post steps filter `PostResult` and its preview tile; pre-filter steps filter the
     /// pre-filter preview and are recorded in `PrefilterSequence` (at most 255; a
-    /// further step is refused with a warning); UpDown5 and UpDown6 move the shadow
+    /// further step is refused with a warning); `ShadowXStep` and `ShadowYStep` move the shadow
     /// offsets. For `PenThickness` only its label shows the position.
     void FiltersMouse(FilterStep control, int position);
     /// Replays the recorded pre-filter steps 0..`PrefilterCount` - 1 on `SourceBitmap`
@@ -517,17 +517,18 @@ class Engine {
     /// The run's JPEG picture: the latest result (or post result) as autosave writes
     /// it and the viewer saves it.
     Bitmap24 ResultJpeg;
-    /// The pre-filter previews: the unfiltered source ("Image30") and the same with the
-    /// recorded pre-filter steps applied ("Image32"). The source loader sets both.
+    /// The pre-filter previews: the unfiltered source (`PrefilterOriginal`) and the same with the
+    /// recorded pre-filter steps applied (`PrefilterPreview`). The source loader sets both.
     Bitmap24 PrefilterOriginal, PrefilterPreview;
     /// The 32 x 32 post-filter preview tiles, each showing its filter's steps so far:
-    /// sharpen ("Image31"), contrast ("Image33"), lighten ("Image35"), saturation
-    /// ("Image37").
+    /// sharpen (`PostSharpenPreview`), contrast (`PostContrastPreview`), lighten
+    /// (`PostLightenPreview`), saturation
+    /// (`PostSaturationPreview`).
     Bitmap24 SharpenPreview = PostPreviewStart(), ContrastPreview = PostPreviewStart(),
              LightenPreview = PostPreviewStart(), SaturationPreview = PostPreviewStart();
     /// The picture a post-filter preview tile starts from (32 x 32).
     static Bitmap24 PostPreviewStart();
-    /// The remembered position of each step control UpDown1..UpDown9 (index 0..8).
+    /// The remembered position of each step control, indexed by its `FilterStep` (0..8).
     std::array<std::int8_t, 9> StepPositions{};
 
     // --- Cell editing -------------------------------------------------------------------
@@ -553,7 +554,7 @@ class Engine {
     /// "Cell ID: " and its file name in label `label`. Only ".bmp" and ".jpg" files
     /// are loaded: another kind, or a file that cannot be read, leaves the picture shown
     /// before.
-    void ShowCellPicture(int picture, std::string_view image, std::string_view label);
+    void ShowCellPicture(int picture, Control image, Control label);
     /// Puts library picture `replacement` into the cell `located`, or with `everyCell`
     /// into every cell that shows the located cell's picture, then draws the mosaic
     /// again over the existing result, restarts the post stage from it and shows it in
@@ -570,10 +571,10 @@ class Engine {
     /// preview, the left picture for the full-size mix (wider than 255 pixels there).
     int MixDivisionsAcross = 0, MixDivisionsDown = 0;
     int MixDivisionWidth = 0, MixDivisionHeight = 0;
-    /// The thumbnails of the left and right pictures ("Image10", "Image11"): the
+    /// The thumbnails of the left and right pictures (`MixLeftThumbnail`, `MixRightThumbnail`): the
     /// picture fitted into 151 x 151, blank until one is loaded.
     Bitmap24 MixLeftThumbnail{151, 151}, MixRightThumbnail{151, 151};
-    /// The pattern ("Image13") at the left thumbnail's size: black takes the left
+    /// The pattern (`MixPattern`) at the left thumbnail's size: black takes the left
     /// picture, white the right one.
     Bitmap24 MixPattern;
     /// Loads the left or right picture, chosen in the open-picture dialog (a button;
@@ -585,14 +586,14 @@ class Engine {
     void MixFileRead(MixSender sender);
     /// Change handler of the shape and type radio groups: `MixPreview`.
     void MixTypeChange();
-    /// Builds the pattern and shows the mix of the two thumbnails in "Image12".
+    /// Builds the pattern and shows the mix of the two thumbnails in `MixPreview`.
     /// "Rectangles" always mixes by "Replace" and sets the type group to it.
     void MixPreview();
     /// Sets the divisions and their sizes from the shape and the two gauges and draws
     /// `MixPattern`: every second column or row of divisions, or a checkerboard.
     void DefineMixer();
     /// "Mix !": mixes the pictures selected in both history lists at full size, shows
-    /// the mix in "Image14" and saves it as the result folder's "Photo-Mix.jpg". Does
+    /// the mix in `MixResult` and saves it as the result folder's "Photo-Mix.jpg". Does
     /// nothing before two pictures were loaded, during a run or while an abort is
     /// pending; a picture that is missing or unreadable, or a result that cannot be
     /// saved, is reported.
@@ -688,13 +689,12 @@ class Engine {
     int NextLibrarySlot(const MosaicOptions& options) const;
     /// Puts `fileName` first in the picture history of settings `section`, shown in
     /// `combo`, keeping at most the history limit + 1 of the 25 slots.
-    void UpdateSourceHistory(const char* section, std::string_view combo,
-                             const std::string& fileName);
+    void UpdateSourceHistory(const char* section, Control combo, const std::string& fileName);
 
     // Sub-picture and single-cell modes.
     /// The side of a piece: the cell size table at the sub-cell size combo's item.
     int SubCellSide(const MosaicOptions& options) const;
-    /// Shows the divisions in "Label49".
+    /// Shows the divisions in `SubCells`.
     void ShowDivisions();
     /// Drops the "Single cell Quorvexing" item of the library combo (when it is the
     /// last) and selects `selected` (nothing when it is no item).
@@ -710,7 +710,7 @@ class Engine {
     bool SelectTemporaryLibrary(const MosaicOptions& options, const std::string& name,
                                 const std::string& listFile);
     /// Draws every library picture at 24 x 24 by hue across and lightness down in
-    /// "Image17".
+    /// `SubCellMap`.
     void ShowColourMap();
 
     // Library-building tab and multi-file mode.

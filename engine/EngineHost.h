@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "Controls.h"
 #include "MosaicOptions.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 inline constexpr Rgb8 kButtonFace{240, 240, 240};
 
 /// How the engine acts on the windows. The main window implements it with Qt; tests
-/// use a recording fake. Controls are named by their objectName ("Label8", "Image1");
+/// use a recording fake. Controls are named by their objectName (`ResultCells`, `SourceThumbnail`);
 /// the engine never sees a widget.
 class EngineHost {
   public:
@@ -31,49 +32,49 @@ class EngineHost {
     /// The application's title ("[Step 1/5] Quorvex" during a run).
     virtual void SetTitle(std::string_view text) = 0;
     /// The glyph of a button, by the name of a built-in picture ("Create", "Cancel").
-    virtual void SetGlyph(std::string_view control, std::string_view resource) = 0;
+    virtual void SetGlyph(Control control, std::string_view resource) = 0;
     /// The text a label shows now.
-    virtual std::string LabelText(std::string_view control) = 0;
+    virtual std::string LabelText(Control control) = 0;
     /// Shows the run log's lines, the last one selected.
     virtual void ShowRunLog(const std::vector<std::string>& lines) = 0;
-    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+    virtual void SetEnabled(Control control, bool enabled) = 0;
     /// The main window's caption.
     virtual void SetCaption(std::string_view text) = 0;
 
     enum class TextColour { Black, Red };
-    /// Text and colour of a label (or the caption of a panel such as "RAM").
-    virtual void SetLabel(std::string_view control, std::string_view text,
+    /// Text and colour of a label (or the caption of a panel such as `Memory`).
+    virtual void SetLabel(Control control, std::string_view text,
                           TextColour colour = TextColour::Black) = 0;
-    virtual void SetLabelColour(std::string_view control, TextColour colour) = 0;
+    virtual void SetLabelColour(Control control, TextColour colour) = 0;
     /// Check state and caption of a check box, without running its click handler.
-    virtual void SetCheckBox(std::string_view control, bool checked, std::string_view caption) = 0;
+    virtual void SetCheckBox(Control control, bool checked, std::string_view caption) = 0;
     /// Moves a gauge (track bar) to `position`; like a user's move, it runs the gauge's
     /// change handler.
-    virtual void SetGaugePosition(std::string_view control, int position) = 0;
+    virtual void SetGaugePosition(Control control, int position) = 0;
     /// Checks item `index` of a radio group; like a user's click, it runs the group's
     /// click handler.
-    virtual void SetRadioGroupIndex(std::string_view control, int index) = 0;
+    virtual void SetRadioGroupIndex(Control control, int index) = 0;
     /// Selects an item of a combo box; as with any combo set from code, no handler runs.
-    virtual void SetComboIndex(std::string_view control, int index) = 0;
+    virtual void SetComboIndex(Control control, int index) = 0;
     /// Replaces a combo box's items and selects `selected` (-1: none). No handler runs.
-    virtual void SetComboItems(std::string_view control, const std::vector<std::string>& items,
+    virtual void SetComboItems(Control control, const std::vector<std::string>& items,
                                int selected) = 0;
     /// Appends an item to a combo box and selects it. No handler runs.
-    virtual void AddComboItem(std::string_view control, std::string_view text) = 0;
-    virtual void SetVisible(std::string_view control, bool visible) = 0;
+    virtual void AddComboItem(Control control, std::string_view text) = 0;
+    virtual void SetVisible(Control control, bool visible) = 0;
     /// Replaces every item of a list box (the library-building tab's working list).
-    virtual void SetListItems(std::string_view control, const std::vector<std::string>& items) = 0;
+    virtual void SetListItems(Control control, const std::vector<std::string>& items) = 0;
     /// The caption of a push button ("Add Library").
-    virtual void SetButtonText(std::string_view control, std::string_view text) = 0;
+    virtual void SetButtonText(Control control, std::string_view text) = 0;
     /// Brings page `index` of a page control to the front.
-    virtual void ShowPage(std::string_view control, int index) = 0;
+    virtual void ShowPage(Control control, int index) = 0;
     /// Chooses `folder` in a folder tree; like a user's choice, it runs the tree's
     /// change handler. A folder that does not exist changes nothing.
-    virtual void ShowFolder(std::string_view control, const std::string& folder) = 0;
+    virtual void ShowFolder(Control control, const std::string& folder) = 0;
     /// Position and maximum of a progress bar control.
-    virtual void SetProgressBar(std::string_view control, int position, int maximum) = 0;
+    virtual void SetProgressBar(Control control, int position, int maximum) = 0;
     /// Shows `picture` in an image control, which takes a copy.
-    virtual void ShowPicture(std::string_view control, const Bitmap24& picture) = 0;
+    virtual void ShowPicture(Control control, const Bitmap24& picture) = 0;
     /// Shows `area` (clipped to `picture`) of `picture` on the paint board at the same
     /// place; a board of another size first takes the whole picture.
     virtual void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) = 0;

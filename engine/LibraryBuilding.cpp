@@ -67,19 +67,20 @@ int ResizeSide(int index)
 
 void Engine::CountBitmapFiles()
 {
-    host_.SetEnabled("BitBtn4", true);
-    host_.SetEnabled("BitBtn10", true);
+    host_.SetEnabled(Control::AddLibrary, true);
+    host_.SetEnabled(Control::AnalyzeDir, true);
     if (ScanRunning)
         return;
     ScanRunning = true;
     SearchBitmapFiles();
     const MosaicOptions options = host_.Options();
     const int n = int(options.libraryFiles.size());
-    host_.SetLabel("Label30", "Total number of bitmaps: " + std::to_string(n));
+    host_.SetLabel(Control::BitmapCount, "Total number of bitmaps: " + std::to_string(n));
     if (options.multiFile) {
         const int k = std::clamp(options.cellsPerFileIndex, 0, 7) + 3;
-        host_.SetLabel("Label38", "Est. number of cells: " + std::to_string(n * k * k) + " - " +
-                                      std::to_string(TruncToInt(n * 1.3 * k * k)));
+        host_.SetLabel(Control::CellEstimate, "Est. number of cells: " + std::to_string(n * k * k) +
+                                                  " - " +
+                                                  std::to_string(TruncToInt(n * 1.3 * k * k)));
     }
     std::string folder = options.scanFolder;
     if (folder.empty() || folder.back() != '/')
@@ -135,7 +136,7 @@ void Engine::SearchBitmapFiles()
                       "reduced to the max allowed (5000).");
         found.resize(std::size_t(EngineLimits::kLibraryPictures));
     }
-    host_.SetListItems("ListBox2", found);
+    host_.SetListItems(Control::LibraryFiles, found);
 }
 
 void Engine::MeasurePictures(const std::vector<std::string>& files)
@@ -162,8 +163,8 @@ void Engine::MeasurePictures(const std::vector<std::string>& files)
     if (sizes.empty())
         return;
     ShellSortWithIndex(keys, order, int(sizes.size()) - 1);
-    host_.SetLabel("Label28", SizeText(sizes[std::size_t(order.front())]));
-    host_.SetLabel("Label85", SizeText(sizes[std::size_t(order.back())]));
+    host_.SetLabel(Control::SmallestSize, SizeText(sizes[std::size_t(order.front())]));
+    host_.SetLabel(Control::LargestSize, SizeText(sizes[std::size_t(order.back())]));
 }
 
 void Engine::LogLine(const std::string& line)

@@ -89,7 +89,7 @@ void Engine::DatabaseRead()
     // A library that is not registered has a path too: the temporary one of a
     // decomposition.
     const MosaicOptions options = host_.Options();
-    host_.SetVisible("Label27", false);
+    host_.SetVisible(Control::FirstUseHint, false);
     const int index = options.libraryIndex;
     if (index < 0 || index >= EngineLimits::kLibraryLists)
         return;
@@ -98,7 +98,7 @@ void Engine::DatabaseRead()
     const auto keepLoaded = [this](const std::string& message) {
         if (!message.empty())
             host_.Warning(message);
-        host_.SetComboIndex("ComboBox2", LoadedLibraryIndex);
+        host_.SetComboIndex(Control::Library, LoadedLibraryIndex);
     };
     // In single-cell mode the item without a list is the single cell, which is in use.
     if (listFile.empty()) {
@@ -129,7 +129,7 @@ void Engine::DatabaseRead()
         CellFileNames[std::size_t(i)] = std::move(read.paths[std::size_t(i - 1)]);
     LibraryCount = k;
     LibraryDirty = true;
-    host_.SetLabel("Label17", std::to_string(k) + " entries");
+    host_.SetLabel(Control::LibraryEntries, std::to_string(k) + " entries");
 
     // The last picture is never the preview picture.
     SeedRandom();
@@ -144,7 +144,7 @@ void Engine::DatabaseRead()
     if (SingleCellMode)
         DropSingleCellItem(options, index);
     SingleCellMode = false;
-    host_.SetCheckBox("CheckBox15", false, "Use a single cell");
+    host_.SetCheckBox(Control::SingleCell, false, "Use a single cell");
     host_.SetStatus(" Ready");
 }
 
@@ -189,7 +189,7 @@ void Engine::SaveLibrary()
         return;
     }
     RegisterLibrary(name, listFile, NextLibrarySlot(resized));
-    host_.ShowFolder("DirectoryListBox1", NewLibraryFolder);
+    host_.ShowFolder(Control::FolderTree, NewLibraryFolder);
     DatabaseRead();
 }
 
@@ -207,6 +207,6 @@ void Engine::RegisterLibrary(const std::string& name, const std::string& listFil
         !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n))
         host_.Warning("Unable to write to " + SettingsFile);
     LibraryPathTable[std::size_t(slot)] = listFile;
-    host_.AddComboItem("ComboBox2", name);
+    host_.AddComboItem(Control::Library, name);
     LibraryListCount = n;
 }

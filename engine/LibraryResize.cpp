@@ -86,6 +86,6 @@ bool Engine::ResizeLibrary()
     host_.SetStatus(" Ready");
     Gauge().Clear();
     if (written)
-        host_.SetListItems("ListBox2", copies);
+        host_.SetListItems(Control::LibraryFiles, copies);
     return written;
 }

@@ -66,7 +66,7 @@ void Engine::CharacterizeLibrary()
     for (int k = 1; k <= cells; ++k)
         DrawSpectrumDot(source, CellMeanR[std::size_t(k)], CellMeanG[std::size_t(k)],
                         CellMeanB[std::size_t(k)]);
-    host_.ShowPicture("Image38", source);
+    host_.ShowPicture(Control::ProfileSource, source);
 
     // Pictures that could not be read carry a made-up grey and are never used.
     Bitmap24 library = BlankSpectrum();
@@ -76,8 +76,8 @@ void Engine::CharacterizeLibrary()
             DrawSpectrumDot(library, TruncToInt(planes.red[std::size_t(i)]),
                             TruncToInt(planes.green[std::size_t(i)]),
                             TruncToInt(planes.blue[std::size_t(i)]));
-    host_.ShowPicture("Image34", library);
+    host_.ShowPicture(Control::ProfileLibrary, library);
 
-    host_.SetLabel("Label107", FormatFixed(Coverage(source, library), 2, 0) + "%");
+    host_.SetLabel(Control::ProfileCoverage, FormatFixed(Coverage(source, library), 2, 0) + "%");
     host_.SetStatus(" Ready");
 }

@@ -18,9 +18,9 @@ namespace {
 
 constexpr char kMultiFileLibrary[] = "MultiQuorvex";
 constexpr char kCellPrefix[] = "MultiQvx_";
-constexpr int kBlendGaugeMax = 100; // GaugeBar6: 0..100
+constexpr int kBlendGaugeMax = 100; // `BlendAmount`: 0..100
 constexpr int kGaugeStep = 10;      // input pictures per gauge move
-constexpr int kSubPicturePage = 2;  // PageControl1: the "Quorvex " page
+constexpr int kSubPicturePage = 2;  // `Pages`: the "Quorvex " page
 constexpr int kSmallestSide = 2;    // a cut square loses a pixel on each axis
 
 } // namespace
@@ -47,12 +47,13 @@ OverviewGrid MultiFileOverviewGrid(int width, int height, int cells)
 void Engine::ApplyMultiFileQorvexing()
 {
     const bool on = host_.Options().multiFile;
-    for (const char* control : {"ComboBox8", "Label36", "Label38"})
+    for (const Control control :
+         {Control::CellsPerFile, Control::CellsPerFileCaption, Control::CellEstimate})
         host_.SetEnabled(control, on);
-    host_.SetButtonText("BitBtn4", on ? "Multi-Quorvexize" : "Add Library");
+    host_.SetButtonText(Control::AddLibrary, on ? "Multi-Quorvexize" : "Add Library");
     // Multi-file cells are always resized.
-    host_.SetCheckBox("CheckBox2", on, "Resize");
-    host_.SetEnabled("CheckBox2", !on);
+    host_.SetCheckBox(Control::ResizeLibrary, on, "Resize");
+    host_.SetEnabled(Control::ResizeLibrary, !on);
     if (on)
         CountBitmapFiles();
 }
@@ -96,7 +97,7 @@ void Engine::MultiQuorvexize()
         return;
     }
     LibraryDirty = true;
-    host_.SetGaugePosition("GaugeBar6", kBlendGaugeMax);
+    host_.SetGaugePosition(Control::BlendAmount, kBlendGaugeMax);
     LoadPicture();
     DatabaseRead();
     if (BlendAndAccuracyHook)
@@ -105,7 +106,7 @@ void Engine::MultiQuorvexize()
     host_.SetStatus("Filling overview...");
     ShowMultiFileOverview(options, int(cells.size()));
     host_.SetStatus("Ready");
-    host_.ShowPage("PageControl1", kSubPicturePage);
+    host_.ShowPage(Control::Pages, kSubPicturePage);
     multiFileRunning_ = false;
 }
 
@@ -167,5 +168,5 @@ void Engine::ShowMultiFileOverview(const MosaicOptions& options, int cellCount)
                 host_.PumpMessages();
             }
     }
-    host_.ShowPicture("Image17", overview);
+    host_.ShowPicture(Control::SubCellMap, overview);
 }

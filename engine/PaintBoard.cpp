@@ -26,7 +26,7 @@ void Engine::StartPaintbrush()
 {
     PaintBoardStarted = true;
     LoadDrawBoard();
-    host_.SetVisible("SpeedButton24", false);
+    host_.SetVisible(Control::PaintStart, false);
 }
 
 void Engine::LoadDrawBoard()
@@ -43,7 +43,7 @@ void Engine::LoadDrawBoard()
     if (!ScaledSource.IsEmpty()) {
         const double fit = std::min(double(options.boardHeight) / ScaledSource.Height(),
                                     double(options.boardWidth) / ScaledSource.Width());
-        host_.SetGaugePosition("GaugeBar18", TruncToInt(fit * 95));
+        host_.SetGaugePosition(Control::PaintScale, TruncToInt(fit * 95));
     }
     ShowMemoryUse();
 }
@@ -110,7 +110,7 @@ void Engine::MapTheColors()
     if (!mapped)
         return;
     PaintBoardMapped = true;
-    host_.SetVisible("Label129", false);
+    host_.SetVisible(Control::PaintRemapNeeded, false);
     DrawMode = kPencil;
     lastMissingCell_ = 0;
 }
@@ -135,13 +135,13 @@ void Engine::DrawMosaic()
 void Engine::ForgetPaintMap()
 {
     PaintBoardMapped = false;
-    host_.SetVisible("Label129", true);
+    host_.SetVisible(Control::PaintRemapNeeded, true);
 }
 
 void Engine::SwitchOffRandomBuild()
 {
-    host_.SetCheckBox("CheckBox10", false, "Random build");
-    host_.SetCheckBox("CheckBox34", false, "Build");
+    host_.SetCheckBox(Control::RandomBuild, false, "Random build");
+    host_.SetCheckBox(Control::SpecialRandomBuild, false, "Build");
 }
 
 void Engine::StretchSourceToResult()
@@ -222,6 +222,6 @@ void Engine::EraseCell(const MosaicOptions& options, int k)
 
 void Engine::ShowMemoryUse()
 {
-    host_.SetLabel("RAM", std::to_string(ProcessMemoryMegabytes()) + " Mb / " +
-                              std::to_string(SplitLimitMegabytes) + " Mb");
+    host_.SetLabel(Control::Memory, std::to_string(ProcessMemoryMegabytes()) + " Mb / " +
+                                        std::to_string(SplitLimitMegabytes) + " Mb");
 }

@@ -110,21 +110,23 @@ void Engine::MixFileRead(MixSender sender)
         return;
     }
     (left ? MixLeftThumbnail : MixRightThumbnail) = MixThumbnail(picture);
-    host_.ShowPicture(left ? "Image10" : "Image11", left ? MixLeftThumbnail : MixRightThumbnail);
-    host_.SetLabel(left ? "Label40" : "Label41", PixelSizeText(picture));
+    host_.ShowPicture(left ? Control::MixLeftThumbnail : Control::MixRightThumbnail,
+                      left ? MixLeftThumbnail : MixRightThumbnail);
+    host_.SetLabel(left ? Control::MixLeftSize : Control::MixRightSize, PixelSizeText(picture));
     if (IsButton(sender)) {
-        host_.AddComboItem("ComboBox9", file);
-        host_.AddComboItem("ComboBox10", file);
+        host_.AddComboItem(Control::MixLeftFile, file);
+        host_.AddComboItem(Control::MixRightFile, file);
         // Adding selects the new item in both lists; the other side keeps its picture.
         if (left)
-            host_.SetComboIndex("ComboBox10", options.mixRightIndex);
+            host_.SetComboIndex(Control::MixRightFile, options.mixRightIndex);
         else
-            host_.SetComboIndex("ComboBox9", options.mixLeftIndex);
+            host_.SetComboIndex(Control::MixLeftFile, options.mixLeftIndex);
     }
     ++MixPicturesLoaded;
     if (MixPicturesLoaded >= 2)
         MixPreview();
-    host_.SetVisible("Label94", host_.LabelText("Label40") != host_.LabelText("Label41"));
+    host_.SetVisible(Control::MixSizeWarning, host_.LabelText(Control::MixLeftSize) !=
+                                                  host_.LabelText(Control::MixRightSize));
 }
 
 void Engine::MixTypeChange()
@@ -174,11 +176,11 @@ void Engine::MixPreview()
     Bitmap24 right(left.Width(), left.Height());
     CopyRect(right, 0, 0, MixRightThumbnail, MixRightThumbnail.Bounds());
     if (options.mixShape == kRectangles && options.mixType != kReplace) {
-        host_.SetRadioGroupIndex("RadioGroup3", kReplace);
+        host_.SetRadioGroupIndex(Control::MixType, kReplace);
         options.mixType = kReplace;
     }
     if (options.mixType == kReplace) {
-        host_.ShowPicture("Image12", ReplaceMix(left, right, MixPattern));
+        host_.ShowPicture(Control::MixPreview, ReplaceMix(left, right, MixPattern));
         return;
     }
     const int pw = options.mixPreviewWidth, ph = options.mixPreviewHeight;
@@ -190,7 +192,7 @@ void Engine::MixPreview()
         const Bitmap24 mix = StretchMix(left, right, false, MixDivisionsDown, MixDivisionHeight);
         StretchDraw(preview, {pw / 4, 0, 3 * pw / 4, ph}, mix, mix.Bounds());
     }
-    host_.ShowPicture("Image12", preview);
+    host_.ShowPicture(Control::MixPreview, preview);
 }
 
 void Engine::CreateMix()
@@ -210,7 +212,7 @@ void Engine::CreateMix()
     if (error.empty() && mix.IsEmpty())
         error = "The two pictures are too large to be mixed.";
     if (error.empty()) {
-        host_.ShowPicture("Image14",
+        host_.ShowPicture(Control::MixResult,
                           FitIntoView(mix, options.mixResultWidth, options.mixResultHeight));
         error = SaveMix(mix, options.jpgQuality);
     }

@@ -26,41 +26,44 @@ constexpr int kEditorWidths[] = {320, 640, 800, 1024, 1280, 1280};
 // run log lines of its two directions.
 struct PostFilter {
     Bitmap24 Engine::*preview;
-    const char* image;
+    Control image;
     const char* downLine;
     const char* upLine;
 };
 const PostFilter kPostFilters[] = {
-    {&Engine::LightenPreview, "Image35", "Post-process: darken", "Post-process: lighten"},
-    {&Engine::SaturationPreview, "Image37", "Post-process: de-saturate", "Post-process: saturate"},
-    {&Engine::ContrastPreview, "Image33", "Post-process: decrease contrast",
+    {&Engine::LightenPreview, Control::PostLightenPreview, "Post-process: darken",
+     "Post-process: lighten"},
+    {&Engine::SaturationPreview, Control::PostSaturationPreview, "Post-process: de-saturate",
+     "Post-process: saturate"},
+    {&Engine::ContrastPreview, Control::PostContrastPreview, "Post-process: decrease contrast",
      "Post-process: increase contrast"},
-    {&Engine::SharpenPreview, "Image31", "Post-process: Un-sharpen", "Post-process: sharpen"},
+    {&Engine::SharpenPreview, Control::PostSharpenPreview, "Post-process: Un-sharpen",
+     "Post-process: sharpen"},
 };
 
-// One post step of `control` (UpDown1..UpDown4) on `picture`. Returns the error of a
+// One post step of `control` (one of the four post steppers) on `picture`. Returns the error of a
 // sharpen that cannot run, else "".
 std::string ApplyPostFilter(FilterStep control, bool up, const MosaicOptions& options,
                             Bitmap24& picture, ProgressGauge gauge)
 {
     switch (control) {
-    case FilterStep::UpDown1:
+    case FilterStep::PostLighten:
         if (up)
             Lighten(picture, options.postLightenStrength * 10, gauge);
         else
             Darken(picture, options.postLightenStrength * 10, gauge);
         break;
-    case FilterStep::UpDown2: {
+    case FilterStep::PostSaturation: {
         const int s = options.postSaturationStrength * 10;
         AdjustSaturation(picture, up ? 255 + s : 255 - s, gauge);
         break;
     }
-    case FilterStep::UpDown3: {
+    case FilterStep::PostContrast: {
         const int s = options.postContrastStrength * 10;
         AdjustContrast(picture, up ? s : -s, gauge);
         break;
     }
-    case FilterStep::UpDown4:
+    case FilterStep::PostSharpen:
         if (up)
             return Sharpen(picture, picture, float(options.sharpenStrength / 10.0 + 1), gauge);
         BlurRepeat(picture, options.sharpenStrength);
@@ -102,8 +105,8 @@ void Engine::PostEnhancement(PostAction action)
         break;
     case PostAction::Reblend:
     case PostAction::Recolorize:
-        host_.SetCheckBox("CheckBox4", true, "Blend");
-        host_.SetGaugePosition("GaugeBar6", 75);
+        host_.SetCheckBox(Control::Blend, true, "Blend");
+        host_.SetGaugePosition(Control::BlendAmount, 75);
         recolorizing_ = action == PostAction::Recolorize;
         BlendMosaic(ScaledSource, PostResult);
         recolorizing_ = false;
@@ -127,7 +130,7 @@ void Engine::PostEnhancement(PostAction action)
     else if (action == PostAction::Reblend)
         RunLog.push_back("Post-process: blending");
     SaveRunLogBesideResult();
-    host_.ShowPicture("ImgViewer", PostResult);
+    host_.ShowPicture(Control::ViewerPicture, PostResult);
 }
 
 // The post result fills the thumbnail's picture area of the Creator page's result box.
@@ -136,14 +139,14 @@ void Engine::ShowPostResult(const MosaicOptions& options)
     Bitmap24 box(std::max(options.gridBoxWidth, 1), std::max(options.gridBoxHeight, 1),
                  kButtonFace);
     StretchDraw(box, {0, 0, PreviewBoxWidth, PreviewBoxHeight}, PostResult, PostResult.Bounds());
-    host_.ShowPicture("Image2", box);
+    host_.ShowPicture(Control::ResultThumbnail, box);
     ResultJpeg = PostResult;
 }
 
 void Engine::FiltersMouse(FilterStep control, int position)
 {
     if (control == FilterStep::PenThickness) {
-        host_.SetLabel("Label121", std::to_string(position));
+        host_.SetLabel(Control::PenThicknessValue, std::to_string(position));
         return;
     }
     // The remembered position stops at the ends of its signed 8-bit range rather than
@@ -157,14 +160,14 @@ void Engine::FiltersMouse(FilterStep control, int position)
 
     const MosaicOptions options = host_.Options();
     switch (control) {
-    case FilterStep::UpDown1:
-    case FilterStep::UpDown2:
-    case FilterStep::UpDown3:
-    case FilterStep::UpDown4:
+    case FilterStep::PostLighten:
+    case FilterStep::PostSaturation:
+    case FilterStep::PostContrast:
+    case FilterStep::PostSharpen:
         ApplyPostStep(control, up, options);
         break;
-    case FilterStep::UpDown5:
-    case FilterStep::UpDown6:
+    case FilterStep::ShadowX:
+    case FilterStep::ShadowY:
         StepShadowOffset(control, up);
         break;
     default:
@@ -198,12 +201,12 @@ void Engine::ApplyPostStep(FilterStep control, bool up, const MosaicOptions& opt
 // negated, so that up reads as positive.
 void Engine::StepShadowOffset(FilterStep control, bool up)
 {
-    if (control == FilterStep::UpDown5) {
+    if (control == FilterStep::ShadowX) {
         ShadowOffsetX += up ? 1 : -1;
-        host_.SetLabel("Label76", "Left/Right       " + std::to_string(ShadowOffsetX));
+        host_.SetLabel(Control::ShadowX, "Left/Right       " + std::to_string(ShadowOffsetX));
     } else {
         ShadowOffsetY += up ? -1 : 1;
-        host_.SetLabel("Label77", "Up/Down       " + std::to_string(-ShadowOffsetY));
+        host_.SetLabel(Control::ShadowY, "Up/Down       " + std::to_string(-ShadowOffsetY));
     }
 }
 

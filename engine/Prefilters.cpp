@@ -15,7 +15,7 @@ struct PrefilterControl {
     const char* upLine;
 };
 
-// UpDown7, UpDown8 and UpDown9, in that order.
+// `PreLightenStep`, `PreSaturationStep` and `PreContrastStep`, in that order.
 const PrefilterControl kPrefilterControls[] = {
     {254, 2, "Pre-process: darken", "Pre-process: lighten"},
     {253, 3, "Pre-process: de-saturate", "Pre-process: saturate"},
@@ -55,17 +55,17 @@ void ApplyPrefilterCode(Bitmap24& picture, std::uint8_t code, const MosaicOption
 }
 
 struct StrengthLabel {
-    const char* label;
+    Control label;
     int MosaicOptions::*position;
 };
 const StrengthLabel kStrengthLabels[] = {
-    {"Label89", &MosaicOptions::sharpenStrength},
-    {"Label90", &MosaicOptions::postContrastStrength},
-    {"Label91", &MosaicOptions::postLightenStrength},
-    {"Label92", &MosaicOptions::postSaturationStrength},
-    {"Label102", &MosaicOptions::preContrastStrength},
-    {"Label103", &MosaicOptions::preLightenStrength},
-    {"Label104", &MosaicOptions::preSaturationStrength},
+    {Control::PostSharpenValue, &MosaicOptions::sharpenStrength},
+    {Control::PostContrastValue, &MosaicOptions::postContrastStrength},
+    {Control::PostLightenValue, &MosaicOptions::postLightenStrength},
+    {Control::PostSaturationValue, &MosaicOptions::postSaturationStrength},
+    {Control::PreContrastValue, &MosaicOptions::preContrastStrength},
+    {Control::PreLightenValue, &MosaicOptions::preLightenStrength},
+    {Control::PreSaturationValue, &MosaicOptions::preSaturationStrength},
 };
 
 } // namespace
@@ -87,12 +87,12 @@ void Engine::RecordPrefilterStep(FilterStep control, bool up, const MosaicOption
         return;
     }
     const PrefilterControl& step =
-        kPrefilterControls[std::size_t(control) - std::size_t(FilterStep::UpDown7)];
+        kPrefilterControls[std::size_t(control) - std::size_t(FilterStep::PreLighten)];
     const std::uint8_t code = up ? step.upCode : step.downCode;
     ApplyPrefilterCode(PrefilterPreview, code, options, {});
     PrefilterSequence[std::size_t(PrefilterCount)] = code;
     RunLog.push_back(up ? step.upLine : step.downLine);
-    host_.ShowPicture("Image32", PrefilterPreview);
+    host_.ShowPicture(Control::PrefilterPreview, PrefilterPreview);
     ++PrefilterCount;
 }
 
@@ -100,7 +100,7 @@ void Engine::ResetPrefilters()
 {
     PrefilterCount = 0;
     PrefilterPreview = PrefilterOriginal;
-    host_.ShowPicture("Image32", PrefilterPreview);
+    host_.ShowPicture(Control::PrefilterPreview, PrefilterPreview);
     AnalyseSource();
     CharacterizeLibrary();
 }

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr char kTemporaryLibrary[] = "Temporary";
-constexpr int kBlendGaugeMax = 100;     // GaugeBar6: 0..100
-constexpr int kVariationGaugeMax = 20;  // GaugeBar4: 1..20
+constexpr int kBlendGaugeMax = 100;     // `BlendAmount`: 0..100
+constexpr int kVariationGaugeMax = 20;  // `Variation`: 1..20
 constexpr int kPiecesPerGaugeStep = 10; // the gauge moves and the abort is seen this often
 
 // A prefix that names a file in the temporary folder, never a path out of it.
@@ -50,7 +50,7 @@ void Engine::StartQuorvexize()
 
     EngineBusy = true;
     AbortRequested = false;
-    host_.SetGlyph("BitBtn1", "Cancel");
+    host_.SetGlyph(Control::Quorvexize, "Cancel");
     host_.SetStatus("Decomposing picture...");
     std::vector<std::string> pieces;
     const bool complete = WritePieces(plan, pieces);
@@ -74,8 +74,8 @@ void Engine::StartQuorvexize()
         EndDecomposition(" Ready");
         return;
     }
-    host_.SetGaugePosition("GaugeBar6", kBlendGaugeMax);
-    host_.SetGaugePosition("GaugeBar4", kVariationGaugeMax - 20);
+    host_.SetGaugePosition(Control::BlendAmount, kBlendGaugeMax);
+    host_.SetGaugePosition(Control::Variation, kVariationGaugeMax - 20);
     LoadPicture();
     DatabaseRead();
     if (BlendAndAccuracyHook)
@@ -151,7 +151,7 @@ bool Engine::SelectTemporaryLibrary(const MosaicOptions& options, const std::str
         const int index = int(found - items.begin());
         if (index < EngineLimits::kLibraryLists) {
             LibraryPathTable[std::size_t(index)] = listFile;
-            host_.SetComboIndex("ComboBox2", index);
+            host_.SetComboIndex(Control::Library, index);
             return true;
         }
     }
@@ -163,7 +163,7 @@ bool Engine::SelectTemporaryLibrary(const MosaicOptions& options, const std::str
         return false;
     }
     LibraryPathTable[std::size_t(slot)] = listFile;
-    host_.AddComboItem("ComboBox2", name);
+    host_.AddComboItem(Control::Library, name);
     return true;
 }
 
@@ -171,6 +171,6 @@ void Engine::EndDecomposition(std::string_view status)
 {
     EngineBusy = false;
     AbortRequested = false;
-    host_.SetGlyph("BitBtn1", "Create");
+    host_.SetGlyph(Control::Quorvexize, "Create");
     host_.SetStatus(status);
 }

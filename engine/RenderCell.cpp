@@ -149,7 +149,7 @@ bool Engine::ApplyCellEffect(const MosaicOptions& options, CellRenderContext& co
             return false;
         CastShadow(context.maskCell, context.shadowPicture, p1, ShadowOffsetY, ShadowOffsetX, p2);
         if (!context.shadowShown) {
-            host_.ShowPicture("Image15", context.shadowPicture);
+            host_.ShowPicture(Control::EffectPicture, context.shadowPicture);
             context.shadowShown = true;
         }
         return true;

@@ -88,7 +88,7 @@ bool Engine::FitGridLimits(MosaicOptions& options, int width, int height)
         ComputeCellCounts(options, width, height);
         if (!fits())
             continue;
-        host_.SetComboIndex("ComboBox5", index);
+        host_.SetComboIndex(Control::Density, index);
         if (tooManyCells && index == k600DpiIndex)
             host_.Warning(
                 "Warning: Number of cells too large (> 4 Mio)!\r\nThe dpi has been reset to 600");
@@ -107,7 +107,7 @@ bool Engine::FitGridLimits(MosaicOptions& options, int width, int height)
 void Engine::CalculateSize(int width, int height)
 {
     MosaicOptions options = host_.Options();
-    host_.SetLabel("Label32", "Render time:   0 sec");
+    host_.SetLabel(Control::RenderTime, "Render time:   0 sec");
     if (width <= 0 || height <= 0) {
         CellsAcross = CellsDown = ResultWidth = ResultHeight = ResultMegabytes = 0;
         return;
@@ -125,7 +125,7 @@ void Engine::CalculateSize(int width, int height)
         ApplyPatternShape(BaseCellSide(options));
     ShowMemoryUse();
     ShowSplitDecision();
-    host_.SetVisible("pwin", options.showPreviewWindow);
+    host_.SetVisible(Control::PreviewFrame, options.showPreviewWindow);
 
     if (PreviewMode != 0 || EngineBusy)
         return;
@@ -156,27 +156,29 @@ void Engine::EstimateJpegTime(const MosaicOptions& options)
     }
     JpegSaveEstimate /= MemoryMatchFactor;
 
-    host_.SetLabel("Label8",
+    host_.SetLabel(Control::ResultCells,
                    "Result: " + std::to_string(std::int64_t{CellsAcross} * CellsDown) + " cells");
-    host_.SetLabel("Label10", "Pixels: " + std::to_string(ResultWidth) + " (H) x " +
-                                  std::to_string(ResultHeight) + " (V)");
-    host_.SetLabel("Label9", "Cells: " + std::to_string(CellsAcross) + " (H) x " +
-                                 std::to_string(CellsDown) + " (V)");
-    host_.SetLabel("Label11", "Size: " + FormatFixed(ResultMegabytes, 4, 1) + " Mb  (" +
-                                  FormatFixed(ResultMegabytes / ratio, 4, 2) + " Mb)");
-    host_.SetLabel("Label135", "Estimated time for bitmap compression into jpg:" +
-                                   SecondsOrMinutes(JpegSaveEstimate, " seconds", " minutes"));
+    host_.SetLabel(Control::ResultPixels, "Pixels: " + std::to_string(ResultWidth) + " (H) x " +
+                                              std::to_string(ResultHeight) + " (V)");
+    host_.SetLabel(Control::ResultGrid, "Cells: " + std::to_string(CellsAcross) + " (H) x " +
+                                            std::to_string(CellsDown) + " (V)");
+    host_.SetLabel(Control::ResultMegabytes,
+                   "Size: " + FormatFixed(ResultMegabytes, 4, 1) + " Mb  (" +
+                       FormatFixed(ResultMegabytes / ratio, 4, 2) + " Mb)");
+    host_.SetLabel(Control::JpegTimeEstimate,
+                   "Estimated time for bitmap compression into jpg:" +
+                       SecondsOrMinutes(JpegSaveEstimate, " seconds", " minutes"));
 }
 
 void Engine::ShowSplitDecision()
 {
     const int limit = std::max(SplitLimitMegabytes, 1);
     if (ResultMegabytes <= limit) {
-        host_.SetLabelColour("Label11", EngineHost::TextColour::Black);
-        host_.SetCheckBox("CheckBox1", false, "Split");
+        host_.SetLabelColour(Control::ResultMegabytes, EngineHost::TextColour::Black);
+        host_.SetCheckBox(Control::Split, false, "Split");
     } else {
-        host_.SetLabelColour("Label11", EngineHost::TextColour::Red);
-        host_.SetCheckBox("CheckBox1", true,
+        host_.SetLabelColour(Control::ResultMegabytes, EngineHost::TextColour::Red);
+        host_.SetCheckBox(Control::Split, true,
                           "Split " + std::to_string(ResultMegabytes / limit + 1));
     }
 }
@@ -195,7 +197,7 @@ void Engine::ShowZoomPreview(const MosaicOptions& options)
     PreviewBitmap =
         Bitmap24(std::max(options.zoomPreviewWidth, 1), std::max(options.zoomPreviewHeight, 1));
     StretchDraw(PreviewBitmap, PreviewBitmap.Bounds(), SourceBitmap, detail);
-    host_.ShowPicture("Image22", PreviewBitmap);
+    host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
     host_.PlacePreviewFrame(TruncToInt(7.0 / CellsAcross * PreviewBoxWidth),
                             TruncToInt((1 - 7.0 / CellsAcross) / 2 * PreviewBoxWidth) + 2,
                             TruncToInt((1 - 7.0 / CellsDown) / 2 * PreviewBoxHeight) + 2);
@@ -215,6 +217,7 @@ void Engine::UpdateRenderTime()
         const double scale = double(BaseCellSide(options)) / CellHeight;
         seconds *= scale * scale;
     }
-    host_.SetLabel("Label32", "Estimated time: " +
-                                  SecondsOrMinutes(seconds + JpegSaveEstimate, " sec", " min"));
+    host_.SetLabel(Control::RenderTime,
+                   "Estimated time: " +
+                       SecondsOrMinutes(seconds + JpegSaveEstimate, " sec", " min"));
 }

@@ -17,11 +17,11 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
 {
     Gauge().Clear();
     if (!AbortRequested) {
-        host_.SetLabelColour("Label64", EngineHost::TextColour::Black);
+        host_.SetLabelColour(Control::PreviewCaption, EngineHost::TextColour::Black);
         Bitmap24 glyph(44, 44);
         StretchDraw(glyph, SourceBitmap);
-        host_.ShowPicture("BitBtn6", glyph);
-        host_.SetEnabled("BitBtn6", true);
+        host_.ShowPicture(Control::Preview, glyph);
+        host_.SetEnabled(Control::Preview, true);
     }
     SourceBitmap = SourceCopy;
     CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
@@ -29,19 +29,20 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     LearnSpeedFactors(clock, outcome);
     if (AbortRequested)
         host_.SetStatus(" Aborted by user");
-    host_.SetLabel("Label19", "Create !");
-    host_.SetGlyph("BitBtn3", "Create");
+    host_.SetLabel(Control::CreateCaption, "Create !");
+    host_.SetGlyph(Control::Create, "Create");
 
     const double cells = std::max(1.0, double(CellsAcross) * CellsDown);
     MatchSum = 100 * (2 - 2 / (1 + std::exp(-outcome.matchTotal / (50 * cells))));
     RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
-    RunLog.push_back("Library color match estimation: " + host_.LabelText("Label107"));
+    RunLog.push_back("Library color match estimation: " +
+                     host_.LabelText(Control::ProfileCoverage));
     RunLog.push_back("Quorvex finished: " + ClockText());
     const double total = (NowMs() - clock.start) / 1000.0;
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
     RunLog.push_back("------------ End of mosaic creation ------------");
     host_.ShowRunLog(RunLog);
-    host_.SetLabel("Label32", "Render time: " + FormatFixed(total, 3, 2) + " sec");
+    host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
     SaveRunLogBesideResult();
 
     host_.SetStatus(" Ready");

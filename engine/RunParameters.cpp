@@ -23,8 +23,9 @@ void Engine::LogMosaicParameters()
     if (o.blend)
         add("Blend: " + std::to_string(100 - o.blendGauge) + "%");
     add("Quality: " + std::to_string(100 - o.quality) + "%");
-    add("Variation: " + host_.LabelText("Label22"));
-    for (const char* label : {"Label9", "Label10", "Label11"})
+    add("Variation: " + host_.LabelText(Control::VariationValue));
+    for (const Control label :
+         {Control::ResultGrid, Control::ResultPixels, Control::ResultMegabytes})
         add(host_.LabelText(label));
     add(std::string("Color matching method: ") + (o.pixelComparison   ? "Pixel comparison"
                                                   : o.colorImpression ? "Color impression"
@@ -78,7 +79,7 @@ void Engine::LogMosaicParameters()
     if (o.useEveryPicture)
         add("All library files must be used (no color match intended)");
     if (o.minimumDistance)
-        add("Cell distance: " + host_.LabelText("Label136"));
+        add("Cell distance: " + host_.LabelText(Control::RepeatDistanceValue));
     add("Jpg quality: " + std::to_string(o.jpgQuality) + " %");
 }
 

@@ -107,7 +107,7 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
                  LogoPicture.Bounds());
     ShowResultThumbnail();
     if (PartCount == 1)
-        host_.ShowPicture("ImgViewer", ResultBitmap);
+        host_.ShowPicture(Control::ViewerPicture, ResultBitmap);
     if (PreviewMode != 0)
         return;
 
@@ -120,8 +120,8 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
         if (ForceDirectories(ResultFolder))
             host_.Information("Directory does not exist.\r\nA new directory has been created.");
     }
-    host_.SetEnabled("GroupBox15", true);
-    host_.SetEnabled("GroupBox24", true);
+    host_.SetEnabled(Control::PostFilters, true);
+    host_.SetEnabled(Control::PostActions, true);
     ResultFileName = ResultFilePath(options.saveAsJpg ? ".jpg" : ".bmp");
     ResultJpegQuality = options.jpgQuality;
     if (!options.autosave)
@@ -166,7 +166,7 @@ void Engine::ShowResultThumbnail()
     ResultThumbnail = Bitmap24(partWidth, std::max(PreviewBoxHeight, 1));
     ResizeNearest(ResultBitmap, ResultThumbnail);
     if (PreviewMode != 0) {
-        host_.ShowPicture("Image22", ResultThumbnail);
+        host_.ShowPicture(Control::ZoomPreview, ResultThumbnail);
         return;
     }
     if (CurrentPart == 1)
@@ -174,5 +174,5 @@ void Engine::ShowResultThumbnail()
             Bitmap24(std::max(PreviewBoxWidth, 1), std::max(PreviewBoxHeight, 1), kButtonFace);
     CopyRect(ThumbnailSheet, (CurrentPart - 1) * partWidth, 0, ResultThumbnail,
              ResultThumbnail.Bounds());
-    host_.ShowPicture("Image2", ThumbnailSheet);
+    host_.ShowPicture(Control::ResultThumbnail, ThumbnailSheet);
 }

@@ -49,25 +49,25 @@ void Engine::ShowPreview(bool fromPreviewButton)
         return;
     PreviewMode = 1;
     const int boxWidth = PreviewBoxWidth, boxHeight = PreviewBoxHeight;
-    host_.SetCheckBox("CheckBox8", false, "Print this text at the bottom of the result:");
-    host_.SetCheckBox("CheckBox9", false, "Print this logo at the bottom of the result:");
-    host_.SetComboIndex("ComboBox3", kPreviewCellSizeIndex);
-    host_.SetComboIndex("ComboBox4", kPreviewPrintSizeIndex);
-    host_.SetComboIndex("ComboBox5", kPreviewDensityIndex);
+    host_.SetCheckBox(Control::PrintTextOn, false, "Print this text at the bottom of the result:");
+    host_.SetCheckBox(Control::PrintLogoOn, false, "Print this logo at the bottom of the result:");
+    host_.SetComboIndex(Control::CellSize, kPreviewCellSizeIndex);
+    host_.SetComboIndex(Control::PrintSize, kPreviewPrintSizeIndex);
+    host_.SetComboIndex(Control::Density, kPreviewDensityIndex);
     PreviewBoxWidth = PreviewBoxHeight = kPreviewBox;
-    host_.ShowPicture("Image22", PreviewBitmap);
+    host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
 
     LoadPicture();
     CreateMosaic();
 
     PreviewBoxWidth = boxWidth;
     PreviewBoxHeight = boxHeight;
-    host_.SetComboIndex("ComboBox3", options.cellSizeIndex);
-    host_.SetComboIndex("ComboBox4", options.printSizeIndex);
-    host_.SetComboIndex("ComboBox5", options.densityIndex);
-    host_.SetCheckBox("CheckBox8", options.printTextOn,
+    host_.SetComboIndex(Control::CellSize, options.cellSizeIndex);
+    host_.SetComboIndex(Control::PrintSize, options.printSizeIndex);
+    host_.SetComboIndex(Control::Density, options.densityIndex);
+    host_.SetCheckBox(Control::PrintTextOn, options.printTextOn,
                       "Print this text at the bottom of the result:");
-    host_.SetCheckBox("CheckBox9", options.printLogoOn,
+    host_.SetCheckBox(Control::PrintLogoOn, options.printLogoOn,
                       "Print this logo at the bottom of the result:");
     PreviewMode = 2;
     LoadPicture();
@@ -107,9 +107,9 @@ void Engine::CreateMosaic()
     }
     RunLog.push_back("Source picture: " + options.sourceFile);
     LogMosaicParameters();
-    host_.SetLabel("Label19", "Cancel !");
-    host_.SetGlyph("BitBtn3", "Cancel");
-    host_.SetGlyph("BitBtn5", "Match");
+    host_.SetLabel(Control::CreateCaption, "Cancel !");
+    host_.SetGlyph(Control::Create, "Cancel");
+    host_.SetGlyph(Control::MatchProbe, "Match");
     host_.SetTitle(StepTitle(1));
 
     RunStartTime = NowMs();

@@ -24,11 +24,11 @@ constexpr int kBlurAmount = 10;
 /// Where a caller's tiles go and how they are laid out.
 struct SheetLayout {
     int columns = 0, rows = 0;
-    const char* control = "";
+    Control control;
 };
-constexpr SheetLayout kProbeSheet{7, 5, "Image2"};
-// The candidate strip of the cell editor's replacement window (its own "Image2").
-constexpr SheetLayout kEditorSheet{4, 8, "TForm3.Image2"};
+constexpr SheetLayout kProbeSheet{7, 5, Control::ResultThumbnail};
+// The candidate strip of the cell editor's replacement window (`ReplacementSheet`).
+constexpr SheetLayout kEditorSheet{4, 8, Control::ReplacementSheet};
 
 // A tile with no picture: the button face inside a one-pixel black frame.
 Bitmap24 TileBackground()
@@ -98,7 +98,7 @@ void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
         BlurRepeat(targetCell, kBlurAmount);
     Bitmap24 glyph(kGlyphSide, kGlyphSide);
     StretchDraw(glyph, picture);
-    host_.ShowPicture("BitBtn5", glyph);
+    host_.ShowPicture(Control::MatchProbe, glyph);
 
     // The analysis brings the missing-picture flags up to date before they are trusted.
     AnalyseLibrary();

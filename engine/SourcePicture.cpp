@@ -63,8 +63,8 @@ void Engine::LoadPicture()
         SourceBitmap = std::move(loaded);
     }
     SourceCopy = SourceBitmap;
-    host_.SetLabel("Label18", PixelSizeText(SourceBitmap));
-    host_.SetLabel("Label119", "Size: " + PixelSizeText(SourceBitmap));
+    host_.SetLabel(Control::SourceSize, PixelSizeText(SourceBitmap));
+    host_.SetLabel(Control::PaintSize, "Size: " + PixelSizeText(SourceBitmap));
     if (PreviewMode == 0)
         ShowSourceThumbnail(options);
 
@@ -73,8 +73,8 @@ void Engine::LoadPicture()
     LogBaseName = ChangeFileExt(ExtractFileName(SourceFileName), "");
     host_.SetCaption(ApplicationTitle + " - " + LogBaseName);
     PrefilterOriginal = PrefilterPreview = SourceBitmap;
-    host_.ShowPicture("Image30", PrefilterOriginal);
-    host_.ShowPicture("Image32", PrefilterPreview);
+    host_.ShowPicture(Control::PrefilterOriginal, PrefilterOriginal);
+    host_.ShowPicture(Control::PrefilterPreview, PrefilterPreview);
     SourceLoaded = 1;
     BlendBlurReady = false;
     host_.SetStatus(" Ready");
@@ -90,7 +90,7 @@ void Engine::ShowSourceThumbnail(const MosaicOptions& options)
         FitThumbnail(SourceBitmap, options.sourceBoxWidth, options.sourceBoxHeight);
     PreviewBoxWidth = thumbnail.fittedWidth;
     PreviewBoxHeight = thumbnail.fittedHeight;
-    host_.ShowPicture("Image1", thumbnail.box);
+    host_.ShowPicture(Control::SourceThumbnail, thumbnail.box);
 }
 
 void Engine::SourceFileRead(SourceButton sender)
@@ -100,26 +100,25 @@ void Engine::SourceFileRead(SourceButton sender)
     if (!chosen)
         return;
     if (sender == SourceButton::Creator) {
-        host_.AddComboItem("ComboBox1", *chosen);
+        host_.AddComboItem(Control::SourceFile, *chosen);
         LoadPicture();
         if (options.addSourceToHistory)
             SourceFileList(*chosen);
     } else {
-        host_.AddComboItem("ComboBox21", *chosen);
+        host_.AddComboItem(Control::Background, *chosen);
         LoadPicture();
     }
 }
 
 void Engine::SourceFileList(const std::string& fileName)
 {
-    UpdateSourceHistory(kSourceHistorySection, "ComboBox1", fileName);
+    UpdateSourceHistory(kSourceHistorySection, Control::SourceFile, fileName);
 }
 
 // The history keeps the newest file first, each file once, and at most `limit + 1`
 // files, never more than the 25 slots it has. Every write goes straight to the
 // settings file.
-void Engine::UpdateSourceHistory(const char* section, std::string_view combo,
-                                 const std::string& fileName)
+void Engine::UpdateSourceHistory(const char* section, Control combo, const std::string& fileName)
 {
     IniFile settings(SettingsFile);
     int count = std::clamp(settings.ReadInteger(section, kHistoryCount, 0), 0, kHistorySlots);

@@ -42,12 +42,12 @@ void Engine::SourceRead()
         if (!chosen)
             return;
         path = *chosen;
-        host_.AddComboItem("ComboBox7", path);
+        host_.AddComboItem(Control::SubPictureFile, path);
         // The Creator's source box now names the picture, so it is the Creator's source.
-        host_.AddComboItem("ComboBox1", path);
+        host_.AddComboItem(Control::SourceFile, path);
         LoadPicture();
         if (options.addSourceToHistory)
-            UpdateSourceHistory(kSubPictureHistorySection, "ComboBox7", path);
+            UpdateSourceHistory(kSubPictureHistorySection, Control::SubPictureFile, path);
     }
     SourceFileName = path;
     SourceAnalyse(false);
@@ -73,12 +73,12 @@ void Engine::SourceAnalyse(bool fromCombo)
     }
     SourceFileName = path;
     SubPictureSource = std::move(loaded);
-    host_.SetLabel("Label34", PixelSizeText(SubPictureSource));
+    host_.SetLabel(Control::SubPictureSize, PixelSizeText(SubPictureSource));
     const Thumbnail thumbnail =
         FitThumbnail(SubPictureSource, options.subPictureBoxWidth, options.subPictureBoxHeight);
     SubPreviewBoxWidth = thumbnail.fittedWidth;
     SubPreviewBoxHeight = thumbnail.fittedHeight;
-    host_.ShowPicture("Image16", thumbnail.box);
+    host_.ShowPicture(Control::SubPictureThumbnail, thumbnail.box);
 
     // Loaded before the divisions are set, so that the first picture's overlap is shown
     // as well as every later one's.
@@ -94,7 +94,7 @@ void Engine::InitiateDivisions()
     DivisionsAcross = SubPictureSource.Width() / side;
     DivisionsDown = SubPictureSource.Height() / side;
     ShowDivisions();
-    host_.SetGaugePosition("GaugeBar9", DivisionsAcross);
+    host_.SetGaugePosition(Control::SubOverlap, DivisionsAcross);
     // A gauge already at that position runs no change handler.
     SetDivisions();
 }
@@ -112,14 +112,14 @@ void Engine::SetDivisions()
     // A picture far wider than high has no row of pieces; its overlap is shown for one.
     const int overlapH = side - width / DivisionsAcross;
     const int overlapV = side - height / std::max(DivisionsDown, 1);
-    host_.SetLabel("Label50", "Overlap: " + std::to_string(TruncToInt(overlapH * 100.0 / side)) +
-                                  " (%H) x " + std::to_string(TruncToInt(overlapV * 100.0 / side)) +
-                                  " (%V)");
+    host_.SetLabel(Control::SubOverlapText,
+                   "Overlap: " + std::to_string(TruncToInt(overlapH * 100.0 / side)) + " (%H) x " +
+                       std::to_string(TruncToInt(overlapV * 100.0 / side)) + " (%V)");
 }
 
 void Engine::ShowDivisions()
 {
-    host_.SetLabel("Label49", CellsText(DivisionsAcross, DivisionsDown));
+    host_.SetLabel(Control::SubCells, CellsText(DivisionsAcross, DivisionsDown));
 }
 
 void Engine::SingleCellMosaic()
@@ -134,7 +134,7 @@ void Engine::SingleCellMosaic()
         const std::size_t slot = options.libraryItems.size();
         if (slot < LibraryPathTable.size())
             LibraryPathTable[slot].clear();
-        host_.AddComboItem("ComboBox2", kSingleCellItem);
+        host_.AddComboItem(Control::Library, kSingleCellItem);
     } else {
         // Back to the library that is loaded, whatever the combo showed before.
         DropSingleCellItem(options, LoadedLibraryIndex);
@@ -148,5 +148,5 @@ void Engine::DropSingleCellItem(const MosaicOptions& options, int selected)
         items.pop_back();
     if (selected >= int(items.size()))
         selected = -1;
-    host_.SetComboItems("ComboBox2", items, selected);
+    host_.SetComboItems(Control::Library, items, selected);
 }

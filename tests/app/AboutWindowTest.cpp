@@ -28,8 +28,8 @@ namespace {
 struct AboutFixture {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    std::optional<TForm4> about;
+    MainWindow form;
+    std::optional<AboutWindow> about;
 
     explicit AboutFixture(const std::vector<std::array<std::string, 3>>& settings = {})
     {
@@ -127,7 +127,7 @@ TEST(AboutWindow, ClicksAreSavedAndReadBackAtTheNextStart)
     EXPECT_EQ(f.Setting("Settings", "UpdateInterval"), "3");
     EXPECT_EQ(f.about->UpdateIntervalDays, 30) << "the interval takes effect at the next start";
 
-    TForm4 next(f.form);
+    AboutWindow next(f.form);
     next.FormCreate();
     EXPECT_FALSE(next.ui->CheckBox1->isChecked());
     EXPECT_EQ(next.TimingIndex(), 3);
@@ -224,7 +224,7 @@ TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
     StartUpResult result = StartUpResult::Ended;
     ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
     ASSERT_EQ(result, StartUpResult::Ready);
-    TSplash& splash = *windows.splash;
+    SplashWindow& splash = *windows.splash;
     const std::string version = *ShortVersion(kProgramFileVersion);
     EXPECT_EQ(splash.ui->Label3->text().toStdString(), "version " + version);
 
@@ -233,7 +233,7 @@ TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
     EXPECT_TRUE(splash.isHidden());
     EXPECT_EQ(splash.ui->Label3->text().toStdString(), "Version " + version);
     EXPECT_EQ(windows.main->VersionText, version);
-    auto& about = dynamic_cast<TForm4&>(*windows.others[2]);
+    auto& about = dynamic_cast<AboutWindow&>(*windows.others[2]);
     EXPECT_EQ(about.ui->Label59->text().toStdString(), "Quorvex " + version);
     EXPECT_EQ(version.substr(0, 4), "6.0.") << "the project's version reaches the program";
 }

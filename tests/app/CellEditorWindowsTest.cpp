@@ -3,6 +3,7 @@
 // mosaic made as a user makes it.
 #include "CellLocator.h"
 #include "CellReplacement.h"
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "FileText.h"
@@ -63,24 +64,36 @@ class EditorWindows : public ::testing::Test {
         ASSERT_EQ(result, StartUpResult::Ready);
         ChooseQuickRunOptions(form(), folder);
     }
-    template <class T> T* Find(const char* name) { return form().findChild<T*>(name); }
-    TForm1& form() { return *windows.main; }
+    template <class T> T* Find(Control control) { return Widget<T>(form(), control); }
+    MainWindow& form() { return *windows.main; }
     Engine& engine() { return form().engine(); }
-    TForm2& locator() { return static_cast<TForm2&>(*windows.others[0]); }
-    TForm3& replacement() { return static_cast<TForm3&>(*windows.others[1]); }
-    TForm7& viewer() { return static_cast<TForm7&>(*windows.others[5]); }
+    CellLocatorWindow& locator() { return static_cast<CellLocatorWindow&>(*windows.others[0]); }
+    CellReplacementWindow& replacement()
+    {
+        return static_cast<CellReplacementWindow&>(*windows.others[1]);
+    }
+    ViewerWindow& viewer() { return static_cast<ViewerWindow&>(*windows.others[5]); }
     void Create()
     {
-        Find<QPushButton>("BitBtn3")->click();
+        Find<QPushButton>(Control::Create)->click();
         ASSERT_FALSE(engine().ResultJpeg.IsEmpty());
     }
     template <class T> static T* Child(QWidget& window, const char* name)
     {
         return window.findChild<T*>(name);
     }
+    template <class T> static T* Child(QWidget& window, Control control)
+    {
+        return Widget<T>(window, control);
+    }
+    static std::string LabelOf(QLabel* label) { return label->text().toStdString(); }
     std::string LabelOf(QWidget& window, const char* name)
     {
-        return window.findChild<QLabel*>(name)->text().toStdString();
+        return LabelOf(window.findChild<QLabel*>(name));
+    }
+    std::string LabelOf(QWidget& window, Control control)
+    {
+        return LabelOf(Widget<QLabel>(window, control));
     }
     // The middle of cell (column, row) in result pixels.
     QPoint CellMiddle(int column, int row)
@@ -97,16 +110,16 @@ class EditorWindows : public ::testing::Test {
 
 TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
 {
-    TForm7& view = viewer();
+    ViewerWindow& view = viewer();
     EXPECT_FALSE(view.SaveImageTo(folder.Path("early.jpg")));
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "There is no result to save yet.");
 
     Create();
     form().show();
-    Press(*Find<QLabel>("Image2"), {5, 5}); // the result thumbnail opens the viewer
+    Press(*Find<QLabel>(Control::ResultThumbnail), {5, 5}); // the result thumbnail opens the viewer
     ASSERT_TRUE(view.isVisible());
-    TImgView32& image = *Child<TImgView32>(view, "ImgViewer");
+    TImgView32& image = *Child<TImgView32>(view, Control::ViewerPicture);
     ASSERT_EQ(image.Bitmap().Width(), engine().ResultWidth);
     // At the fit zoom the whole picture is in the view (the gauge ends at 200 %).
     TGaugeBar& gauge = *Child<TGaugeBar>(view, "GaugeBar1");
@@ -141,7 +154,7 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
     }
 
     // Dragging pans a picture larger than the view.
-    form().host().ShowPicture("ImgViewer", MakeNoise(1000, 800));
+    form().host().ShowPicture(Control::ViewerPicture, MakeNoise(1000, 800));
     view.FixedZoom(7);
     const float before = image.HorzScrollBar().Position();
     Press(image, {100, 50});
@@ -166,9 +179,9 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
 TEST_F(EditorWindows, LocateChooseAndReplaceACell)
 {
     Create();
-    Find<QPushButton>("SpeedButton2")->click(); // "Edit mosaic"
-    TForm2& find = locator();
-    TForm3& replace = replacement();
+    Find<QPushButton>(Control::EditMosaic)->click(); // "Edit mosaic"
+    CellLocatorWindow& find = locator();
+    CellReplacementWindow& replace = replacement();
     ASSERT_TRUE(find.isVisible());
     EXPECT_TRUE(replace.isVisible());
     EXPECT_EQ(replace.pos(), QPoint(20, 20));
@@ -178,31 +191,31 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
     // Without Shift the pointer shows nothing; with Shift the cell's picture.
     const QPoint middle = CellMiddle(2, 2);
     find.MoveMouse(Qt::NoModifier, middle.x(), middle.y());
-    EXPECT_EQ(LabelOf(replace, "Label3"), "Cell ID:");
+    EXPECT_EQ(LabelOf(replace, Control::ReplacementOldId), "Cell ID:");
     find.MoveMouse(Qt::ShiftModifier, middle.x(), middle.y());
-    EXPECT_EQ(LabelOf(replace, "Label2"),
+    EXPECT_EQ(LabelOf(replace, Control::ReplacementPosition),
               "Position (" + std::to_string(middle.x()) + "," + std::to_string(middle.y()) + ")");
     const int old = engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 2, 2)];
-    EXPECT_EQ(LabelOf(replace, "Label3"),
+    EXPECT_EQ(LabelOf(replace, Control::ReplacementOldId),
               "Cell ID: " + ExtractFileName(engine().CellFileNames[old]));
-    EXPECT_EQ(Child<QLabel>(replace, "Image1")->pixmap().size(), QSize(65, 65));
+    EXPECT_EQ(Child<QLabel>(replace, Control::ReplacementOldCell)->pixmap().size(), QSize(65, 65));
 
     // Marked, but nothing to put in yet: the replace buttons wait for a candidate.
     Release(image, middle);
     EXPECT_TRUE(Child<QLabel>(find, "Label1")->isVisible());
     ASSERT_TRUE(find.MarkedCell());
     EXPECT_EQ(find.MarkedCell()->column, 2);
-    EXPECT_EQ(Child<QLabel>(replace, "Image2")->pixmap().size(), QSize(200, 400));
+    EXPECT_EQ(Child<QLabel>(replace, Control::ReplacementSheet)->pixmap().size(), QSize(200, 400));
     EXPECT_FALSE(Child<QPushButton>(replace, "BitBtn2")->isEnabled());
     replace.ReplaceCell(false);
     EXPECT_EQ(engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 2, 2)], old);
 
     // The second candidate (the first is the cell's own picture) goes into the cell.
-    MoveTo(*Child<QLabel>(replace, "Image2"), {75, 25});
-    Release(*Child<QLabel>(replace, "Image2"), {75, 25});
+    MoveTo(*Child<QLabel>(replace, Control::ReplacementSheet), {75, 25});
+    Release(*Child<QLabel>(replace, Control::ReplacementSheet), {75, 25});
     const int chosen = engine().CandidateIndices[2];
     ASSERT_EQ(replace.Replacement(), chosen);
-    EXPECT_EQ(LabelOf(replace, "Label5"),
+    EXPECT_EQ(LabelOf(replace, Control::ReplacementNewId),
               "Cell ID: " + ExtractFileName(engine().CellFileNames[chosen]));
     EXPECT_TRUE(Child<QPushButton>(replace, "BitBtn2")->isEnabled());
     SaveScreenshot(replace, "cell-replacement");
@@ -232,7 +245,7 @@ TEST_F(EditorWindows, ANewRunOfAnotherSizeForgetsTheMarkedCell)
     locator().PossibleReplaces(middle.x(), middle.y());
     ASSERT_TRUE(locator().MarkedCell());
 
-    Find<QComboBox>("ComboBox3")->setCurrentIndex(2);
+    Find<QComboBox>(Control::CellSize)->setCurrentIndex(2);
     Create();
     engine().EditMosaic();
     EXPECT_FALSE(locator().MarkedCell());

@@ -2,6 +2,7 @@
 // A run started from the window as a user starts it: options set through the widgets,
 // then a click on "Create !".
 #include "BuiltInPictures.h"
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "LayoutFaults.h"
@@ -27,7 +28,7 @@ class CreateFromWindow : public ::testing::Test {
         ASSERT_GT(form.engine().CellsAcross, 0);
     }
 
-    template <class T> T* Find(const char* name) { return form.findChild<T*>(name); }
+    template <class T> T* Find(Control control) { return Widget<T>(form, control); }
     static QImage Shown(const QPushButton* button)
     {
         return button->icon()
@@ -43,7 +44,7 @@ class CreateFromWindow : public ::testing::Test {
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
 };
 
 } // namespace
@@ -52,7 +53,7 @@ TEST_F(CreateFromWindow, AMatchProbeKeepsThePageInOrder)
 {
     form.show();
     QCoreApplication::processEvents();
-    auto* probe = Find<QPushButton>("BitBtn5");
+    auto* probe = Find<QPushButton>(Control::MatchProbe);
     const QSize size = probe->size();
     probe->click();
     QCoreApplication::processEvents();
@@ -67,24 +68,25 @@ TEST_F(CreateFromWindow, AMatchProbeKeepsThePageInOrder)
 TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 {
     form.show();
-    Find<QPushButton>("BitBtn3")->click();
+    Find<QPushButton>(Control::Create)->click();
     QCoreApplication::processEvents();
     // The labels and pictures a run fills still fit their page.
     EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
     SaveScreenshot(form, "after-run");
     // The preview button is ready, its caption no longer greyed.
-    EXPECT_TRUE(Find<QPushButton>("BitBtn6")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>("BitBtn6")->icon().isNull());
-    EXPECT_EQ(Find<QLabel>("Label64")->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(Find<QPushButton>(Control::Preview)->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(Control::Preview)->icon().isNull());
+    EXPECT_EQ(Find<QLabel>(Control::PreviewCaption)->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
 
     EXPECT_TRUE(FileExists(Result("source (Result).jpg")));
     EXPECT_TRUE(FileExists(Result("source.log")));
     EXPECT_FALSE(form.engine().EngineBusy);
-    EXPECT_EQ(form.Text("Label19"), "Create !");
+    EXPECT_EQ(form.Text(Control::CreateCaption), "Create !");
     // The progress gauge spans its panel and is empty again at rest.
     EXPECT_EQ(form.engine().GaugeFullWidth, 296);
-    EXPECT_EQ(Find<QWidget>("Gauge")->width(), 0);
-    EXPECT_GT(form.Items("ListBox1").size(), 5u);
+    EXPECT_EQ(Find<QWidget>(Control::Gauge)->width(), 0);
+    EXPECT_GT(form.Items(Control::RunLog).size(), 5u);
     Bitmap24 saved;
     ASSERT_TRUE(LoadAnyFile(Result("source (Result).jpg"), saved).Loaded());
     EXPECT_EQ(saved.Width(), form.engine().ResultWidth);
@@ -92,7 +94,7 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 
 TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
 {
-    QPushButton* create = Find<QPushButton>("BitBtn3");
+    QPushButton* create = Find<QPushButton>(Control::Create);
     EXPECT_EQ(Shown(create), Glyph("Create"));
     // The timer fires at the run's first pump of the message queue.
     QImage duringRun;
@@ -107,7 +109,7 @@ TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
     EXPECT_FALSE(form.engine().EngineBusy);
     EXPECT_FALSE(form.engine().AbortRequested);
     EXPECT_FALSE(FileExists(Result("source (Result).jpg")));
-    EXPECT_EQ(form.Text("Label19"), "Create !");
+    EXPECT_EQ(form.Text(Control::CreateCaption), "Create !");
 
     // The window is ready for the next run, which finishes.
     create->click();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The first start in a folder prepared by scripts/prepare-portable: the sample
 // library and source are ready, and "Create !" makes a mosaic at once.
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "FileText.h"
@@ -47,11 +48,11 @@ Prepared PreparePortable(const std::string& folder, const QProcessEnvironment& e
 void ExpectAMosaicAtFirstStart(const std::string& root, int leastPictures, const QString& shot)
 {
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate({root, root}), StartUpResult::Ready);
     const std::string source = root + "/Pictures/Sample source.jpg";
-    EXPECT_EQ(form.Text("ComboBox1"), source);
-    EXPECT_EQ(form.Text("ComboBox2"), "Sample");
+    EXPECT_EQ(form.Text(Control::SourceFile), source);
+    EXPECT_EQ(form.Text(Control::Library), "Sample");
     Engine& e = form.engine();
     EXPECT_EQ(e.SourceLoaded, 1);
     EXPECT_GE(e.LibraryCount, leastPictures);
@@ -59,7 +60,7 @@ void ExpectAMosaicAtFirstStart(const std::string& root, int leastPictures, const
     EXPECT_TRUE(answerer.boxes.empty());
 
     form.show();
-    form.findChild<QPushButton*>("BitBtn3")->click();
+    Widget<QPushButton>(form, Control::Create)->click();
     QCoreApplication::processEvents();
     SaveScreenshot(form, shot);
     SavePicture(e.ResultBitmap, shot + "-mosaic");
@@ -67,7 +68,7 @@ void ExpectAMosaicAtFirstStart(const std::string& root, int leastPictures, const
     // The mosaic is made and shown; its file is written only with "Autosave", its log always.
     EXPECT_GT(e.ResultWidth, 0);
     EXPECT_EQ(e.ResultBitmap.Width(), e.ResultWidth);
-    EXPECT_NE(form.host().ShownPicture("Image2"), nullptr);
+    EXPECT_NE(form.host().ShownPicture(Control::ResultThumbnail), nullptr);
     EXPECT_TRUE(FileExists(root + "/Results/Sample source.log"));
     for (const auto& box : answerer.boxes)
         ADD_FAILURE() << "message: " << box.text;

@@ -90,10 +90,10 @@ class IniManagerLibrariesTest : public ::testing::Test {
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    TForm6 manager{form};
-    TForm8 folders{&form};
-    TForm9 rename;
+    MainWindow form;
+    IniManagerWindow manager{form};
+    DefaultDirectoryDialog folders{&form};
+    LibraryRenameDialog rename;
 };
 
 TEST_F(IniManagerLibrariesTest, CheckSortsTheLinesAndRepairKeepsOnlyThoseThatExist)
@@ -190,7 +190,7 @@ class RenameTest : public IniManagerLibrariesTest {
         WriteFileText(Library("second"), CrLfLines({Picture("b.jpg")}));
         WriteFileText(Library("stray"), "");
         Start({"first", "second"});
-        form.SetItemIndex("ComboBox2", 1);
+        form.SetItemIndex(Control::Library, 1);
         Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(1);
         Find<QAbstractButton>(manager, "SpeedButton12")->click();
         Find<QAbstractButton>(manager, "SpeedButton7")->click();
@@ -209,8 +209,8 @@ TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
     EXPECT_EQ(ReadFileText(Library("renamed")), CrLfLines({Picture("b.jpg")}));
     EXPECT_EQ(Read("Libraries", "Library Path 2"), "renamed.lst");
     EXPECT_EQ(Read("Libraries", "Library Path 1"), "first.lst");
-    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"first", "renamed"}));
-    EXPECT_EQ(form.ItemIndex("ComboBox2"), 1);
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "renamed"}));
+    EXPECT_EQ(form.ItemIndex(Control::Library), 1);
     EXPECT_EQ(form.engine().LibraryPathTable[1], Library("renamed"));
     EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox2")),
               (Texts{"first.lst", "renamed.lst"}));
@@ -238,7 +238,7 @@ TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
         EXPECT_TRUE(rename.isVisible()) << "the user may correct the name";
         EXPECT_TRUE(FileExists(Library("second")));
         EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settings);
-        EXPECT_EQ(form.Items("ComboBox2"), (Texts{"first", "second"}));
+        EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "second"}));
         EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox2")),
                   (Texts{"first.lst", "second.lst"}));
     }
@@ -261,7 +261,7 @@ TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_TRUE(FileExists(Library("second")));
     EXPECT_FALSE(FileExists(Library("renamed")));
-    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"first", "second"}));
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "second"}));
     EXPECT_EQ(form.engine().LibraryPathTable[1], Library("second"));
 }
 
@@ -292,7 +292,7 @@ TEST_F(CombineTest, WritesTheExistingPicturesOfTheCheckedLibrariesAndRegistersTh
     EXPECT_EQ(Boxes(), Texts{"New library successfully created and saved in ini-file"});
     EXPECT_EQ(Read("Libraries", "Number of libraries"), "3");
     EXPECT_EQ(Read("Libraries", "Library Path 3"), "both.lst");
-    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"one", "two", "both"}));
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"one", "two", "both"}));
     EXPECT_EQ(form.engine().LibraryPathTable[2], Library("both"));
     EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox4")),
               (Texts{"one.lst", "two.lst", "both.lst"}));
@@ -360,7 +360,7 @@ TEST_F(CombineTest, RefusalsWriteNothing)
 }
 
 /// Picks `path` in the folder window's tree, as a click would.
-void PickFolder(TForm8& window, const std::string& path)
+void PickFolder(DefaultDirectoryDialog& window, const std::string& path)
 {
     auto* model =
         qobject_cast<QFileSystemModel*>(Find<QTreeView>(window, "DirectoryListBox1")->model());

@@ -79,8 +79,8 @@ class IniManagerMasksTest : public ::testing::Test {
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    TForm6 manager{form};
+    MainWindow form;
+    IniManagerWindow manager{form};
     template <class T> T* Child(const char* name) const
     {
         T* child = manager.findChild<T*>(name);
@@ -106,19 +106,19 @@ TEST_F(IniManagerMasksTest, AddingAMaskCopiesItIntoTheMasksFolderListsItAndGives
     const struct {
         MaskList list;
         QTreeWidget* view;
-        const char* combo;
+        Control combo;
         std::string picture;
         const char* row;
         int position;
     } cases[] = {
         // After m_a: the missing m_gone is listed but not in the combo.
-        {MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"), "ComboBox13",
+        {MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"), Control::AlphaMask,
          folder.Path("Pictures/m_new.png"), "+ m_new 1 0 0 0", 2},
-        {MaskList::Overlays, Child<QTreeWidget>("ListView2"), "ComboBox16",
+        {MaskList::Overlays, Child<QTreeWidget>("ListView2"), Control::Overlay,
          folder.Path("Masks/star.bmp"), "+ star 1 0", 3},
-        {MaskList::SourceMasks, Child<QTreeWidget>("ListView3"), "ComboBox20",
+        {MaskList::SourceMasks, Child<QTreeWidget>("ListView3"), Control::SourceMask,
          folder.Path("Pictures/s_new.bmp"), "+ s_new 1 0", 1},
-        {MaskList::Overlays32, Child<QTreeWidget>("ListView4"), "ComboBox18",
+        {MaskList::Overlays32, Child<QTreeWidget>("ListView4"), Control::Overlay32,
          folder.Path("Pictures/o32_new.bmp"), "+ o32_new 1 0", 1},
     };
     for (const auto& c : cases) {
@@ -140,7 +140,7 @@ TEST_F(IniManagerMasksTest, AddingAMaskCopiesItIntoTheMasksFolderListsItAndGives
         EXPECT_TRUE(LoadAnyFile(folder.Path("Masks/" + name + ".bmp"), copied).Loaded());
     }
     EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(form.ItemIndex("ComboBox13"), 0) << "the mask in use stays";
+    EXPECT_EQ(form.ItemIndex(Control::AlphaMask), 0) << "the mask in use stays";
 
     Bitmap24 converted, original, kept;
     ASSERT_TRUE(LoadAnyFile(folder.Path("Masks/m_new.bmp"), converted).Loaded());
@@ -192,16 +192,16 @@ TEST_F(IniManagerMasksTest, AddingRefusesWhatWouldOverwriteOrCannotServeAndChang
         for (int i = 0; i < c.extraRows; ++i)
             new QTreeWidgetItem(c.view, {"o_more", "1", "0"});
         const Texts rows = Rows(c.view);
-        const Texts combo = form.Items(c.list == MaskList::Overlays32 ? "ComboBox18"
-                                       : c.list == MaskList::Overlays ? "ComboBox16"
-                                                                      : "ComboBox13");
+        const Texts combo = form.Items(c.list == MaskList::Overlays32 ? Control::Overlay32
+                                       : c.list == MaskList::Overlays ? Control::Overlay
+                                                                      : Control::AlphaMask);
         answerer.boxes.clear();
         EXPECT_FALSE(masks.AddMaskFile(c.list, folder.Path(std::string("Pictures/") + c.file)));
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_NE(answerer.boxes[0].text.find(c.message), std::string::npos)
             << answerer.boxes[0].text;
         EXPECT_EQ(Rows(c.view), rows);
-        EXPECT_EQ(form.Items(std::string(MaskComboName(c.list))), combo);
+        EXPECT_EQ(form.Items(MaskComboControl(c.list)), combo);
     }
     EXPECT_EQ(ReadFileText(folder.Path("Masks/m_a.bmp")), maskA);
     for (const char* made : {"m_broken.bmp", "m_notes.bmp", "o32_flat.bmp", "o_full.bmp"})
@@ -211,7 +211,7 @@ TEST_F(IniManagerMasksTest, AddingRefusesWhatWouldOverwriteOrCannotServeAndChang
 TEST_F(IniManagerMasksTest, UpdateAppliesTypedFactorsAtTheMasksComboPosition)
 {
     Start();
-    ASSERT_EQ(form.Items("ComboBox13"), (Texts{"m_None", "m_a"}));
+    ASSERT_EQ(form.Items(Control::AlphaMask), (Texts{"m_None", "m_a"}));
     EXPECT_FALSE(masks.UpdateAlphaMasks()) << "no mask clicked yet";
 
     Click(Child<QTreeWidget>("ListView1"), 1);
@@ -254,10 +254,10 @@ TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitF
 {
     SaveBmp32({{0, 0, 0, 255}, {9, 9, 9, 255}}, folder.Path("Masks/o32_a.bmp"));
     Start();
-    form.SetItems("ComboBox13", {"m_None", "m_a", "m_32BitMask"});
-    form.SetItems("ComboBox16", {"o_None", "o_32BitOverlay"});
+    form.SetItems(Control::AlphaMask, {"m_None", "m_a", "m_32BitMask"});
+    form.SetItems(Control::Overlay, {"o_None", "o_32BitOverlay"});
     ASSERT_TRUE(masks.AddMaskFile(MaskList::Overlays32, folder.Path("Masks/o32_a.bmp")));
-    ASSERT_EQ(form.Items("ComboBox18"), (Texts{"o32_None", "o32_a"}));
+    ASSERT_EQ(form.Items(Control::Overlay32), (Texts{"o32_None", "o32_a"}));
     // A fully opaque picture shows a black alpha preview.
     EXPECT_TRUE(Child<QLabel>("Image5")->isHidden());
     EXPECT_FALSE(Child<TImage32>("Img32_small")->isHidden());
@@ -273,7 +273,7 @@ TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitF
     EXPECT_EQ(engine.MaskFactorTables.overlay32[0][1], 0.75f);
     EXPECT_EQ(engine.MaskFactorTables.overlay32[1][1], 10.0f);
     EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][2], 0.0f) << "o32_a is not chosen";
-    form.SetItemIndex("ComboBox18", 1);
+    form.SetItemIndex(Control::Overlay32, 1);
     Type({"0.5", "10"});
     ASSERT_TRUE(masks.UpdateAlphaMasks());
     EXPECT_EQ(engine.MaskFactorTables.alphaMask[0][2], 0.5f);
@@ -286,7 +286,7 @@ TEST_F(IniManagerMasksTest, ReadMaskFactorsStoresAtTheComboPositionOfTheEntrysNa
     Start();
     const IniFile settings = folder.Settings();
     // Overlays 1 and 2 are both o_x, the combo's items 1 and 2; o_bad has no file.
-    ASSERT_EQ(form.Items("ComboBox16"), (Texts{"o_None", "o_x", "o_x"}));
+    ASSERT_EQ(form.Items(Control::Overlay), (Texts{"o_None", "o_x", "o_x"}));
     engine.MaskFactorTables = {};
     EXPECT_EQ(masks.ReadMaskFactors(settings, 2, MaskList::Overlays),
               (std::array<float, 4>{7, 1, 0, 0}));

@@ -2,6 +2,7 @@
 // The library manager: loading the settings file's lists, editing and saving them,
 // and the refill of the main window that follows a save.
 #include "IniManager.h"
+#include "ControlWidgets.h"
 
 #include "FileText.h"
 #include "MainWindow.h"
@@ -104,8 +105,8 @@ class IniManagerTest : public ::testing::Test {
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    TForm6 manager{form};
+    MainWindow form;
+    IniManagerWindow manager{form};
 };
 
 } // namespace
@@ -218,20 +219,21 @@ TEST_F(IniManagerTest, SavingRefillsTheMainWindowsCombosAndTheTablesBehindThem)
     ASSERT_TRUE(manager.SaveToFile());
 
     const Engine& e = form.engine();
-    EXPECT_EQ(form.Items("ComboBox1"), (Texts{Picture("a.bmp"), Picture("c.bmp")}));
-    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"lib1", "lib3"}));
+    EXPECT_EQ(form.Items(Control::SourceFile), (Texts{Picture("a.bmp"), Picture("c.bmp")}));
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib1", "lib3"}));
     EXPECT_EQ(e.LibraryListCount, 2);
     EXPECT_EQ(e.LibraryPathTable[1], folder.Path("Libraries/lib3.lst"));
-    EXPECT_EQ(form.Items("ComboBox13"), (Texts{"m_None", "m_p"}));
+    EXPECT_EQ(form.Items(Control::AlphaMask), (Texts{"m_None", "m_p"}));
     EXPECT_EQ(e.MaskFactorTables.alphaMask[0][1], 3.0f) << "m_p's F1 at its combo position";
-    EXPECT_EQ(form.Items("ComboBox16"), (Texts{"o_None", "o_x"}));
+    EXPECT_EQ(form.Items(Control::Overlay), (Texts{"o_None", "o_x"}));
     EXPECT_EQ(e.MaskFactorTables.overlay[0][1], 0.5f);
     EXPECT_EQ(e.MaskFactorTables.overlay[1][1], 3.0f);
-    EXPECT_EQ(form.Items("ComboBox20"), Texts{"s_None"});
-    EXPECT_EQ(form.Items("ComboBox18"), (Texts{"o32_None", "o32_y"}));
-    EXPECT_EQ(form.Items("ComboBox7"), Texts{Picture("q1.bmp")});
-    EXPECT_EQ(form.Items("ComboBox6"), Texts{"brick"});
-    for (const char* combo : {"ComboBox1", "ComboBox2", "ComboBox13", "ComboBox7"})
+    EXPECT_EQ(form.Items(Control::SourceMask), Texts{"s_None"});
+    EXPECT_EQ(form.Items(Control::Overlay32), (Texts{"o32_None", "o32_y"}));
+    EXPECT_EQ(form.Items(Control::SubPictureFile), Texts{Picture("q1.bmp")});
+    EXPECT_EQ(form.Items(Control::Pattern), Texts{"brick"});
+    for (const Control combo :
+         {Control::SourceFile, Control::Library, Control::AlphaMask, Control::SubPictureFile})
         EXPECT_EQ(form.ItemIndex(combo), 0) << combo;
 }
 
@@ -239,22 +241,22 @@ TEST_F(IniManagerTest, AfterASaveTheLibraryComboStillNamesTheLoadedLibrary)
 {
     WriteSettings();
     Start();
-    ASSERT_EQ(form.Text("ComboBox2"), "lib1");
+    ASSERT_EQ(form.Text(Control::Library), "lib1");
     QListWidget* libraries = List(manager, "CheckListBox2");
     for (int i = 0; i < 2; ++i) { // lib3 to the top
         libraries->setCurrentRow(2 - i);
         manager.UpSpin(libraries);
     }
     ASSERT_TRUE(manager.SaveToFile());
-    EXPECT_EQ(form.Items("ComboBox2"), (Texts{"lib3", "lib1"}));
-    EXPECT_EQ(form.Text("ComboBox2"), "lib1");
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib3", "lib1"}));
+    EXPECT_EQ(form.Text(Control::Library), "lib1");
     EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
 
     // A library left out of the list is no longer shown as chosen.
     libraries->item(1)->setCheckState(Qt::Unchecked);
     ASSERT_TRUE(manager.SaveToFile());
-    EXPECT_EQ(form.Items("ComboBox2"), Texts{"lib3"});
-    EXPECT_EQ(form.ItemIndex("ComboBox2"), -1);
+    EXPECT_EQ(form.Items(Control::Library), Texts{"lib3"});
+    EXPECT_EQ(form.ItemIndex(Control::Library), -1);
 }
 
 TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
@@ -262,11 +264,11 @@ TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
     WriteSettings();
     const struct {
         const char* name;
-        std::function<void(const TForm6&)> lengthen;
+        std::function<void(const IniManagerWindow&)> lengthen;
         const char* section;
     } cases[] = {
         {"26 source files",
-         [](const TForm6& manager) {
+         [](const IniManagerWindow& manager) {
              for (int i = 0; i < 23; ++i)
                  List(manager, "CheckListBox1")->addItem("/extra.bmp");
              for (int row = 0; row < List(manager, "CheckListBox1")->count(); ++row)
@@ -274,7 +276,7 @@ TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
          },
          "SourceFiles"},
         {"52 libraries",
-         [](const TForm6& manager) {
+         [](const IniManagerWindow& manager) {
              for (int i = 0; i < 50; ++i) {
                  auto* item = new QListWidgetItem("more.lst", List(manager, "CheckListBox2"));
                  item->setCheckState(Qt::Checked);
@@ -282,7 +284,7 @@ TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
          },
          "Libraries"},
         {"100 overlays",
-         [](const TForm6& manager) {
+         [](const IniManagerWindow& manager) {
              for (int i = 0; i < 99; ++i)
                  new QTreeWidgetItem(View(manager, "ListView2"), {"o_more", "1", "0"});
              for (int row = 0; row < View(manager, "ListView2")->topLevelItemCount(); ++row)
@@ -302,7 +304,7 @@ TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_NE(answerer.boxes[0].text.find(c.section), std::string::npos)
             << answerer.boxes[0].text;
-        EXPECT_EQ(form.Items("ComboBox2"), (Texts{"lib1", "lib2", "lib3"})) << "no refill";
+        EXPECT_EQ(form.Items(Control::Library), (Texts{"lib1", "lib2", "lib3"})) << "no refill";
     }
 }
 
@@ -376,12 +378,12 @@ TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
 {
     WriteSettings();
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-    form.findChild<QPushButton*>("SpeedButton15")->click();
+    Widget<QPushButton>(form, Control::OpenIniManager)->click();
     EXPECT_TRUE(manager.isVisible());
     EXPECT_EQ(List(manager, "CheckListBox2")->count(), 3);
     EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 0);
     List(manager, "CheckListBox2")->clear();
-    form.findChild<QPushButton*>("BitBtn13")->click();
+    Widget<QPushButton>(form, Control::MaskSettings)->click();
     EXPECT_EQ(List(manager, "CheckListBox2")->count(), 3);
     EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 1);
 }

@@ -2,6 +2,7 @@
 // The "Libravex " page used as a user uses it: a folder chosen in the tree is scanned,
 // "Add Library" asks for a name (or, with "Resize", for a new folder) and makes and
 // selects the library.
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "FolderBrowser.h"
@@ -30,9 +31,9 @@ template <class T> T* In(QWidget& window, const char* name)
 struct LibraryTabFixture : ::testing::Test {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    TForm5 names{form};
-    TForm10 directories{form};
+    MainWindow form;
+    LibraryNameDialog names{form};
+    NewDirectoryDialog directories{form};
 
     void SetUp() override
     {
@@ -41,24 +42,24 @@ struct LibraryTabFixture : ::testing::Test {
         ForceDirectories(folder.Path("Photos"));
         SaveBmp(MakeNoise(120, 80), folder.Path("Photos/beach.bmp"));
         SaveBmp(MakeNoise(40, 60, 3), folder.Path("Photos/dune.bmp"));
-        form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+        Widget<QTabWidget>(form, Control::Pages)->setCurrentIndex(5);
         form.show();
         form.folderBrowser().SetFolder(folder.Path("Photos"));
     }
-    template <class T> T* Control(const char* name) { return form.findChild<T*>(name); }
-    QComboBox* Libraries() { return Control<QComboBox>("ComboBox2"); }
+    template <class T> T* Main(Control control) { return Widget<T>(form, control); }
+    QComboBox* Libraries() { return Main<QComboBox>(Control::Library); }
 };
 
 TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
 {
-    EXPECT_EQ(Control<QLabel>("Label30")->text(), "Total number of bitmaps: 2");
-    Control<QPushButton>("BitBtn10")->click();
-    EXPECT_EQ(Control<QLabel>("Label28")->text(), "40 x 60");
-    EXPECT_EQ(Control<QLabel>("Label85")->text(), "120 x 80");
+    EXPECT_EQ(Main<QLabel>(Control::BitmapCount)->text(), "Total number of bitmaps: 2");
+    Main<QPushButton>(Control::AnalyzeDir)->click();
+    EXPECT_EQ(Main<QLabel>(Control::SmallestSize)->text(), "40 x 60");
+    EXPECT_EQ(Main<QLabel>(Control::LargestSize)->text(), "120 x 80");
     EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
     SaveScreenshot(form, "libravex-page");
 
-    Control<QPushButton>("BitBtn4")->click();
+    Main<QPushButton>(Control::AddLibrary)->click();
     ASSERT_TRUE(names.isVisible());
     EXPECT_TRUE(In<QLineEdit>(names, "Edit17")->text().isEmpty());
     SaveScreenshot(names, "library-name-window");
@@ -77,7 +78,7 @@ TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
 
 TEST_F(LibraryTabFixture, ANameThatIsNoFileNameMakesNothing)
 {
-    Control<QPushButton>("BitBtn4")->click();
+    Main<QPushButton>(Control::AddLibrary)->click();
     In<QLineEdit>(names, "Edit17")->setText("../Outside");
     In<QPushButton>(names, "Button1")->click();
     EXPECT_EQ(answerer.boxes.size(), 1u);
@@ -89,7 +90,7 @@ TEST_F(LibraryTabFixture, AnEmptyFolderHasNoLibraryToAdd)
 {
     ForceDirectories(folder.Path("Empty"));
     form.folderBrowser().SetFolder(folder.Path("Empty"));
-    Control<QPushButton>("BitBtn4")->click();
+    Main<QPushButton>(Control::AddLibrary)->click();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text.rfind("For library creation no valid files", 0), 0u);
     EXPECT_FALSE(names.isVisible());
@@ -97,9 +98,9 @@ TEST_F(LibraryTabFixture, AnEmptyFolderHasNoLibraryToAdd)
 
 TEST_F(LibraryTabFixture, ResizeMakesTheCopiesInANewFolder)
 {
-    Control<QCheckBox>("CheckBox2")->setChecked(true);
-    form.SetPosition("RadioGroup1", 0);
-    Control<QPushButton>("BitBtn4")->click();
+    Main<QCheckBox>(Control::ResizeLibrary)->setChecked(true);
+    form.SetPosition(Control::ResizeTo, 0);
+    Main<QPushButton>(Control::AddLibrary)->click();
     ASSERT_TRUE(directories.isVisible());
     EXPECT_EQ(directories.folderBrowser().Folder(), folder.Path("Photos"));
 
@@ -131,18 +132,18 @@ TEST_F(LibraryTabFixture, ResizeMakesTheCopiesInANewFolder)
 
 TEST_F(LibraryTabFixture, MultiFileQuorvexingTakesOverTheAddButton)
 {
-    auto* multiFile = Control<QCheckBox>("CheckBox17");
-    auto* add = Control<QPushButton>("BitBtn4");
-    auto* resize = Control<QCheckBox>("CheckBox2");
+    auto* multiFile = Main<QCheckBox>(Control::MultiFile);
+    auto* add = Main<QPushButton>(Control::AddLibrary);
+    auto* resize = Main<QCheckBox>(Control::ResizeLibrary);
     multiFile->setChecked(true);
     EXPECT_EQ(add->text(), "Multi-Quorvexize");
     EXPECT_TRUE(resize->isChecked());
     EXPECT_FALSE(resize->isEnabled());
-    EXPECT_EQ(Control<QLabel>("Label38")->text(), "Est. number of cells: 18 - 23");
+    EXPECT_EQ(Main<QLabel>(Control::CellEstimate)->text(), "Est. number of cells: 18 - 23");
 
     add->click();
     EXPECT_EQ(Libraries()->currentText(), "MultiQuorvex");
-    EXPECT_EQ(form.findChild<QTabWidget*>("PageControl1")->currentIndex(), 2);
+    EXPECT_EQ(Widget<QTabWidget>(form, Control::Pages)->currentIndex(), 2);
     EXPECT_GT(form.engine().LibraryCount, 0);
 
     multiFile->setChecked(false);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Mixer " page driven as a user drives it: pictures chosen in the history lists,
 // then a click on "Mix !".
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "LayoutFaults.h"
@@ -31,30 +32,31 @@ TEST(MixerPage, HistoryChoicesThenMixSavePhotoMix)
         settings.WriteString("Mixer", "Source Path 2", left);
     }
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     EXPECT_EQ(form.engine().MixPicturesLoaded, 2);
 
     // The user swaps the two pictures through the history lists.
-    for (const auto& [name, index] : {std::pair{"ComboBox9", 1}, {"ComboBox10", 0}}) {
-        auto* list = form.findChild<QComboBox*>(name);
+    for (const auto& [name, index] :
+         {std::pair{Control::MixLeftFile, 1}, {Control::MixRightFile, 0}}) {
+        auto* list = Widget<QComboBox>(form, name);
         list->setCurrentIndex(index);
         emit list->activated(index);
     }
     EXPECT_EQ(form.engine().MixPicturesLoaded, 4);
-    EXPECT_EQ(form.findChild<QLabel*>("Label40")->text(), "120 x 80 pix");
-    EXPECT_EQ(form.findChild<QLabel*>("Label41")->text(), "90 x 90 pix");
+    EXPECT_EQ(Widget<QLabel>(form, Control::MixLeftSize)->text(), "120 x 80 pix");
+    EXPECT_EQ(Widget<QLabel>(form, Control::MixRightSize)->text(), "90 x 90 pix");
 
-    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(4);
+    Widget<QTabWidget>(form, Control::Pages)->setCurrentIndex(4);
     form.show();
     const std::size_t boxes = answerer.boxes.size(); // the first-use hint: no library
-    form.findChild<QPushButton*>("BitBtn2")->click();
+    Widget<QPushButton>(form, Control::Mix)->click();
     EXPECT_EQ(answerer.boxes.size(), boxes);
-    const QLabel* warning = form.findChild<QLabel*>("Label94");
+    const QLabel* warning = Widget<QLabel>(form, Control::MixSizeWarning);
     EXPECT_TRUE(warning->isVisible());
     EXPECT_EQ(warning->text(), "Warning: the two source files have diferent sizes. The results "
                                "may not be satisfactory.");
-    EXPECT_FALSE(form.findChild<QLabel*>("Image14")->pixmap().isNull());
+    EXPECT_FALSE(Widget<QLabel>(form, Control::MixResult)->pixmap().isNull());
     EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
     SaveScreenshot(form, "mixer-after-mix");
 
@@ -66,13 +68,13 @@ TEST(MixerPage, HistoryChoicesThenMixSavePhotoMix)
     EXPECT_EQ(savedSize(), std::pair(120, 90));
 
     // "Stretch" with horizontal bars puts the strips one above the other.
-    form.findChild<QRadioButton*>("RadioGroup3_1")->click();
-    form.findChild<QPushButton*>("BitBtn2")->click();
+    RadioButtonOf(form, Control::MixType, 1)->click();
+    Widget<QPushButton>(form, Control::Mix)->click();
     SaveScreenshot(form, "mixer-after-stretch");
     EXPECT_EQ(savedSize(), std::pair(120, 170));
     // "Rectangles" mixes only by replacement and says so in the type group.
-    form.findChild<QRadioButton*>("RadioGroup2_2")->click();
-    EXPECT_TRUE(form.findChild<QRadioButton*>("RadioGroup3_0")->isChecked());
+    RadioButtonOf(form, Control::MixShape, 2)->click();
+    EXPECT_TRUE(RadioButtonOf(form, Control::MixType, 0)->isChecked());
 }
 
 } // namespace

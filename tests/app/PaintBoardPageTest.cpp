@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The paint board as a user drives it: start, map, hold the pen on the board, save.
 #include "PaintBoardPage.h"
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "LayoutFaults.h"
 #include "PictureFile.h"
@@ -42,16 +43,16 @@ class PaintBoardFromWindow : public ::testing::Test {
         folder.AddSource("source.bmp", MakeNoise(96, 64));
         ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
         // Small cells on a small print at a low density: a small board.
-        Find<QComboBox>("ComboBox3")->setCurrentIndex(0);
-        Find<QComboBox>("ComboBox4")->setCurrentIndex(0);
-        Find<QComboBox>("ComboBox5")->setCurrentIndex(0);
+        Find<QComboBox>(Control::CellSize)->setCurrentIndex(0);
+        Find<QComboBox>(Control::PrintSize)->setCurrentIndex(0);
+        Find<QComboBox>(Control::Density)->setCurrentIndex(0);
         form.show();
-        Find<QTabWidget>("PageControl1")->setCurrentIndex(3);
-        board = dynamic_cast<TImgView32*>(form.findChild<QWidget*>("DrawBoard"));
+        Find<QTabWidget>(Control::Pages)->setCurrentIndex(3);
+        board = dynamic_cast<TImgView32*>(Widget<QWidget>(form, Control::DrawBoard));
         ASSERT_NE(board, nullptr);
     }
 
-    template <class T> T* Find(const char* name) { return form.findChild<T*>(name); }
+    template <class T> T* Find(Control control) { return Widget<T>(form, control); }
     Engine& engine() { return form.engine(); }
     // The widget point over pixel (x, y) of the board picture.
     QPoint BoardPoint(int x, int y)
@@ -66,14 +67,14 @@ class PaintBoardFromWindow : public ::testing::Test {
     }
     void StartAndMap()
     {
-        Find<QPushButton>("SpeedButton24")->click();
-        Find<QPushButton>("BitBtn11")->click();
+        Find<QPushButton>(Control::PaintStart)->click();
+        Find<QPushButton>(Control::PaintColourMap)->click();
         ASSERT_TRUE(engine().PaintBoardMapped);
     }
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     TImgView32* board = nullptr;
 };
 
@@ -81,14 +82,14 @@ class PaintBoardFromWindow : public ::testing::Test {
 
 TEST_F(PaintBoardFromWindow, ThePenPaintsCellsAndTheBoardIsSaved)
 {
-    Find<QPushButton>("SpeedButton24")->click();
-    EXPECT_FALSE(Find<QPushButton>("SpeedButton24")->isVisible());
+    Find<QPushButton>(Control::PaintStart)->click();
+    EXPECT_FALSE(Find<QPushButton>(Control::PaintStart)->isVisible());
     EXPECT_EQ(board->Bitmap().Width(), engine().ResultWidth);
     EXPECT_EQ(board->Bitmap().Height(), engine().ResultHeight);
-    Find<QPushButton>("BitBtn11")->click();
+    Find<QPushButton>(Control::PaintColourMap)->click();
     ASSERT_TRUE(engine().PaintBoardMapped);
-    EXPECT_TRUE(Find<QPushButton>("ToolButton1")->isChecked());
-    EXPECT_FALSE(Find<QLabel>("Label129")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(Control::Pencil)->isChecked());
+    EXPECT_FALSE(Find<QLabel>(Control::PaintRemapNeeded)->isVisible());
 
     // Hold the pen over cell (1, 1), then drag it over cell (3, 2).
     const int w = engine().CellWidth, h = engine().CellHeight;
@@ -120,8 +121,8 @@ TEST_F(PaintBoardFromWindow, TheDrawSpeedSetsThePaintTimer)
     } cases[] = {{1, 91}, {8, 21}, {10, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        Find<QSpinBox>("PenThickness")->setValue(c.speed);
-        EXPECT_EQ(Find<QLabel>("Label121")->text().toInt(), c.speed);
+        Find<QSpinBox>(Control::PenThickness)->setValue(c.speed);
+        EXPECT_EQ(Find<QLabel>(Control::PenThicknessValue)->text().toInt(), c.speed);
         Press(*board, BoardPoint(1, 1));
         EXPECT_EQ(form.paintBoardPage().IntelliClock.interval(), c.interval);
         Release(*board, BoardPoint(1, 1));
@@ -130,22 +131,22 @@ TEST_F(PaintBoardFromWindow, TheDrawSpeedSetsThePaintTimer)
 
 TEST_F(PaintBoardFromWindow, ThePenRestsUntilTheColoursAreMappedAgain)
 {
-    Find<QPushButton>("SpeedButton24")->click();
+    Find<QPushButton>(Control::PaintStart)->click();
     Press(*board, BoardPoint(1, 1));
     EXPECT_FALSE(form.paintBoardPage().IntelliClock.isActive());
     Release(*board, BoardPoint(1, 1));
 
-    Find<QPushButton>("BitBtn11")->click();
+    Find<QPushButton>(Control::PaintColourMap)->click();
     ASSERT_TRUE(engine().PaintBoardMapped);
     // Another cell size asks for a new map; the pen rests until then.
-    Find<QComboBox>("ComboBox3")->setCurrentIndex(1);
+    Find<QComboBox>(Control::CellSize)->setCurrentIndex(1);
     EXPECT_FALSE(engine().PaintBoardMapped);
-    EXPECT_TRUE(Find<QLabel>("Label129")->isVisible());
+    EXPECT_TRUE(Find<QLabel>(Control::PaintRemapNeeded)->isVisible());
     Press(*board, BoardPoint(1, 1));
     EXPECT_FALSE(form.paintBoardPage().IntelliClock.isActive());
     Release(*board, BoardPoint(1, 1));
 
-    Find<QPushButton>("BitBtn11")->click();
+    Find<QPushButton>(Control::PaintColourMap)->click();
     ASSERT_TRUE(engine().PaintBoardMapped);
     EXPECT_EQ(board->Bitmap().Width(), engine().ResultWidth);
     Press(*board, BoardPoint(1, 1));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Presets.h"
+#include "ControlWidgets.h"
 
 #include "Engine.h"
 #include "FileSystem.h"
@@ -18,53 +19,88 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kCombos[] = {"ComboBox3",  "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox8",
-                               "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16", "ComboBox17",
-                               "ComboBox18", "ComboBox19", "ComboBox20"};
-const char* const kFlags[] = {
-    "CheckBox1",    "CheckBox2",   "CheckBox4",    "CheckBox10",   "CheckBox11",   "CheckBox12",
-    "CheckBox15",   "CheckBox17",  "CheckBox19",   "CheckBox22",   "CheckBox25",   "CheckBox27",
-    "CheckBox29",   "CheckBox30",  "CheckBox31",   "CheckBox33",   "CheckBox34",   "CheckBox35",
-    "CheckBox41",   "CheckBox42",  "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
-    "RadioButton5", "RadioButton6"};
-const char* const kPositions[] = {"GaugeBar1",  "GaugeBar2",   "GaugeBar3",   "GaugeBar4",
-                                  "GaugeBar5",  "GaugeBar6",   "GaugeBar7",   "GaugeBar8",
-                                  "GaugeBar9",  "GaugeBar14",  "GaugeBar15",  "GaugeBar16",
-                                  "GaugeBar17", "RadioGroup1", "RadioGroup2", "RadioGroup3"};
-const char* const kTexts[] = {"Edit10", "Edit11", "Edit12"};
+const Control kCombos[] = {Control::CellSize,    Control::PrintSize,    Control::Density,
+                           Control::Pattern,     Control::CellsPerFile, Control::AlphaMask,
+                           Control::SubCellSize, Control::Effect,       Control::Overlay,
+                           Control::EffectStyle, Control::Overlay32,    Control::MaskerPattern,
+                           Control::SourceMask};
+const Control kFlags[] = {Control::Split,
+                          Control::ResizeLibrary,
+                          Control::Blend,
+                          Control::RandomBuild,
+                          Control::AutoRebuild,
+                          Control::RandomPattern,
+                          Control::SingleCell,
+                          Control::MultiFile,
+                          Control::UseEveryPicture,
+                          Control::StartColoredCanvas,
+                          Control::UseAsAlpha,
+                          Control::Autosave,
+                          Control::RandomizeEvery,
+                          Control::ColoredCanvas,
+                          Control::IncludeSubfolders,
+                          Control::SpecialPattern,
+                          Control::SpecialRandomBuild,
+                          Control::SaveVideo,
+                          Control::RotateMasks,
+                          Control::RandomMaskSize,
+                          Control::OverlayAverageMix,
+                          Control::OverlayTransparent,
+                          Control::OverlayColorize,
+                          Control::PixelComparison,
+                          Control::AverageColors,
+                          Control::ColorImpression};
+const Control kPositions[] = {Control::EffectDepth,
+                              Control::EffectAmount,
+                              Control::RandomPatternAmount,
+                              Control::Variation,
+                              Control::Quality,
+                              Control::BlendAmount,
+                              Control::MixDivisions,
+                              Control::MixRatio,
+                              Control::SubOverlap,
+                              Control::PreContrast,
+                              Control::PreLighten,
+                              Control::PreSaturation,
+                              Control::SpecialPatternAmount,
+                              Control::ResizeTo,
+                              Control::MixShape,
+                              Control::MixType};
+const Control kTexts[] = {Control::RotateFrom, Control::RotateTo, Control::MaskMinimumSize};
 
-using State = std::map<std::string, std::string>;
+/// Control values; the shadow offsets and the canvas colour under the controls that show them.
+using State = std::map<Control, std::string>;
 
 /// Every value a preset holds, by control (the engine's by their names).
-State Snapshot(TForm1& form)
+State Snapshot(MainWindow& form)
 {
     State state;
-    for (const char* combo : kCombos)
+    for (const Control combo : kCombos)
         state[combo] = std::to_string(form.ItemIndex(combo));
-    for (const char* flag : kFlags)
+    for (const Control flag : kFlags)
         state.emplace(flag, form.Checked(flag) ? "1" : "0");
-    for (const char* position : kPositions)
+    for (const Control position : kPositions)
         state[position] = std::to_string(form.Position(position));
-    for (const char* text : kTexts)
+    for (const Control text : kTexts)
         state[text] = form.Text(text);
     const Engine& e = form.engine();
-    state["ShadowOffsetX"] = std::to_string(e.ShadowOffsetX);
-    state["ShadowOffsetY"] = std::to_string(e.ShadowOffsetY);
-    state["CanvasColor"] = ColourText(e.CanvasColor);
+    state[Control::ShadowX] = std::to_string(e.ShadowOffsetX);
+    state[Control::ShadowY] = std::to_string(e.ShadowOffsetY);
+    state[Control::CanvasColour] = ColourText(e.CanvasColor);
     return state;
 }
 
-QWidget* Widget(TForm1& form, const char* name)
+QWidget* Existing(MainWindow& form, Control control)
 {
-    QWidget* widget = form.findChild<QWidget*>(name);
-    EXPECT_NE(widget, nullptr) << name;
+    QWidget* widget = Widget<QWidget>(form, control);
+    EXPECT_NE(widget, nullptr) << control;
     return widget;
 }
 
 /// Chooses an item as a user does, so that the combo's handler runs.
-void Choose(TForm1& form, const char* combo, const char* item)
+void Choose(MainWindow& form, Control combo, const char* item)
 {
-    auto* box = form.findChild<QComboBox*>(combo);
+    auto* box = Widget<QComboBox>(form, combo);
     ASSERT_NE(box, nullptr) << combo;
     ASSERT_GE(box->findText(item), 0) << item;
     box->setCurrentIndex(box->findText(item));
@@ -96,57 +132,57 @@ struct StartedForm {
     explicit StartedForm(const PresetFolder& folder)
     {
         EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-        form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(6);
+        Widget<QTabWidget>(form, Control::Pages)->setCurrentIndex(6);
     }
     /// Loads the combo's item `item` as a user's choice does.
     void LoadFromCombo(int item)
     {
-        form.SetItemIndex("ComboBox22", item);
-        form.presets().LoadPreset(Widget(form, "ComboBox22"));
+        form.SetItemIndex(Control::Preset, item);
+        form.presets().LoadPreset(Existing(form, Control::Preset));
     }
-    TForm1 form;
+    MainWindow form;
 };
 
 /// Moves every option a preset holds away from where a new window has it.
-void ChangeEveryOption(TForm1& form)
+void ChangeEveryOption(MainWindow& form)
 {
-    for (const auto& [combo, index] : {std::pair{"ComboBox3", 7},
-                                       {"ComboBox4", 4},
-                                       {"ComboBox5", 5},
-                                       {"ComboBox8", 2},
-                                       {"ComboBox14", 9}})
+    for (const auto& [combo, index] : {std::pair{Control::CellSize, 7},
+                                       {Control::PrintSize, 4},
+                                       {Control::Density, 5},
+                                       {Control::CellsPerFile, 2},
+                                       {Control::SubCellSize, 9}})
         form.SetItemIndex(combo, index);
-    Choose(form, "ComboBox6", "Brick");
-    Choose(form, "ComboBox15", "Buttonize Circle");
-    Choose(form, "ComboBox17", "Doubleround");
-    Choose(form, "ComboBox13", "m_Round");
-    Choose(form, "ComboBox16", "o_Frame");
-    Choose(form, "ComboBox20", "s_Circle");
-    for (const char* flag : kFlags)
+    Choose(form, Control::Pattern, "Brick");
+    Choose(form, Control::Effect, "Buttonize Circle");
+    Choose(form, Control::EffectStyle, "Doubleround");
+    Choose(form, Control::AlphaMask, "m_Round");
+    Choose(form, Control::Overlay, "o_Frame");
+    Choose(form, Control::SourceMask, "s_Circle");
+    for (const Control flag : kFlags)
         form.SetChecked(flag, true);
-    form.SetChecked("CheckBox4", false);
-    form.SetChecked("RadioButton3", true);
-    form.SetChecked("RadioButton4", true);
-    for (const auto& [gauge, position] : {std::pair{"GaugeBar1", 8},
-                                          {"GaugeBar2", 9},
-                                          {"GaugeBar3", 5},
-                                          {"GaugeBar17", 5},
-                                          {"GaugeBar4", 7},
-                                          {"GaugeBar5", 30},
-                                          {"GaugeBar6", 80},
-                                          {"GaugeBar7", 12},
-                                          {"GaugeBar8", -2},
-                                          {"GaugeBar9", 60},
-                                          {"GaugeBar14", 7},
-                                          {"GaugeBar15", 8},
-                                          {"GaugeBar16", 9},
-                                          {"RadioGroup1", 4},
-                                          {"RadioGroup2", 2},
-                                          {"RadioGroup3", 1}})
+    form.SetChecked(Control::Blend, false);
+    form.SetChecked(Control::OverlayColorize, true);
+    form.SetChecked(Control::PixelComparison, true);
+    for (const auto& [gauge, position] : {std::pair{Control::EffectDepth, 8},
+                                          {Control::EffectAmount, 9},
+                                          {Control::RandomPatternAmount, 5},
+                                          {Control::SpecialPatternAmount, 5},
+                                          {Control::Variation, 7},
+                                          {Control::Quality, 30},
+                                          {Control::BlendAmount, 80},
+                                          {Control::MixDivisions, 12},
+                                          {Control::MixRatio, -2},
+                                          {Control::SubOverlap, 60},
+                                          {Control::PreContrast, 7},
+                                          {Control::PreLighten, 8},
+                                          {Control::PreSaturation, 9},
+                                          {Control::ResizeTo, 4},
+                                          {Control::MixShape, 2},
+                                          {Control::MixType, 1}})
         form.SetPosition(gauge, position);
-    form.SetText("Edit10", "-45");
-    form.SetText("Edit11", "60");
-    form.SetText("Edit12", "35");
+    form.SetText(Control::RotateFrom, "-45");
+    form.SetText(Control::RotateTo, "60");
+    form.SetText(Control::MaskMinimumSize, "35");
     Engine& e = form.engine();
     e.ShadowOffsetX = -7;
     e.ShadowOffsetY = 9;
@@ -181,26 +217,26 @@ TEST(Presets, EveryOptionComesBackThroughAFreshWindow)
     EXPECT_NE(sections.back(), std::string::npos);
 
     StartedForm started(folder);
-    TForm1& form = started.form;
+    MainWindow& form = started.form;
     // These two are settings too, so the new window starts with them as saved.
-    form.SetChecked("CheckBox2", false);
-    form.SetChecked("CheckBox4", true);
+    form.SetChecked(Control::ResizeLibrary, false);
+    form.SetChecked(Control::Blend, true);
     const State fresh = Snapshot(form);
     form.presets().ChooseOpenFile = [&] { return file.Path(); };
-    form.presets().LoadPreset(Widget(form, "SpeedButton21"));
+    form.presets().LoadPreset(Existing(form, Control::PresetLoad));
 
     EXPECT_EQ(Snapshot(form), saved);
-    EXPECT_EQ(form.Text("ComboBox19"), "Brick");
+    EXPECT_EQ(form.Text(Control::MaskerPattern), "Brick");
     EXPECT_EQ(form.engine().PatternKind, 3);
     EXPECT_EQ(form.engine().AnalysisMethod, 2);
-    EXPECT_EQ(form.Text("Label76"), "Left/Right       -7");
-    EXPECT_EQ(form.Text("Label77"), "Up/Down       -9");
-    EXPECT_EQ(form.Items("ComboBox22").back(), "night");
-    EXPECT_EQ(form.Text("ComboBox22"), "night");
+    EXPECT_EQ(form.Text(Control::ShadowX), "Left/Right       -7");
+    EXPECT_EQ(form.Text(Control::ShadowY), "Up/Down       -9");
+    EXPECT_EQ(form.Items(Control::Preset).back(), "night");
+    EXPECT_EQ(form.Text(Control::Preset), "night");
     // The backup holds the options from before the load.
     const IniFile backup(folder.Preset("Backup set.kvt"));
     EXPECT_EQ(std::to_string(backup.ReadInteger("Initial", "Cell size", -9)),
-              fresh.at("ComboBox3"));
+              fresh.at(Control::CellSize));
     for (const auto& box : answerer.boxes)
         ADD_FAILURE() << "message: " << box.text;
 }
@@ -213,7 +249,7 @@ TEST(Presets, UnknownMasksAreReportedTogetherAfterEveryOtherKeyIsRead)
                                   "Source mask=s_Frame\r\n[Filter]\r\nSaturate=9\r\n");
     MessageBoxAnswerer answerer;
     StartedForm started(folder);
-    TForm1& form = started.form;
+    MainWindow& form = started.form;
     const State before = Snapshot(form);
     started.LoadFromCombo(1);
 
@@ -221,11 +257,11 @@ TEST(Presets, UnknownMasksAreReportedTogetherAfterEveryOtherKeyIsRead)
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(answerer.boxes[0].text, "Processed with errors:\r\n1. Overlay mask could not be "
                                       "loaded\r\n2. Alpha mask could not be loaded");
-    EXPECT_EQ(form.ItemIndex("ComboBox3"), 2);
-    EXPECT_EQ(form.Text("ComboBox20"), "s_Frame");
-    EXPECT_EQ(form.Position("GaugeBar16"), 9);
-    EXPECT_EQ(form.Text("Label104"), "9");
-    EXPECT_EQ(form.ItemIndex("ComboBox13"), std::stoi(before.at("ComboBox13")));
+    EXPECT_EQ(form.ItemIndex(Control::CellSize), 2);
+    EXPECT_EQ(form.Text(Control::SourceMask), "s_Frame");
+    EXPECT_EQ(form.Position(Control::PreSaturation), 9);
+    EXPECT_EQ(form.Text(Control::PreSaturationValue), "9");
+    EXPECT_EQ(form.ItemIndex(Control::AlphaMask), std::stoi(before.at(Control::AlphaMask)));
 }
 
 TEST(Presets, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile)
@@ -245,8 +281,8 @@ TEST(Presets, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile)
     };
     PresetFolder folder;
     StartedForm started(folder);
-    TForm1& form = started.form;
-    EXPECT_EQ(form.Items("ComboBox22"), std::vector<std::string>{"Default settings"});
+    MainWindow& form = started.form;
+    EXPECT_EQ(form.Items(Control::Preset), std::vector<std::string>{"Default settings"});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.asked ? " asked" : ""));
         fs::remove(folder.Preset("night.KVT.kvt"));
@@ -266,14 +302,15 @@ TEST(Presets, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile)
             continue;
         }
         const IniFile written(folder.Preset(c.written));
-        EXPECT_EQ(written.ReadInteger("Initial", "Cell size", -9), form.ItemIndex("ComboBox3"));
+        EXPECT_EQ(written.ReadInteger("Initial", "Cell size", -9),
+                  form.ItemIndex(Control::CellSize));
         EXPECT_EQ(written.ReadString("Notes", "keep", ""),
                   c.written == std::string("night.kvt") ? "me" : "");
     }
     // Saved presets can be chosen at once.
-    EXPECT_EQ(form.Items("ComboBox22"),
+    EXPECT_EQ(form.Items(Control::Preset),
               (std::vector<std::string>{"Default settings", "night", "night.KVT"}));
-    EXPECT_EQ(form.ItemIndex("ComboBox22"), 0);
+    EXPECT_EQ(form.ItemIndex(Control::Preset), 0);
 }
 
 TEST(Presets, AReadOnlyPresetIsLeftAsItIs)
@@ -298,17 +335,17 @@ TEST(Presets, LoadingTheBackupRestoresTheOptionsBeforeTheLastLoad)
     folder.WritePreset("Default set.kvt", "[Initial]\r\nCell size=9\r\nQuality=3\r\n");
     MessageBoxAnswerer answerer;
     StartedForm started(folder);
-    TForm1& form = started.form;
-    form.SetItemIndex("ComboBox3", 2);
-    form.SetPosition("GaugeBar5", 15);
+    MainWindow& form = started.form;
+    form.SetItemIndex(Control::CellSize, 2);
+    form.SetPosition(Control::Quality, 15);
     started.LoadFromCombo(0);
-    ASSERT_EQ(form.ItemIndex("ComboBox3"), 9);
+    ASSERT_EQ(form.ItemIndex(Control::CellSize), 9);
     const std::string backup = ReadFileText(folder.Preset("Backup set.kvt"));
 
-    form.SetItems("ComboBox22", {"Default settings", "Backup set"});
+    form.SetItems(Control::Preset, {"Default settings", "Backup set"});
     started.LoadFromCombo(1);
-    EXPECT_EQ(form.ItemIndex("ComboBox3"), 2);
-    EXPECT_EQ(form.Position("GaugeBar5"), 15);
+    EXPECT_EQ(form.ItemIndex(Control::CellSize), 2);
+    EXPECT_EQ(form.Position(Control::Quality), 15);
     EXPECT_EQ(ReadFileText(folder.Preset("Backup set.kvt")), backup);
 }
 
@@ -325,7 +362,7 @@ TEST(Presets, DefaultSettingsWithoutItsFileOnlyWritesTheBackup)
     EXPECT_TRUE(answerer.boxes.empty());
     // The Presets folder is the program's own: the backup makes it.
     const IniFile backup(folder.Preset("Backup set.kvt"));
-    EXPECT_EQ(backup.ReadString("Mask", "Alpha mask", "?"), started.form.Text("ComboBox13"));
+    EXPECT_EQ(backup.ReadString("Mask", "Alpha mask", "?"), started.form.Text(Control::AlphaMask));
 }
 
 TEST(Presets, ABackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
@@ -341,7 +378,7 @@ TEST(Presets, ABackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
 
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "Unable to write to " + folder.Preset("Backup set.kvt"));
-    EXPECT_EQ(started.form.ItemIndex("ComboBox3"), 9);
+    EXPECT_EQ(started.form.ItemIndex(Control::CellSize), 9);
 }
 
 TEST(Presets, DamagedFilesChangeOnlyWhatTheyStillHold)
@@ -354,7 +391,7 @@ TEST(Presets, DamagedFilesChangeOnlyWhatTheyStillHold)
     } cases[] = {
         {"empty", "", {}},
         {"not INI", std::string("\x89PNG\r\n\x1a\n\0\0=[]\xff\xfe=1\n", 16), {}},
-        {"truncated", "[Initial]\r\nCell size=7\r\nPrint si", {{"ComboBox3", "7"}}},
+        {"truncated", "[Initial]\r\nCell size=7\r\nPrint si", {{Control::CellSize, "7"}}},
     };
     PresetFolder folder;
     StartedForm started(folder);
@@ -387,12 +424,13 @@ TEST(Presets, ValuesOutsideTheirControlsAreClampedOrKeepTheControl)
     MessageBoxAnswerer answerer;
     StartedForm started(folder);
     State want = Snapshot(started.form);
-    want["GaugeBar4"] = "20";
-    want["GaugeBar5"] = "0";
-    want["CheckBox27"] = "1";
-    want["ShadowOffsetX"] = "255";
-    want["ShadowOffsetY"] = "-255";
-    for (const char* mask : {"ComboBox13", "ComboBox16", "ComboBox18", "ComboBox20"})
+    want[Control::Variation] = "20";
+    want[Control::Quality] = "0";
+    want[Control::Autosave] = "1";
+    want[Control::ShadowX] = "255";
+    want[Control::ShadowY] = "-255";
+    for (const Control mask :
+         {Control::AlphaMask, Control::Overlay, Control::Overlay32, Control::SourceMask})
         want[mask] = "0";
     started.LoadFromCombo(1);
 
@@ -408,15 +446,15 @@ TEST(Presets, ComboNamesCannotReachOutsideThePresetsFolder)
     folder.WritePreset("bad\x01name.kvt", outside);
     MessageBoxAnswerer answerer;
     StartedForm started(folder);
-    TForm1& form = started.form;
-    const int cellSize = form.ItemIndex("ComboBox3");
+    MainWindow& form = started.form;
+    const int cellSize = form.ItemIndex(Control::CellSize);
     for (const char* name : {"../outside", "bad\x01name"}) {
         SCOPED_TRACE(name);
         answerer.boxes.clear();
-        form.SetItems("ComboBox22", {"Default settings", name});
+        form.SetItems(Control::Preset, {"Default settings", name});
         started.LoadFromCombo(1);
 
-        EXPECT_EQ(form.ItemIndex("ComboBox3"), cellSize);
+        EXPECT_EQ(form.ItemIndex(Control::CellSize), cellSize);
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].text,
                   "\"" + std::string(name) + "\" is not the name of a preset file");
@@ -433,13 +471,13 @@ TEST(Presets, StartUpListsThePresetsAndLoadsTheDefaultSetWhenAsked)
         for (const char* other : {"b.kvt", "a.kvt", "c.txt", "x.KVT"})
             folder.WritePreset(other, "");
         MessageBoxAnswerer answerer;
-        TForm1 form;
+        MainWindow form;
         ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
 
-        EXPECT_EQ(form.Items("ComboBox22"),
+        EXPECT_EQ(form.Items(Control::Preset),
                   (std::vector<std::string>{"Default settings", "a", "b", "Default set"}));
-        EXPECT_EQ(form.ItemIndex("ComboBox22"), 0);
-        EXPECT_EQ(form.ItemIndex("ComboBox3"), loadAtStart ? 9 : 4);
+        EXPECT_EQ(form.ItemIndex(Control::Preset), 0);
+        EXPECT_EQ(form.ItemIndex(Control::CellSize), loadAtStart ? 9 : 4);
         EXPECT_EQ(FileExists(folder.Preset("Backup set.kvt")), loadAtStart);
     }
 }

@@ -2,6 +2,7 @@
 // A program folder and window options for a quick whole run from the window.
 #pragma once
 
+#include "ControlWidgets.h"
 #include "MainWindow.h"
 #include "PortableFolder.h"
 #include "TestPictures.h"
@@ -23,13 +24,14 @@ inline void AddColourLibraryAndSource(PortableFolder& folder)
 }
 
 /// Chooses, through the widgets, small cells on a small print at a low density, the
-/// result folder "Results" of `folder`, "Autosave" and CheckBox7: a quick run that
+/// result folder "Results" of `folder`, "Autosave" and `DifferentSaveLocation`: a quick run that
 /// saves its result.
-inline void ChooseQuickRunOptions(TForm1& form, const PortableFolder& folder)
+inline void ChooseQuickRunOptions(MainWindow& form, const PortableFolder& folder)
 {
-    for (const char* combo : {"ComboBox3", "ComboBox4", "ComboBox5"})
-        form.findChild<QComboBox*>(combo)->setCurrentIndex(0);
-    form.findChild<QLineEdit*>("Edit2")->setText(QString::fromStdString(folder.Path("Results")));
-    form.findChild<QCheckBox*>("CheckBox27")->click();
-    form.findChild<QCheckBox*>("CheckBox7")->click();
+    for (const Control combo : {Control::CellSize, Control::PrintSize, Control::Density})
+        Widget<QComboBox>(form, combo)->setCurrentIndex(0);
+    Widget<QLineEdit>(form, Control::SaveLocation)
+        ->setText(QString::fromStdString(folder.Path("Results")));
+    Widget<QCheckBox>(form, Control::Autosave)->click();
+    Widget<QCheckBox>(form, Control::DifferentSaveLocation)->click();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Quorvex " page used as a user uses it: the sub-picture remembered from the last
 // session, cut into pieces with "Quorvexize !", and a single cell switched on and off.
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "LayoutFaults.h"
@@ -26,32 +27,32 @@ TEST(QuorvexPage, StartUpLoadsTheSubPictureAndQuorvexizeMakesTheTemporaryLibrary
         settings.WriteString("Quorvex", "Source Path 1", folder.Path("Harbour.bmp"));
     }
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-    auto* page = form.findChild<QTabWidget*>("PageControl1");
+    auto* page = Widget<QTabWidget>(form, Control::Pages);
     page->setCurrentIndex(2);
     form.show();
 
     // 400 div 40 = 10 pieces across, 7 down.
     EXPECT_TRUE(form.engine().SubPictureLoaded);
-    EXPECT_EQ(form.findChild<QLabel*>("Label34")->text(), "400 x 300 pix");
-    EXPECT_EQ(form.findChild<QLabel*>("Label49")->text(), "Cells: 10 (H) x 7 (V) = 70");
+    EXPECT_EQ(Widget<QLabel>(form, Control::SubPictureSize)->text(), "400 x 300 pix");
+    EXPECT_EQ(Widget<QLabel>(form, Control::SubCells)->text(), "Cells: 10 (H) x 7 (V) = 70");
 
-    auto* libraries = form.findChild<QComboBox*>("ComboBox2");
-    auto* singleCell = form.findChild<QCheckBox*>("CheckBox15");
+    auto* libraries = Widget<QComboBox>(form, Control::Library);
+    auto* singleCell = Widget<QCheckBox>(form, Control::SingleCell);
     singleCell->click();
     EXPECT_EQ(libraries->currentText(), "Single cell Quorvexing");
     singleCell->click();
     EXPECT_EQ(libraries->count(), 1);
     EXPECT_EQ(libraries->currentText(), "Colours");
 
-    form.findChild<QPushButton*>("BitBtn1")->click();
+    Widget<QPushButton>(form, Control::Quorvexize)->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(libraries->currentText(), "Temporary");
     EXPECT_EQ(form.engine().LibraryCount, 70);
     EXPECT_FALSE(form.engine().EngineBusy);
-    EXPECT_FALSE(form.findChild<QLabel*>("Image17")->pixmap().isNull());
+    EXPECT_FALSE(Widget<QLabel>(form, Control::SubCellMap)->pixmap().isNull());
     EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
     SaveScreenshot(form, "quorvex-page");
 }

@@ -15,23 +15,32 @@
 
 namespace {
 
-const char* const kCheckBoxes[] = {
-    "CheckBox2",  "CheckBox3",  "CheckBox4",  "CheckBox5",  "CheckBox6",  "CheckBox7",
-    "CheckBox8",  "CheckBox9",  "CheckBox13", "CheckBox14", "CheckBox16", "CheckBox20",
-    "CheckBox21", "CheckBox22", "CheckBox23", "CheckBox24", "CheckBox26", "CheckBox27",
-    "CheckBox28", "CheckBox32", "CheckBox38", "CheckBox39", "CheckBox40",
+const Control kCheckBoxes[] = {
+    Control::ResizeLibrary,      Control::AutoCharacterize,     Control::Blend,
+    Control::AddSourceToHistory, Control::LimitHistory,         Control::DifferentSaveLocation,
+    Control::PrintTextOn,        Control::PrintLogoOn,          Control::ShowGrid,
+    Control::AlwaysBlend,        Control::DeleteTemporaryCells, Control::ColorizeCells,
+    Control::ResizeEditWindow,   Control::StartColoredCanvas,   Control::EmptyCanvas,
+    Control::RandomPixels,       Control::ShowPreviewWindow,    Control::SplitSizeLimit,
+    Control::LoadDefaultPreset,  Control::MinimumDistance,      Control::AlwaysBlur,
+    Control::BlurForAnalysis,    Control::Autosave,
 };
 
 // The controls as the window lays them out, before any settings are read.
 void SetInitialState(FakeControls& controls)
 {
-    for (const char* name : {"CheckBox4", "CheckBox5", "CheckBox6", "CheckBox20", "CheckBox21",
-                             "CheckBox38", "CheckBox39", "CheckBox40"})
+    for (const Control name :
+         {Control::Blend, Control::AddSourceToHistory, Control::LimitHistory,
+          Control::ColorizeCells, Control::ResizeEditWindow, Control::MinimumDistance,
+          Control::AlwaysBlur, Control::BlurForAnalysis})
         controls.checked[name] = true;
-    controls.texts = {
-        {"Edit1", "10"}, {"Edit6", "50"}, {"Edit7", "25"}, {"Edit8", "100"}, {"Edit9", "50"}};
-    controls.positions = {{"RadioGroup1", 1}, {"GaugeBar6", 50}};
-    controls.itemIndexes["ComboBox12"] = 3;
+    controls.texts = {{Control::HistoryLimit, "10"},
+                      {Control::DefaultBlend, "50"},
+                      {Control::ColorizeAmount, "25"},
+                      {Control::RandomPixelCount, "100"},
+                      {Control::SplitSizeMegabytes, "50"}};
+    controls.positions = {{Control::ResizeTo, 1}, {Control::BlendAmount, 50}};
+    controls.itemIndexes[Control::EditWindowSize] = 3;
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -53,20 +62,22 @@ class SettingsFileTest : public ::testing::Test {
 TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
 {
     // Every control away from its initial state.
-    for (const char* name : kCheckBoxes)
+    for (const Control name : kCheckBoxes)
         controls.checked[name] = !controls.checked[name];
-    controls.checked["CheckBox4"] = controls.checked["CheckBox14"] = true;  // AlwaysBlend
-    controls.checked["CheckBox22"] = controls.checked["CheckBox23"] = true; // EmptyCanvas
-    controls.checked["CheckBox21"] = true;
-    controls.itemIndexes["ComboBox12"] = 4;
-    controls.positions["RadioGroup1"] = 4;
-    controls.texts = {{"Edit1", "7"},         {"Edit2", "/home/u/Results"},
-                      {"Edit3", "Made here"}, {"Edit4", "/home/u/Logos/mark.png"},
-                      {"Edit6", "30"},        {"Edit7", "60"},
-                      {"Edit8", " 250"},      {"Edit9", "120"}};
+    controls.checked[Control::Blend] = controls.checked[Control::AlwaysBlend] = true; // AlwaysBlend
+    controls.checked[Control::StartColoredCanvas] = controls.checked[Control::EmptyCanvas] =
+        true; // EmptyCanvas
+    controls.checked[Control::ResizeEditWindow] = true;
+    controls.itemIndexes[Control::EditWindowSize] = 4;
+    controls.positions[Control::ResizeTo] = 4;
+    controls.texts = {
+        {Control::HistoryLimit, "7"},        {Control::SaveLocation, "/home/u/Results"},
+        {Control::PrintText, "Made here"},   {Control::PrintLogo, "/home/u/Logos/mark.png"},
+        {Control::DefaultBlend, "30"},       {Control::ColorizeAmount, "60"},
+        {Control::RandomPixelCount, " 250"}, {Control::SplitSizeMegabytes, "120"}};
     barColor = 3;
     previewColor = 5;
-    SaveSettings(window, "CheckBox2");
+    SaveSettings(window, Control::ResizeLibrary);
     ASSERT_TRUE(host.warnings.empty()) << host.warnings.front();
 
     const IniFile file(engine.SettingsFile);
@@ -116,21 +127,24 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
     SettingsWindow freshWindow{freshEngine, fresh, freshBar, freshPreview, {}};
     ReadSettingsFile(freshWindow);
 
-    for (const char* name : kCheckBoxes)
+    for (const Control name : kCheckBoxes)
         EXPECT_EQ(fresh.Checked(name), saved.Checked(name)) << name;
-    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit6", "Edit7", "Edit9"})
+    for (const Control name : {Control::HistoryLimit, Control::SaveLocation, Control::PrintText,
+                               Control::DefaultBlend, Control::ColorizeAmount,
+                               Control::SplitSizeMegabytes})
         EXPECT_EQ(fresh.Text(name), saved.Text(name)) << name;
-    EXPECT_EQ(fresh.Text("Edit8"), "250");
-    EXPECT_EQ(fresh.Position("RadioGroup1"), 4);
-    EXPECT_EQ(fresh.ItemIndex("ComboBox12"), 4);
-    EXPECT_EQ(fresh.Position("GaugeBar6"), 70);
+    EXPECT_EQ(fresh.Text(Control::RandomPixelCount), "250");
+    EXPECT_EQ(fresh.Position(Control::ResizeTo), 4);
+    EXPECT_EQ(fresh.ItemIndex(Control::EditWindowSize), 4);
+    EXPECT_EQ(fresh.Position(Control::BlendAmount), 70);
     EXPECT_EQ(freshBar, 3);
     EXPECT_EQ(freshPreview, 5);
-    EXPECT_EQ(fresh.Text("Label83"), "Olive");
-    EXPECT_EQ(fresh.colours["Gauge"], (Rgb8{128, 128, 0}));
-    EXPECT_EQ(freshEngine.SplitLimitMegabytes, 120); // CheckBox28 went from off to on
-    EXPECT_EQ(freshHost.visible["pwin"], saved.Checked("CheckBox26"));
-    EXPECT_EQ(freshHost.enabled["GaugeBar20"], saved.Checked("CheckBox38"));
+    EXPECT_EQ(fresh.Text(Control::ProgressColourName), "Olive");
+    EXPECT_EQ(fresh.colours[Control::Gauge], (Rgb8{128, 128, 0}));
+    EXPECT_EQ(freshEngine.SplitLimitMegabytes, 120); // `SplitSizeLimit` went from off to on
+    EXPECT_EQ(freshHost.visible[Control::PreviewFrame], saved.Checked(Control::ShowPreviewWindow));
+    EXPECT_EQ(freshHost.enabled[Control::MinimumDistanceAmount],
+              saved.Checked(Control::MinimumDistance));
     EXPECT_FALSE(freshEngine.SettingsLoading);
     EXPECT_TRUE(freshHost.warnings.empty());
 }
@@ -144,42 +158,42 @@ TEST_F(SettingsFileTest, ReadingEdgeValues)
     } cases[] = {
         {"first window size is off", "EditWindowSize=0",
          [](const FakeControls& c, int, int) {
-             EXPECT_FALSE(c.Checked("CheckBox21"));
-             EXPECT_EQ(c.ItemIndex("ComboBox12"), 2);
+             EXPECT_FALSE(c.Checked(Control::ResizeEditWindow));
+             EXPECT_EQ(c.ItemIndex(Control::EditWindowSize), 2);
          }},
         {"window size beyond the list", "EditWindowSize=9",
          [](const FakeControls& c, int, int) {
-             EXPECT_TRUE(c.Checked("CheckBox21"));
-             EXPECT_EQ(c.ItemIndex("ComboBox12"), 3);
+             EXPECT_TRUE(c.Checked(Control::ResizeEditWindow));
+             EXPECT_EQ(c.ItemIndex(Control::EditWindowSize), 3);
          }},
         {"blend", "Blend=30",
          [](const FakeControls& c, int, int) {
-             EXPECT_EQ(c.Text("Edit6"), "30");
-             EXPECT_EQ(c.Position("GaugeBar6"), 70);
+             EXPECT_EQ(c.Text(Control::DefaultBlend), "30");
+             EXPECT_EQ(c.Position(Control::BlendAmount), 70);
          }},
         {"booleans are 1 only", "ShowText=2\nSourceAdd Mode=0\nResize Mode=abc",
          [](const FakeControls& c, int, int) {
-             EXPECT_FALSE(c.Checked("CheckBox8"));
-             EXPECT_FALSE(c.Checked("CheckBox5"));
-             EXPECT_FALSE(c.Checked("CheckBox2"));
+             EXPECT_FALSE(c.Checked(Control::PrintTextOn));
+             EXPECT_FALSE(c.Checked(Control::AddSourceToHistory));
+             EXPECT_FALSE(c.Checked(Control::ResizeLibrary));
          }},
         {"keys are matched without case", "showgrid=1\nSIZEINDEX=3",
          [](const FakeControls& c, int, int) {
-             EXPECT_TRUE(c.Checked("CheckBox13"));
-             EXPECT_EQ(c.Position("RadioGroup1"), 3);
+             EXPECT_TRUE(c.Checked(Control::ShowGrid));
+             EXPECT_EQ(c.Position(Control::ResizeTo), 3);
          }},
         {"colours outside the swatches", "ColorBarColor=0\nPreviewWindowColor=266",
          [](const FakeControls& c, int bar, int preview) {
              EXPECT_EQ(bar, 9);
              EXPECT_EQ(preview, 8);
-             EXPECT_EQ(c.Text("Label83"), "MoneyGreen");
+             EXPECT_EQ(c.Text(Control::ProgressColourName), "MoneyGreen");
          }},
         {"missing keys leave the controls", "",
          [](const FakeControls& c, int, int) {
-             EXPECT_TRUE(c.Checked("CheckBox5"));
-             EXPECT_EQ(c.Text("Edit1"), "10");
-             EXPECT_EQ(c.Text("Edit8"), "100");
-             EXPECT_EQ(c.Position("RadioGroup1"), 1);
+             EXPECT_TRUE(c.Checked(Control::AddSourceToHistory));
+             EXPECT_EQ(c.Text(Control::HistoryLimit), "10");
+             EXPECT_EQ(c.Text(Control::RandomPixelCount), "100");
+             EXPECT_EQ(c.Position(Control::ResizeTo), 1);
          }},
     };
     for (const auto& c : cases) {
@@ -196,14 +210,14 @@ TEST_F(SettingsFileTest, ReadingEdgeValues)
 TEST_F(SettingsFileTest, MissingSplitSizeIsRepairedInTheFile)
 {
     WriteFileText(engine.SettingsFile, "[Settings]\r\nManualSplit=1\r\n");
-    controls.texts["Edit9"] = "200";
+    controls.texts[Control::SplitSizeMegabytes] = "200";
     ReadSettingsFile(window);
 
     const IniFile file(engine.SettingsFile);
     EXPECT_EQ(file.ReadString("Settings", "ManualSplit", ""), "0");
     EXPECT_EQ(file.ReadString("Settings", "ManualSplitSize", ""), "45");
-    EXPECT_EQ(controls.Text("Edit9"), "45");
-    EXPECT_TRUE(controls.Checked("CheckBox28"));
+    EXPECT_EQ(controls.Text(Control::SplitSizeMegabytes), "45");
+    EXPECT_TRUE(controls.Checked(Control::SplitSizeLimit));
     EXPECT_EQ(engine.SplitLimitMegabytes, 45);
 
     // Without a settings file the repair creates it with its two keys.
@@ -218,10 +232,10 @@ TEST_F(SettingsFileTest, HandlersRunByReadingSaveNothing)
     WriteFileText(engine.SettingsFile, "[Settings]\nShowText=1\nManualSplitSize=60\nBlend=20\n"
                                        "ColorAnalysisBlur=0\n");
     const std::string before = ReadFileText(engine.SettingsFile);
-    std::vector<std::string> handled;
-    controls.onChange = [&](std::string_view name) {
-        handled.emplace_back(name);
-        SaveSettings(window, name);
+    std::vector<Control> handled;
+    controls.onChange = [&](Control control) {
+        handled.push_back(control);
+        SaveSettings(window, control);
     };
     ReadSettingsFile(window);
     EXPECT_FALSE(handled.empty());
@@ -229,7 +243,7 @@ TEST_F(SettingsFileTest, HandlersRunByReadingSaveNothing)
     EXPECT_FALSE(engine.SettingsLoading);
 
     engine.SettingsLoading = true;
-    SaveSettings(window, "CheckBox8");
+    SaveSettings(window, Control::PrintTextOn);
     EXPECT_EQ(ReadFileText(engine.SettingsFile), before);
 }
 
@@ -237,14 +251,18 @@ TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
 {
     const struct {
         const char* name;
-        std::map<std::string, std::string, std::less<>> texts;
+        std::map<Control, std::string> texts;
         const char* message;
     } cases[] = {
-        {"random pixels", {{"Edit8", "12a"}}, "'12a' is not a valid integer value"},
-        {"empty blend while typing", {{"Edit6", ""}}, "'' is not a valid integer value"},
-        {"colorize", {{"Edit7", "2.5"}}, "'2.5' is not a valid integer value"},
+        {"random pixels",
+         {{Control::RandomPixelCount, "12a"}},
+         "'12a' is not a valid integer value"},
+        {"empty blend while typing",
+         {{Control::DefaultBlend, ""}},
+         "'' is not a valid integer value"},
+        {"colorize", {{Control::ColorizeAmount, "2.5"}}, "'2.5' is not a valid integer value"},
         {"first in key order wins",
-         {{"Edit7", "x"}, {"Edit6", "y"}},
+         {{Control::ColorizeAmount, "x"}, {Control::DefaultBlend, "y"}},
          "'y' is not a valid integer value"},
     };
     WriteFileText(engine.SettingsFile, "[Settings]\nBlend=40\n");
@@ -254,7 +272,7 @@ TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
         for (const auto& [edit, text] : c.texts)
             controls.texts[edit] = text;
         host.warnings.clear();
-        SaveSettings(window, "Edit8");
+        SaveSettings(window, Control::RandomPixelCount);
         EXPECT_EQ(host.warnings, std::vector<std::string>{c.message});
         EXPECT_EQ(ReadFileText(engine.SettingsFile), "[Settings]\nBlend=40\n");
     }
@@ -264,9 +282,9 @@ TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
     // The split size never fails: it falls back to 45.
     host.warnings.clear();
     SetInitialState(controls);
-    controls.texts["Edit9"] = "lots";
-    controls.checked["CheckBox28"] = true;
-    SaveSettings(window, "Edit9");
+    controls.texts[Control::SplitSizeMegabytes] = "lots";
+    controls.checked[Control::SplitSizeLimit] = true;
+    SaveSettings(window, Control::SplitSizeMegabytes);
     EXPECT_TRUE(host.warnings.empty());
     EXPECT_EQ(IniFile(engine.SettingsFile).ReadString("Settings", "ManualSplitSize", ""), "45");
     EXPECT_EQ(engine.SplitLimitMegabytes, 45);
@@ -275,11 +293,11 @@ TEST_F(SettingsFileTest, TextThatIsNoIntegerStopsTheSaveBeforeAnyWrite)
 TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedOnce)
 {
     engine.SettingsFile = folder.File("gone/Quorvex.ini");
-    controls.checked["CheckBox26"] = true;
-    SaveSettings(window, "CheckBox26");
+    controls.checked[Control::ShowPreviewWindow] = true;
+    SaveSettings(window, Control::ShowPreviewWindow);
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to write to " + engine.SettingsFile});
-    EXPECT_TRUE(controls.Checked("CheckBox26"));
-    EXPECT_TRUE(host.visible["pwin"]); // the option still acts in the window
+    EXPECT_TRUE(controls.Checked(Control::ShowPreviewWindow));
+    EXPECT_TRUE(host.visible[Control::PreviewFrame]); // the option still acts in the window
     EXPECT_FALSE(std::filesystem::exists(folder.File("gone")));
 }
 
@@ -290,8 +308,8 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsLeftAloneAndToldOnce)
     // Start-up's repair of the missing split size is the first write that fails.
     ReadSettingsFile(window);
     for (const bool showText : {true, false, true}) {
-        controls.checked["CheckBox8"] = showText;
-        SaveSettings(window, "CheckBox8");
+        controls.checked[Control::PrintTextOn] = showText;
+        SaveSettings(window, Control::PrintTextOn);
     }
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to write to " + engine.SettingsFile});
     EXPECT_EQ(ReadFileText(engine.SettingsFile), "[Settings]\r\nShowText=0\r\n");
@@ -301,8 +319,8 @@ TEST_F(SettingsFileTest, ACrLfFileStaysCrLfWithEverythingElseKept)
 {
     const std::string kept = "; kept comment\r\n[Mixer]\r\nSource Path 1=/m/a.jpg\r\n";
     WriteFileText(engine.SettingsFile, kept + "[Settings]\r\nShowText=0\r\n");
-    controls.checked["CheckBox8"] = true;
-    SaveSettings(window, "CheckBox8");
+    controls.checked[Control::PrintTextOn] = true;
+    SaveSettings(window, Control::PrintTextOn);
 
     const std::string text = ReadFileText(engine.SettingsFile);
     EXPECT_EQ(text.rfind(kept + "[Settings]\r\nShowText=1\r\n", 0), 0u);

@@ -131,14 +131,14 @@ class LoadListSectionsTest : public ::testing::Test {
 
 TEST_F(LoadListSectionsTest, WithoutASettingsFileEveryListIsEmpty)
 {
-    controls.items["ListBox1"] = {"earlier line"};
+    controls.items[Control::RunLog] = {"earlier line"};
     LoadListSections(engine, controls);
-    EXPECT_EQ(controls.items["ListBox1"],
+    EXPECT_EQ(controls.items[Control::RunLog],
               (std::vector<std::string>{"earlier line", "Warning: No sourcefile available",
                                         "ERR: No library available"}));
     EXPECT_EQ(engine.LibraryListCount, 0);
-    EXPECT_EQ(controls.items["ComboBox13"], std::vector<std::string>{"m_None"});
-    EXPECT_EQ(controls.items["ComboBox18"], std::vector<std::string>{"o32_None"});
+    EXPECT_EQ(controls.items[Control::AlphaMask], std::vector<std::string>{"m_None"});
+    EXPECT_EQ(controls.items[Control::Overlay32], std::vector<std::string>{"o32_None"});
     EXPECT_TRUE(host.warnings.empty());
 }
 
@@ -148,15 +148,15 @@ TEST_F(LoadListSectionsTest, LibrariesFillTheTableAndTheCombo)
     LoadListSections(engine, controls);
     EXPECT_EQ(engine.LibraryListCount, 51);
     EXPECT_EQ(engine.LibraryPathTable[50], engine.LibrariesFolder + "lib51.lst");
-    ASSERT_EQ(controls.items["ComboBox2"].size(), 51u);
-    EXPECT_EQ(controls.items["ComboBox2"][0], "lib1");
+    ASSERT_EQ(controls.items[Control::Library].size(), 51u);
+    EXPECT_EQ(controls.items[Control::Library][0], "lib1");
     EXPECT_EQ(host.warnings.size(), 1u);
 
     WriteFileText(engine.SettingsFile, LibrarySection(256, 2));
     LoadListSections(engine, controls);
     EXPECT_EQ(engine.LibraryListCount, 0);
-    EXPECT_TRUE(controls.items["ComboBox2"].empty());
-    EXPECT_EQ(controls.items["ListBox1"].back(), "ERR: No library available");
+    EXPECT_TRUE(controls.items[Control::Library].empty());
+    EXPECT_EQ(controls.items[Control::RunLog].back(), "ERR: No library available");
 }
 
 TEST_F(LoadListSectionsTest, MissingMasksLeaveNoGapBetweenComboAndFactors)
@@ -173,7 +173,7 @@ TEST_F(LoadListSectionsTest, MissingMasksLeaveNoGapBetweenComboAndFactors)
     engine.MaskFactorTables.overlay[0][1] = 7; // left from an earlier read
     LoadListSections(engine, controls);
 
-    EXPECT_EQ(controls.items["ComboBox13"],
+    EXPECT_EQ(controls.items[Control::AlphaMask],
               (std::vector<std::string>{"m_None", "m_first", "m_third"}));
     const auto& alpha = engine.MaskFactorTables.alphaMask;
     const std::array<float, 4> want[] = {{1, 0, 0, 0}, {1.5f, 0, -1, 1}, {0.5f, 0, 1, 0}};
@@ -182,7 +182,7 @@ TEST_F(LoadListSectionsTest, MissingMasksLeaveNoGapBetweenComboAndFactors)
             EXPECT_EQ(alpha[f][position], want[position][f]) << position << " F" << f + 1;
 
     // A factor string that does not read leaves its entry at 0, the mask still listed.
-    EXPECT_EQ(controls.items["ComboBox16"], (std::vector<std::string>{"o_None", "o_bad"}));
+    EXPECT_EQ(controls.items[Control::Overlay], (std::vector<std::string>{"o_None", "o_bad"}));
     EXPECT_EQ(engine.MaskFactorTables.overlay[0][1], 0.0f);
 }
 
@@ -193,9 +193,11 @@ TEST_F(LoadListSectionsTest, HistoriesAndPatternsGoToTheirCombos)
                                        "Pattern 1=Square.bmp\nPattern 2=Brick.bmp\n"
                                        "[Quorvex]\nNumber of files=1\nSource Path 1=/q/c.jpg\n");
     LoadListSections(engine, controls);
-    EXPECT_EQ(controls.items["ComboBox1"], (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
-    EXPECT_EQ(controls.items["ComboBox6"], (std::vector<std::string>{"Square", "Brick"}));
-    EXPECT_EQ(controls.items["ComboBox19"], controls.items["ComboBox6"]);
-    EXPECT_EQ(controls.items["ComboBox7"], std::vector<std::string>{"/q/c.jpg"});
-    EXPECT_EQ(controls.items["ListBox1"], std::vector<std::string>{"ERR: No library available"});
+    EXPECT_EQ(controls.items[Control::SourceFile],
+              (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_EQ(controls.items[Control::Pattern], (std::vector<std::string>{"Square", "Brick"}));
+    EXPECT_EQ(controls.items[Control::MaskerPattern], controls.items[Control::Pattern]);
+    EXPECT_EQ(controls.items[Control::SubPictureFile], std::vector<std::string>{"/q/c.jpg"});
+    EXPECT_EQ(controls.items[Control::RunLog],
+              std::vector<std::string>{"ERR: No library available"});
 }

@@ -2,6 +2,7 @@
 // The main window's small services: swatch bars, the preview frame, the logo, the
 // quality and distance gauges, the help pages and the buttons that open pages.
 #include "SmallServices.h"
+#include "ControlWidgets.h"
 
 #include "BuiltInPictures.h"
 #include "Engine.h"
@@ -30,14 +31,17 @@ class SmallServicesTest : public ::testing::Test {
   protected:
     void Start() { ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready); }
     SmallServices& services() { return *form.findChild<SmallServices*>(); }
-    template <class T = QWidget> T* Find(const char* name) { return form.findChild<T*>(name); }
-    TGaugeBar* Gauge(const char* name) { return dynamic_cast<TGaugeBar*>(Find(name)); }
+    template <class T = QWidget> T* Find(Control control) { return Widget<T>(form, control); }
+    TGaugeBar* Gauge(Control control) { return dynamic_cast<TGaugeBar*>(Find(control)); }
     int SavedInteger(const char* key) { return folder.Settings().ReadInteger("Settings", key, -1); }
-    QColor FramePixel(int x, int y) { return Find("pwin")->grab().toImage().pixelColor(x, y); }
+    QColor FramePixel(int x, int y)
+    {
+        return Find(Control::PreviewFrame)->grab().toImage().pixelColor(x, y);
+    }
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
 };
 
 void Click(QWidget* widget, int x)
@@ -68,28 +72,28 @@ TEST(SwatchAt, FieldOneIsSixteenPixelsTheOthersFifteenAndNothingRightOfTheBar)
 TEST_F(SmallServicesTest, AClickOnTheBarColourBarPicksAndSavesTheSwatch)
 {
     Start();
-    Click(Find("Image25"), 16);
+    Click(Find(Control::ProgressColourSwatches), 16);
     EXPECT_EQ(form.BarColorIndex, 2);
-    EXPECT_EQ(form.Text("Label83"), "Green");
+    EXPECT_EQ(form.Text(Control::ProgressColourName), "Green");
     EXPECT_EQ(SavedInteger("ColorBarColor"), 2);
-    EXPECT_EQ(Find("Gauge")->palette().color(QPalette::Window), QColor(0, 128, 0));
+    EXPECT_EQ(Find(Control::Gauge)->palette().color(QPalette::Window), QColor(0, 128, 0));
 
     // Right of the bar the last pick stays.
-    services().ColorBarColor(Find("Image25"), 150);
-    services().ColorBarColor(Find("Image25"), 151);
+    services().ColorBarColor(Find(Control::ProgressColourSwatches), 150);
+    services().ColorBarColor(Find(Control::ProgressColourSwatches), 151);
     EXPECT_EQ(form.BarColorIndex, 10);
-    EXPECT_EQ(form.Text("Label83"), "SkyBlue");
+    EXPECT_EQ(form.Text(Control::ProgressColourName), "SkyBlue");
 }
 
 TEST_F(SmallServicesTest, PreviewColourFourRedrawsTheFrameBlackAtItsSize)
 {
     Start();
     services().ColorPwin(40);
-    Click(Find("Image29"), 50);
+    Click(Find(Control::PreviewColourSwatches), 50);
     EXPECT_EQ(form.PreviewColorIndex, 4);
-    EXPECT_EQ(form.Text("Label86"), "Black)");
+    EXPECT_EQ(form.Text(Control::PreviewColourName), "Black)");
     EXPECT_EQ(SavedInteger("PreviewWindowColor"), 4);
-    EXPECT_EQ(Find("pwin")->size(), QSize(40, 40));
+    EXPECT_EQ(Find(Control::PreviewFrame)->size(), QSize(40, 40));
     EXPECT_EQ(FramePixel(2, 20), QColor(Qt::black));
     EXPECT_EQ(FramePixel(37, 20), QColor(Qt::black));
 }
@@ -103,10 +107,10 @@ TEST_F(SmallServicesTest, SwatchIndexesOutsideTheTablesReadAsTheStartColours)
         IniFile settings = portable.Settings();
         settings.WriteString("Settings", "PreviewWindowColor", index);
         settings.WriteString("Settings", "ColorBarColor", std::string(index) == "4" ? "1" : index);
-        TForm1 window;
+        MainWindow window;
         ASSERT_EQ(window.FormCreate(portable.Paths()), StartUpResult::Ready);
-        EXPECT_EQ(window.Text("Label86"), previewLabel) << index;
-        EXPECT_EQ(window.Text("Label83"), barLabel) << index;
+        EXPECT_EQ(window.Text(Control::PreviewColourName), previewLabel) << index;
+        EXPECT_EQ(window.Text(Control::ProgressColourName), barLabel) << index;
     }
 }
 
@@ -122,11 +126,11 @@ TEST_F(SmallServicesTest, HelpSaysWhereItsPageIsWhenItCannotBeShown)
         opened.push_back(url.toLocalFile().toStdString());
         return false; // no browser on this machine
     };
-    Find<QPushButton>("SpeedButton12")->click();
+    Find<QPushButton>(Control::OpenHelp)->click();
     EXPECT_EQ(opened, std::vector<std::string>{page});
 
     std::filesystem::remove(page);
-    Find<QPushButton>("SpeedButton12")->click();
+    Find<QPushButton>(Control::OpenHelp)->click();
     EXPECT_EQ(opened.size(), 1u);
     ASSERT_EQ(answerer.boxes.size(), 2u);
     EXPECT_EQ(answerer.boxes[0].text,
@@ -137,11 +141,11 @@ TEST_F(SmallServicesTest, HelpSaysWhereItsPageIsWhenItCannotBeShown)
 TEST_F(SmallServicesTest, TheDraggedFrameStaysOnTheThumbnail)
 {
     // The frame is placed in the source thumbnail's box, so it lies on that thumbnail.
-    ASSERT_EQ(Find("pwin")->parentWidget(), Find("Image1"));
+    ASSERT_EQ(Find(Control::PreviewFrame)->parentWidget(), Find(Control::SourceThumbnail));
     Engine& e = form.engine();
     e.PreviewBoxWidth = 100;
     e.PreviewBoxHeight = 80;
-    QWidget* frame = Find("pwin");
+    QWidget* frame = Find(Control::PreviewFrame);
     frame->setGeometry(10, 10, 20, 20);
     services().PreviewMouseDown(Qt::LeftButton);
     services().PreviewMouseMove(500, 10);
@@ -174,7 +178,7 @@ TEST_F(SmallServicesTest, TheEndOfADragZoomsIntoTheCellsUnderTheFrame)
         for (int x = 100; x < 200; ++x)
             e.SourceBitmap.SetPixel(x, y, Rgb8{255, 255, 255});
     e.PreviewBitmap = Bitmap24(3, 3, Rgb8{1, 2, 3});
-    QWidget* frame = Find("pwin");
+    QWidget* frame = Find(Control::PreviewFrame);
     frame->setGeometry(0, 0, 20, 20);
 
     // Without cells there is nothing to zoom into, and nothing divides by zero.
@@ -189,7 +193,7 @@ TEST_F(SmallServicesTest, TheEndOfADragZoomsIntoTheCellsUnderTheFrame)
     e.CellsDown = 70;
     services().PreviewMouseDown(Qt::LeftButton);
     services().PreviewMouseUp(Qt::LeftButton);
-    ASSERT_EQ(e.PreviewBitmap.Width(), Find("Image22")->width());
+    ASSERT_EQ(e.PreviewBitmap.Width(), Find(Control::ZoomPreview)->width());
     EXPECT_EQ(e.PreviewBitmap.Pixel(0, 0), (Rgb8{255, 255, 255}));
     EXPECT_EQ(e.PreviewBitmap.Pixel(e.PreviewBitmap.Width() - 1, 0), (Rgb8{255, 255, 255}));
 }
@@ -205,17 +209,17 @@ TEST(FitLogo, LandscapeAndSquareTakeTheWidthPortraitTheHeight)
 
 TEST_F(SmallServicesTest, EachLogoIsFittedIntoTheBoxsFirstSize)
 {
-    auto* box = Find<QLabel>("Image9");
+    auto* box = Find<QLabel>(Control::PrintLogoPicture);
     const QSize first = box->size();
     ASSERT_EQ(first, QSize(48, 48));
     SaveBmp(Bitmap24(96, 24, Rgb8{200, 0, 0}), folder.Path("wide.bmp"));
     SaveBmp(Bitmap24(20, 20, Rgb8{0, 200, 0}), folder.Path("square.bmp"));
 
-    // Before start-up ends the logo named in Edit4 is shown without asking.
+    // Before start-up ends the logo named in `PrintLogo` is shown without asking.
     ASSERT_TRUE(form.engine().SettingsLoading);
     for (const auto& [file, size] :
          {std::pair{"wide.bmp", QSize(48, 12)}, {"square.bmp", QSize(48, 48)}}) {
-        form.SetText("Edit4", folder.Path(file));
+        form.SetText(Control::PrintLogo, folder.Path(file));
         services().LoadLogo();
         EXPECT_EQ(box->size(), size) << file;
         EXPECT_EQ(box->pixmap().size(), size) << file;
@@ -223,54 +227,56 @@ TEST_F(SmallServicesTest, EachLogoIsFittedIntoTheBoxsFirstSize)
     EXPECT_EQ(form.engine().LogoPicture.Width(), 20);
 
     // A missing file leaves the logo as it was.
-    form.SetText("Edit4", folder.Path("missing.bmp"));
+    form.SetText(Control::PrintLogo, folder.Path("missing.bmp"));
     services().LoadLogo();
     EXPECT_EQ(form.engine().LogoPicture.Width(), 20);
 }
 
 TEST_F(SmallServicesTest, JpgQualityShowsItsPercentAndIsSavedAfterStartUp)
 {
-    Gauge("JPGQuality")->SetPosition(40);
-    EXPECT_EQ(form.Text("Label131"), "40%");
+    Gauge(Control::JpgQuality)->SetPosition(40);
+    EXPECT_EQ(form.Text(Control::JpgQualityValue), "40%");
     EXPECT_EQ(SavedInteger("JpgQuality"), -1) << "nothing is written while settings load";
     Start();
-    Gauge("JPGQuality")->SetPosition(77);
-    EXPECT_EQ(form.Text("Label131"), "77%");
+    Gauge(Control::JpgQuality)->SetPosition(77);
+    EXPECT_EQ(form.Text(Control::JpgQualityValue), "77%");
     EXPECT_EQ(SavedInteger("JpgQuality"), 77);
 }
 
 TEST_F(SmallServicesTest, TheTwoDistanceGaugesAndTheirLabelsMoveTogether)
 {
     Start();
-    const std::tuple<const char*, int, const char*> cases[] = {{"GaugeBar20", 11, "max"},
-                                                               {"GaugeBar20", 0, "n.a."},
-                                                               {"GaugeBar19", 5, "5"},
-                                                               {"GaugeBar19", 11, "max"},
-                                                               {"GaugeBar20", 1, "1"}};
+    const std::tuple<Control, int, const char*> cases[] = {
+        {Control::MinimumDistanceAmount, 11, "max"},
+        {Control::MinimumDistanceAmount, 0, "n.a."},
+        {Control::RepeatDistance, 5, "5"},
+        {Control::RepeatDistance, 11, "max"},
+        {Control::MinimumDistanceAmount, 1, "1"}};
     for (const auto& [gauge, position, text] : cases) {
         Gauge(gauge)->SetPosition(position);
-        EXPECT_EQ(Gauge("GaugeBar19")->Position(), position) << gauge << " " << position;
-        EXPECT_EQ(Gauge("GaugeBar20")->Position(), position) << gauge << " " << position;
-        EXPECT_EQ(form.Text("Label136"), text);
-        EXPECT_EQ(form.Text("Label138"), text);
+        EXPECT_EQ(Gauge(Control::RepeatDistance)->Position(), position) << gauge << " " << position;
+        EXPECT_EQ(Gauge(Control::MinimumDistanceAmount)->Position(), position)
+            << gauge << " " << position;
+        EXPECT_EQ(form.Text(Control::RepeatDistanceValue), text);
+        EXPECT_EQ(form.Text(Control::MinimumDistanceFar), text);
     }
 }
 
 TEST_F(SmallServicesTest, ButtonsOpenTheLibraryPageAndTheManagerOnItsMasksPage)
 {
     Start();
-    Find<QPushButton>("SpeedButton7")->click();
-    EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 5);
+    Find<QPushButton>(Control::LibraryNew)->click();
+    EXPECT_EQ(Find<QTabWidget>(Control::Pages)->currentIndex(), 5);
 
     QDialog manager;
-    manager.setObjectName("TForm6");
+    manager.setObjectName("IniManagerWindow");
     auto* pages = new QTabWidget(&manager);
     pages->addTab(new QWidget, "Lists");
     pages->addTab(new QWidget, "Masks");
-    Find<QPushButton>("SpeedButton15")->click();
+    Find<QPushButton>(Control::OpenIniManager)->click();
     EXPECT_TRUE(manager.isVisible());
     EXPECT_EQ(pages->currentIndex(), 0);
-    Find<QPushButton>("BitBtn13")->click();
+    Find<QPushButton>(Control::MaskSettings)->click();
     EXPECT_EQ(pages->currentIndex(), 1);
 }
 
@@ -286,15 +292,16 @@ TEST_F(SmallServicesTest, TheFileListShowsTheFoldersPicturesAndAClickPreviewsOne
     WriteFileText(pictures + "/notes.txt", "text");
     form.folderBrowser().SetFolder(pictures);
     EXPECT_EQ(form.folderBrowser().Folder(), pictures);
-    auto* list = Find<QListWidget>("FileListBox1");
-    ASSERT_EQ(form.Items("FileListBox1"), (std::vector<std::string>{"a.bmp", "b.jpg", "c.JPEG"}));
+    auto* list = Find<QListWidget>(Control::FolderFiles);
+    ASSERT_EQ(form.Items(Control::FolderFiles),
+              (std::vector<std::string>{"a.bmp", "b.jpg", "c.JPEG"}));
 
     emit list->itemClicked(list->item(0));
-    EXPECT_EQ(*form.host().ShownPicture("Image28"), noise);
-    EXPECT_FALSE(Find<QLabel>("Image28")->pixmap().isNull());
+    EXPECT_EQ(*form.host().ShownPicture(Control::FilePreview), noise);
+    EXPECT_FALSE(Find<QLabel>(Control::FilePreview)->pixmap().isNull());
     // A file that cannot be read empties the preview.
     emit list->itemClicked(list->item(1));
-    EXPECT_TRUE(Find<QLabel>("Image28")->pixmap().isNull());
+    EXPECT_TRUE(Find<QLabel>(Control::FilePreview)->pixmap().isNull());
 }
 
 TEST(BuiltInPictures, EveryCarriedPictureLoadsAtItsSizeAndTheOthersAreRefused)

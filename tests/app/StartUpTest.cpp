@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartUp.h"
+#include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
@@ -14,17 +15,17 @@
 
 namespace {
 
-template <class T> T* Control(const QWidget& form, const char* name)
+template <class T> T* Existing(const QWidget& form, Control control)
 {
-    T* control = form.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    T* widget = Widget<T>(form, control);
+    EXPECT_NE(widget, nullptr) << control;
+    return widget;
 }
 
-std::vector<std::string> LogLines(const TForm1& form)
+std::vector<std::string> LogLines(const MainWindow& form)
 {
     std::vector<std::string> lines;
-    const auto* list = Control<QListWidget>(form, "ListBox1");
+    const auto* list = Existing<QListWidget>(form, Control::RunLog);
     for (int i = 0; i < list->count(); ++i)
         lines.push_back(list->item(i)->text().toStdString());
     return lines;
@@ -36,7 +37,7 @@ TEST(StartUp, WithoutSettingsFileShowsTheFirstUseHintAndCompletes)
 {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
 
     EXPECT_EQ(LogLines(form), (std::vector<std::string>{"Warning: No sourcefile available",
@@ -44,15 +45,15 @@ TEST(StartUp, WithoutSettingsFileShowsTheFirstUseHintAndCompletes)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(answerer.boxes[0].text, "Before you can start, you need to define a library");
-    EXPECT_EQ(Control<QTabWidget>(form, "PageControl1")->currentIndex(), 5);
-    const auto* hint = Control<QLabel>(form, "Label27");
+    EXPECT_EQ(Existing<QTabWidget>(form, Control::Pages)->currentIndex(), 5);
+    const auto* hint = Existing<QLabel>(form, Control::FirstUseHint);
     EXPECT_FALSE(hint->isHidden());
     EXPECT_TRUE(hint->text().startsWith("Hint for a first-time use:\r\n\r\nTo make a new library"));
 
     EXPECT_EQ(form.windowTitle(), "Quorvex 6.0");
     // The window starts centred on the screen.
     EXPECT_EQ(form.geometry().center(), form.screen()->availableGeometry().center());
-    EXPECT_EQ(form.Text("Panel3"), " Ready");
+    EXPECT_EQ(form.Text(Control::Status), " Ready");
     EXPECT_TRUE(form.engine().StartupComplete);
     EXPECT_FALSE(form.engine().SettingsLoading);
     // Without a source the accuracy handler has nothing to show and does not run.
@@ -67,27 +68,27 @@ TEST(StartUp, FillsTheSizeCombosAndSelectsTheirStartItems)
 {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
 
-    for (const char* combo : {"ComboBox3", "ComboBox14"}) {
+    for (const Control combo : {Control::CellSize, Control::SubCellSize}) {
         const std::vector<std::string> items = form.Items(combo);
         ASSERT_EQ(items.size(), 21u) << combo;
         EXPECT_EQ(items.front(), "16 x 16");
         EXPECT_EQ(items.back(), "196 x 196");
     }
-    EXPECT_EQ(form.Text("ComboBox3"), "32 x 32");
-    EXPECT_EQ(form.Text("ComboBox14"), "40 x 40");
-    EXPECT_EQ(form.Text("ComboBox4"), "A3 (297 x 420 mm)");
-    EXPECT_EQ(form.Text("ComboBox5"), "125 dpi");
-    EXPECT_EQ(form.Position("RadioGroup1"), 1);
+    EXPECT_EQ(form.Text(Control::CellSize), "32 x 32");
+    EXPECT_EQ(form.Text(Control::SubCellSize), "40 x 40");
+    EXPECT_EQ(form.Text(Control::PrintSize), "A3 (297 x 420 mm)");
+    EXPECT_EQ(form.Text(Control::Density), "125 dpi");
+    EXPECT_EQ(form.Position(Control::ResizeTo), 1);
 }
 
 TEST(StartUp, WithoutMasksFolderEndsAfterTheMessageAndTouchesNothing)
 {
     PortableFolder folder(false);
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ended);
 
     ASSERT_EQ(answerer.boxes.size(), 1u);
@@ -116,16 +117,16 @@ TEST(StartUp, ReadsTheRegisteredListsAndTheFirstSourceThatExists)
         SaveBmp(Bitmap24(48, 48), folder.Path("Masks/m_Shape" + std::to_string(k) + ".bmp"));
 
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
 
     EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(form.Items("ComboBox2"), std::vector<std::string>{"Colours"});
+    EXPECT_EQ(form.Items(Control::Library), std::vector<std::string>{"Colours"});
     EXPECT_EQ(form.engine().LibraryPathTable[0], folder.Path("Libraries/Colours.lst"));
     EXPECT_EQ(form.engine().LibraryCount, 2);
-    EXPECT_EQ(form.ItemIndex("ComboBox1"), 1);
+    EXPECT_EQ(form.ItemIndex(Control::SourceFile), 1);
     EXPECT_EQ(form.engine().SourceLoaded, 1);
-    EXPECT_EQ(form.Items("ComboBox13"),
+    EXPECT_EQ(form.Items(Control::AlphaMask),
               (std::vector<std::string>{"m_None", "m_Shape1", "m_Shape3"}));
     EXPECT_TRUE(LogLines(form).empty());
 }
@@ -143,7 +144,7 @@ TEST(StartUp, LibraryCountIsHeldInEightBits)
         folder.AddLibrary("Colours", {{200, 0, 0}});
         folder.Settings().WriteInteger("Libraries", "Number of libraries", c.count);
         MessageBoxAnswerer answerer;
-        TForm1 form;
+        MainWindow form;
         ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
         EXPECT_EQ(form.engine().LibraryListCount, c.libraries);
         const std::vector<std::string> log = LogLines(form);
@@ -158,10 +159,10 @@ TEST(StartUp, RefusesLibrariesBeyondThePathTable)
     folder.AddLibrary("Colours", {{200, 0, 0}});
     folder.Settings().WriteInteger("Libraries", "Number of libraries", 60);
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     EXPECT_EQ(form.engine().LibraryListCount, EngineLimits::kLibraryLists);
-    EXPECT_EQ(form.Items("ComboBox2").size(), std::size_t(EngineLimits::kLibraryLists));
+    EXPECT_EQ(form.Items(Control::Library).size(), std::size_t(EngineLimits::kLibraryLists));
     ASSERT_FALSE(answerer.boxes.empty());
     EXPECT_NE(answerer.boxes[0].text.find("51"), std::string::npos);
 }
@@ -172,8 +173,8 @@ TEST(StartUp, DeletesTemporaryCellsWhenAsked)
     std::filesystem::create_directories(folder.Path("Temp/old"));
     SaveBmp(Bitmap24(4, 4), folder.Path("Temp/old/cell.bmp"));
     MessageBoxAnswerer answerer;
-    TForm1 form;
-    form.SetChecked("CheckBox16", true);
+    MainWindow form;
+    form.SetChecked(Control::DeleteTemporaryCells, true);
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     EXPECT_TRUE(DirectoryExists(folder.Path("Temp")));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("Temp")));
@@ -183,18 +184,18 @@ TEST(ShowRAM, SplitLimitIsAFifthOfTheFreeMemoryUnlessSetByHand)
 {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
 
     form.ShowMemory(2048, 37);
     EXPECT_EQ(form.engine().SplitLimitMegabytes, 409);
-    EXPECT_EQ(form.Text("RAM"), "37 Mb / 409 Mb");
+    EXPECT_EQ(form.Text(Control::Memory), "37 Mb / 409 Mb");
 
     form.engine().SplitLimitMegabytes = 45;
-    form.SetChecked("CheckBox28", true);
+    form.SetChecked(Control::SplitSizeLimit, true);
     form.ShowMemory(2048, 38);
     EXPECT_EQ(form.engine().SplitLimitMegabytes, 45);
-    EXPECT_EQ(form.Text("RAM"), "38 Mb / 45 Mb");
+    EXPECT_EQ(form.Text(Control::Memory), "38 Mb / 45 Mb");
 }
 
 TEST(MainBlock, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen)
@@ -225,18 +226,21 @@ TEST(MainBlock, CreatesTheTenWindowsInOrderAndHidesTheSplash)
     EXPECT_EQ(result, StartUpResult::Ready);
     EXPECT_TRUE(windows.splash->isHidden());
     ASSERT_EQ(windows.others.size(), 9u);
-    const char* captions[] = {"Edit Multi-Photo Result",
-                              "Edit Information",
-                              "About",
-                              "Library Name",
-                              "Quorvex - Ini-file Manager",
-                              "Quorvex Viewer",
-                              "Default Directory Selection",
-                              "Library Rename",
-                              "Select New Directory"};
+    const struct {
+        const char* objectName;
+        const char* caption;
+    } expected[] = {{"CellLocatorWindow", "Edit Multi-Photo Result"},
+                    {"CellReplacementWindow", "Edit Information"},
+                    {"AboutWindow", "About"},
+                    {"LibraryNameDialog", "Library Name"},
+                    {"IniManagerWindow", "Quorvex - Ini-file Manager"},
+                    {"ViewerWindow", "Quorvex Viewer"},
+                    {"DefaultDirectoryDialog", "Default Directory Selection"},
+                    {"LibraryRenameDialog", "Library Rename"},
+                    {"NewDirectoryDialog", "Select New Directory"}};
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(windows.others[i]->objectName(), QString("TForm%1").arg(i + 2));
-        EXPECT_EQ(windows.others[i]->windowTitle(), captions[i]);
+        EXPECT_EQ(windows.others[i]->objectName(), expected[i].objectName);
+        EXPECT_EQ(windows.others[i]->windowTitle(), expected[i].caption);
     }
     EXPECT_EQ(QApplication::applicationDisplayName(), "Quorvex 6.0");
     // Only the name is set: a display name of its own would be appended to every window

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as the user meets it through the main window: what one window
 // saves, the next one shows, and what the library manager sets stays set.
+#include "ControlWidgets.h"
 #include "FileSystem.h"
 #include "IniManager.h"
 #include "PortableFolder.h"
@@ -33,16 +34,15 @@ class DefaultsFolder : public PortableFolder {
 };
 
 /// The value a settings control shows, as text.
-std::string Shown(TForm1& form, std::string_view name)
+std::string Shown(MainWindow& form, Control control)
 {
-    const QString qName = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    if (form.findChild<QCheckBox*>(qName))
-        return form.Checked(name) ? "checked" : "unchecked";
-    if (form.findChild<QComboBox*>(qName))
-        return "item " + std::to_string(form.ItemIndex(name));
-    if (form.findChild<QGroupBox*>(qName))
-        return "item " + std::to_string(form.Position(name));
-    return form.Text(name);
+    if (Widget<QCheckBox>(form, control))
+        return form.Checked(control) ? "checked" : "unchecked";
+    if (Widget<QComboBox>(form, control))
+        return "item " + std::to_string(form.ItemIndex(control));
+    if (Widget<QGroupBox>(form, control))
+        return "item " + std::to_string(form.Position(control));
+    return form.Text(control);
 }
 
 } // namespace
@@ -52,48 +52,57 @@ TEST(WindowSettings, EverySavedControlComesBackInANewWindow)
     DefaultsFolder folder;
     MessageBoxAnswerer answerer;
     // Values away from the shipped ones; the check boxes are all flipped.
-    const std::map<std::string_view, std::string> texts{
-        {"Edit2", folder.Path("Elsewhere")}, {"Edit3", "Made by the test"},
-        {"Edit4", folder.Path("Logo/mark.bmp")}, {"Edit5", "Cell_"}, {"Edit6", "30"},
-        {"Edit7", "60"}, {"Edit8", "250"}, {"Edit9", "120"}, {"Edit10", "-10"},
-        {"Edit11", "20"}, {"Edit12", "35"}};
-    // Controls without a key of their own: CheckBox4 follows "AlwaysBlend", Edit10 to
-    // Edit12 are kept in presets, and start-up always sets RadioGroup1 to "60 x 60".
-    const std::set<std::string_view> keyless{"CheckBox4", "Edit10", "Edit11", "Edit12",
-                                             "RadioGroup1"};
-    std::map<std::string_view, std::string> saved;
+    const std::map<Control, std::string> texts{
+        {Control::SaveLocation, folder.Path("Elsewhere")},
+        {Control::PrintText, "Made by the test"},
+        {Control::PrintLogo, folder.Path("Logo/mark.bmp")},
+        {Control::SubCellPrefix, "Cell_"},
+        {Control::DefaultBlend, "30"},
+        {Control::ColorizeAmount, "60"},
+        {Control::RandomPixelCount, "250"},
+        {Control::SplitSizeMegabytes, "120"},
+        {Control::RotateFrom, "-10"},
+        {Control::RotateTo, "20"},
+        {Control::MaskMinimumSize, "35"}};
+    // Controls without a key of their own: `Blend` follows "AlwaysBlend", the mask
+    // rotation and size are kept in presets, and start-up always sets `ResizeTo` to
+    // "60 x 60".
+    const std::set<Control> keyless{Control::Blend, Control::RotateFrom, Control::RotateTo,
+                                    Control::MaskMinimumSize, Control::ResizeTo};
+    std::map<Control, std::string> saved;
     {
-        TForm1 form;
+        MainWindow form;
         ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-        for (const std::string_view name : kSettingsControls) {
-            const QString qName = QString::fromUtf8(name.data(), qsizetype(name.size()));
-            ASSERT_NE(form.findChild<QWidget*>(qName), nullptr) << name << " is no control";
-            if (auto* box = form.findChild<QCheckBox*>(qName)) {
-                // CheckBox21 and ComboBox12 share one key: the box stays checked so that
-                // the chosen size is kept.
-                if (name != "CheckBox21")
+        for (const Control control : kSettingsControls) {
+            SCOPED_TRACE(ObjectName(control));
+            ASSERT_NE(Widget<QWidget>(form, control), nullptr) << "no such control";
+            if (auto* box = Widget<QCheckBox>(form, control)) {
+                // The check box and the size list of the edit window share one key: the
+                // box stays checked so that the chosen size is kept.
+                if (control != Control::ResizeEditWindow)
                     box->click();
-            } else if (auto* combo = form.findChild<QComboBox*>(qName)) {
+            } else if (auto* combo = Widget<QComboBox>(form, control)) {
                 combo->setCurrentIndex(4);
                 emit combo->activated(4);
-            } else if (form.findChild<QGroupBox*>(qName)) {
-                form.SetPosition(name, 4);
+            } else if (Widget<QGroupBox>(form, control)) {
+                form.SetPosition(control, 4);
             } else {
-                ASSERT_TRUE(texts.contains(name)) << name;
-                form.findChild<QLineEdit*>(qName)->setText(QString::fromStdString(texts.at(name)));
+                ASSERT_TRUE(texts.contains(control));
+                Widget<QLineEdit>(form, control)
+                    ->setText(QString::fromStdString(texts.at(control)));
             }
         }
-        for (const std::string_view name : kSettingsControls)
-            saved[name] = Shown(form, name);
+        for (const Control control : kSettingsControls)
+            saved[control] = Shown(form, control);
     }
-    EXPECT_EQ(saved["CheckBox27"], "checked"); // "Autosave" is on
+    EXPECT_EQ(saved[Control::Autosave], "checked");
 
     answerer.boxes.clear();
-    TForm1 fresh;
+    MainWindow fresh;
     ASSERT_EQ(fresh.FormCreate(folder.Paths()), StartUpResult::Ready);
-    for (const std::string_view name : kSettingsControls) {
-        if (!keyless.contains(name)) {
-            EXPECT_EQ(Shown(fresh, name), saved[name]) << name;
+    for (const Control control : kSettingsControls) {
+        if (!keyless.contains(control)) {
+            EXPECT_EQ(Shown(fresh, control), saved[control]) << ObjectName(control);
         }
     }
     EXPECT_EQ(fresh.engine().ResultFolder, folder.Path("Elsewhere"));
@@ -104,11 +113,11 @@ TEST(WindowSettings, ASettingsChangeKeepsTheShippedTextAndTheLogoFolder)
     DefaultsFolder folder;
     MessageBoxAnswerer answerer;
     {
-        TForm1 form;
+        MainWindow form;
         ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-        EXPECT_EQ(form.Text("Edit3"), "Made with Quorvex 6.0");
-        EXPECT_EQ(form.Text("Edit4"), ""); // no logo file is named
-        form.findChild<QCheckBox*>("CheckBox8")->click();
+        EXPECT_EQ(form.Text(Control::PrintText), "Made with Quorvex 6.0");
+        EXPECT_EQ(form.Text(Control::PrintLogo), ""); // no logo file is named
+        Widget<QCheckBox>(form, Control::PrintTextOn)->click();
     }
     const IniFile settings = folder.Settings();
     EXPECT_EQ(settings.ReadString("Settings", "ShowText", ""), "1");
@@ -123,18 +132,18 @@ TEST(WindowSettings, FoldersSetInTheManagerAreShownAndKeptByTheNextChange)
     fs::create_directories(folder.Path("New logos"));
     fs::copy_file(folder.Path("Logo/mark.bmp"), folder.Path("New logos/mark.bmp"));
     MessageBoxAnswerer answerer;
-    TForm1 form;
+    MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-    TForm6 manager{form};
+    IniManagerWindow manager{form};
     manager.FormInitiate();
     // What "Accept" in the manager's folder chooser does, then "Save".
     form.engine().ResultFolder = folder.Path("New results");
     form.LogoFolder = folder.Path("New logos");
     ASSERT_TRUE(manager.SaveToFile());
 
-    EXPECT_EQ(form.Text("Edit2"), folder.Path("New results"));
-    EXPECT_EQ(form.Text("Edit4"), folder.Path("New logos/mark.bmp"));
-    form.findChild<QCheckBox*>("CheckBox8")->click();
+    EXPECT_EQ(form.Text(Control::SaveLocation), folder.Path("New results"));
+    EXPECT_EQ(form.Text(Control::PrintLogo), folder.Path("New logos/mark.bmp"));
+    Widget<QCheckBox>(form, Control::PrintTextOn)->click();
     const IniFile settings = folder.Settings();
     EXPECT_EQ(settings.ReadString("Directories", "Result Path", ""), folder.Path("New results"));
     EXPECT_EQ(settings.ReadString("Directories", "Logo Path", ""), folder.Path("New logos"));
@@ -142,7 +151,8 @@ TEST(WindowSettings, FoldersSetInTheManagerAreShownAndKeptByTheNextChange)
     EXPECT_EQ(form.engine().ResultFolder, folder.Path("New results"));
 
     // A folder typed into Edit2 is where the next result goes, and what the manager keeps.
-    form.findChild<QLineEdit*>("Edit2")->setText(QString::fromStdString(folder.Path("Typed")));
+    Widget<QLineEdit>(form, Control::SaveLocation)
+        ->setText(QString::fromStdString(folder.Path("Typed")));
     EXPECT_EQ(form.engine().ResultFolder, folder.Path("Typed"));
     ASSERT_TRUE(manager.SaveToFile());
     EXPECT_EQ(folder.Settings().ReadString("Directories", "Result Path", ""), folder.Path("Typed"));

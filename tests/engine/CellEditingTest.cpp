@@ -194,15 +194,15 @@ TEST_F(ReplaceFixture, ShowCellPictureShowsBitmapsAndJpegsOnly)
     engine.CellFileNames[4] = folder.File("photo.JPG");
     ASSERT_EQ(SaveJpeg(Bitmap24(30, 20, kBlue), engine.CellFileNames[4], 90), "");
     engine.CellFileNames[5] = folder.File("photo.png");
-    engine.ShowCellPicture(4, "TForm3.Image1", "TForm3.Label3");
-    EXPECT_EQ(host.labels["TForm3.Label3"], "Cell ID: photo.JPG");
-    ASSERT_EQ(host.pictures["TForm3.Image1"].Width(), 65);
-    EXPECT_EQ(host.pictures["TForm3.Image1"].Height(), 65);
+    engine.ShowCellPicture(4, Control::ReplacementOldCell, Control::ReplacementOldId);
+    EXPECT_EQ(host.labels[Control::ReplacementOldId], "Cell ID: photo.JPG");
+    ASSERT_EQ(host.pictures[Control::ReplacementOldCell].Width(), 65);
+    EXPECT_EQ(host.pictures[Control::ReplacementOldCell].Height(), 65);
 
     // Another kind names the picture and keeps the thumbnail shown before.
-    engine.ShowCellPicture(5, "TForm3.Image1", "TForm3.Label3");
-    EXPECT_EQ(host.labels["TForm3.Label3"], "Cell ID: photo.png");
-    EXPECT_NEAR(host.pictures["TForm3.Image1"].Pixel(30, 30).b, kBlue.b, 8);
+    engine.ShowCellPicture(5, Control::ReplacementOldCell, Control::ReplacementOldId);
+    EXPECT_EQ(host.labels[Control::ReplacementOldId], "Cell ID: photo.png");
+    EXPECT_NEAR(host.pictures[Control::ReplacementOldCell].Pixel(30, 30).b, kBlue.b, 8);
 }
 
 } // namespace

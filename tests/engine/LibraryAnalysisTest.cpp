@@ -353,7 +353,7 @@ TEST_F(AnalysisFixture, SpectraPlaceWhiteAtTheTopLeftAndMeasureCoverage)
 
     engine.CharacterizeLibrary();
     const Rgb8 background{0xFF, 0xFB, 0xF0}, white{255, 255, 255}, black{0, 0, 0};
-    for (const char* image : {"Image38", "Image34"}) {
+    for (const Control image : {Control::ProfileSource, Control::ProfileLibrary}) {
         SCOPED_TRACE(image);
         const Bitmap24& spectrum = host.pictures[image];
         ASSERT_EQ(spectrum.Width(), 360);
@@ -365,15 +365,15 @@ TEST_F(AnalysisFixture, SpectraPlaceWhiteAtTheTopLeftAndMeasureCoverage)
         EXPECT_EQ(spectrum.Pixel(8, 52), background);
         EXPECT_EQ(spectrum.Pixel(2, 104), background);
     }
-    EXPECT_EQ(host.labels["Label107"], "100%");
+    EXPECT_EQ(host.labels[Control::ProfileCoverage], "100%");
     EXPECT_EQ(host.statuses, (std::vector<std::string>{" Generating color spectra...", " Ready"}));
 
     // A red library covers none of the white: only the frame counts.
     engine.LibraryCount = 1;
     engine.LibraryColorPlanes.green[1] = engine.LibraryColorPlanes.blue[1] = 0;
     engine.CharacterizeLibrary();
-    EXPECT_EQ(host.pictures["Image34"].Pixel(2, 52), background);
-    EXPECT_NE(host.labels["Label107"], "100%");
+    EXPECT_EQ(host.pictures[Control::ProfileLibrary].Pixel(2, 52), background);
+    EXPECT_NE(host.labels[Control::ProfileCoverage], "100%");
 }
 
 } // namespace

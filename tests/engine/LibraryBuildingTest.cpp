@@ -89,14 +89,15 @@ TEST_F(LibraryScan, CountsPicturesWithAndWithoutSubFoldersAndMeasuresThem)
         host.options.includeSubfolders = c.subFolders;
         engine.CountBitmapFiles();
         EXPECT_EQ(host.options.libraryFiles.size(), c.count);
-        EXPECT_EQ(host.labels["Label30"], "Total number of bitmaps: " + std::to_string(c.count));
+        EXPECT_EQ(host.labels[Control::BitmapCount],
+                  "Total number of bitmaps: " + std::to_string(c.count));
         EXPECT_FALSE(engine.ScanRunning);
     }
-    EXPECT_EQ(host.labels.count("Label28"), 0u) << "sizes are measured only on request";
+    EXPECT_EQ(host.labels.count(Control::SmallestSize), 0u) << "sizes are measured only on request";
 
     engine.AnalyseDirectory();
-    EXPECT_EQ(host.labels["Label28"], "10 x 10");
-    EXPECT_EQ(host.labels["Label85"], "50 x 40");
+    EXPECT_EQ(host.labels[Control::SmallestSize], "10 x 10");
+    EXPECT_EQ(host.labels[Control::LargestSize], "50 x 40");
     EXPECT_EQ(engine.RunLog,
               std::vector<std::string>{"Invalid file: " + folder.File("Pictures/broken.jpg")});
     EXPECT_TRUE(host.warnings.empty());
@@ -113,7 +114,7 @@ TEST_F(LibraryScan, ShowsTheMultiFileEstimate)
     host.options.cellsPerFileIndex = k5Pieces;
     engine.CountBitmapFiles();
     // 3 x 25 = 75 and Trunc(3 x 1.3 x 25) = 97.
-    EXPECT_EQ(host.labels["Label38"], "Est. number of cells: 75 - 97");
+    EXPECT_EQ(host.labels[Control::CellEstimate], "Est. number of cells: 75 - 97");
 }
 
 TEST_F(LibraryScan, StopsAtFiveThousandPicturesWithAWarning)
@@ -134,7 +135,7 @@ TEST_F(LibraryScan, FindsNothingInAFolderThatCannotBeListed)
     host.options.includeSubfolders = true;
     engine.AnalyseDirectory();
     EXPECT_TRUE(host.options.libraryFiles.empty());
-    EXPECT_EQ(host.labels["Label30"], "Total number of bitmaps: 0");
+    EXPECT_EQ(host.labels[Control::BitmapCount], "Total number of bitmaps: 0");
     EXPECT_TRUE(host.warnings.empty());
 }
 
@@ -218,7 +219,7 @@ TEST_F(ResizedLibrary, CopiesEveryPictureSquareIntoTheNewFolder)
     }
     EXPECT_EQ(engine.RunLog, std::vector<std::string>{"Invalid file: " + broken});
     EXPECT_EQ(ReadFileText(wide), wideBefore);
-    EXPECT_EQ(host.folders["DirectoryListBox1"], folder.File("Copies"));
+    EXPECT_EQ(host.folders[Control::FolderTree], folder.File("Copies"));
     EXPECT_EQ(host.options.libraryItem, "Squares");
     EXPECT_EQ(engine.LibraryCount, 2);
 }
@@ -256,7 +257,7 @@ TEST_F(ResizedLibrary, RefusesAMissingFolderAndAnUnusableName)
         host.options.newLibraryName = c.name;
         engine.SaveLibrary();
         EXPECT_EQ(host.warnings.size(), 1u);
-        EXPECT_TRUE(host.comboItems["ComboBox2"].empty());
+        EXPECT_TRUE(host.comboItems[Control::Library].empty());
         EXPECT_EQ(engine.LibraryListCount, 0);
     }
     EXPECT_TRUE(FindFiles(folder.File("Libraries"), "*").empty());
@@ -270,10 +271,11 @@ TEST_F(MultiFileMode, ControlsFollowTheOption)
         SCOPED_TRACE(on);
         host.options.multiFile = on;
         engine.ApplyMultiFileQorvexing();
-        EXPECT_EQ(host.buttonTexts["BitBtn4"], on ? "Multi-Quorvexize" : "Add Library");
-        EXPECT_EQ(host.checkBoxes["CheckBox2"].checked, on);
-        EXPECT_EQ(host.enabled["CheckBox2"], !on);
-        for (const char* control : {"ComboBox8", "Label36", "Label38"})
+        EXPECT_EQ(host.buttonTexts[Control::AddLibrary], on ? "Multi-Quorvexize" : "Add Library");
+        EXPECT_EQ(host.checkBoxes[Control::ResizeLibrary].checked, on);
+        EXPECT_EQ(host.enabled[Control::ResizeLibrary], !on);
+        for (const Control control :
+             {Control::CellsPerFile, Control::CellsPerFileCaption, Control::CellEstimate})
             EXPECT_EQ(host.enabled[control], on) << control;
     }
 }
@@ -305,12 +307,12 @@ TEST_F(MultiFileMode, CutsEveryPictureIntoSquareCellsOfTheChosenSize)
         EXPECT_EQ(engine.LibraryCount, int(c.cells));
     }
     // The second run found its item in the combo.
-    EXPECT_EQ(host.comboItems["ComboBox2"], std::vector<std::string>{"MultiQuorvex"});
+    EXPECT_EQ(host.comboItems[Control::Library], std::vector<std::string>{"MultiQuorvex"});
     EXPECT_EQ(host.options.libraryIndex, 0);
-    EXPECT_EQ(host.gaugePositions["GaugeBar6"], 100);
-    EXPECT_EQ(host.pages["PageControl1"], 2);
+    EXPECT_EQ(host.gaugePositions[Control::BlendAmount], 100);
+    EXPECT_EQ(host.pages[Control::Pages], 2);
     EXPECT_EQ(host.statuses.back(), "Ready");
-    EXPECT_EQ(host.pictures["Image17"].Width(), host.options.overviewWidth);
+    EXPECT_EQ(host.pictures[Control::SubCellMap].Width(), host.options.overviewWidth);
 }
 
 TEST_F(MultiFileMode, SkipsWhatCannotBeCutAndStillMakesTheEmptyLibrary)

@@ -119,8 +119,8 @@ TEST_F(LibraryListFixture, DatabaseReadLoadsAndAnalysesTheChosenLibrary)
 
     engine.DatabaseRead();
     EXPECT_EQ(Library(), (std::vector<std::string>{dark, light})); // sorted by mean red
-    EXPECT_EQ(host.labels["Label17"], "2 entries");
-    EXPECT_FALSE(host.visible["Label27"]);
+    EXPECT_EQ(host.labels[Control::LibraryEntries], "2 entries");
+    EXPECT_FALSE(host.visible[Control::FirstUseHint]);
     EXPECT_FALSE(engine.LibraryDirty);
     EXPECT_EQ(engine.EffectPreviewPicture, 1);
     ASSERT_FALSE(host.statuses.empty());
@@ -134,8 +134,8 @@ TEST_F(LibraryListFixture, DatabaseReadLoadsAndAnalysesTheChosenLibrary)
     engine.DatabaseRead();
     EXPECT_FALSE(engine.SingleCellMode);
     EXPECT_TRUE(engine.LibraryDirty);
-    EXPECT_FALSE(host.checkBoxes["CheckBox15"].checked);
-    EXPECT_EQ(host.checkBoxes["CheckBox15"].caption, "Use a single cell");
+    EXPECT_FALSE(host.checkBoxes[Control::SingleCell].checked);
+    EXPECT_EQ(host.checkBoxes[Control::SingleCell].caption, "Use a single cell");
 }
 
 TEST_F(LibraryListFixture, EmptyListGivesAnEmptyLibrary)
@@ -144,7 +144,7 @@ TEST_F(LibraryListFixture, EmptyListGivesAnEmptyLibrary)
     Register(0, folder.File("Empty.lst"));
     engine.DatabaseRead();
     EXPECT_EQ(engine.LibraryCount, 0);
-    EXPECT_EQ(host.labels["Label17"], "0 entries");
+    EXPECT_EQ(host.labels[Control::LibraryEntries], "0 entries");
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
 }
 
@@ -185,12 +185,12 @@ TEST_F(LibraryListFixture, ListsThatCannotBeReadAreToldAndThePreviousLibraryStay
         SCOPED_TRACE(c.name);
         host.warnings.clear();
         Register(1, c.listFile);
-        host.comboIndexes["ComboBox2"] = 1;
+        host.comboIndexes[Control::Library] = 1;
         engine.DatabaseRead();
         EXPECT_EQ(Library(), std::vector<std::string>{only});
         EXPECT_EQ(host.warnings.size(), c.warnings);
         // The combo shows the library a run would use.
-        EXPECT_EQ(host.comboIndexes["ComboBox2"], 0);
+        EXPECT_EQ(host.comboIndexes[Control::Library], 0);
     }
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_NE(host.warnings[0].find("Pipe.lst"), std::string::npos);
@@ -215,7 +215,7 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
     EXPECT_EQ(ReadFileText(listFile), first[0] + "\r\n" + first[1] + "\r\n");
     EXPECT_EQ(settings.ReadString("Libraries", "Library Path 1", ""), "Beaches.lst");
     EXPECT_EQ(settings.ReadInteger("Libraries", "Number of libraries", 0), 1);
-    EXPECT_EQ(host.comboItems["ComboBox2"], std::vector<std::string>{"Beaches"});
+    EXPECT_EQ(host.comboItems[Control::Library], std::vector<std::string>{"Beaches"});
     EXPECT_EQ(engine.LibraryPathTable[0], listFile);
     EXPECT_EQ(engine.LibraryListCount, 1);
     EXPECT_EQ(engine.LibraryCount, 2);
@@ -229,7 +229,7 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
               std::vector<std::string>{"Library already exists. Do you want to overwrite?"});
     EXPECT_EQ(ReadFileText(listFile), first[0] + "\r\n" + first[1] + "\r\n");
     EXPECT_EQ(settings.ReadInteger("Libraries", "Number of libraries", 0), 1);
-    EXPECT_EQ(host.comboItems["ComboBox2"].size(), 1u);
+    EXPECT_EQ(host.comboItems[Control::Library].size(), 1u);
     EXPECT_EQ(engine.LibraryListCount, 1);
 
     // Accepting it writes the new list and registers the name a second time.
@@ -238,7 +238,7 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
     EXPECT_EQ(ReadFileText(listFile), first[0] + "\r\n");
     EXPECT_EQ(settings.ReadString("Libraries", "Library Path 2", ""), "Beaches.lst");
     EXPECT_EQ(settings.ReadInteger("Libraries", "Number of libraries", 0), 2);
-    EXPECT_EQ(host.comboItems["ComboBox2"], (std::vector<std::string>{"Beaches", "Beaches"}));
+    EXPECT_EQ(host.comboItems[Control::Library], (std::vector<std::string>{"Beaches", "Beaches"}));
     EXPECT_EQ(engine.LibraryPathTable[1], listFile);
     EXPECT_EQ(engine.LibraryListCount, 2);
     EXPECT_EQ(engine.LibraryCount, 1);

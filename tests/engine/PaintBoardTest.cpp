@@ -74,19 +74,19 @@ TEST_F(PaintBoard, StartLaysTheCanvasAndMappingChoosesTheGridAsARunDoes)
 {
     host.options.randomBuild = true;
     engine.StartPaintbrush();
-    EXPECT_FALSE(host.visible.at("SpeedButton24"));
+    EXPECT_FALSE(host.visible.at(Control::PaintStart));
     EXPECT_FALSE(host.options.randomBuild);
     EXPECT_EQ(engine.ResultBitmap, Bitmap24(24, 16, kWhite));
     EXPECT_EQ(host.board, engine.ResultBitmap);
     // Trunc(Min(440 / 16, 560 / 24) x 95)
-    EXPECT_EQ(host.gaugePositions.at("GaugeBar18"), 2216);
+    EXPECT_EQ(host.gaugePositions.at(Control::PaintScale), 2216);
     EXPECT_FALSE(engine.PaintBoardMapped);
 
     engine.DrawMode = 2;
     engine.MapTheColors();
     EXPECT_TRUE(engine.PaintBoardMapped);
     EXPECT_EQ(engine.DrawMode, 1);
-    EXPECT_FALSE(host.visible.at("Label129"));
+    EXPECT_FALSE(host.visible.at(Control::PaintRemapNeeded));
     EXPECT_EQ(host.statuses.back(), " Ready");
     EXPECT_FALSE(engine.EngineBusy);
     for (int column = 1; column <= 3; ++column)
@@ -261,7 +261,7 @@ TEST_F(PaintBoard, ASizeChangeAsksForANewMapAndTheNewMapFitsTheBoard)
     engine.CalculateSize(engine.SourceBitmap.Width(), engine.SourceBitmap.Height());
     ASSERT_NE(engine.ResultWidth, 24);
     EXPECT_FALSE(engine.PaintBoardMapped);
-    EXPECT_TRUE(host.visible.at("Label129"));
+    EXPECT_TRUE(host.visible.at(Control::PaintRemapNeeded));
     PenAt(1, 1);
     engine.DrawMosaic();
     EXPECT_EQ(engine.ResultBitmap, Bitmap24(24, 16, kWhite));

@@ -144,39 +144,40 @@ TEST_F(MixerFixture, LoadingShowsTheThumbnailSizeAndWarnsOfDifferentSizes)
     EXPECT_EQ(engine.MixPicturesLoaded, 1);
     EXPECT_EQ(engine.MixLeftThumbnail.Width(), 151);
     EXPECT_EQ(engine.MixLeftThumbnail.Height(), 100); // Trunc(151 / 1.5)
-    EXPECT_EQ(host.pictures["Image10"].Pixel(150, 99), kRed);
-    EXPECT_EQ(host.labels["Label40"], "300 x 200 pix");
-    EXPECT_FALSE(host.pictures.contains("Image12")); // one picture: no preview yet
+    EXPECT_EQ(host.pictures[Control::MixLeftThumbnail].Pixel(150, 99), kRed);
+    EXPECT_EQ(host.labels[Control::MixLeftSize], "300 x 200 pix");
+    EXPECT_FALSE(host.pictures.contains(Control::MixPreview)); // one picture: no preview yet
 
     host.options.mixRightFile = SavePicture("tall.bmp", Bitmap24(100, 200, kBlue));
     engine.MixFileRead(MixSender::RightList);
     EXPECT_EQ(engine.MixRightThumbnail.Width(), 75); // Trunc(151 * 0.5)
     EXPECT_EQ(engine.MixRightThumbnail.Height(), 151);
-    EXPECT_TRUE(host.visible["Label94"]);
+    EXPECT_TRUE(host.visible[Control::MixSizeWarning]);
     // Horizontal bars by replacement: the first bar is left, the second right.
-    const Bitmap24& preview = host.pictures["Image12"];
+    const Bitmap24& preview = host.pictures[Control::MixPreview];
     ASSERT_EQ(preview.Width(), 151);
     EXPECT_EQ(preview.Pixel(10, 0), kRed);
     EXPECT_EQ(preview.Pixel(10, engine.MixDivisionHeight), kBlue);
 
     host.options.mixRightFile = SavePicture("same.bmp", Bitmap24(300, 200, kBlue));
     engine.MixFileRead(MixSender::RightList);
-    EXPECT_FALSE(host.visible["Label94"]);
+    EXPECT_FALSE(host.visible[Control::MixSizeWarning]);
 }
 
 TEST_F(MixerFixture, AButtonAddsThePictureToBothListsAndKeepsTheOtherSide)
 {
-    host.comboItems["ComboBox9"] = host.comboItems["ComboBox10"] = {"a.bmp", "b.bmp"};
-    host.SetComboIndex("ComboBox9", 0);
-    host.SetComboIndex("ComboBox10", 1);
+    host.comboItems[Control::MixLeftFile] =
+        host.comboItems[Control::MixRightFile] = {"a.bmp", "b.bmp"};
+    host.SetComboIndex(Control::MixLeftFile, 0);
+    host.SetComboIndex(Control::MixRightFile, 1);
     engine.MixFileRead(MixSender::RightButton); // cancelled: nothing happens
-    EXPECT_EQ(host.comboItems["ComboBox10"].size(), 2u);
+    EXPECT_EQ(host.comboItems[Control::MixRightFile].size(), 2u);
 
     const std::string chosen = SavePicture("chosen.bmp", Bitmap24(20, 20));
     host.chosenFiles.push_back(chosen);
     engine.MixFileRead(MixSender::RightButton);
-    EXPECT_EQ(host.comboItems["ComboBox9"].back(), chosen);
-    EXPECT_EQ(host.comboItems["ComboBox10"].back(), chosen);
+    EXPECT_EQ(host.comboItems[Control::MixLeftFile].back(), chosen);
+    EXPECT_EQ(host.comboItems[Control::MixRightFile].back(), chosen);
     EXPECT_EQ(host.options.mixRightFile, chosen);
     EXPECT_EQ(host.options.mixLeftFile, "a.bmp");
     EXPECT_EQ(engine.MixPicturesLoaded, 1);
@@ -225,7 +226,7 @@ TEST_F(MixerFixture, MixNeedsTwoLoadsEvenOfOneSide)
     // The blank left thumbnail's bars of 25 rows in 151, stretched to 30 rows: 5 each.
     EXPECT_TRUE(Near(saved.Pixel(20, 2), kRed));  // first bar: left
     EXPECT_TRUE(Near(saved.Pixel(20, 7), kBlue)); // second bar: right
-    EXPECT_FALSE(host.pictures["Image14"].IsEmpty());
+    EXPECT_FALSE(host.pictures[Control::MixResult].IsEmpty());
     EXPECT_EQ(host.gaugeWidths.back(), 0);
 }
 
@@ -248,7 +249,8 @@ TEST_F(MixerFixture, FullSizeResultFollowsShapeAndType)
         host.options.mixShape = c.shape;
         host.options.mixType = c.type;
         engine.MixTypeChange();
-        EXPECT_EQ(host.radioGroups.contains("RadioGroup3") ? host.radioGroups["RadioGroup3"] : -1,
+        EXPECT_EQ(host.radioGroups.contains(Control::MixType) ? host.radioGroups[Control::MixType]
+                                                              : -1,
                   c.radioSet);
         engine.CreateMix();
         Bitmap24 saved;

@@ -67,8 +67,8 @@ struct PostFixture : ::testing::Test {
 TEST_F(PostFixture, ReblendBlendsThePostResultAgainAtTwelvePercent)
 {
     engine.PostEnhancement(PostAction::Reblend);
-    EXPECT_TRUE(host.checkBoxes["CheckBox4"].checked);
-    EXPECT_EQ(host.gaugePositions["GaugeBar6"], 75);
+    EXPECT_TRUE(host.checkBoxes[Control::Blend].checked);
+    EXPECT_EQ(host.gaugePositions[Control::BlendAmount], 75);
     EXPECT_EQ(engine.PostResult.Pixel(39, 31), (Rgb8{112, 92, 224}));
     // Again: 12 % of the source over the already blended result.
     engine.PostEnhancement(PostAction::Reblend);
@@ -77,11 +77,11 @@ TEST_F(PostFixture, ReblendBlendsThePostResultAgainAtTwelvePercent)
 
     // Shown, handed to the viewer and to the JPEG picture, logged; not saved
     // without "Autosave", but named as the latest result all the same.
-    const Bitmap24& shown = host.pictures["Image2"];
+    const Bitmap24& shown = host.pictures[Control::ResultThumbnail];
     EXPECT_EQ(shown.Width(), 24);
     EXPECT_EQ(shown.Pixel(19, 15), engine.PostResult.Pixel(38, 30));
     EXPECT_EQ(shown.Pixel(20, 16), (Rgb8{240, 240, 240}));
-    EXPECT_EQ(host.pictures["ImgViewer"], engine.PostResult);
+    EXPECT_EQ(host.pictures[Control::ViewerPicture], engine.PostResult);
     EXPECT_EQ(engine.ResultJpeg, engine.PostResult);
     EXPECT_EQ(engine.ResultFileName, PostResultFile());
     EXPECT_FALSE(FileExists(PostResultFile()));
@@ -146,7 +146,7 @@ TEST_F(PostFixture, ActionsWaitForPreviewsAndRuns)
         engine.PostResult = c.noResult ? Bitmap24() : Bitmap24(40, 32, kResult);
         const Bitmap24 before = engine.PostResult;
         engine.PostEnhancement(PostAction::Reblend);
-        engine.FiltersMouse(FilterStep::UpDown1, 0);
+        engine.FiltersMouse(FilterStep::PostLighten, 0);
         EXPECT_EQ(engine.PostResult, before);
         EXPECT_EQ(engine.RunLog.size(), 1u);
         EXPECT_TRUE(host.pictures.empty());
@@ -184,25 +184,25 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
     const struct {
         FilterStep control;
         int position;
-        const char* preview;
+        Control preview;
         const char* line;
         std::function<void(Bitmap24&)> filter;
     } cases[] = {
-        {FilterStep::UpDown1, 0, "Image35", "Post-process: lighten",
+        {FilterStep::PostLighten, 0, Control::PostLightenPreview, "Post-process: lighten",
          [](Bitmap24& p) { Lighten(p, 60); }},
-        {FilterStep::UpDown1, -1, "Image35", "Post-process: darken",
+        {FilterStep::PostLighten, -1, Control::PostLightenPreview, "Post-process: darken",
          [](Bitmap24& p) { Darken(p, 60); }},
-        {FilterStep::UpDown2, 0, "Image37", "Post-process: saturate",
+        {FilterStep::PostSaturation, 0, Control::PostSaturationPreview, "Post-process: saturate",
          [](Bitmap24& p) { AdjustSaturation(p, 325); }},
-        {FilterStep::UpDown2, -1, "Image37", "Post-process: de-saturate",
-         [](Bitmap24& p) { AdjustSaturation(p, 185); }},
-        {FilterStep::UpDown3, 0, "Image33", "Post-process: increase contrast",
-         [](Bitmap24& p) { AdjustContrast(p, 50); }},
-        {FilterStep::UpDown3, -1, "Image33", "Post-process: decrease contrast",
-         [](Bitmap24& p) { AdjustContrast(p, -50); }},
-        {FilterStep::UpDown4, 0, "Image31", "Post-process: sharpen",
+        {FilterStep::PostSaturation, -1, Control::PostSaturationPreview,
+         "Post-process: de-saturate", [](Bitmap24& p) { AdjustSaturation(p, 185); }},
+        {FilterStep::PostContrast, 0, Control::PostContrastPreview,
+         "Post-process: increase contrast", [](Bitmap24& p) { AdjustContrast(p, 50); }},
+        {FilterStep::PostContrast, -1, Control::PostContrastPreview,
+         "Post-process: decrease contrast", [](Bitmap24& p) { AdjustContrast(p, -50); }},
+        {FilterStep::PostSharpen, 0, Control::PostSharpenPreview, "Post-process: sharpen",
          [](Bitmap24& p) { Sharpen(p, p, 1.4f); }},
-        {FilterStep::UpDown4, -1, "Image31", "Post-process: Un-sharpen",
+        {FilterStep::PostSharpen, -1, Control::PostSharpenPreview, "Post-process: Un-sharpen",
          [](Bitmap24& p) { BlurRepeat(p, 4); }},
     };
     for (const auto& c : cases) {
@@ -221,25 +221,25 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
         EXPECT_EQ(stepEngine.PostResult, want);
         EXPECT_EQ(stepHost.pictures[c.preview], tile);
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
-        EXPECT_EQ(stepHost.pictures["ImgViewer"], want); // refreshed
+        EXPECT_EQ(stepHost.pictures[Control::ViewerPicture], want); // refreshed
         EXPECT_EQ(ReadFile(folder.File("Step.log")), std::string(c.line) + "\r\n");
     }
 }
 
 TEST_F(PostFixture, ShadowSteppersMoveTheOffsets)
 {
-    engine.FiltersMouse(FilterStep::UpDown5, 0);
+    engine.FiltersMouse(FilterStep::ShadowX, 0);
     EXPECT_EQ(engine.ShadowOffsetX, 6);
-    EXPECT_EQ(host.labels["Label76"], "Left/Right       6");
-    engine.FiltersMouse(FilterStep::UpDown5, 0); // below the remembered 1: down
+    EXPECT_EQ(host.labels[Control::ShadowX], "Left/Right       6");
+    engine.FiltersMouse(FilterStep::ShadowX, 0); // below the remembered 1: down
     EXPECT_EQ(engine.ShadowOffsetX, 5);
 
-    engine.FiltersMouse(FilterStep::UpDown6, 0); // up moves the shadow up
+    engine.FiltersMouse(FilterStep::ShadowY, 0); // up moves the shadow up
     EXPECT_EQ(engine.ShadowOffsetY, 4);
-    EXPECT_EQ(host.labels["Label77"], "Up/Down       -4");
-    engine.FiltersMouse(FilterStep::UpDown6, -5);
+    EXPECT_EQ(host.labels[Control::ShadowY], "Up/Down       -4");
+    engine.FiltersMouse(FilterStep::ShadowY, -5);
     EXPECT_EQ(engine.ShadowOffsetY, 5);
-    EXPECT_EQ(host.labels["Label77"], "Up/Down       -5");
+    EXPECT_EQ(host.labels[Control::ShadowY], "Up/Down       -5");
     EXPECT_TRUE(engine.RunLog.size() == 1u && host.pictures.empty());
 }
 
@@ -250,9 +250,9 @@ TEST_F(PostFixture, ResetStartsAgainFromTheResult)
     engine.ResetPostProcesses();
     EXPECT_EQ(engine.PostResult, engine.ResultBitmap);
     EXPECT_EQ(engine.LightenPreview, Engine::PostPreviewStart());
-    EXPECT_EQ(host.pictures["Image35"], Engine::PostPreviewStart());
+    EXPECT_EQ(host.pictures[Control::PostLightenPreview], Engine::PostPreviewStart());
     EXPECT_EQ(engine.RunLog.back(), "Post-processes have reset");
-    EXPECT_EQ(host.pictures["ImgViewer"], engine.ResultBitmap);
+    EXPECT_EQ(host.pictures[Control::ViewerPicture], engine.ResultBitmap);
 
     // A post result of another width is no post result of this result: kept.
     const Bitmap24 other = MakeGradient(12, 32);

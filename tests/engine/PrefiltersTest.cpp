@@ -53,15 +53,16 @@ TEST_F(PrefilterFixture, EachStepRecordsItsCodeAndFiltersThePreview)
         const char* line;
         std::function<void(Bitmap24&)> filter;
     } cases[] = {
-        {FilterStep::UpDown9, 0, 1, "Pre-process: increase contrast",
+        {FilterStep::PreContrast, 0, 1, "Pre-process: increase contrast",
          [](Bitmap24& p) { AdjustContrast(p, 40); }},
-        {FilterStep::UpDown9, -1, 255, "Pre-process: decrease contrast",
+        {FilterStep::PreContrast, -1, 255, "Pre-process: decrease contrast",
          [](Bitmap24& p) { AdjustContrast(p, -40); }},
-        {FilterStep::UpDown7, 0, 2, "Pre-process: lighten", [](Bitmap24& p) { Lighten(p, 50); }},
-        {FilterStep::UpDown7, -1, 254, "Pre-process: darken", [](Bitmap24& p) { Darken(p, 50); }},
-        {FilterStep::UpDown8, 0, 3, "Pre-process: saturate",
+        {FilterStep::PreLighten, 0, 2, "Pre-process: lighten", [](Bitmap24& p) { Lighten(p, 50); }},
+        {FilterStep::PreLighten, -1, 254, "Pre-process: darken",
+         [](Bitmap24& p) { Darken(p, 50); }},
+        {FilterStep::PreSaturation, 0, 3, "Pre-process: saturate",
          [](Bitmap24& p) { AdjustSaturation(p, 315); }},
-        {FilterStep::UpDown8, -1, 253, "Pre-process: de-saturate",
+        {FilterStep::PreSaturation, -1, 253, "Pre-process: de-saturate",
          [](Bitmap24& p) { AdjustSaturation(p, 195); }},
     };
     for (const auto& c : cases) {
@@ -77,7 +78,7 @@ TEST_F(PrefilterFixture, EachStepRecordsItsCodeAndFiltersThePreview)
         EXPECT_EQ(stepEngine.PrefilterSequence[0], c.code);
         EXPECT_EQ(stepEngine.RunLog, std::vector<std::string>{c.line});
         EXPECT_EQ(stepEngine.PrefilterPreview, want);
-        EXPECT_EQ(stepHost.pictures["Image32"], want);
+        EXPECT_EQ(stepHost.pictures[Control::PrefilterPreview], want);
         // Replayed on the source, the step does the same.
         stepEngine.SourceBitmap = original;
         stepEngine.PreProcesFiltering();
@@ -92,11 +93,11 @@ TEST_F(PrefilterFixture, EachControlTellsUpFromDownByItsOwnRememberedPosition)
         int position;
         std::uint8_t code;
     } steps[] = {
-        {FilterStep::UpDown9, 0, 1},   // 0 >= 0: up, remembered 1
-        {FilterStep::UpDown9, 1, 1},   // 1 >= 1: up, remembered 2
-        {FilterStep::UpDown9, 1, 255}, // 1 < 2: down, remembered 1
-        {FilterStep::UpDown7, 0, 2},   // UpDown7 still remembers 0: up
-        {FilterStep::UpDown9, 1, 1},   // 1 >= 1: up
+        {FilterStep::PreContrast, 0, 1},   // 0 >= 0: up, remembered 1
+        {FilterStep::PreContrast, 1, 1},   // 1 >= 1: up, remembered 2
+        {FilterStep::PreContrast, 1, 255}, // 1 < 2: down, remembered 1
+        {FilterStep::PreLighten, 0, 2},    // `PreLightenStep` still remembers 0: up
+        {FilterStep::PreContrast, 1, 1},   // 1 >= 1: up
     };
     for (const auto& step : steps)
         engine.FiltersMouse(step.control, step.position);
@@ -104,14 +105,14 @@ TEST_F(PrefilterFixture, EachControlTellsUpFromDownByItsOwnRememberedPosition)
         SCOPED_TRACE(i);
         EXPECT_EQ(engine.PrefilterSequence[i], steps[i].code);
     }
-    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::UpDown9)], 2);
-    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::UpDown7)], 1);
+    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::PreContrast)], 2);
+    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::PreLighten)], 1);
 }
 
 TEST_F(PrefilterFixture, ReplayReadsTheStrengthGaugesAsTheyStandThen)
 {
-    engine.FiltersMouse(FilterStep::UpDown7, 0); // lighten, recorded at strength 5
-    engine.FiltersMouse(FilterStep::UpDown9, 0); // then more contrast at strength 4
+    engine.FiltersMouse(FilterStep::PreLighten, 0);  // lighten, recorded at strength 5
+    engine.FiltersMouse(FilterStep::PreContrast, 0); // then more contrast at strength 4
     host.options.preLightenStrength = 1;
     host.options.preContrastStrength = 10;
     engine.SourceBitmap = original;
@@ -124,14 +125,14 @@ TEST_F(PrefilterFixture, ReplayReadsTheStrengthGaugesAsTheyStandThen)
 
 TEST_F(PrefilterFixture, ResetForgetsTheStepsButNotTheRememberedPositions)
 {
-    engine.FiltersMouse(FilterStep::UpDown8, 0);
-    engine.FiltersMouse(FilterStep::UpDown8, 1);
+    engine.FiltersMouse(FilterStep::PreSaturation, 0);
+    engine.FiltersMouse(FilterStep::PreSaturation, 1);
     engine.ResetPrefilters();
 
     EXPECT_EQ(engine.PrefilterCount, 0);
     EXPECT_EQ(engine.PrefilterPreview, original);
-    EXPECT_EQ(host.pictures["Image32"], original);
-    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::UpDown8)], 2);
+    EXPECT_EQ(host.pictures[Control::PrefilterPreview], original);
+    EXPECT_EQ(engine.StepPositions[std::size_t(FilterStep::PreSaturation)], 2);
     engine.SourceBitmap = original;
     engine.PreProcesFiltering();
     EXPECT_EQ(engine.SourceBitmap, original);
@@ -141,12 +142,12 @@ TEST_F(PrefilterFixture, TheTwoHundredFiftySixthStepIsRefused)
 {
     engine.PrefilterOriginal = engine.PrefilterPreview = Bitmap24(2, 2);
     for (int i = 0; i < 255; ++i)
-        engine.FiltersMouse(FilterStep::UpDown9, 1000);
+        engine.FiltersMouse(FilterStep::PreContrast, 1000);
     ASSERT_EQ(engine.PrefilterCount, 255);
     ASSERT_TRUE(host.warnings.empty());
     const Bitmap24 preview = engine.PrefilterPreview;
 
-    engine.FiltersMouse(FilterStep::UpDown7, 1000);
+    engine.FiltersMouse(FilterStep::PreLighten, 1000);
     EXPECT_EQ(engine.PrefilterCount, 255);
     EXPECT_EQ(engine.PrefilterSequence[255], 0);
     EXPECT_EQ(engine.PrefilterPreview, preview);
@@ -165,11 +166,14 @@ TEST_F(PrefilterFixture, StrengthGaugesShowTheirPositionInTheirOwnLabel)
     host.options.preContrastStrength = 5;
     host.options.preLightenStrength = 6;
     host.options.preSaturationStrength = 7;
-    const std::pair<StrengthGauge, const char*> gauges[] = {
-        {StrengthGauge::GaugeBar10, "Label89"},  {StrengthGauge::GaugeBar11, "Label90"},
-        {StrengthGauge::GaugeBar12, "Label91"},  {StrengthGauge::GaugeBar13, "Label92"},
-        {StrengthGauge::GaugeBar14, "Label102"}, {StrengthGauge::GaugeBar15, "Label103"},
-        {StrengthGauge::GaugeBar16, "Label104"},
+    const std::pair<StrengthGauge, Control> gauges[] = {
+        {StrengthGauge::PostSharpen, Control::PostSharpenValue},
+        {StrengthGauge::PostContrast, Control::PostContrastValue},
+        {StrengthGauge::PostLighten, Control::PostLightenValue},
+        {StrengthGauge::PostSaturation, Control::PostSaturationValue},
+        {StrengthGauge::PreContrast, Control::PreContrastValue},
+        {StrengthGauge::PreLighten, Control::PreLightenValue},
+        {StrengthGauge::PreSaturation, Control::PreSaturationValue},
     };
     for (const auto& [gauge, label] : gauges)
         engine.ShowFilterValues(gauge);

@@ -28,9 +28,9 @@ TEST(CalculateSize, A4At300DpiIsAWholeNumberOfCells)
     EXPECT_EQ(s.engine.CellsAcross, 51);
     EXPECT_EQ(s.engine.ResultWidth, 2448);
     EXPECT_EQ(s.engine.CellsDown, 51);
-    EXPECT_EQ(s.host.labels["Label8"], "Result: 2601 cells");
-    EXPECT_EQ(s.host.labels["Label9"], "Cells: 51 (H) x 51 (V)");
-    EXPECT_EQ(s.host.labels["Label10"], "Pixels: 2448 (H) x 2448 (V)");
+    EXPECT_EQ(s.host.labels[Control::ResultCells], "Result: 2601 cells");
+    EXPECT_EQ(s.host.labels[Control::ResultGrid], "Cells: 51 (H) x 51 (V)");
+    EXPECT_EQ(s.host.labels[Control::ResultPixels], "Pixels: 2448 (H) x 2448 (V)");
 }
 
 TEST(CalculateSize, PatternKindsShapeTheCell)
@@ -74,7 +74,7 @@ TEST(CalculateSize, JpegRatioAboveQuality90)
     s.engine.CalculateSize(1000, 1000);
     // 4944 x 4944 pixels: Trunc(4944 / 1024 x 4944 / 1000 x 3) = 71 Mb; 71 / 3.4 = 20.88.
     EXPECT_EQ(s.engine.ResultMegabytes, 71);
-    EXPECT_EQ(s.host.labels["Label11"], "Size: 71.0 Mb  (20.88 Mb)");
+    EXPECT_EQ(s.host.labels[Control::ResultMegabytes], "Size: 71.0 Mb  (20.88 Mb)");
 }
 
 TEST(CalculateSize, SplitsPastTheLimitOnly)
@@ -91,9 +91,9 @@ TEST(CalculateSize, SplitsPastTheLimitOnly)
         SCOPED_TRACE(c.limit);
         s.engine.SplitLimitMegabytes = c.limit;
         s.engine.CalculateSize(1000, 1000);
-        EXPECT_EQ(s.host.checkBoxes["CheckBox1"].checked, c.split);
-        EXPECT_EQ(s.host.checkBoxes["CheckBox1"].caption, c.caption);
-        EXPECT_EQ(s.host.labelColours["Label11"],
+        EXPECT_EQ(s.host.checkBoxes[Control::Split].checked, c.split);
+        EXPECT_EQ(s.host.checkBoxes[Control::Split].caption, c.caption);
+        EXPECT_EQ(s.host.labelColours[Control::ResultMegabytes],
                   c.split ? EngineHost::TextColour::Red : EngineHost::TextColour::Black);
     }
 }
@@ -108,7 +108,7 @@ TEST(CalculateSize, TooManyCellsFallBackTo600Dpi)
     ASSERT_EQ(s.host.warnings.size(), 1u);
     EXPECT_EQ(s.host.warnings[0],
               "Warning: Number of cells too large (> 4 Mio)!\r\nThe dpi has been reset to 600");
-    EXPECT_EQ(s.host.comboIndexes["ComboBox5"], k600Dpi);
+    EXPECT_EQ(s.host.comboIndexes[Control::Density], k600Dpi);
     EXPECT_LE(std::int64_t{s.engine.CellsAcross} * s.engine.CellsDown, 4'000'000);
 }
 
@@ -155,7 +155,7 @@ TEST(CalculateSize, TinyAndEmptySourcesDoNotDivideByZero)
     EXPECT_EQ(s.engine.CellsDown, 0);
     s.engine.SplitLimitMegabytes = 0;
     s.engine.CalculateSize(100, 100);
-    EXPECT_TRUE(s.host.checkBoxes["CheckBox1"].checked);
+    EXPECT_TRUE(s.host.checkBoxes[Control::Split].checked);
 }
 
 TEST(ShowCellGrid, HalfCellShiftsOfBrickPatterns)

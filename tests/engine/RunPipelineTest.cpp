@@ -76,7 +76,7 @@ TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
     EXPECT_TRUE(Logged("Library match indicator: 100%"));
     EXPECT_EQ(host.titles.back(), "Quorvex 6.0");
     EXPECT_EQ(host.statuses.back(), " Ready");
-    EXPECT_EQ(host.labels["Label19"], "Create !");
+    EXPECT_EQ(host.labels[Control::CreateCaption], "Create !");
     // Under 1 MB the speed factors learn nothing.
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Settings", "ProcessSpeed"));
 }
@@ -121,7 +121,7 @@ TEST_F(RunFixture, ASecondClickAbortsTheRun)
     EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result).jpg")));
     EXPECT_TRUE(FileExists(LogFile()));
     EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
-    EXPECT_EQ(host.labels["Label19"], "Create !");
+    EXPECT_EQ(host.labels[Control::CreateCaption], "Create !");
 }
 
 TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
@@ -150,7 +150,7 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
 
 TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)
 {
-    engine.PrefilterSequence[0] = 2; // lighten by GaugeBar15 x 10 = 20
+    engine.PrefilterSequence[0] = 2; // lighten by `PreLighten` x 10 = 20
     engine.PrefilterCount = 1;
     host.options.preLightenStrength = 2;
     engine.LoadPicture(); // analyses the source with the step applied once

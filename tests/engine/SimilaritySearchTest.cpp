@@ -59,12 +59,12 @@ TEST_F(SimilaritySearch, ProbeOfThreePicturesTakesTheFirstAndLeavesTheRestEmpty)
 {
     engine.SearchSimilar(SimilarityCaller::Probe);
     ASSERT_TRUE(host.warnings.empty());
-    EXPECT_EQ(host.pictures["BitBtn5"], Bitmap24(48, 48, kLibrary[0]));
+    EXPECT_EQ(host.pictures[Control::MatchProbe], Bitmap24(48, 48, kLibrary[0]));
     EXPECT_EQ(engine.CandidateIndices[1], 1);
     EXPECT_EQ(engine.CandidateScores[1], 0);
     EXPECT_EQ(engine.CandidateIndices[4], 0);
 
-    const Bitmap24& sheet = host.pictures["Image2"];
+    const Bitmap24& sheet = host.pictures[Control::ResultThumbnail];
     ASSERT_EQ(sheet.Width(), 420);
     ASSERT_EQ(sheet.Height(), 300);
     EXPECT_EQ(sheet.Pixel(45, 25), kLibrary[0]);   // tile 1: the probe itself
@@ -83,19 +83,19 @@ TEST_F(SimilaritySearch, EditorWritesInTheInverseOfTheTargetsColour)
         const char* name;
         SimilarityCaller caller;
         int target;
-        const char* control;
+        Control control;
         Rgb8 ink, otherInk;
     } cases[] = {
         {"probe: the canvas's black",
          SimilarityCaller::Probe,
          1,
-         "Image2",
+         Control::ResultThumbnail,
          kBlack,
          {225, 195, 165}},
         {"editor: 255 - the mean",
          SimilarityCaller::CellEditor,
          2,
-         "TForm3.Image2",
+         Control::ReplacementSheet,
          {135, 215, 215},
          kBlack},
     };
@@ -110,8 +110,8 @@ TEST_F(SimilaritySearch, EditorWritesInTheInverseOfTheTargetsColour)
         EXPECT_TRUE(HasInk(sheet, name, tile, c.ink));
         EXPECT_FALSE(HasInk(sheet, number, tile, c.otherInk));
     }
-    EXPECT_EQ(host.pictures["TForm3.Image2"].Width(), 200);
-    EXPECT_EQ(host.pictures["TForm3.Image2"].Height(), 400);
+    EXPECT_EQ(host.pictures[Control::ReplacementSheet].Width(), 200);
+    EXPECT_EQ(host.pictures[Control::ReplacementSheet].Height(), 400);
 }
 
 TEST_F(SimilaritySearch, EveryMethodRanksTheTargetFirst)
@@ -145,7 +145,7 @@ TEST_F(SimilaritySearch, MaskBlendsEachTileWithTheFramedBackground)
         SCOPED_TRACE(c.name);
         SaveMask(c.mask);
         engine.SearchSimilar(SimilarityCaller::CellEditor, 2);
-        const Bitmap24& sheet = host.pictures["TForm3.Image2"];
+        const Bitmap24& sheet = host.pictures[Control::ReplacementSheet];
         EXPECT_EQ(sheet.Pixel(45, 25), c.inside);
         EXPECT_EQ(sheet.Pixel(0, 0), c.corner);
     }
@@ -172,7 +172,7 @@ TEST_F(SimilaritySearch, LibraryOfMissingPicturesIsRefusedAfterTheAnalysis)
     engine.SearchSimilar(SimilarityCaller::CellEditor, 1);
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
     EXPECT_TRUE(engine.AbortRequested);
-    EXPECT_EQ(host.pictures.count("TForm3.Image2"), 0u);
+    EXPECT_EQ(host.pictures.count(Control::ReplacementSheet), 0u);
 }
 
 } // namespace

@@ -38,14 +38,14 @@ TEST_F(SourceFixture, LoadPictureShowsTheSourceAndSizesTheResult)
     engine.LoadPicture();
     EXPECT_EQ(engine.SourceLoaded, 1);
     EXPECT_EQ(engine.SourceFileName, host.options.sourceFile);
-    EXPECT_EQ(host.labels["Label18"], "300 x 200 pix");
-    EXPECT_EQ(host.labels["Label119"], "Size: 300 x 200 pix");
+    EXPECT_EQ(host.labels[Control::SourceSize], "300 x 200 pix");
+    EXPECT_EQ(host.labels[Control::PaintSize], "Size: 300 x 200 pix");
     EXPECT_EQ(host.caption, "Quorvex 6.0 - Harbour");
     // A landscape picture in a square box fills its width.
     EXPECT_EQ(engine.PreviewBoxWidth, 200);
     EXPECT_EQ(engine.PreviewBoxHeight, 133);
-    EXPECT_EQ(host.pictures["Image1"].Pixel(199, 132), (Rgb8{10, 20, 30}));
-    EXPECT_EQ(host.pictures["Image1"].Pixel(199, 133), (Rgb8{240, 240, 240}));
+    EXPECT_EQ(host.pictures[Control::SourceThumbnail].Pixel(199, 132), (Rgb8{10, 20, 30}));
+    EXPECT_EQ(host.pictures[Control::SourceThumbnail].Pixel(199, 133), (Rgb8{240, 240, 240}));
     EXPECT_EQ(engine.ResultWidth, 2448);
     EXPECT_EQ(engine.ResultTextFont.pointSize, 2448 / 80);
     EXPECT_EQ(engine.ScaledSource.Width(), engine.ResultWidth);
@@ -146,11 +146,12 @@ TEST_F(SourceFixture, HistoryPutsTheNewFileFirstWithinTheLimit)
     EXPECT_EQ(settings.ReadString("SourceFiles", "Source Path 1", ""), "new");
     EXPECT_EQ(settings.ReadString("SourceFiles", "Source Path 3", ""), "old2");
     EXPECT_FALSE(settings.KeyExists("SourceFiles", "Source Path 4"));
-    EXPECT_EQ(host.comboItems["ComboBox1"], (std::vector<std::string>{"new", "old1", "old2"}));
+    EXPECT_EQ(host.comboItems[Control::SourceFile],
+              (std::vector<std::string>{"new", "old1", "old2"}));
 
     // A file opened again moves to the front; the history holds it once.
     engine.SourceFileList("old1");
-    EXPECT_EQ(host.comboItems["ComboBox1"], (std::vector<std::string>{"old1", "new", "old2"}));
+    EXPECT_EQ(host.comboItems[Control::SourceFile], (std::vector<std::string>{"old1", "new", "old2"}));
     EXPECT_EQ(settings.ReadInteger("SourceFiles", "Number of files", 0), 3);
 
     // A settings file claiming more entries than the history holds, and a limit that is
@@ -159,7 +160,7 @@ TEST_F(SourceFixture, HistoryPutsTheNewFileFirstWithinTheLimit)
     host.options.historyLimit = "many";
     engine.SourceFileList("newer");
     EXPECT_EQ(settings.ReadInteger("SourceFiles", "Number of files", 0), 25);
-    EXPECT_EQ(host.comboItems["ComboBox1"].size(), 25u);
+    EXPECT_EQ(host.comboItems[Control::SourceFile].size(), 25u);
 }
 
 TEST_F(SourceFixture, OpenButtonLoadsAndRemembersThePicture)
@@ -171,7 +172,7 @@ TEST_F(SourceFixture, OpenButtonLoadsAndRemembersThePicture)
     EXPECT_EQ(IniFile(engine.SettingsFile).ReadString("SourceFiles", "Source Path 1", ""), path);
 
     engine.SourceFileRead(SourceButton::Creator); // cancelled: nothing changes
-    EXPECT_EQ(host.comboItems["ComboBox1"].size(), 1u);
+    EXPECT_EQ(host.comboItems[Control::SourceFile].size(), 1u);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ struct SubPictureFixture : ::testing::Test {
         engine.SettingsFile = folder.File("Quorvex.ini");
         engine.ResultFolder = folder.File("Results");
         engine.SeedFromClock = false;
-        host.SetComboItems("ComboBox2", libraries, 1);
+        host.SetComboItems(Control::Library, libraries, 1);
         engine.LibraryListCount = 3;
         engine.LoadedLibraryIndex = 1;
         host.options.subCellSizeIndex = k48Pixels;
@@ -63,7 +63,7 @@ struct SubPictureFixture : ::testing::Test {
     }
     void Divide(int across)
     {
-        host.SetGaugePosition("GaugeBar9", across);
+        host.SetGaugePosition(Control::SubOverlap, across);
         engine.SetDivisions();
     }
     std::string ListFile() const { return folder.File("Libraries/Temporary.lst"); }
@@ -72,7 +72,7 @@ struct SubPictureFixture : ::testing::Test {
     {
         EXPECT_FALSE(engine.EngineBusy);
         EXPECT_FALSE(engine.AbortRequested);
-        EXPECT_EQ(host.glyphs["BitBtn1"], "Create");
+        EXPECT_EQ(host.glyphs[Control::Quorvexize], "Create");
     }
     void ExpectLibraryComboUnchanged()
     {
@@ -86,17 +86,17 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
     const std::string path = Open("Harbour.bmp", Gradient(1000, 750));
     EXPECT_TRUE(engine.SubPictureLoaded);
     EXPECT_EQ(engine.SourceFileName, path);
-    EXPECT_EQ(host.labels["Label34"], "1000 x 750 pix");
+    EXPECT_EQ(host.labels[Control::SubPictureSize], "1000 x 750 pix");
     // 1000 x 750 in a 160 x 120 box fills it exactly.
     EXPECT_EQ(engine.SubPreviewBoxWidth, 160);
     EXPECT_EQ(engine.SubPreviewBoxHeight, 120);
-    EXPECT_EQ(host.pictures["Image16"].Width(), 160);
+    EXPECT_EQ(host.pictures[Control::SubPictureThumbnail].Width(), 160);
     // 1000 div 48 = 20 pieces across, the gauge follows; down in proportion: 15.
-    EXPECT_EQ(host.gaugePositions["GaugeBar9"], 20);
+    EXPECT_EQ(host.gaugePositions[Control::SubOverlap], 20);
     EXPECT_EQ(engine.DivisionsDown, 15);
-    EXPECT_EQ(host.labels["Label49"], "Cells: 20 (H) x 15 (V) = 300");
+    EXPECT_EQ(host.labels[Control::SubCells], "Cells: 20 (H) x 15 (V) = 300");
     // 48 - 1000 div 20 = -2 pixels: a gap of Trunc(-200 / 48) = -4 percent, either way.
-    EXPECT_EQ(host.labels["Label50"], "Overlap: -4 (%H) x -4 (%V)");
+    EXPECT_EQ(host.labels[Control::SubOverlapText], "Overlap: -4 (%H) x -4 (%V)");
     // The path joins both source combos and heads the page's own history.
     EXPECT_EQ(host.options.subPictureFile, path);
     EXPECT_EQ(host.options.sourceFile, path);
@@ -118,8 +118,8 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.across);
         Divide(c.across);
-        EXPECT_EQ(host.labels["Label49"], c.cells);
-        EXPECT_EQ(host.labels["Label50"], c.overlap);
+        EXPECT_EQ(host.labels[Control::SubCells], c.cells);
+        EXPECT_EQ(host.labels[Control::SubOverlapText], c.overlap);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(SubPictureFixture, APictureThatCannotBeLoadedChangesNothing)
         EXPECT_EQ(host.warnings[0], c.warning);
         EXPECT_EQ(engine.SourceFileName, good);
         EXPECT_EQ(engine.SubPictureSource.Width(), 1000);
-        EXPECT_EQ(host.labels["Label34"], "1000 x 750 pix");
+        EXPECT_EQ(host.labels[Control::SubPictureSize], "1000 x 750 pix");
         EXPECT_EQ(engine.DivisionsAcross, 20);
     }
 }
@@ -183,9 +183,9 @@ TEST_F(SubPictureFixture, DecompositionCutsThePiecesThatFitAndReadsThemAsALibrar
         EXPECT_EQ(engine.LibraryPathTable[3], ListFile());
         EXPECT_EQ(engine.LibraryCount, c.pieces);
         EXPECT_FALSE(engine.LibraryDirty);
-        EXPECT_EQ(host.gaugePositions["GaugeBar6"], 100);
+        EXPECT_EQ(host.gaugePositions[Control::BlendAmount], 100);
         EXPECT_EQ(host.statuses.back(), "Ready");
-        EXPECT_FALSE(host.pictures["Image17"].IsEmpty());
+        EXPECT_FALSE(host.pictures[Control::SubCellMap].IsEmpty());
     }
     // The registered libraries in the settings file stay as they were.
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Libraries", "Library Path 4"));
@@ -267,7 +267,7 @@ TEST_F(SubPictureFixture, TheTemporaryLibraryNeedsAFreeSlot)
     Open("Harbour.bmp", Gradient(480, 480));
     Divide(10);
     const std::vector<std::string> full(EngineLimits::kLibraryLists, "Library");
-    host.SetComboItems("ComboBox2", full, 1);
+    host.SetComboItems(Control::Library, full, 1);
     engine.StartQuorvexize();
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.options.libraryItems, full);
@@ -287,7 +287,7 @@ TEST_F(SubPictureFixture, TheColourMapPlacesHueAcrossAndLightnessDown)
     Open("Greys.bmp", picture);
     Divide(4);
     engine.StartQuorvexize();
-    const Bitmap24& map = host.pictures["Image17"];
+    const Bitmap24& map = host.pictures[Control::SubCellMap];
     ASSERT_FALSE(map.IsEmpty());
     for (int y = 0; y < map.Height(); ++y)
         for (int x = 0; x < map.Width(); ++x)
@@ -323,7 +323,7 @@ TEST_F(SubPictureFixture, SingleCellOnAndOffLeavesTheLibraryComboAsItWas)
     engine.LibraryPathTable[2] = list;
     host.options.singleCell = true;
     engine.SingleCellMosaic();
-    host.SetComboIndex("ComboBox2", 2);
+    host.SetComboIndex(Control::Library, 2);
     engine.DatabaseRead();
     EXPECT_FALSE(engine.SingleCellMode);
     EXPECT_EQ(host.options.libraryItems, libraries);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Canvas.h"
+#include "ControlPrinting.h"
 #include "EngineHost.h"
 
 #include <deque>
@@ -19,17 +20,17 @@ class RecordingHost : public EngineHost {
     std::vector<std::string> statuses, warnings, informations, questions;
     std::vector<int> gaugeWidths;
     std::string caption;
-    std::map<std::string, std::string, std::less<>> labels;
-    std::map<std::string, TextColour, std::less<>> labelColours;
+    std::map<Control, std::string> labels;
+    std::map<Control, TextColour> labelColours;
     struct CheckState {
         bool checked = false;
         std::string caption;
     };
-    std::map<std::string, CheckState, std::less<>> checkBoxes;
-    std::map<std::string, int, std::less<>> comboIndexes;
-    std::map<std::string, std::vector<std::string>, std::less<>> comboItems;
-    std::map<std::string, bool, std::less<>> visible;
-    std::map<std::string, Bitmap24, std::less<>> pictures;
+    std::map<Control, CheckState> checkBoxes;
+    std::map<Control, int> comboIndexes;
+    std::map<Control, std::vector<std::string>> comboItems;
+    std::map<Control, bool> visible;
+    std::map<Control, Bitmap24> pictures;
     struct Frame {
         int side = 0, left = 0, top = 0;
     } previewFrame;
@@ -43,155 +44,146 @@ class RecordingHost : public EngineHost {
     void SetCaption(std::string_view text) override { caption = text; }
     std::vector<std::string> titles;
     void SetTitle(std::string_view text) override { titles.emplace_back(text); }
-    std::map<std::string, std::string, std::less<>> glyphs;
-    void SetGlyph(std::string_view control, std::string_view resource) override
+    std::map<Control, std::string> glyphs;
+    void SetGlyph(Control control, std::string_view resource) override
     {
-        glyphs[std::string(control)] = resource;
+        glyphs[control] = resource;
     }
-    std::string LabelText(std::string_view control) override
+    std::string LabelText(Control control) override
     {
         const auto found = labels.find(control);
         return found == labels.end() ? std::string() : found->second;
     }
     std::vector<std::string> shownRunLog;
     void ShowRunLog(const std::vector<std::string>& lines) override { shownRunLog = lines; }
-    std::map<std::string, bool, std::less<>> enabled;
-    void SetEnabled(std::string_view control, bool on) override
+    std::map<Control, bool> enabled;
+    void SetEnabled(Control control, bool on) override { enabled[control] = on; }
+    void SetLabel(Control control, std::string_view text, TextColour colour) override
     {
-        enabled[std::string(control)] = on;
+        labels[control] = text;
+        labelColours[control] = colour;
     }
-    void SetLabel(std::string_view control, std::string_view text, TextColour colour) override
+    void SetLabelColour(Control control, TextColour colour) override
     {
-        labels[std::string(control)] = text;
-        labelColours[std::string(control)] = colour;
+        labelColours[control] = colour;
     }
-    void SetLabelColour(std::string_view control, TextColour colour) override
+    void SetCheckBox(Control control, bool checked, std::string_view text) override
     {
-        labelColours[std::string(control)] = colour;
-    }
-    void SetCheckBox(std::string_view control, bool checked, std::string_view text) override
-    {
-        checkBoxes[std::string(control)] = {checked, std::string(text)};
-        if (control == "CheckBox4")
+        checkBoxes[control] = {checked, std::string(text)};
+        if (control == Control::Blend)
             options.blend = checked;
-        if (control == "CheckBox10")
+        if (control == Control::RandomBuild)
             options.randomBuild = checked;
-        if (control == "CheckBox8")
+        if (control == Control::PrintTextOn)
             options.printTextOn = checked;
-        if (control == "CheckBox9")
+        if (control == Control::PrintLogoOn)
             options.printLogoOn = checked;
-        if (control == "CheckBox2")
+        if (control == Control::ResizeLibrary)
             options.resizeLibrary = checked;
     }
-    std::map<std::string, int, std::less<>> radioGroups;
-    void SetRadioGroupIndex(std::string_view control, int index) override
+    std::map<Control, int> radioGroups;
+    void SetRadioGroupIndex(Control control, int index) override
     {
-        radioGroups[std::string(control)] = index;
-        if (control == "RadioGroup3")
+        radioGroups[control] = index;
+        if (control == Control::MixType)
             options.mixType = index;
     }
-    void SetComboIndex(std::string_view control, int index) override
+    void SetComboIndex(Control control, int index) override
     {
-        comboIndexes[std::string(control)] = index;
+        comboIndexes[control] = index;
         MirrorMixerList(control);
-        if (control == "ComboBox3")
+        if (control == Control::CellSize)
             options.cellSizeIndex = index;
-        if (control == "ComboBox4")
+        if (control == Control::PrintSize)
             options.printSizeIndex = index;
-        if (control == "ComboBox5")
+        if (control == Control::Density)
             options.densityIndex = index;
-        if (control == "ComboBox2")
+        if (control == Control::Library)
             SelectLibrary(index);
     }
-    void SetComboItems(std::string_view control, const std::vector<std::string>& items,
+    void SetComboItems(Control control, const std::vector<std::string>& items,
                        int selected) override
     {
-        comboItems[std::string(control)] = items;
-        comboIndexes[std::string(control)] = selected;
-        if (control == "ComboBox1" && selected >= 0)
+        comboItems[control] = items;
+        comboIndexes[control] = selected;
+        if (control == Control::SourceFile && selected >= 0)
             options.sourceFile = items[std::size_t(selected)];
-        if (control == "ComboBox7" && selected >= 0)
+        if (control == Control::SubPictureFile && selected >= 0)
             options.subPictureFile = items[std::size_t(selected)];
-        if (control == "ComboBox2") {
+        if (control == Control::Library) {
             options.libraryItems = items;
             SelectLibrary(selected);
         }
     }
-    void AddComboItem(std::string_view control, std::string_view text) override
+    void AddComboItem(Control control, std::string_view text) override
     {
-        auto& items = comboItems[std::string(control)];
+        auto& items = comboItems[control];
         items.emplace_back(text);
-        comboIndexes[std::string(control)] = int(items.size()) - 1;
-        if (control == "ComboBox1")
+        comboIndexes[control] = int(items.size()) - 1;
+        if (control == Control::SourceFile)
             options.sourceFile = text;
-        if (control == "ComboBox7")
+        if (control == Control::SubPictureFile)
             options.subPictureFile = text;
-        if (control == "ComboBox2") {
+        if (control == Control::Library) {
             options.libraryItems = items;
-            SelectLibrary(comboIndexes[std::string(control)]);
+            SelectLibrary(comboIndexes[control]);
         }
         MirrorMixerList(control);
     }
     /// Keeps the library combo's index and item text in the options.
     void SelectLibrary(int index)
     {
-        const auto& items = comboItems["ComboBox2"];
+        const auto& items = comboItems[Control::Library];
         options.libraryIndex = index;
         options.libraryItem =
             index >= 0 && index < int(items.size()) ? items[std::size_t(index)] : std::string();
     }
     /// The mixer's history lists feed the options with their selected item.
-    void MirrorMixerList(std::string_view control)
+    void MirrorMixerList(Control control)
     {
-        if (control != "ComboBox9" && control != "ComboBox10")
+        if (control != Control::MixLeftFile && control != Control::MixRightFile)
             return;
-        const bool left = control == "ComboBox9";
-        const int index = comboIndexes[std::string(control)];
-        const auto& items = comboItems[std::string(control)];
+        const bool left = control == Control::MixLeftFile;
+        const int index = comboIndexes[control];
+        const auto& items = comboItems[control];
         const bool valid = index >= 0 && std::size_t(index) < items.size();
         (left ? options.mixLeftIndex : options.mixRightIndex) = index;
         (left ? options.mixLeftFile : options.mixRightFile) =
             valid ? items[std::size_t(index)] : std::string();
     }
-    void SetVisible(std::string_view control, bool shown) override
+    void SetVisible(Control control, bool shown) override { visible[control] = shown; }
+    std::map<Control, std::vector<std::string>> listItems;
+    void SetListItems(Control control, const std::vector<std::string>& items) override
     {
-        visible[std::string(control)] = shown;
-    }
-    std::map<std::string, std::vector<std::string>, std::less<>> listItems;
-    void SetListItems(std::string_view control, const std::vector<std::string>& items) override
-    {
-        listItems[std::string(control)] = items;
-        if (control == "ListBox2")
+        listItems[control] = items;
+        if (control == Control::LibraryFiles)
             options.libraryFiles = items;
     }
-    std::map<std::string, std::string, std::less<>> buttonTexts;
-    void SetButtonText(std::string_view control, std::string_view text) override
+    std::map<Control, std::string> buttonTexts;
+    void SetButtonText(Control control, std::string_view text) override
     {
-        buttonTexts[std::string(control)] = text;
+        buttonTexts[control] = text;
     }
-    std::map<std::string, int, std::less<>> pages;
-    void ShowPage(std::string_view control, int index) override
+    std::map<Control, int> pages;
+    void ShowPage(Control control, int index) override { pages[control] = index; }
+    std::map<Control, std::string> folders;
+    void ShowFolder(Control control, const std::string& folder) override
     {
-        pages[std::string(control)] = index;
-    }
-    std::map<std::string, std::string, std::less<>> folders;
-    void ShowFolder(std::string_view control, const std::string& folder) override
-    {
-        folders[std::string(control)] = folder;
-        if (control == "DirectoryListBox1")
+        folders[control] = folder;
+        if (control == Control::FolderTree)
             options.scanFolder = folder;
     }
     struct ProgressState {
         int position = 0, maximum = 0;
     };
-    std::map<std::string, ProgressState, std::less<>> progressBars;
-    void SetProgressBar(std::string_view control, int position, int maximum) override
+    std::map<Control, ProgressState> progressBars;
+    void SetProgressBar(Control control, int position, int maximum) override
     {
-        progressBars[std::string(control)] = {position, maximum};
+        progressBars[control] = {position, maximum};
     }
-    void ShowPicture(std::string_view control, const Bitmap24& picture) override
+    void ShowPicture(Control control, const Bitmap24& picture) override
     {
-        pictures[std::string(control)] = picture;
+        pictures[control] = picture;
     }
     /// The paint board's picture, as the engine showed it.
     Bitmap24 board;
@@ -206,13 +198,13 @@ class RecordingHost : public EngineHost {
     {
         previewFrame = {side, left, top};
     }
-    std::map<std::string, int, std::less<>> gaugePositions;
-    void SetGaugePosition(std::string_view control, int position) override
+    std::map<Control, int> gaugePositions;
+    void SetGaugePosition(Control control, int position) override
     {
-        gaugePositions[std::string(control)] = position;
-        if (control == "GaugeBar6")
+        gaugePositions[control] = position;
+        if (control == Control::BlendAmount)
             options.blendGauge = position;
-        if (control == "GaugeBar9")
+        if (control == Control::SubOverlap)
             options.divisionsGauge = position;
     }
     struct CellEditorState {
