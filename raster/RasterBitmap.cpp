@@ -47,7 +47,6 @@ TBitmap32::~TBitmap32()
     savedAreaChanged_ = nullptr;
     BeginUpdate();
     Lock();
-    canvas_.reset();
     SetSize(0, 0);
     resampler_.reset();
     Unlock();
@@ -60,7 +59,6 @@ bool TBitmap32::Empty() const
 
 void TBitmap32::ResizeStorage(int& width, int& height, int newWidth, int newHeight)
 {
-    canvas_.reset();
     pixels_.reset();
     width = 0;
     height = 0;
@@ -80,7 +78,6 @@ void TBitmap32::ResizeStorage(int& width, int& height, int newWidth, int newHeig
 
 void TBitmap32::NotifyHandleChanged()
 {
-    canvas_.reset();
     if (OnHandleChanged)
         OnHandleChanged(this);
 }
@@ -252,14 +249,22 @@ void TBitmap32::DrawTo(QPainter& painter, int x, int y) const
     painter.setCompositionMode(mode);
 }
 
-QImage& TBitmap32::Canvas()
+TBitmapCanvas::TBitmapCanvas(TBitmap32& bitmap) : bitmap_(bitmap)
 {
-    if (!canvas_) {
-        canvas_ = Empty() ? QImage()
-                          : QImage(reinterpret_cast<uchar*>(pixels_.get()), width_, height_,
-                                   width_ * 4, QImage::Format_ARGB32);
-    }
-    return *canvas_;
+    if (bitmap.Empty())
+        return;
+    pixels_ = QImage(reinterpret_cast<uchar*>(bitmap.PixelData()), bitmap.Width(), bitmap.Height(),
+                     bitmap.Width() * 4, QImage::Format_ARGB32);
+    begin(&pixels_);
+    setFont(bitmap.Font());
+}
+
+TBitmapCanvas::~TBitmapCanvas()
+{
+    if (!isActive())
+        return;
+    end();
+    bitmap_.Changed();
 }
 
 // --- settings

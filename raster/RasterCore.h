@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include <array>
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <string>
 
 class QIODevice;
-class QPainter;
 
 /// The colour type with its makers, rectangles, the gamma table, the notification and
 /// locking base classes, the 32-bit bitmap `TBitmap32` and the sampler bases.
@@ -386,10 +386,7 @@ class TBitmap32 : public TCustomMap {
     void StretchToBitmap(TBitmap32& dst, const TRect& dstRect) const;
     /// Copies the pixels 1:1 at (x, y) of the painter's device, alpha included.
     void DrawTo(QPainter& painter, int x, int y) const;
-    /// A QImage (Format_ARGB32) sharing the pixel memory, made on first use and valid
-    /// until the pixel memory is reallocated (`OnHandleChanged`); a null image while
-    /// empty. Painting on it changes the pixels: call `Changed` afterwards.
-    QImage& Canvas();
+    /// The font that `TBitmapCanvas` draws text with.
     const QFont& Font() const { return font_; }
     void SetFont(const QFont& font) { font_ = font; }
 
@@ -438,7 +435,6 @@ class TBitmap32 : public TCustomMap {
 
   private:
     std::unique_ptr<TColor32[]> pixels_;
-    std::optional<QImage> canvas_;
     TRect clipRect_;
     TFixedRect clipRectFixed_;
     TRect clipRect256_;
@@ -451,4 +447,20 @@ class TBitmap32 : public TCustomMap {
     TAreaChangedEvent savedAreaChanged_;
     bool measuring_ = false;
     std::unique_ptr<TCustomResampler> resampler_;
+};
+
+/// Draws on a bitmap's pixels with the bitmap's font, the way any QPainter draws. When the
+/// canvas ends, the bitmap reports the change (`Changed`, whole bitmap), so that no caller
+/// has to remember to. On an empty bitmap the canvas is not active and draws nothing. The
+/// bitmap must keep its size while the canvas lives.
+class TBitmapCanvas : public QPainter {
+  public:
+    explicit TBitmapCanvas(TBitmap32& bitmap);
+    ~TBitmapCanvas();
+    TBitmapCanvas(const TBitmapCanvas&) = delete;
+    TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
+
+  private:
+    TBitmap32& bitmap_;
+    QImage pixels_; // shares the bitmap's pixel memory
 };

@@ -362,6 +362,12 @@ TRect TBitmap32Resampler::SampleBounds() const
 void TBitmap32Resampler::BeginSampling()
 {
     clipRect_ = bitmap_ != nullptr ? bitmap_->ClipRect() : TRect{};
+    sampling_ = true;
+}
+
+void TBitmap32Resampler::EndSampling()
+{
+    sampling_ = false;
 }
 
 std::unique_ptr<TTransformer> TBitmap32Resampler::CreateTransformer(TTransformation* transformation)
@@ -429,9 +435,7 @@ void TNearestResampler::BeginSampling()
 
 TColor32 TNearestResampler::SampleAtInt(int x, int y)
 {
-    if (!pixelReader_)
-        BeginSampling();
-    return pixelReader_(x, y);
+    return SampleWithin([&] { return pixelReader_(x, y); });
 }
 
 TColor32 TNearestResampler::SampleAtFixed(TFixed16 x, TFixed16 y)
@@ -507,9 +511,7 @@ void TLinearResampler::BeginSampling()
 
 TColor32 TLinearResampler::SampleAtFixed(TFixed16 x, TFixed16 y)
 {
-    if (!pixelReader_)
-        BeginSampling();
-    return pixelReader_(x, y);
+    return SampleWithin([&] { return pixelReader_(x, y); });
 }
 
 TColor32 TLinearResampler::SampleAtFloat(float x, float y)
@@ -607,9 +609,15 @@ void TKernelResampler::BeginSampling()
 void TKernelResampler::EndSampling()
 {
     weightGrid_.reset();
+    TBitmap32Resampler::EndSampling();
 }
 
 TColor32 TKernelResampler::SampleAtFloat(float x, float y)
+{
+    return SampleWithin([&] { return WeighedSample(x, y); });
+}
+
+TColor32 TKernelResampler::WeighedSample(float x, float y) const
 {
     const auto weightsFor = [this](float fraction, std::vector<int>& weights) {
         if (weightGrid_ == nullptr) {

@@ -301,8 +301,9 @@ class TBitmap32Resampler : public TCustomResampler, public TPublishedProperties 
     bool HasSampleBounds() const override { return true; }
     /// The bitmap's ClipRect, grown by 1 on every side for `pamTransparentEdge`.
     TRect SampleBounds() const override;
-    /// Copies the bitmap's ClipRect for the reads that follow.
+    /// Copies the bitmap's ClipRect for the reads that follow, up to `EndSampling`.
     void BeginSampling() override;
+    void EndSampling() override;
 
     /// A transformer sampling this resampler through `transformation`.
     virtual std::unique_ptr<TTransformer> CreateTransformer(TTransformation* transformation);
@@ -312,12 +313,25 @@ class TBitmap32Resampler : public TCustomResampler, public TPublishedProperties 
     void AssignTo(TPersistent& dest) const override;
 
   protected:
+    /// `read()` inside the sampling bracket; outside one, inside a bracket of its own, so
+    /// that a sample taken without `BeginSampling` sees the bitmap as it is now.
+    template <class Read> TColor32 SampleWithin(Read read)
+    {
+        if (sampling_)
+            return read();
+        BeginSampling();
+        const TColor32 color = read();
+        EndSampling();
+        return color;
+    }
+
     /// The clip rectangle copied at `BeginSampling`.
     TRect clipRect_;
 
   private:
     TBitmap32* bitmap_;
     TPixelAccessMode pixelAccessMode_ = pamSafe;
+    bool sampling_ = false;
 };
 
 /// Nearest neighbour: the resampler of every new bitmap and the one the image views use.
@@ -333,7 +347,8 @@ class TNearestResampler : public TBitmap32Resampler {
                         const TPixelCombineEvent& combineCallBack) override;
     /// Binds the pixel reader of `PixelAccessMode`.
     void BeginSampling() override;
-    /// The pixel at (x, y) as the access mode reads it. Sampling without a bitmap gives 0.
+    /// The pixel at (x, y) as the access mode reads it. Sampling without a bitmap gives 0;
+    /// outside a sampling bracket each read binds the reader afresh.
     TColor32 SampleAtInt(int x, int y) override;
     /// The pixel at each coordinate rounded by FixedToIntRound (0x18000 reads 1).
     TColor32 SampleAtFixed(TFixed16 x, TFixed16 y) override;
@@ -425,6 +440,8 @@ class TKernelResampler : public TBitmap32Resampler {
   private:
     /// The 2W + 1 weights of the offsets -W..W from a sample at fraction `fraction`.
     void WeightsAt(float fraction, std::vector<int>& weights) const;
+    /// `SampleAtFloat` inside a sampling bracket.
+    TColor32 WeighedSample(float x, float y) const;
 
     std::unique_ptr<TCustomKernel> kernel_;
     TKernelMode kernelMode_ = kmDynamic;

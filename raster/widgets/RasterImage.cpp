@@ -23,7 +23,7 @@ void DrawFocusRect(TBitmap32& dest, const TRect& r)
 {
     if (dest.Empty() || RectIsEmpty(r))
         return;
-    QPainter painter(&dest.Canvas());
+    TBitmapCanvas painter(dest);
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter.drawRect(ToQRect(r).adjusted(0, 0, -1, -1));
 }
@@ -116,6 +116,16 @@ void TCustomImage32::SetAutoSize(bool value)
 {
     autoSize_ = value;
     updateGeometry();
+    FitToBitmap();
+}
+
+void TCustomImage32::FitToBitmap()
+{
+    if (!autoSize_)
+        return;
+    const QSize size = sizeHint();
+    if (size.width() > 0 && size.height() > 0)
+        resize(size);
 }
 
 void TCustomImage32::SetColor(const QColor& value)
@@ -183,6 +193,11 @@ void TCustomImage32::NoteBitmapArea(const TRect& area, std::uint32_t info)
 void TCustomImage32::Invalidate()
 {
     cacheCurrent_ = false;
+    // Only the optimiser keeps track of the whole view between paints; without it the
+    // dirty rectangles hold the bitmap's changed areas alone, and a change of the view
+    // (placement, scale, colour) must repaint all of it.
+    if (!Optimizer().Enabled())
+        fullRepaintPending_ = true;
     TCustomPaintBox32::Invalidate();
 }
 
@@ -255,12 +270,8 @@ QSize TCustomImage32::sizeHint() const
 
 void TCustomImage32::ShownBitmapResized()
 {
-    if (autoSize_) {
-        const QSize size = sizeHint();
-        if (size.width() > 0 && size.height() > 0)
-            resize(size);
-    }
-    if (updateCount_ != 0 && OnBitmapResize)
+    FitToBitmap();
+    if (updateCount_ == 0 && OnBitmapResize)
         OnBitmapResize(this);
     DropCache();
     InvalidateAll();
@@ -269,6 +280,12 @@ void TCustomImage32::ShownBitmapResized()
 void TCustomImage32::ShownBitmapChanged(const TRect&)
 {
     Changed();
+}
+
+void TCustomImage32::Loaded()
+{
+    TCustomPaintBox32::Loaded();
+    FireInitStages();
 }
 
 void TCustomImage32::FireInitStages()
@@ -334,9 +351,9 @@ void TCustomImage32::PaintClearBackground(TBitmap32& dest, int)
         dest.Clear(c);
         return;
     }
-    // An opaque bitmap covers its own rectangle: only the strips around it are cleared.
-    const TSize size = DeviceSize();
-    const int w = size.Width, h = size.Height;
+    // An opaque bitmap covers its own rectangle: only the strips around it are cleared, out
+    // to the clip's far edges (the view in the back buffer, the whole target of RenderTo).
+    const int w = dest.ClipRect().Right, h = dest.ClipRect().Bottom;
     const TRect& r = cachedRect_;
     if (r.Left < 1 && r.Top < 1 && r.Right >= w && (r.Bottom >= h || bitmapAlign_ == baTile))
         return;

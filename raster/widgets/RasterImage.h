@@ -83,7 +83,8 @@ class TCustomImage32 : public TCustomPaintBox32 {
     float ZoomY() const { return zoomY_; }
     TScaleMode ScaleMode() const { return scaleMode_; }
     virtual void SetScaleMode(TScaleMode value);
-    /// With `AutoSize` the control takes the displayed size of its bitmap.
+    /// With `AutoSize` the control takes the displayed size of its bitmap (its size, times
+    /// the zoom in `smScale`) when it is switched on and whenever the bitmap is resized.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
     /// The background colour.
@@ -148,6 +149,9 @@ class TCustomImage32 : public TCustomPaintBox32 {
     virtual void PaintBitmap(TBitmap32& dest, int stage);
     virtual void PaintLayers(TBitmap32& dest, int stage);
 
+    /// The paint box's, then `FireInitStages`, so that `OnInitStages` can edit the stages
+    /// once the window has set the control up.
+    void Loaded() override;
     void RenderBackBuffer() override;
     void PaintOverlay(QPainter& painter) override;
     void MouseLeave() override;
@@ -163,6 +167,8 @@ class TCustomImage32 : public TCustomPaintBox32 {
     /// Runs every run-time stage onto `dest` inside its current clip.
     void PaintStagesOnto(TBitmap32& dest);
     void BindBitmapEvents();
+    /// With `AutoSize`, resizes the control to `sizeHint` when that is not empty.
+    void FitToBitmap();
     void NoteBitmapArea(const TRect& area, std::uint32_t info);
 
     TBitmap32 bitmap_;

@@ -39,7 +39,9 @@ int TIVScrollProperties::Size() const
 void TIVScrollProperties::SetSize(int value)
 {
     view_.barThickness_ = value;
+    // The strip's thickness decides the viewport, and so the bars' pages.
     view_.ArrangeScrollBars();
+    view_.AdjustScrollRanges();
     view_.PlaceImage();
 }
 
@@ -65,7 +67,8 @@ TCustomImgView32::TCustomImgView32(QWidget* parent)
     for (TCustomRangeBar* bar : {horz_, vert_}) {
         bar->SetBorderStyle(bsNone);
         bar->SetCentered(true);
-        bar->OnUserChange = [this, bar](QWidget*) { ScrollBarChanged(*bar); };
+        bar->OnChange = [this, bar](QWidget*) { ScrollBarChanged(*bar); };
+        bar->OnUserChange = [this](QWidget*) { FireScroll(); };
     }
     vert_->SetKind(sbVertical);
     scrollBars_ = std::make_unique<TIVScrollProperties>(*this);
@@ -259,7 +262,6 @@ void TCustomImgView32::ScrollBarChanged(TCustomRangeBar& bar)
         return;
     bar.update();
     PlaceImage();
-    FireScroll();
     update();
 }
 

@@ -51,6 +51,7 @@ class TCustomImgView32 : public TCustomImage32 {
     /// Margin round the bitmap, in bitmap pixels.
     int OverSize() const { return overSize_; }
     void SetOverSize(int value);
+    /// The bars; their `OnChange` and `OnUserChange` belong to the view.
     TCustomRangeBar& HorzScrollBar() { return *horz_; }
     TCustomRangeBar& VertScrollBar() { return *vert_; }
 
@@ -72,11 +73,13 @@ class TCustomImgView32 : public TCustomImage32 {
     TRect ViewArea() const override;
     void SetScaleMode(TScaleMode value) override;
 
-    /// Fires after the user scrolled with the bars.
+    /// Fires after the user scrolled with the bars' buttons, track or handle.
     TControlEvent OnScroll;
 
   protected:
     virtual void FireScroll();
+    /// A bar's position changed, whatever moved it (mouse, wheel or code): the picture
+    /// follows, except inside `ScrollView` and `CenterOn`, which place it themselves.
     virtual void ScrollBarChanged(TCustomRangeBar& bar);
     /// Sets the bitmap offsets from the scroll positions (or centres the bitmap).
     virtual void PlaceImage();

@@ -88,6 +88,30 @@ void TCustomLayer::Changed()
     TNotifiablePersistent::Changed();
 }
 
+void TCustomLayer::UpdateArea(const TRect& area)
+{
+    if (UpdateCount() > 0 || !collection_ || (options_ & LOB_NO_UPDATE))
+        return;
+    if ((options_ & (LOB_VISIBLE | LOB_FORCE_UPDATE)) && collection_->OnAreaUpdated)
+        collection_->OnAreaUpdated(*collection_, area, AreaInfoRect);
+    if ((options_ & LOB_VISIBLE) && collection_->updateCount_ == 0 && collection_->OnChange)
+        collection_->OnChange();
+}
+
+void TCustomLayer::Assign(const TPersistent* source)
+{
+    const auto* layer = dynamic_cast<const TCustomLayer*>(source);
+    if (!layer) {
+        TNotifiablePersistent::Assign(source);
+        return;
+    }
+    BeginUpdate();
+    options_ = layer->options_;
+    cursor_ = layer->cursor_;
+    EndUpdate();
+    Changed();
+}
+
 bool TCustomLayer::IsHit(int x, int y)
 {
     return OnHitTest ? OnHitTest(*this, x, y) : true;
@@ -172,6 +196,35 @@ void TLayerCollection::InsertItem(TCustomLayer* layer)
     BeginUpdate();
     items_.push_back(layer);
     Notify(lnLayerAdded, layer, Count() - 1);
+    EndUpdate();
+}
+
+void TLayerCollection::InsertLayer(TCustomLayer* layer, int index)
+{
+    index = std::clamp(index, 0, Count());
+    BeginUpdate();
+    layer->collection_ = this;
+    items_.insert(items_.begin() + index, layer);
+    Notify(lnLayerInserted, layer, index);
+    EndUpdate();
+}
+
+void TLayerCollection::Assign(const TPersistent* source)
+{
+    const auto* other = dynamic_cast<const TLayerCollection*>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this)
+        return;
+    BeginUpdate();
+    Clear();
+    for (const TCustomLayer* layer : other->items_) {
+        std::unique_ptr<TCustomLayer> copy = layer->NewOfSameClass();
+        InsertLayer(copy.get(), Count());
+        copy.release()->Assign(layer);
+    }
     EndUpdate();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,19 @@ class TCustomLayer : public TNotifiablePersistent {
     /// collection when visible or forced, the collection's change (visible) or overlay
     /// (GDI overlay) notification, then the base notification.
     void Changed() override;
+    /// Reports that `area` of the control changed (finer than `Changed`): unless updating,
+    /// in a collection and without `LOB_NO_UPDATE`, the collection's area-updated event
+    /// when visible or forced, then its change notification when visible.
+    void UpdateArea(const TRect& area);
+    /// Takes over another layer's options and cursor (events stay), then `Changed`.
+    void Assign(const TPersistent* source) override;
+    /// A new layer of this layer's class, in no collection. Every layer class that a
+    /// collection's `Assign` must re-create as itself overrides it.
+    virtual std::unique_ptr<TCustomLayer> NewOfSameClass() const
+    {
+        return std::make_unique<TCustomLayer>(nullptr);
+    }
+
     /// Whether (x, y) hits the layer: `OnHitTest` when set, else true.
     virtual bool IsHit(int x, int y);
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -110,6 +124,18 @@ class TLayerCollection : public TPersistent {
     TCustomLayer* Items(int index) const;
     /// A new layer of class `Layer`, placed last; the collection owns it.
     template <class Layer> Layer* Add() { return new Layer(this); }
+    /// A new layer of class `Layer` placed at `index` (clamped to 0..Count), the layers
+    /// from there on moving up one; the collection owns it.
+    template <class Layer> Layer* Insert(int index)
+    {
+        auto layer = std::make_unique<Layer>(nullptr);
+        InsertLayer(layer.get(), index);
+        return layer.release();
+    }
+    /// Replaces every layer by a copy of `source`'s layers (each of its own class, see
+    /// `TCustomLayer::NewOfSameClass`), inside one update bracket. Any other source throws
+    /// EConvertError.
+    void Assign(const TPersistent* source) override;
     /// Deletes layer `index`; nothing outside the list.
     void Delete(int index);
     /// Deletes every layer inside an update bracket, then reports the clearing.
@@ -154,6 +180,8 @@ class TLayerCollection : public TPersistent {
     friend class TCustomLayer;
 
     void InsertItem(TCustomLayer* layer);
+    /// Makes `layer`, in no collection yet, a member at `index`.
+    void InsertLayer(TCustomLayer* layer, int index);
     void RemoveItem(TCustomLayer* layer);
     void MoveItem(TCustomLayer* layer, int index);
     void Notify(TLayerListNotification action, TCustomLayer* layer, int index);

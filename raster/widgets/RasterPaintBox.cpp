@@ -4,6 +4,7 @@
 #include "RasterMicroTiles.h"
 #include "RasterQtRects.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -83,17 +84,15 @@ void TCustomPaintBox32::Paint(QPainter& painter)
         const QImage pixels(reinterpret_cast<const uchar*>(backBuffer_.PixelData()),
                             backBuffer_.Width(), backBuffer_.Height(), backBuffer_.Width() * 4,
                             QImage::Format_RGB32);
+        // The dirty rectangles only limit what the buffer repaints: the rest of it still
+        // holds the last picture. A paint event may be asked for any part of the control
+        // (a fresh grab, an uncovered window), so the whole view is copied and the
+        // painter's clip, the event's region, limits the work.
         const qreal ratio = PixelRatio();
-        auto copy = [&](const TRect& r) {
-            const QRectF source = ToQRect(r);
-            painter.drawImage(QRectF(source.topLeft() / ratio, source.size() / ratio), pixels,
-                              source);
-        };
+        const QRectF source = ToQRect(ViewArea());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (dirtyRects_.Count() == 0)
-            copy(ViewArea());
-        for (int i = 0; i < dirtyRects_.Count(); ++i)
-            copy(*dirtyRects_.Item(i));
+        painter.drawImage(QRectF(source.topLeft() / ratio, source.size() / ratio), pixels,
+                          source);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     backBuffer_.Unlock();
@@ -157,6 +156,20 @@ void TCustomPaintBox32::MouseLeave()
     mouseInside_ = false;
     if (OnMouseLeave)
         OnMouseLeave(this);
+}
+
+void TCustomPaintBox32::Loaded()
+{
+    backBufferValid_ = false;
+}
+
+bool TCustomPaintBox32::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish && !loaded_) {
+        loaded_ = true;
+        Loaded();
+    }
+    return QWidget::event(event);
 }
 
 void TCustomPaintBox32::paintEvent(QPaintEvent*)

@@ -70,8 +70,8 @@ class TCustomPaintBox32 : public QWidget {
     std::function<void(QWidget* sender, QPainter& painter)> OnGDIOverlay;
 
   protected:
-    /// Repaints the buffer when it is invalid and copies it (or its dirty parts) to the
-    /// control, then paints the overlay.
+    /// Repaints the buffer when it is invalid (only its dirty parts when there are any) and
+    /// copies it to the control, then paints the overlay.
     virtual void Paint(QPainter& painter);
     virtual void RenderBackBuffer();
     virtual void PaintOverlay(QPainter& painter);
@@ -80,9 +80,13 @@ class TCustomPaintBox32 : public QWidget {
     virtual void MouseLeave();
     /// The control's device size changed: fits the buffer, then `OnResize`.
     virtual void HandleResize();
+    /// Runs once, when the control is first polished: after its window has set it up and
+    /// before it is first shown. Marks the buffer for repainting.
+    virtual void Loaded();
     /// Sizes the buffer to `ViewArea` with `BufferSlack`.
     void FitBackBuffer();
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -98,5 +102,6 @@ class TCustomPaintBox32 : public QWidget {
     std::unique_ptr<TCustomRepaintOptimizer> optimizer_;
     std::uint8_t flags_ = 0;
     bool mouseInside_ = false;
+    bool loaded_ = false;
     qreal fittedRatio_ = 0;
 };

@@ -370,42 +370,71 @@ TEST(Bitmap32, PixelReadersRespectTheClipAndWrapMode)
 
 TEST(Bitmap32, BilinearReadersWeighThroughTheGammaTable)
 {
+    // The plain combine, whatever this processor would bind, so that every expected value
+    // below can be worked out by hand.
+    const TCombineProc boundCombine = PixelCombine;
+    PixelCombine = PlainBlendRoutines().PixelCombine;
+    // Round(255 * (127 / 255) ^ 0.7) = Round(156.54): the weight of the left pixel halfway.
+    ASSERT_EQ(GammaTable[127], 157);
+    ASSERT_EQ(GammaTable[255], 255);
     TBitmap32 bitmap;
     bitmap.SetSize(2, 2);
     bitmap.Clear(0xFFFFFFFF);
     bitmap.SetPixelAt(0, 0, 0xFF000000);
     bitmap.OuterColor = 0x11111111;
-    EXPECT_EQ(bitmap.PixelBilinear256(0, 0), 0xFF000000u);
-    // Halfway right along the top row: black weighted GammaTable[127] over white.
-    const TColor32 half = PixelCombine(0xFF000000, 0xFFFFFFFF, GammaTable[127]);
-    EXPECT_EQ(bitmap.PixelBilinear256(128, 0), half);
-    EXPECT_EQ(bitmap.PixelBilinearFixed(0x8000, 0), half);
-    EXPECT_EQ(bitmap.PixelBilinear256Safe(-1, 0), 0x11111111u);
-    EXPECT_EQ(bitmap.PixelBilinear256Safe(128, 0), half);
-    EXPECT_EQ(bitmap.PixelBilinear256Safe(256 + 128, 0), 0xFFFFFFFFu); // last column: plain
-    EXPECT_EQ(bitmap.PixelBilinear256Safe(512, 0), 0x11111111u);
-    EXPECT_EQ(bitmap.PixelBilinearFixedSafe(0x20000, 0), 0x11111111u);
+    // Black weighted 157 over white: colour (0 * 157 + 128) >> 8 + (255 * 98 + 128) >> 8
+    // = 98 (0x62); alpha (255 * 157 + 128) >> 8 + 98 = 156 + 98 = 254 (0xFE). The lower row
+    // gets weight GammaTable[255], so the upper row's mix is the answer.
+    const TColor32 blackFirst = 0xFE626262;
+    // White weighted 157 over black: (255 * 157 + 128) >> 8 = 156 (0x9C), alpha 254.
+    const TColor32 whiteFirst = 0xFE9C9C9C;
+    const struct {
+        const char* name;
+        TColor32 got;
+        TColor32 want;
+    } cases[] = {
+        {"on the pixel", bitmap.PixelBilinear256(0, 0), 0xFF000000},
+        {"halfway right", bitmap.PixelBilinear256(128, 0), blackFirst},
+        {"16.16 halfway", bitmap.PixelBilinearFixed(0x8000, 0), blackFirst},
+        {"safe, left of the clip", bitmap.PixelBilinear256Safe(-1, 0), 0x11111111},
+        {"safe, inside", bitmap.PixelBilinear256Safe(128, 0), blackFirst},
+        {"safe, last column: plain", bitmap.PixelBilinear256Safe(256 + 128, 0), 0xFFFFFFFF},
+        {"safe, beyond", bitmap.PixelBilinear256Safe(512, 0), 0x11111111},
+        {"safe 16.16, beyond", bitmap.PixelBilinearFixedSafe(0x20000, 0), 0x11111111},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got, c.want);
+    }
+    // Right of the last column the right neighbour wraps round to column 0.
     bitmap.SetWrapMode(wmRepeat);
-    // Right of the last column the right neighbour wraps to column 0.
-    EXPECT_EQ(bitmap.PixelBilinearWrapped(256 + 128, 0),
-              PixelCombine(0xFFFFFFFF, 0xFF000000, GammaTable[127]));
+    EXPECT_EQ(bitmap.PixelBilinearWrapped(256 + 128, 0), whiteFirst);
+    PixelCombine = boundCombine;
 }
 
-TEST(Bitmap32, CanvasSharesThePixelsUntilTheyAreReallocated)
+TEST(Bitmap32, CanvasDrawsOnThePixelsAndReportsTheChange)
 {
     TBitmap32 bitmap;
-    EXPECT_TRUE(bitmap.Canvas().isNull());
+    int changes = 0;
+    bitmap.OnChange = [&](TPersistent*) { ++changes; };
+    {
+        TBitmapCanvas canvas(bitmap);
+        EXPECT_FALSE(canvas.isActive()) << "an empty bitmap has nothing to draw on";
+    }
+    EXPECT_EQ(changes, 0);
     bitmap.SetSize(4, 4);
     bitmap.Clear(0);
+    changes = 0;
     {
-        QPainter painter(&bitmap.Canvas());
-        painter.fillRect(1, 1, 2, 2, QColor(0x10, 0x20, 0x30));
+        TBitmapCanvas canvas(bitmap);
+        canvas.fillRect(1, 1, 2, 2, QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(changes, 0) << "reported once, when the canvas ends";
     }
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(bitmap.PixelAt(1, 1), 0xFF102030u);
+    EXPECT_EQ(bitmap.PixelAt(2, 2), 0xFF102030u);
     EXPECT_EQ(bitmap.PixelAt(0, 0), 0u);
-    bitmap.SetSize(2, 2);
-    EXPECT_EQ(bitmap.Canvas().width(), 2);
-    EXPECT_EQ(bitmap.Canvas().constBits(), reinterpret_cast<const uchar*>(bitmap.PixelData()));
+    EXPECT_EQ(bitmap.PixelAt(3, 3), 0u);
 }
 
 TEST(Bitmap32, DrawsOntoOtherBitmaps)

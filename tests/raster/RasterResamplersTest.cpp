@@ -216,6 +216,27 @@ TEST(NearestResampler, ReadsByAccessMode)
     EXPECT_EQ(resampler.SampleAtInt(4, 0), 0xFF000011u);
 }
 
+TEST(BitmapResamplers, SampleTheBitmapAsItIsWithoutBeginSampling)
+{
+    // Without a sampling bracket every read sees the bitmap as it is at that moment: the
+    // outer colour while it is empty, its pixels once it has some.
+    const char* names[] = {"TNearestResampler", "TLinearResampler", "TKernelResampler"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TBitmap32 bitmap;
+        bitmap.SetResamplerClassName(name);
+        ASSERT_EQ(bitmap.ResamplerClassName(), name);
+        bitmap.OuterColor = 0x12345678;
+        TCustomResampler& resampler = *bitmap.Resampler();
+        EXPECT_EQ(resampler.SampleAtFloat(1, 1), 0x12345678u);
+        bitmap.SetSize(3, 3);
+        bitmap.Clear(0xFF204060);
+        EXPECT_EQ(resampler.SampleAtFloat(1, 1), 0xFF204060u);
+        bitmap.SetClipRect({0, 0, 1, 1});
+        EXPECT_EQ(resampler.SampleAtFloat(2, 2), 0x12345678u) << "outside the new clip";
+    }
+}
+
 TEST(NestedSamplers, ForwardOrReportTheMissingSampler)
 {
     TBitmap32 bitmap;

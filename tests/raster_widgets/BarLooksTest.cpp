@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -19,8 +22,34 @@ TEST(BarLooks, ColourArithmetic)
     EXPECT_THROW(BlendTwoColors(Qt::black, Qt::white, 256), std::logic_error);
 }
 
+/// The mean colour of `r` (client coordinates of a bar with a 1-pixel border) in `shot`.
+std::array<int, 3> MeanColour(const QImage& shot, const TRect& r)
+{
+    std::array<long, 3> sums{};
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+            const QRgb c = shot.pixel(x + 1, y + 1);
+            sums[0] += qRed(c);
+            sums[1] += qGreen(c);
+            sums[2] += qBlue(c);
+        }
+    const long count = long(r.Width()) * r.Height();
+    return {int(sums[0] / count), int(sums[1] / count), int(sums[2] / count)};
+}
+
+/// The largest channel difference between two colours.
+int Distance(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    int most = 0;
+    for (int i = 0; i < 3; ++i)
+        most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+}
+
 TEST(BarLooks, EveryLookDrawsHandleAndTrackApart)
 {
+    // In every look the handle's region looks unlike the track, and once the handle has
+    // moved, its old place looks like track and its new place like the handle did.
     const struct {
         const char* name;
         TRBStyle style;
@@ -32,13 +61,30 @@ TEST(BarLooks, EveryLookDrawsHandleAndTrackApart)
         SCOPED_TRACE(look.name);
         SetThemesActive(look.themes);
         TGaugeBar bar;
+        bar.resize(200, 18);
         bar.SetStyle(look.style);
         bar.SetHandleColor(QColor(200, 0, 0));
         bar.SetPosition(50);
+        // Inside the handle's edges, which may share the track's frame colour.
+        const auto inner = [](TRect r) {
+            InflateRectBy(r, -2, -2);
+            return r;
+        };
+        const TRect handle = inner(bar.ThumbRect());
+        const TRect before = bar.AreaOfZone(ZoneTrackPrev);
+        const TRect track{before.Left + 4, handle.Top, before.Left + 4 + handle.Width(),
+                          handle.Bottom};
+        ASSERT_FALSE(RectIsEmpty(handle));
+        ASSERT_LE(track.Right, before.Right);
         const QImage shot = bar.grab().toImage();
-        const TRect handle = bar.ThumbRect();
-        const QPoint inHandle(1 + (handle.Left + handle.Right) / 2, 8);
-        EXPECT_NE(shot.pixelColor(inHandle), shot.pixelColor(1 + 20, 8));
+        const auto handleLooks = MeanColour(shot, handle);
+        const auto trackLooks = MeanColour(shot, track);
+        EXPECT_GT(Distance(handleLooks, trackLooks), 8);
+
+        bar.SetPosition(100);
+        const QImage moved = bar.grab().toImage();
+        EXPECT_LE(Distance(MeanColour(moved, handle), trackLooks), 2) << "the old place";
+        EXPECT_EQ(MeanColour(moved, inner(bar.ThumbRect())), handleLooks) << "the new place";
     }
     SetThemesActive(themesBefore);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -103,22 +104,149 @@ TEST(Image32, UpdateBracketHoldsChangesBack)
     EXPECT_EQ(changes, 2);
 }
 
-TEST(Image32, DirectRepaintCopiesOnlyTheChangedArea)
+TEST(Image32, PartialRepaintModesRepaintChangesAndShowTheRest)
+{
+    // A blue bitmap, so that a part the control failed to show (black) cannot pass for
+    // the picture.
+    for (const TRepaintMode mode : {rmDirect, rmOptimizer}) {
+        SCOPED_TRACE(int(mode));
+        TImage32 image;
+        image.resize(40, 40);
+        ShowPlain(image, 40, 40, 0xFF0000FF);
+        image.show();
+        image.grab();
+        image.SetRepaintMode(mode);
+        image.Bitmap().FillRect(10, 10, 12, 12, 0xFFFFFFFF);
+        if (mode == rmDirect) {
+            // Grown by the resampler's filter width (1 for nearest) plus one on each side.
+            ASSERT_EQ(image.DirtyRects().Count(), 1);
+            EXPECT_EQ(*image.DirtyRects().Item(0), (TRect{8, 8, 14, 14}));
+        }
+        // Onto a fresh magenta target: whatever the control leaves unpainted shows.
+        QImage shot(40, 40, QImage::Format_ARGB32);
+        shot.fill(QColor(255, 0, 255));
+        image.render(&shot);
+        EXPECT_EQ(shot.pixelColor(11, 11), QColor(255, 255, 255));
+        EXPECT_EQ(shot.pixelColor(12, 12), QColor(0, 0, 255));
+        EXPECT_EQ(shot.pixelColor(30, 30), QColor(0, 0, 255)) << "outside the changed area";
+        EXPECT_EQ(shot.pixelColor(0, 39), QColor(0, 0, 255));
+        EXPECT_EQ(image.DirtyRects().Count(), 0);
+
+        // A change of the whole view after a changed area repaints the whole view.
+        image.SetColor(QColor(255, 255, 0));
+        image.Bitmap().FillRect(0, 0, 2, 2, 0xFFFFFFFF);
+        image.SetScaleMode(smScale);
+        image.SetScale(0.5f);
+        image.render(&shot);
+        EXPECT_EQ(shot.pixelColor(0, 0), QColor(255, 255, 255));
+        EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 0, 255));
+        EXPECT_EQ(shot.pixelColor(30, 30), QColor(255, 255, 0)) << "the background";
+    }
+}
+
+TEST(Image32, BitmapResizeIsReportedOutsideAnUpdateBracket)
 {
     TImage32 image;
-    image.resize(40, 40);
-    ShowPlain(image, 40, 40, 0xFF000000);
-    image.show();
-    image.grab();
-    image.SetRepaintMode(rmDirect);
-    image.Bitmap().FillRect(10, 10, 12, 12, 0xFFFFFFFF);
-    // Grown by the resampler's filter width (1 for nearest) plus one on each side.
-    ASSERT_EQ(image.DirtyRects().Count(), 1);
-    EXPECT_EQ(*image.DirtyRects().Item(0), (TRect{8, 8, 14, 14}));
+    int resizes = 0;
+    image.OnBitmapResize = [&](QWidget*) { ++resizes; };
+    image.Bitmap().SetSize(10, 10);
+    EXPECT_EQ(resizes, 1);
+    image.Bitmap().SetSize(10, 10);
+    EXPECT_EQ(resizes, 1) << "the same size is no resize";
+    image.BeginUpdate();
+    image.Bitmap().SetSize(20, 10);
+    image.EndUpdate();
+    EXPECT_EQ(resizes, 1);
+}
+
+TEST(Image32, AutoSizeTakesTheDisplayedSize)
+{
+    TImage32 image;
+    ShowPlain(image, 50, 30, 0xFF00FF00);
+    image.SetAutoSize(true);
+    EXPECT_EQ(image.size(), QSize(50, 30)) << "switching it on fits the bitmap already shown";
+    image.SetScaleMode(smScale);
+    image.SetScale(2);
+    image.Bitmap().SetSize(40, 20);
+    EXPECT_EQ(image.size(), QSize(80, 40)) << "a resized bitmap, at the zoom of smScale";
+    image.SetAutoSize(false);
+    image.Bitmap().SetSize(10, 10);
+    EXPECT_EQ(image.size(), QSize(80, 40));
+}
+
+TEST(Image32, TilesFillTheControl)
+{
+    // A 10 x 10 green bitmap with a red top-left pixel: every tile starts with red.
+    TImage32 image;
+    image.resize(35, 25);
+    image.SetColor(QColor(0, 0, 255));
+    TBitmap32 tile;
+    tile.SetSize(10, 10);
+    tile.Clear(0xFF00FF00);
+    tile.SetPixelAt(0, 0, 0xFFFF0000);
+    image.SetBitmap(tile);
+    image.SetBitmapAlign(baTile);
     const QImage shot = image.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(11, 11), QColor(255, 255, 255));
-    EXPECT_EQ(shot.pixelColor(30, 30), QColor(0, 0, 0));
-    EXPECT_EQ(image.DirtyRects().Count(), 0);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 35; ++x) {
+            const QColor want = x % 10 == 0 && y % 10 == 0 ? QColor(255, 0, 0) : QColor(0, 255, 0);
+            ASSERT_EQ(shot.pixelColor(x, y), want) << x << "," << y;
+        }
+}
+
+TEST(Image32, RenderToPaintsTheStagesOntoAnotherBitmap)
+{
+    // The target is larger than the control: the background must reach its far edges.
+    TImage32 image;
+    image.resize(30, 30);
+    image.SetColor(QColor(0, 0, 255));
+    ShowPlain(image, 10, 10, 0xFF00FF00);
+    TBitmap32 target;
+    target.SetSize(300, 200);
+    target.Clear(0xFFFF0000);
+    image.RenderTo(target, {100, 50, 120, 70});
+    const struct {
+        int x, y;
+        TColor32 want;
+    } points[] = {{100, 50, 0xFF00FF00}, {119, 69, 0xFF00FF00}, {99, 50, 0xFF0000FF},
+                  {120, 69, 0xFF0000FF}, {0, 0, 0xFF0000FF},    {299, 199, 0xFF0000FF}};
+    for (const auto& p : points)
+        EXPECT_EQ(target.PixelAt(p.x, p.y), p.want) << p.x << "," << p.y;
+    // The control itself still shows its bitmap where it was.
+    EXPECT_EQ(image.DisplayedBitmapRect(), (TRect{0, 0, 10, 10}));
+    const QImage shot = image.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(0, 255, 0));
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(0, 0, 255));
+}
+
+TEST(Image32, StagesSetUpAtInitPaintInOrder)
+{
+    // `OnInitStages` runs once before the control is first shown; it adds a custom stage
+    // after the bitmap and one of an unknown kind, which is skipped.
+    TImage32 image;
+    image.resize(20, 20);
+    ShowPlain(image, 20, 20, 0xFF00FF00);
+    int inits = 0;
+    image.OnInitStages = [&](QWidget*) {
+        ++inits;
+        image.Stages().AddStage().StageKind = StageCustom;
+        image.Stages().AddStage().StageKind = 99;
+    };
+    std::vector<std::uint32_t> painted;
+    image.OnPaintStage = [&](TCustomImage32*, TBitmap32& buffer, std::uint32_t stage) {
+        painted.push_back(stage);
+        buffer.FillRectClipped(5, 5, 10, 10, 0xFFFF0000);
+    };
+    EXPECT_EQ(inits, 0);
+    image.show();
+    image.hide();
+    image.show();
+    EXPECT_EQ(inits, 1);
+    const QImage shot = image.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(7, 7), QColor(255, 0, 0)) << "painted over the bitmap";
+    EXPECT_EQ(shot.pixelColor(12, 12), QColor(0, 255, 0));
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back(), 5u) << "the stage's index goes to the handler";
 }
 
 /// A control on a screen with two device pixels per widget pixel.

@@ -2,7 +2,11 @@
 #include "RasterImageView.h"
 #include "WidgetInput.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -111,6 +115,95 @@ TEST(ImgView32, OnlyUserScrollingFiresOnScroll)
     EXPECT_EQ(scrolls, 1);
     EXPECT_FLOAT_EQ(bar.Position(), 18);
     EXPECT_FLOAT_EQ(f.view.BitmapOffsetX(), -18);
+}
+
+TEST(ImgView32, ThePictureFollowsItsBarsWhateverMovesThem)
+{
+    ViewFixture f(1000, 800);
+    f.view.ScrollView(-10000, -10000);
+    TCustomRangeBar& horz = f.view.HorzScrollBar();
+    TCustomRangeBar& vert = f.view.VertScrollBar();
+    const struct {
+        const char* name;
+        std::function<void()> move;
+        float wantX, wantY;
+    } moves[] = {
+        // Five notches forward: 8 * 600 / 120 = 40.
+        {"wheel over the bottom bar", [&] { Wheel(horz, 600); }, 40, 0},
+        {"wheel over the right bar", [&] { Wheel(vert, 240); }, 40, 16},
+        {"code", [&] { horz.SetPosition(100); }, 100, 16},
+        // One increment on from where the picture already is: no catching up.
+        {"next arrow",
+         [&] {
+             Press(horz, QPoint(horz.width() - 3, horz.height() / 2));
+             Release(horz, QPoint(horz.width() - 3, horz.height() / 2));
+         },
+         108, 16},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        m.move();
+        EXPECT_FLOAT_EQ(horz.Position(), m.wantX);
+        EXPECT_FLOAT_EQ(vert.Position(), m.wantY);
+        EXPECT_EQ(f.Placed().Left, -m.wantX);
+        EXPECT_EQ(f.Placed().Top, -m.wantY);
+    }
+}
+
+TEST(ImgView32, ANewBarSizeResizesThePages)
+{
+    ViewFixture f(1000, 800);
+    for (const int size : {40, 8}) {
+        SCOPED_TRACE(size);
+        f.view.ScrollBars().SetSize(size);
+        const TRect view = f.view.ViewArea();
+        EXPECT_EQ(view, (TRect{0, 0, 416 - size, 316 - size}));
+        EXPECT_EQ(f.view.HorzScrollBar().EffectivePage(), view.Width());
+        EXPECT_EQ(f.view.VertScrollBar().EffectivePage(), view.Height());
+        // Scrolled to the end, the last column and row reach the viewport's edges.
+        f.view.ScrollView(10000, 10000);
+        EXPECT_EQ(f.Placed().Right, view.Right);
+        EXPECT_EQ(f.Placed().Bottom, view.Bottom);
+    }
+}
+
+TEST(ImgView32, SizeGripResizesItsWindow)
+{
+    // A view filling its window's bottom-right corner shows the grip in the corner square;
+    // dragging the grip resizes the window.
+    QWidget window;
+    window.resize(300, 200);
+    auto* view = new TImgView32(&window);
+    view->setGeometry(0, 0, 300, 200);
+    view->ScrollBars().SetSize(16);
+    view->Bitmap().SetSize(1000, 1000);
+    view->Bitmap().Clear(0xFF0000FF);
+    window.show();
+    EXPECT_TRUE(view->SizeGripShown());
+    EXPECT_EQ(view->GripSquare(), QRect(284, 184, 16, 16));
+    const QImage shot = view->grab().toImage();
+    EXPECT_NE(shot.pixelColor(292, 192), QColor(0, 0, 255)) << "the corner is not the picture";
+    EXPECT_EQ(shot.pixelColor(283, 183), QColor(0, 0, 255));
+
+    Press(*view, QPoint(290, 190));
+    SendMouse(*view, QEvent::MouseMove, QPoint(320, 210));
+    Release(*view, QPoint(320, 210));
+    EXPECT_EQ(window.size(), QSize(330, 220));
+    EXPECT_EQ(view->Bitmap().Width(), 1000) << "the press went to the grip, not the picture";
+
+    const struct {
+        TSizeGripStyle style;
+        QRect geometry;
+        bool shown;
+    } cases[] = {{sgAuto, QRect(0, 0, 100, 100), false},
+                 {sgAlways, QRect(0, 0, 100, 100), true},
+                 {sgNone, QRect(0, 0, 330, 220), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        view->SetSizeGrip(c.style);
+        view->setGeometry(c.geometry);
+        EXPECT_EQ(view->SizeGripShown(), c.shown);
+    }
 }
 
 TEST(ImgView32, MarginsSurroundTheBitmap)

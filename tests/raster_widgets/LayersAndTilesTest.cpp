@@ -2,9 +2,14 @@
 #include "RasterImage.h"
 #include "RasterMicroTiles.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,130 @@ TEST(LayerCollection, VisibleLayerChangesRepaintTheImage)
     const int hidden = changes;
     layer->Changed();
     EXPECT_EQ(changes, hidden) << "no-update layers report nothing";
+}
+
+/// A layer that fills its box with its colour.
+class ColourLayer : public TCustomLayer {
+  public:
+    using TCustomLayer::TCustomLayer;
+    TColor32 colour = 0;
+    std::unique_ptr<TCustomLayer> NewOfSameClass() const override
+    {
+        return std::make_unique<ColourLayer>(nullptr);
+    }
+    void Assign(const TPersistent* source) override
+    {
+        if (const auto* other = dynamic_cast<const ColourLayer*>(source))
+            colour = other->colour;
+        TCustomLayer::Assign(source);
+    }
+
+  protected:
+    void Paint(TBitmap32& buffer) override { buffer.FillRectClipped(5, 5, 15, 15, colour); }
+};
+
+ColourLayer* AddColour(TLayerCollection& layers, TColor32 colour)
+{
+    auto* layer = layers.Add<ColourLayer>();
+    layer->colour = colour;
+    return layer;
+}
+
+/// The colour the image shows at (10, 10), where every colour layer paints.
+QColor TopColour(TImage32& image)
+{
+    return image.grab().toImage().pixelColor(10, 10);
+}
+
+TEST(LayerCollection, OrderDecidesWhichLayerShows)
+{
+    TImage32 image;
+    image.resize(20, 20);
+    TLayerCollection& layers = image.LayerList();
+    std::vector<std::pair<TLayerListNotification, int>> notes;
+    layers.OnListNotify = [&](TLayerCollection&, TLayerListNotification action, TCustomLayer*,
+                              int index) { notes.emplace_back(action, index); };
+    ColourLayer* red = AddColour(layers, 0xFFFF0000);
+    ColourLayer* green = AddColour(layers, 0xFF00FF00);
+    EXPECT_EQ(TopColour(image), QColor(0, 255, 0)) << "the last layer is on top";
+
+    red->SetIndex(5); // clamped to the top
+    EXPECT_EQ(red->Index(), 1);
+    EXPECT_EQ(green->Index(), 0);
+    EXPECT_EQ(TopColour(image), QColor(255, 0, 0));
+
+    auto* blue = layers.Insert<ColourLayer>(1);
+    blue->colour = 0xFF0000FF;
+    EXPECT_EQ(layers.Items(1), blue);
+    EXPECT_EQ(red->Index(), 2);
+    EXPECT_EQ(blue->LayerCollection(), &layers);
+    red->SetIndex(-3);
+    EXPECT_EQ(layers.Items(0), red);
+    EXPECT_EQ(TopColour(image), QColor(0, 0, 255));
+    EXPECT_EQ(layers.Insert<ColourLayer>(99)->Index(), 3) << "clamped to the end";
+
+    const std::vector<std::pair<TLayerListNotification, int>> want = {
+        {lnLayerAdded, 0}, {lnLayerAdded, 1}, {lnLayerInserted, 1}, {lnLayerInserted, 3}};
+    EXPECT_EQ(notes, want);
+}
+
+TEST(LayerCollection, AssignCopiesTheLayersOfTheirOwnClasses)
+{
+    TImage32 source;
+    AddColour(source.LayerList(), 0xFFFF0000)->SetCursor(Qt::CrossCursor);
+    source.LayerList().Add<TCustomLayer>()->SetLayerOptions(LOB_VISIBLE | LOB_MOUSE_EVENTS);
+
+    TImage32 image;
+    image.resize(20, 20);
+    AddColour(image.LayerList(), 0xFF00FF00);
+    int changes = 0;
+    image.LayerList().OnChange = [&] { ++changes; };
+    image.LayerList().Assign(&source.LayerList());
+    EXPECT_EQ(changes, 1) << "one notification for the whole replacement";
+    ASSERT_EQ(image.LayerList().Count(), 2);
+    const auto* copy = dynamic_cast<const ColourLayer*>(image.LayerList().Items(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->colour, 0xFFFF0000u);
+    EXPECT_EQ(copy->Cursor(), Qt::CrossCursor);
+    EXPECT_EQ(copy->LayerCollection(), &image.LayerList());
+    EXPECT_EQ(image.LayerList().Items(1)->LayerOptions(), LOB_VISIBLE | LOB_MOUSE_EVENTS);
+    EXPECT_EQ(source.LayerList().Count(), 2) << "the source keeps its layers";
+    image.LayerList().OnChange = nullptr;
+    image.LayerList().Assign(&image.LayerList());
+    EXPECT_EQ(image.LayerList().Count(), 2) << "assigning itself changes nothing";
+    EXPECT_THROW(image.LayerList().Assign(&image.Bitmap()), EConvertError);
+}
+
+TEST(LayerCollection, LayerAreasReachTheOptimiser)
+{
+    TImage32 image;
+    image.resize(100, 100);
+    image.show();
+    image.grab();
+    image.SetRepaintMode(rmOptimizer);
+    image.grab();
+    TCustomLayer* layer = image.LayerList().Add<TCustomLayer>();
+    image.grab();
+    std::vector<TRect> areas;
+    image.LayerList().OnAreaUpdated = [&](TLayerCollection&, const TRect& area, std::uint32_t) {
+        areas.push_back(area);
+    };
+    layer->UpdateArea({40, 40, 50, 50});
+    layer->SetLayerOptions(LOB_NO_UPDATE | LOB_VISIBLE);
+    layer->UpdateArea({0, 0, 10, 10});
+    EXPECT_EQ(areas, std::vector<TRect>{(TRect{40, 40, 50, 50})});
+
+    // Bound to the optimiser, an area becomes the rectangles the next paint repaints.
+    image.SetRepaintMode(rmFull);
+    image.SetRepaintMode(rmOptimizer);
+    image.grab();
+    layer->SetLayerOptions(LOB_VISIBLE);
+    image.grab();
+    layer->UpdateArea({40, 40, 50, 50});
+    EXPECT_TRUE(image.Optimizer().HasPendingUpdates());
+    ASSERT_TRUE(image.HasDirtyRects());
+    const TRect& r = *image.DirtyRects().Item(0);
+    EXPECT_TRUE(r.Left <= 40 && r.Top <= 40 && r.Right >= 50 && r.Bottom >= 50);
 }
 
 } // namespace
