@@ -111,16 +111,12 @@ std::string QtEngineHost::LabelText(Control control)
     return label ? label->text().toStdString() : std::string();
 }
 
-void QtEngineHost::ShowRunLog(const std::vector<std::string>& lines)
+void QtEngineHost::AddRunLogLine(const std::string& line)
 {
     QListWidget* list = form_.ui->RunLog;
-    list->clear();
-    for (const std::string& line : lines)
-        list->addItem(QString::fromStdString(line));
-    if (list->count() > 0) {
-        list->setCurrentRow(list->count() - 1);
-        list->scrollToItem(list->currentItem());
-    }
+    list->addItem(QString::fromStdString(line));
+    list->setCurrentRow(list->count() - 1);
+    list->scrollToItem(list->currentItem());
 }
 
 void QtEngineHost::SetEnabled(Control control, bool enabled)

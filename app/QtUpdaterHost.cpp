@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -81,4 +82,14 @@ void QtUpdaterHost::PumpMessages()
 void QtUpdaterHost::OpenFolder(const std::string& folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)));
+}
+
+bool QtUpdaterHost::StartRestartScript(const std::string& script)
+{
+    return ::StartRestartScript(script);
+}
+
+void QtUpdaterHost::EndProgram()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -7,8 +7,8 @@ class QWidget;
 
 /// The web updater's host over the main window: modal message boxes over `window`
 /// with the application's title, the window's caption, the busy cursor over the whole
-/// application, Qt's event processing as the message pump, and the desktop's opener
-/// for folders.
+/// application, Qt's event processing as the message pump, the desktop's opener for
+/// folders, and the application's orderly quit.
 class QtUpdaterHost : public UpdaterHost {
   public:
     explicit QtUpdaterHost(QWidget& window) : window_(window) {}
@@ -27,6 +27,10 @@ class QtUpdaterHost : public UpdaterHost {
     void SetScreenCursor(int cursor) override;
     void PumpMessages() override;
     void OpenFolder(const std::string& folder) override;
+    bool StartRestartScript(const std::string& script) override;
+    /// Asks the application to quit once control is back in its event loop: every
+    /// window is closed as on the user's request, and the program ends.
+    void EndProgram() override;
 
   private:
     QWidget& window_;

@@ -43,14 +43,15 @@ UpdateDecision DecideUpdate(const std::string& lastUpdate, int intervalDays, boo
 {
     UpdateDecision decision;
     QDate last = ParsedUpdateDate(lastUpdate);
-    // A date that does not read is taken as no date at all: the check counts from
-    // yesterday, as on a first start.
-    if (!last.isValid())
+    // A date that does not read is taken as no date at all: never checked, so a check
+    // is due; the dates shown count from yesterday.
+    const bool neverChecked = !last.isValid();
+    if (neverChecked)
         last = now.date().addDays(-1);
     decision.lastUpdate = UpdateDateText(last);
     const QDateTime next(last.addDays(intervalDays), QTime(0, 0));
     constexpr long long kSecondsPerDay = 24 * 60 * 60;
     decision.daysToNext = std::llabs(now.secsTo(next)) / kSecondsPerDay;
-    decision.check = automatic && (manual || now > next);
+    decision.check = automatic && (manual || neverChecked || now > next);
     return decision;
 }

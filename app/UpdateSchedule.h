@@ -39,7 +39,8 @@ struct UpdateDecision {
     bool check = false;
 };
 
-/// The check runs only with automatic updates on, and then when `now` is later than
-/// the next due check or when the user asked for it (`manual`).
+/// The check runs only with automatic updates on, and then when the user asked for it
+/// (`manual`), when no check is known (`lastUpdate` empty or unreadable) or when `now`
+/// is later than the next due check.
 UpdateDecision DecideUpdate(const std::string& lastUpdate, int intervalDays, bool automatic,
                             bool manual, const QDateTime& now);

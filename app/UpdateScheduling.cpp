@@ -107,6 +107,8 @@ void MainWindow::Updater(UpdateSender sender)
     webUpdater_->CheckForUpdates();
     if (aboutWindow_)
         aboutWindow_->ui->UpdateBtn->setEnabled(wasEnabled);
+    // A run that asks for a restart ends the program only once this handler has
+    // returned, so the date is saved in any case.
     IniFile settings(engine_->SettingsFile);
     if (!settings.WriteString("Extras", "Updated", UpdateDateText(QDate::currentDate())))
         host_->Warning("Unable to write to " + settings.Path());

@@ -49,7 +49,7 @@ class SilentHost : public EngineHost {
     void SetTitle(std::string_view) override {}
     void SetGlyph(Control, std::string_view) override {}
     std::string LabelText(Control) override { return ""; }
-    void ShowRunLog(const std::vector<std::string>&) override {}
+    void AddRunLogLine(const std::string&) override {}
     void SetEnabled(Control, bool) override {}
     void SetCaption(std::string_view) override {}
     void SetLabel(Control, std::string_view, TextColour) override {}

@@ -15,6 +15,7 @@ Engine::Engine(EngineHost& host)
       RandomBuildOrder(kCellSlots), RandomBuildKeys(kCellSlots), host_(host)
 {
     ResultTextFont = {"Trebuchet MS", 8, true, false, {0, 0, 0}};
+    RunLog.SetListener([this](const std::string& line) { host_.AddRunLogLine(line); });
 }
 
 void Engine::CleanData()

@@ -4,6 +4,8 @@
 #include "Bitmap24.h"
 #include "Canvas.h"
 #include "EngineHost.h"
+#include "ProcessInfo.h"
+#include "RunLogLines.h"
 #include "ZeroedArray.h"
 
 #include <array>
@@ -238,8 +240,9 @@ class Engine {
     std::string MasksFolder;
     /// Folder of the library list files, with a trailing "/".
     std::string LibrariesFolder;
-    /// The run log: one line per event of the current run, saved beside the result.
-    std::vector<std::string> RunLog;
+    /// The run log: one line per event, saved beside the result; every line shows in
+    /// the window's log list as soon as it is added.
+    RunLogLines RunLog;
     /// Full path of the settings file.
     std::string SettingsFile;
     /// The font of the text printed under results.
@@ -249,6 +252,9 @@ class Engine {
     /// Whether reading and analysing a library seed the random generator from the
     /// clock; tests clear it to replay the draws of a seed set with SetRandomSeed.
     bool SeedFromClock = true;
+    /// The memory the system can still give, in megabytes (0: unknown); it bounds the
+    /// size of a source picture. Tests replace it.
+    std::function<int()> AvailableMemory = AvailableMemoryMegabytes;
 
     // --- Work bitmaps -----------------------------------------------------------------
     Bitmap24 SourceCopy, SourceBitmap, ScaledSource, ResultBitmap, PostResult, SubPictureSource,
@@ -517,9 +523,11 @@ class Engine {
     /// The run's JPEG picture: the latest result (or post result) as autosave writes
     /// it and the viewer saves it.
     Bitmap24 ResultJpeg;
-    /// The pre-filter previews: the unfiltered source (`PrefilterOriginal`) and the same with the
-    /// recorded pre-filter steps applied (`PrefilterPreview`). The source loader sets both.
+    /// The pre-filter previews: the unfiltered source (`PrefilterOriginal`) and the same
+    /// with the recorded pre-filter steps applied (`PrefilterPreview`). The source loader
+    /// sets both, the source reduced to at most `kPrefilterPreviewSide` pixels a side.
     Bitmap24 PrefilterOriginal, PrefilterPreview;
+    static constexpr int kPrefilterPreviewSide = 512;
     /// The 32 x 32 post-filter preview tiles, each showing its filter's steps so far:
     /// sharpen (`PostSharpenPreview`), contrast (`PostContrastPreview`), lighten
     /// (`PostLightenPreview`), saturation
@@ -633,6 +641,9 @@ class Engine {
     void PrepareVideoFolder();
     bool SplitSource(RunOutcome& outcome);
     std::string StripFile(int part) const;
+    /// This run's own folder inside `TempFolder` for its strips, so that programs
+    /// sharing the folder never see each other's strips; empty when the run has none.
+    std::string runFolder_;
     void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);

@@ -35,8 +35,8 @@ class EngineHost {
     virtual void SetGlyph(Control control, std::string_view resource) = 0;
     /// The text a label shows now.
     virtual std::string LabelText(Control control) = 0;
-    /// Shows the run log's lines, the last one selected.
-    virtual void ShowRunLog(const std::vector<std::string>& lines) = 0;
+    /// Adds a line at the end of the run log list, selected and scrolled into view.
+    virtual void AddRunLogLine(const std::string& line) = 0;
     virtual void SetEnabled(Control control, bool enabled) = 0;
     /// The main window's caption.
     virtual void SetCaption(std::string_view text) = 0;

@@ -78,6 +78,8 @@ class LibrarySigner {
         for (int first = 1; first <= n; first += batchSize) {
             const int last = std::min(n, first + batchSize - 1);
             std::vector<PreparedPicture> batch = PrepareBatch(first, last);
+            if (engine_.AbortRequested)
+                return false;
             for (int i = first; i <= last; ++i)
                 Sign(i, batch[std::size_t(i - first)], signatures[std::size_t(i)]);
             engine_.Host().PumpMessages();
@@ -92,7 +94,12 @@ class LibrarySigner {
     {
         const std::span<const std::string> paths(&engine_.CellFileNames[std::size_t(first)],
                                                  std::size_t(last - first + 1));
-        return PreparePictures(paths, settings_.fitting);
+        // The window stays alive while the batch is decoded, and an abort stops it
+        // after the pictures in progress.
+        return PreparePictures(paths, settings_.fitting, [this] {
+            engine_.Host().PumpMessages();
+            return !engine_.AbortRequested;
+        });
     }
 
     void Sign(int i, PreparedPicture& prepared, Signature& signature)

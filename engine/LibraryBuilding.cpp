@@ -170,5 +170,4 @@ void Engine::MeasurePictures(const std::vector<std::string>& files)
 void Engine::LogLine(const std::string& line)
 {
     RunLog.push_back(line);
-    host_.ShowRunLog(RunLog);
 }

@@ -132,8 +132,7 @@ void Engine::IndexDatabase()
         PictureMissing[std::size_t(i)] = false;
     }
     // Pictures are decoded and fitted on all cores a batch at a time; the window is
-    // kept alive between batches (the indexing has no abort: it always takes the whole
-    // list).
+    // kept alive meanwhile (the indexing has no abort: it always takes the whole list).
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const PictureFitting fitting{CellWidth, CellHeight, false, true};
     for (int first = 1; first <= n; first += kIndexBatch) {
@@ -141,7 +140,10 @@ void Engine::IndexDatabase()
         const std::vector<PreparedPicture> batch =
             PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
                                                          std::size_t(last - first + 1)),
-                            fitting);
+                            fitting, [this] {
+                                host_.PumpMessages();
+                                return true;
+                            });
         for (int i = first; i <= last; ++i)
             IndexPicture(*this, i, batch[std::size_t(i - first)], grid);
         host_.PumpMessages();

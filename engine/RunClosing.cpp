@@ -41,7 +41,6 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     const double total = (NowMs() - clock.start) / 1000.0;
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
     RunLog.push_back("------------ End of mosaic creation ------------");
-    host_.ShowRunLog(RunLog);
     host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
     SaveRunLogBesideResult();
 

@@ -139,6 +139,11 @@ void Engine::CreateMosaic()
         for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart)
             BuildPart(options, cellsPerPart, clock, outcome);
     }
+    // Whatever stopped the run, none of its strips outlives it.
+    if (!runFolder_.empty()) {
+        DelDir(runFolder_);
+        runFolder_.clear();
+    }
     CloseRun(clock, outcome);
 }
 
@@ -153,6 +158,12 @@ bool Engine::SplitSource(RunOutcome& outcome)
     if (parts > EngineLimits::kSplitParts) {
         host_.Warning("The photo mosaic would need more than 48 parts.\r\nPlease choose a smaller "
                       "print size or density, or a larger split limit.");
+        outcome.failed = true;
+        return false;
+    }
+    runFolder_ = CreateUniqueFolder(TempFolder, "run-");
+    if (runFolder_.empty()) {
+        host_.Warning("Cannot create a folder for the parts of the picture in " + TempFolder);
         outcome.failed = true;
         return false;
     }
@@ -177,5 +188,5 @@ bool Engine::SplitSource(RunOutcome& outcome)
 
 std::string Engine::StripFile(int part) const
 {
-    return TempFolder + "split_" + std::to_string(part) + ".bmp";
+    return runFolder_ + "/split_" + std::to_string(part) + ".bmp";
 }

@@ -7,14 +7,18 @@
 #include "IniFile.h"
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "PictureFilters.h"
 #include "Thumbnail.h"
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 namespace {
 
 constexpr int kHistorySlots = 25;
+// The source is held twice: as loaded and as worked on.
+constexpr std::size_t kSourceCopies = 2;
 constexpr char kSourceHistorySection[] = "SourceFiles";
 constexpr char kHistoryCount[] = "Number of files";
 
@@ -34,6 +38,31 @@ int HistoryLimit(const std::string& text)
     return std::clamp(limit, 0, kHistorySlots - 1);
 }
 
+// Refuses, as an allocation failure, a source whose copies would not fit in
+// `availableMegabytes` (0: unknown, nothing refused).
+DecodeLimits SourceLimits(int availableMegabytes)
+{
+    DecodeLimits limits;
+    if (availableMegabytes > 0)
+        limits.beforeAllocation = [availableMegabytes](std::size_t bytes) {
+            if (bytes > std::size_t(availableMegabytes) * 1024 * 1024 / kSourceCopies)
+                throw std::bad_alloc();
+        };
+    return limits;
+}
+
+// The source at most `side` pixels a side, proportions kept, for the small previews.
+Bitmap24 ReducedCopy(const Bitmap24& source, int side)
+{
+    if (source.Width() <= side && source.Height() <= side)
+        return source;
+    const double scale = double(side) / std::max(source.Width(), source.Height());
+    Bitmap24 reduced(std::max(1, int(source.Width() * scale)),
+                     std::max(1, int(source.Height() * scale)));
+    ResizeNearest(source, reduced);
+    return reduced;
+}
+
 } // namespace
 
 void Engine::LoadPicture()
@@ -47,7 +76,9 @@ void Engine::LoadPicture()
         host_.SetStatus(" Loading picture...");
         host_.PumpMessages();
         Bitmap24 loaded;
-        if (const PictureLoad load = LoadAnyFile(options.sourceFile, loaded); !load.Loaded()) {
+        if (const PictureLoad load =
+                LoadAnyFile(options.sourceFile, loaded, SourceLimits(AvailableMemory()));
+            !load.Loaded()) {
             // A picture that cannot be read leaves the previous source in place.
             if (load.status == PictureLoad::Status::Failed)
                 host_.Warning(load.error);
@@ -72,7 +103,7 @@ void Engine::LoadPicture()
     ResultTextFont = {"Trebuchet MS", std::max(ResultWidth / 80, 8), true, false, {0, 0, 0}};
     LogBaseName = ChangeFileExt(ExtractFileName(SourceFileName), "");
     host_.SetCaption(ApplicationTitle + " - " + LogBaseName);
-    PrefilterOriginal = PrefilterPreview = SourceBitmap;
+    PrefilterOriginal = PrefilterPreview = ReducedCopy(SourceBitmap, kPrefilterPreviewSide);
     host_.ShowPicture(Control::PrefilterOriginal, PrefilterOriginal);
     host_.ShowPicture(Control::PrefilterPreview, PrefilterPreview);
     SourceLoaded = 1;

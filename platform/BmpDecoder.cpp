@@ -173,7 +173,7 @@ void DecodeRow(const std::uint8_t* source, const BmpLayout& layout, std::uint8_t
 
 } // namespace
 
-Decoded DecodeBmp(FileBytes bytes, const std::string&)
+Decoded DecodeBmp(FileBytes bytes, const std::string&, const DecodeLimits& limits)
 {
     const Reader file{bytes};
     const std::optional<BmpLayout> layout = ReadLayout(file);
@@ -181,6 +181,9 @@ Decoded DecodeBmp(FileBytes bytes, const std::string&)
         return {{}, kWrongBitmapFormat};
     const std::size_t rowBytes = RowBytes(*layout);
     if (!file.Has(layout->pixelOffset, rowBytes * std::size_t(layout->height)))
+        return {{}, kWrongBitmapFormat};
+    if (!ReserveDecode(layout->width, layout->height, limits,
+                       PictureBytes(layout->width, layout->height)))
         return {{}, kWrongBitmapFormat};
     Bitmap24 picture(layout->width, layout->height);
     for (int y = 0; y < layout->height; ++y) {

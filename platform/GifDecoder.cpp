@@ -10,6 +10,10 @@
 
 namespace {
 
+// LZW codes are at least 2 bits long and each stands for at most 4096 pixels, so no
+// GIF file can describe more pixels than this per byte it holds.
+constexpr std::int64_t kMostPixelsPerByte = 4096 * 8 / 2;
+
 struct MemoryInput {
     FileBytes bytes;
     std::size_t position = 0;
@@ -117,9 +121,16 @@ std::string DrawFirstFrame(GifFileType* gif, int transparentIndex, Bitmap24& pic
     return {};
 }
 
+// A screen or frame larger than the file's data could ever fill is a lie that would
+// cost gigabytes: it is refused before anything is allocated.
+bool DescribableBy(FileBytes bytes, int width, int height)
+{
+    return std::int64_t{width} * height <= kMostPixelsPerByte * std::int64_t(bytes.size());
+}
+
 } // namespace
 
-Decoded DecodeGif(FileBytes bytes, const std::string& fileName)
+Decoded DecodeGif(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits)
 {
     MemoryInput input{bytes};
     int error = 0;
@@ -130,12 +141,16 @@ Decoded DecodeGif(FileBytes bytes, const std::string& fileName)
     }
     if (gif->SWidth <= 0 || gif->SHeight <= 0)
         return DecodeFailure("GIF", fileName, "the picture has no pixels");
-    if (!Bitmap24::SizeIsAllowed(gif->SWidth, gif->SHeight))
-        return DecodeFailure("GIF", fileName, "the picture is too large");
+    if (!DescribableBy(bytes, gif->SWidth, gif->SHeight))
+        return DecodeFailure("GIF", fileName, "the picture is larger than its data can fill");
     int transparentIndex = NO_TRANSPARENT_COLOR;
     if (!SeekFirstImage(gif.get(), transparentIndex))
         return DecodeFailure("GIF", fileName,
                              gif->Error ? GifError(gif.get()) : "it holds no image");
+    if (!DescribableBy(bytes, gif->Image.Width, gif->Image.Height))
+        return DecodeFailure("GIF", fileName, "its first image is larger than its data can fill");
+    if (!ReserveDecode(gif->SWidth, gif->SHeight, limits, PictureBytes(gif->SWidth, gif->SHeight)))
+        return DecodeFailure("GIF", fileName, "the picture is too large");
     Bitmap24 picture(gif->SWidth, gif->SHeight);
     if (std::string reason = DrawFirstFrame(gif.get(), transparentIndex, picture); !reason.empty())
         return DecodeFailure("GIF", fileName, reason);

@@ -99,12 +99,15 @@ QImage ReadLargestIcon(FileBytes bytes, std::string& error)
 
 } // namespace
 
-Decoded DecodeIco(FileBytes bytes, const std::string& fileName)
+Decoded DecodeIco(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits)
 {
     std::string error;
     const QImage image = ReadLargestIcon(bytes, error);
     if (image.isNull())
         return DecodeFailure("icon", fileName, error);
+    if (!ReserveDecode(image.width(), image.height(), limits,
+                       PictureBytes(image.width(), image.height())))
+        return DecodeFailure("icon", fileName, "the picture is too large");
     return {ImageOverWhite(image), {}};
 }
 

@@ -16,6 +16,10 @@ namespace {
 constexpr int kMaxScans = 500;
 // Progressive decoding keeps every coefficient in memory; past this the file is refused.
 constexpr long kMaxDecoderMemory = 2048L * 1024 * 1024;
+// A sequential file with Huffman codes spends at least two bits (a DC code and an
+// end-of-block code) on every 8 x 8 block of every component, so it cannot describe
+// more pixels than this per byte.
+constexpr std::int64_t kMostSequentialPixelsPerByte = 64 * 8 / 2;
 
 // libjpeg's default error handler ends the process; this one jumps back to the caller
 // with the library's message, and keeps warnings quiet.
@@ -85,10 +89,41 @@ struct Decompressor {
     ~Decompressor() { jpeg_destroy_decompress(&info); }
 };
 
+// Shrinks a picture larger than the caller allows to the smallest of libjpeg's
+// scalings (1/8 .. 8/8) that still gives the caller the size it needs.
+void ChooseScale(jpeg_decompress_struct& info, const DecodeLimits& limits)
+{
+    if (std::int64_t{info.image_width} * info.image_height <= limits.maxPixels ||
+        limits.neededWidth <= 0 || limits.neededHeight <= 0)
+        return;
+    info.scale_denom = 8;
+    for (unsigned eighths = 1; eighths <= 8; ++eighths) {
+        info.scale_num = eighths;
+        jpeg_calc_output_dimensions(&info);
+        if (info.output_width >= JDIMENSION(limits.neededWidth) &&
+            info.output_height >= JDIMENSION(limits.neededHeight))
+            return;
+    }
+}
+
+// A file of several scans keeps every DCT coefficient of the whole picture in
+// memory while it is decoded, whatever the output scale.
+std::size_t CoefficientBytes(j_decompress_ptr info)
+{
+    if (!jpeg_has_multiple_scans(info))
+        return 0;
+    std::size_t bytes = 0;
+    for (int c = 0; c < info->num_components; ++c)
+        bytes += std::size_t(info->comp_info[c].width_in_blocks) *
+                 info->comp_info[c].height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
+    return bytes;
+}
+
 // Everything between setjmp and the end lives in objects created before the jump
 // point, so a longjmp out of libjpeg skips no destructor that matters.
-std::string DecodeInto(FileBytes bytes, Decompressor& jpeg, JpegErrors& errors,
-                       jpeg_progress_mgr& scans, Bitmap24& picture, std::vector<std::uint8_t>& row)
+std::string DecodeInto(FileBytes bytes, const DecodeLimits& limits, Decompressor& jpeg,
+                       JpegErrors& errors, jpeg_progress_mgr& scans, Bitmap24& picture,
+                       std::vector<std::uint8_t>& row)
 {
     jpeg_decompress_struct& info = jpeg.info;
     if (setjmp(errors.jump))
@@ -98,15 +133,23 @@ std::string DecodeInto(FileBytes bytes, Decompressor& jpeg, JpegErrors& errors,
     info.progress = &scans;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (!Bitmap24::SizeIsAllowed(int(info.image_width), int(info.image_height)))
-        return "the picture is too large";
+    if (!info.progressive_mode && !info.arith_code &&
+        std::int64_t{info.image_width} * info.image_height >
+            kMostSequentialPixelsPerByte * std::int64_t(bytes.size()))
+        return "the file is too small for the size it declares";
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    ChooseScale(info, limits);
+    jpeg_calc_output_dimensions(&info);
+    const int width = int(info.output_width), height = int(info.output_height);
+    const std::size_t rowBytes = cmyk ? std::size_t(width) * 4 : 0;
+    if (!ReserveDecode(width, height, limits,
+                       PictureBytes(width, height) + rowBytes + CoefficientBytes(&info)))
+        return "the picture is too large";
     jpeg_start_decompress(&info);
     if (!picture.SetSize(int(info.output_width), int(info.output_height)))
         return "the picture is too large";
-    if (cmyk)
-        row.resize(std::size_t(info.output_width) * 4);
+    row.resize(rowBytes);
     while (info.output_scanline < info.output_height && !errors.truncated) {
         const int y = int(info.output_scanline);
         JSAMPROW target = cmyk ? row.data() : picture.ScanLine(y);
@@ -186,7 +229,7 @@ std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg,
 
 } // namespace
 
-Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName)
+Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits)
 {
     if (bytes.empty())
         return DecodeFailure("JPEG", fileName, "the file is empty");
@@ -197,7 +240,8 @@ Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName)
     scans.progress_monitor = LimitScans;
     Bitmap24 picture;
     std::vector<std::uint8_t> row;
-    if (std::string error = DecodeInto(bytes, jpeg, errors, scans, picture, row); !error.empty())
+    if (std::string error = DecodeInto(bytes, limits, jpeg, errors, scans, picture, row);
+        !error.empty())
         return DecodeFailure("JPEG", fileName, error);
     return {std::move(picture), {}};
 }

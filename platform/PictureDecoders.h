@@ -12,8 +12,9 @@
 
 /// The per-format picture decoders behind LoadAnyFile. Each one decodes the whole
 /// content of one file, already read into memory, into a new picture. None of them
-/// ends the process, reads past `bytes` or allocates a picture past Bitmap24's size
-/// limits, whatever the bytes hold. Pictures with transparency are drawn onto white.
+/// ends the process, reads past `bytes` or allocates a picture past `limits` (see
+/// DecodeLimits), whatever the bytes hold. Pictures with transparency are drawn onto
+/// white.
 
 using FileBytes = std::span<const std::uint8_t>;
 
@@ -26,12 +27,12 @@ struct Decoded {
 };
 
 /// `fileName` is used only in the error texts.
-Decoded DecodeBmp(FileBytes bytes, const std::string& fileName);
-Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName);
-Decoded DecodePng(FileBytes bytes, const std::string& fileName);
-Decoded DecodeGif(FileBytes bytes, const std::string& fileName);
-Decoded DecodeIco(FileBytes bytes, const std::string& fileName);
-Decoded DecodeWmf(FileBytes bytes, const std::string& fileName);
+Decoded DecodeBmp(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
+Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
+Decoded DecodePng(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
+Decoded DecodeGif(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
+Decoded DecodeIco(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
+Decoded DecodeWmf(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
 
 /// The pixels of a BMP of 32 bits per pixel with their alpha; nullopt for a BMP of
 /// another depth or one that cannot be decoded.
@@ -39,6 +40,17 @@ std::optional<BgraPicture> DecodeBmpWithAlpha(FileBytes bytes);
 /// The largest image of an icon file, as DecodeIco picks it, with its alpha; nullopt
 /// when DecodeIco would fail.
 std::optional<BgraPicture> DecodeIcoWithAlpha(FileBytes bytes);
+
+/// Whether a picture of `width` x `height` is within Bitmap24's limits and `limits`;
+/// when it is, tells `limits.beforeAllocation` the `bytes` that the decoder is about
+/// to take for it (the picture itself and any buffer of the same order).
+bool ReserveDecode(int width, int height, const DecodeLimits& limits, std::size_t bytes);
+
+/// The bytes of a Bitmap24 of `width` x `height`.
+inline std::size_t PictureBytes(int width, int height)
+{
+    return Bitmap24::StrideFor(width) * std::size_t(height);
+}
 
 /// The failure of a decoder: "Cannot read the <format> picture <fileName>: <reason>".
 Decoded DecodeFailure(const char* format, const std::string& fileName, const std::string& reason);

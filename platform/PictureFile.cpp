@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // anything is read, so that a hostile path (a device, a huge file) cannot exhaust memory.
 constexpr long kMaxPictureFileBytes = 512L * 1024 * 1024;
 
-using Decoder = Decoded (*)(FileBytes, const std::string&);
+using Decoder = Decoded (*)(FileBytes, const std::string&, const DecodeLimits&);
 
 struct Format {
     const char* extension;
@@ -134,12 +135,21 @@ std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_
     return out;
 }
 
+bool ReserveDecode(int width, int height, const DecodeLimits& limits, std::size_t bytes)
+{
+    if (!Bitmap24::SizeIsAllowed(width, height) || std::int64_t{width} * height > limits.maxPixels)
+        return false;
+    if (limits.beforeAllocation)
+        limits.beforeAllocation(bytes);
+    return true;
+}
+
 Decoded DecodeFailure(const char* format, const std::string& fileName, const std::string& reason)
 {
     return {{}, std::string("Cannot read the ") + format + " picture " + fileName + ": " + reason};
 }
 
-PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture)
+PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture, const DecodeLimits& limits)
 {
     const std::optional<Decoder> decode = DecoderFor(fileName);
     if (!decode)
@@ -147,7 +157,13 @@ PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture)
     std::vector<std::uint8_t> bytes;
     if (std::string error = ReadPictureFile(fileName, bytes); !error.empty())
         return {PictureLoad::Status::Failed, std::move(error)};
-    Decoded decoded = (*decode)(bytes, fileName);
+    Decoded decoded;
+    try {
+        decoded = (*decode)(bytes, fileName, limits);
+    } catch (const std::bad_alloc&) {
+        return {PictureLoad::Status::Failed,
+                "Cannot read the picture " + fileName + ": there is not enough memory for it"};
+    }
     if (decoded.Failed())
         return {PictureLoad::Status::Failed, std::move(decoded.error)};
     picture = std::move(decoded.picture);

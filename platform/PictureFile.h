@@ -3,6 +3,7 @@
 
 #include "Bitmap24.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,6 +28,24 @@ struct PictureLoad {
     bool Loaded() const { return status == Status::Loaded; }
 };
 
+/// What one decode may cost. Every reader checks the size its file declares against
+/// `maxPixels` before it allocates anything for the pixels, and announces the memory
+/// it is about to take to `beforeAllocation`.
+struct DecodeLimits {
+    /// The most pixels the decoded picture may have; a file that declares more fails
+    /// with "the picture is too large".
+    std::int64_t maxPixels = Bitmap24::kMaxPixels;
+    /// The smallest picture the caller can use, 0 x 0 when it needs the whole picture.
+    /// A JPEG file that declares more than `maxPixels` is then decoded shrunk (by 1/8,
+    /// 2/8 .. 8/8, the codec's own scaling) to the smallest size at least this large,
+    /// rather than refused. Pictures within `maxPixels` are always decoded whole.
+    int neededWidth = 0, neededHeight = 0;
+    /// When set, hears the bytes the decode is about to allocate for its pixels, once,
+    /// after the header is read and before the allocation; it may block until that
+    /// memory is free.
+    std::function<void(std::size_t bytes)> beforeAllocation;
+};
+
 /// Loads `fileName` into `picture`, the decoder chosen by the extension compared
 /// without regard to case: ".bmp", ".gif", ".wmf", ".ico", ".png", ".jpg", ".jpeg".
 /// Any other extension gives NotAPicture without touching the file or `picture`.
@@ -35,7 +54,9 @@ struct PictureLoad {
 /// any format included, names the file and the fault. Files that are not regular
 /// files or are larger than 512 MB are refused unread. A JPEG file that ends early
 /// fails rather than load with a grey bottom; a build without libwmf refuses ".wmf".
-PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture);
+/// A decode that runs out of memory fails like a damaged file.
+PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture,
+                        const DecodeLimits& limits = {});
 
 /// A picture with an alpha byte per pixel: blue, green, red, alpha, rows from the top,
 /// without padding (`pixels` holds width x height x 4 bytes).

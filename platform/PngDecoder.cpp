@@ -58,11 +58,12 @@ void BgraRowOverWhite(const std::uint8_t* bgra, std::uint8_t* bgr, int width)
             bgr[c] = OverWhite(bgra[c], bgra[3]);
 }
 
-std::string CheckDeclaredSize(png_structp png, png_infop info, std::size_t fileBytes)
+std::string CheckDeclaredSize(png_structp png, png_infop info, std::size_t fileBytes,
+                              const DecodeLimits& limits)
 {
     const int width = int(png_get_image_width(png, info));
     const int height = int(png_get_image_height(png, info));
-    if (!Bitmap24::SizeIsAllowed(width, height))
+    if (!Bitmap24::SizeIsAllowed(width, height) || std::int64_t{width} * height > limits.maxPixels)
         return "the picture is too large";
     const std::uint64_t pixelBytes =
         std::uint64_t(png_get_rowbytes(png, info)) * std::uint64_t(height);
@@ -71,7 +72,8 @@ std::string CheckDeclaredSize(png_structp png, png_infop info, std::size_t fileB
     return {};
 }
 
-std::string DecodeInto(PngReader& reader, Bitmap24& picture, std::vector<std::uint8_t>& rows)
+std::string DecodeInto(PngReader& reader, const DecodeLimits& limits, Bitmap24& picture,
+                       std::vector<std::uint8_t>& rows)
 {
     png_structp png = reader.png;
     png_infop info = reader.info;
@@ -80,7 +82,8 @@ std::string DecodeInto(PngReader& reader, Bitmap24& picture, std::vector<std::ui
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_user_limits(png, Bitmap24::kMaxSide, Bitmap24::kMaxSide);
     png_read_info(png, info);
-    if (std::string error = CheckDeclaredSize(png, info, reader.bytes.size()); !error.empty())
+    if (std::string error = CheckDeclaredSize(png, info, reader.bytes.size(), limits);
+        !error.empty())
         return error;
     RequestBgra(png, info);
     const int passes = png_set_interlace_handling(png);
@@ -90,9 +93,12 @@ std::string DecodeInto(PngReader& reader, Bitmap24& picture, std::vector<std::ui
     const std::size_t rowBytes = std::size_t(width) * 4;
     if (png_get_rowbytes(png, info) != rowBytes)
         return "unexpected pixel layout";
-    picture.SetSize(width, height);
     // Interlaced passes fill every row bit by bit, so they need all rows at once.
-    rows.resize(rowBytes * std::size_t(passes > 1 ? height : 1));
+    const std::size_t rowsBytes = rowBytes * std::size_t(passes > 1 ? height : 1);
+    if (!ReserveDecode(width, height, limits, PictureBytes(width, height) + rowsBytes))
+        return "the picture is too large";
+    picture.SetSize(width, height);
+    rows.resize(rowsBytes);
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = rows.data() + (passes > 1 ? std::size_t(y) * rowBytes : 0);
@@ -107,7 +113,7 @@ std::string DecodeInto(PngReader& reader, Bitmap24& picture, std::vector<std::ui
 
 } // namespace
 
-Decoded DecodePng(FileBytes bytes, const std::string& fileName)
+Decoded DecodePng(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits)
 {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         return DecodeFailure("PNG", fileName, "it is not a PNG file");
@@ -120,7 +126,7 @@ Decoded DecodePng(FileBytes bytes, const std::string& fileName)
         return DecodeFailure("PNG", fileName, "out of memory");
     Bitmap24 picture;
     std::vector<std::uint8_t> rows;
-    if (std::string error = DecodeInto(reader, picture, rows); !error.empty())
+    if (std::string error = DecodeInto(reader, limits, picture, rows); !error.empty())
         return DecodeFailure("PNG", fileName, error);
     return {std::move(picture), {}};
 }

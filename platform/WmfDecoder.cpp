@@ -2,6 +2,7 @@
 #include "PictureDecoders.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +16,17 @@ namespace {
 // past these bounds the request is refused rather than rendered.
 constexpr unsigned kMaxWmfSide = 16384;
 constexpr std::uint64_t kMaxWmfPixels = std::uint64_t{64} << 20;
+// The renderer's time grows with the cube of the drawn size (a pen as wide as the
+// drawing sweeps the whole picture for every pixel of a line), so a drawing that asks
+// for more than this is drawn smaller, its proportions kept. Every drawing then takes
+// at most a few seconds a record, and the renderer is stopped between records when
+// the whole drawing takes longer than kMaxWmfDrawingTime or holds more records than
+// kMaxWmfRecords.
+constexpr double kMaxDrawnSide = 1024;
+constexpr int kMaxWmfRecords = 100000;
+constexpr auto kMaxWmfDrawingTime = std::chrono::seconds(2);
+constexpr std::size_t kPlaceableHeaderBytes = 22;
+constexpr std::size_t kRecordHeaderBytes = 6; // size in 16-bit words, then the function
 // Pixels per inch at which the drawing is rendered, that of a standard screen.
 constexpr double kScreenDpi = 96;
 
@@ -87,6 +99,52 @@ bool PlaceableHeaderIsSane(FileBytes bytes)
     return right > left && bottom > top && unitsPerInch > 0;
 }
 
+std::uint32_t Dword(FileBytes bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           std::uint32_t(bytes[at + 3]) << 24;
+}
+
+std::uint16_t Word(FileBytes bytes, std::size_t at)
+{
+    return std::uint16_t(bytes[at] | bytes[at + 1] << 8);
+}
+
+// Walks the records the way the renderer reads them, without drawing anything. The
+// renderer allocates the largest record size the header claims and plays every
+// record, so a header claiming more than the file holds, or a file of too many
+// records, is refused here. Returns the reason, empty when the records are sane.
+std::string CheckRecords(FileBytes bytes)
+{
+    const bool placeable = bytes.size() >= 4 && Dword(bytes, 0) == 0x9AC6CDD7u;
+    const std::size_t header = placeable ? kPlaceableHeaderBytes : 0;
+    if (bytes.size() < header + 18)
+        return "it is not a metafile";
+    const std::size_t headerWords = Word(bytes, header + 2);
+    const std::uint64_t largestRecordBytes = std::uint64_t{Dword(bytes, header + 12)} * 2;
+    if (largestRecordBytes > bytes.size())
+        return "its header claims records larger than the file";
+    int records = 0;
+    for (std::size_t at = header + headerWords * 2; at + kRecordHeaderBytes <= bytes.size();) {
+        const std::uint32_t words = Dword(bytes, at);
+        if (words == 3 && Word(bytes, at + 4) == 0)
+            break; // the end record
+        if (++records > kMaxWmfRecords)
+            return "it holds too many drawing records";
+        if (words < 3)
+            break; // the renderer stops here and reports the damage
+        at += std::size_t(words) * 2;
+    }
+    return {};
+}
+
+// Hears the renderer after every record it plays; a non-zero answer stops it.
+int StopWhenLate(void* context, float)
+{
+    const auto deadline = *static_cast<std::chrono::steady_clock::time_point*>(context);
+    return std::chrono::steady_clock::now() > deadline ? 1 : 0;
+}
+
 int CollectPng(void* context, char* buffer, int length)
 {
     if (length > 0)
@@ -113,7 +171,7 @@ std::string Open(WmfSession& session)
     return {};
 }
 
-std::string Render(WmfSession& session)
+std::string Render(WmfSession& session, const DecodeLimits& limits)
 {
     wmfD_Rect bounds{};
     if (wmf_scan(session.api, 0, &bounds) != wmf_E_None)
@@ -126,6 +184,13 @@ std::string Render(WmfSession& session)
     if (width > kMaxWmfSide || height > kMaxWmfSide ||
         std::uint64_t{width} * height > kMaxWmfPixels)
         return "the drawing is too large";
+    if (const double larger = std::max(width, height); larger > kMaxDrawnSide) {
+        width = std::max(1u, unsigned(width * kMaxDrawnSide / larger));
+        height = std::max(1u, unsigned(height * kMaxDrawnSide / larger));
+    }
+    // The rendering is drawn, written as PNG and decoded again: about three pictures.
+    if (!ReserveDecode(int(width), int(height), limits, 3 * PictureBytes(int(width), int(height))))
+        return "the drawing is too large";
     wmf_gd_t* device = WMF_GD_GetData(session.api);
     device->type = wmf_gd_png;
     device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
@@ -134,8 +199,10 @@ std::string Render(WmfSession& session)
     device->bbox = bounds;
     device->width = width;
     device->height = height;
-    if (wmf_play(session.api, 0, &bounds) != wmf_E_None)
-        return "the drawing is damaged";
+    auto deadline = std::chrono::steady_clock::now() + kMaxWmfDrawingTime;
+    wmf_status_function(session.api, &deadline, StopWhenLate);
+    if (const wmf_error_t played = wmf_play(session.api, 0, &bounds); played != wmf_E_None)
+        return played == wmf_E_UserExit ? "the drawing takes too long" : "the drawing is damaged";
     wmf_mem_close(session.api);
     wmf_api_destroy(session.api);
     session.api = nullptr;
@@ -144,21 +211,23 @@ std::string Render(WmfSession& session)
 
 } // namespace
 
-Decoded DecodeWmf(FileBytes bytes, const std::string& fileName)
+Decoded DecodeWmf(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits)
 {
     if (bytes.empty())
         return DecodeFailure("WMF", fileName, "the file is empty");
     if (!PlaceableHeaderIsSane(bytes))
         return DecodeFailure("WMF", fileName, "its header gives no valid size");
+    if (std::string error = CheckRecords(bytes); !error.empty())
+        return DecodeFailure("WMF", fileName, error);
     WmfSession session;
     session.input.assign(bytes.begin(), bytes.end());
     std::string error = Open(session);
     if (error.empty())
-        error = Render(session);
+        error = Render(session, limits);
     if (!error.empty())
         return DecodeFailure("WMF", fileName, error);
     const auto* png = reinterpret_cast<const std::uint8_t*>(session.png.data());
-    Decoded rendered = DecodePng({png, session.png.size()}, fileName);
+    Decoded rendered = DecodePng({png, session.png.size()}, fileName, {});
     if (rendered.Failed())
         return DecodeFailure("WMF", fileName, "the drawing could not be rendered");
     return rendered;

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The restart script: it replaces the files that the running program holds once the
-// program has ended, puts the backup back where a copy failed, starts the program
-// again and cleans up after itself. The run writes it but never starts it.
+// The restart script: once the program that started it has ended, it replaces the
+// files that need a restart, each one whole or not at all (a failed copy leaves the
+// installed file as it was), cleans up after itself and starts the program again in
+// the folder it was working in.
 #include "WebUpdater.h"
 
 #include "FileSystem.h"
 #include "UpdateNames.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
 
 #include <filesystem>
 
@@ -22,31 +27,38 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-void TWebUpdater::CreateBatchFile()
+bool StartRestartScript(const std::string& script)
+{
+    return QProcess::startDetached(
+        "/bin/sh",
+        {QString::fromStdString(script), QString::number(QCoreApplication::applicationPid())});
+}
+
+bool TWebUpdater::CreateBatchFile()
 {
     if (Halted())
-        return;
+        return false;
     AddToLog("Creating a batch file: " + batchFileName_);
-    const std::string u = UpdatesFolder, b = BackupFolder;
+    const std::string& u = UpdatesFolder;
+    std::error_code ec;
+    const std::string workingFolder = std::filesystem::current_path(ec).string();
     // Every name below is relative to the application folder, where the script lies.
-    std::vector<std::string> lines = {"#!/bin/sh", "set -x",
-                                      "cd -- \"$(dirname -- \"$0\")\" || exit 1"};
+    // The first argument, when given, is the id of the process to wait for.
+    std::vector<std::string> lines = {
+        "#!/bin/sh", "set -x", "cd -- \"$(dirname -- \"$0\")\" || exit 1",
+        "[ -z \"$1\" ] || while kill -0 \"$1\" 2>/dev/null; do sleep 1; done"};
     for (const ListedFile& file : restartFiles_) {
         const std::string d = Trimmed(file.entry.Destination), n = Trimmed(file.entry.Name);
-        const std::string installed = Quoted(d + n);
+        const std::string installed = Quoted(d + n), copy = Quoted(d + n + ".new-update");
         if (!d.empty())
             lines.push_back("mkdir -p -- " + Quoted(d));
         // The new copy keeps the permissions of the file it replaces (a program stays
-        // executable).
+        // executable) and takes its place in one rename.
         lines.push_back("mode=$(stat -c %a -- " + installed + " 2>/dev/null)");
-        lines.push_back("rm -f -- " + installed);
-        lines.push_back("while [ -e " + installed + " ]; do sleep 1; rm -f -- " + installed +
-                        "; done");
-        lines.push_back("cp -- " + Quoted(u + n) + " " + installed);
-        lines.push_back("[ -e " + installed + " ] || cp -- " + Quoted(b + n) + " " + installed);
-        lines.push_back("[ -z \"$mode\" ] || chmod \"$mode\" -- " + installed);
+        lines.push_back("{ cp -- " + Quoted(u + n) + " " + copy +
+                        " && { [ -z \"$mode\" ] || chmod \"$mode\" -- " + copy +
+                        "; } && mv -f -- " + copy + " " + installed + "; } || rm -f -- " + copy);
     }
-    lines.push_back(Quoted(program_.executablePath) + " /r");
     // Only what the run downloaded goes, so that backups kept inside the updates
     // folder survive.
     if (DeleteUpdatesOnComplete) {
@@ -58,18 +70,20 @@ void TWebUpdater::CreateBatchFile()
     }
     if (DeleteBatchFileOnComplete)
         lines.push_back("rm -f -- " + Quoted(batchFileName_));
+    lines.push_back("cd -- " + Quoted(workingFolder) + " && exec " +
+                    Quoted(program_.executablePath) + " /r");
     const std::string text = JoinedLines(lines);
     std::string script = text;
     std::erase(script, '\r');
-    std::error_code ignored;
     if (!SaveFileAtomically(batchFileName_, script)) {
         AddToLog("Error writing " + batchFileName_);
-        return;
+        return false;
     }
     std::filesystem::permissions(batchFileName_,
                                  std::filesystem::perms::owner_exec |
                                      std::filesystem::perms::group_exec |
                                      std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::add, ignored);
+                                 std::filesystem::perm_options::add, ec);
     AddToLog("Batch File Commands: \n\r\n\r" + text);
+    return true;
 }

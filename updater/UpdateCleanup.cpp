@@ -29,14 +29,17 @@ void TWebUpdater::DeleteUpdaterFile(const std::string& path)
         AddToLog("File deleted: " + path);
 }
 
-// Only the files the run downloaded are deleted, and the folder only when that leaves
-// it empty: the backup folder may lie inside it.
+// Only the files the run downloaded are deleted, never through a link out of the
+// application folder, and the folder only when that leaves it empty: the backup folder
+// may lie inside it.
 void TWebUpdater::DeleteUpdatesFolder()
 {
     const std::string path = InApplicationFolder(UpdatesFolder);
     for (const auto* list : {&updateFiles_, &restartFiles_})
         for (const ListedFile& file : *list)
-            if (!Trimmed(file.entry.Name).empty() && DeleteFile(path + file.entry.Name))
+            if (!Trimmed(file.entry.Name).empty() &&
+                InsideApplicationFolder(UpdatesFolder + file.entry.Name) &&
+                DeleteFile(path + file.entry.Name))
                 ChangeStatusText("File deleted: " + path + file.entry.Name);
     const std::string folder = path.substr(0, path.size() - 1);
     if (::rmdir(folder.c_str()) == 0)

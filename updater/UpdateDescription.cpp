@@ -47,7 +47,9 @@ std::string DestinationFolder(const std::string& value)
 bool TWebUpdater::DownloadAndParseInfoFile()
 {
     AddToLog("Start downloading xml remote file.");
-    if (!DownloadFile(descriptionUrl_, WebInfoFileName, TErrorMessage::emDownloadInfo))
+    // A description larger than the scanner takes is stopped as soon as it shows.
+    if (!DownloadFile(descriptionUrl_, WebInfoFileName, TErrorMessage::emDownloadInfo,
+                      XmlScanner::kMaxDocumentBytes))
         return false;
     const std::string path = InApplicationFolder(WebInfoFileName);
     if (!FileExists(path)) {
@@ -116,16 +118,30 @@ bool TWebUpdater::ReadDescriptionLists()
     scanner_.Start();
     if (!StepPassed(FindXmlTag("Instructions"), "Instructions section"))
         return false;
-    // Each run installs what the latest description lists, and nothing of older ones.
-    updateFiles_.clear();
-    restartFiles_.clear();
-    while (scanner_.Next())
-        if (IsTag(scanner_.Current()) && scanner_.Current().name == "File")
-            ListFileEntry(scanner_.Current());
+    // A description that names any file outside the application folder is not to be
+    // trusted with the others either.
+    std::size_t refused = 0;
+    std::string firstRefused;
+    while (scanner_.Next()) {
+        if (!IsTag(scanner_.Current()) || scanner_.Current().name != "File")
+            continue;
+        if (const std::string path = ListFileEntry(scanner_.Current()); !path.empty()) {
+            if (refused++ == 0)
+                firstRefused = path;
+        }
+    }
+    if (refused > 0) {
+        updateFiles_.clear();
+        restartFiles_.clear();
+        FailUpdate("An error has been found in the update XML file (Instructions section)\n\r" +
+                   std::to_string(refused) + " file(s) outside the application folder, such as " +
+                   firstRefused);
+        return false;
+    }
     return !updateFiles_.empty() || !restartFiles_.empty();
 }
 
-void TWebUpdater::ListFileEntry(const XmlScanner::Part& tag)
+std::string TWebUpdater::ListFileEntry(const XmlScanner::Part& tag)
 {
     UpdateFileEntry entry;
     std::string text;
@@ -144,17 +160,17 @@ void TWebUpdater::ListFileEntry(const XmlScanner::Part& tag)
         }
     }
     if (!list)
-        return;
+        return {};
     if (!IsInsideFolder(entry.Destination + entry.Name)) {
         AddToLog("Refusing a file outside the application folder: " + entry.Destination +
                  entry.Name);
-        ReportError(TErrorMessage::emXmlError, entry.Destination + entry.Name);
-        return;
+        return entry.Destination + entry.Name;
     }
     AddToLog((entry.Terminate ? "Adding files which require restart into the update list: "
                               : "Adding files into the update list: ") +
              text);
     list->push_back({text, entry});
+    return {};
 }
 
 bool TWebUpdater::ParseXmlProlog()

@@ -1,26 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Folders, downloads, backups and installation of the listed files.
+// Folders, downloads, backups and installation of the listed files. Every path the
+// run writes is resolved first and refused when it leads out of the application
+// folder; the listed files are installed all together or not at all.
 #include "WebUpdater.h"
 
+#include "FileReplacement.h"
 #include "FileSystem.h"
+#include "RealPath.h"
 #include "UpdateNames.h"
 #include "UrlDownload.h"
-
-#include <filesystem>
 
 std::string TWebUpdater::InApplicationFolder(const std::string& relative) const
 {
     return applicationFolder_ + relative;
 }
 
+std::optional<std::string> TWebUpdater::InsideApplicationFolder(const std::string& relative) const
+{
+    return RealPathInside(applicationFolder_, relative);
+}
+
 bool TWebUpdater::EnsureFolder(const std::string& folder)
 {
     const std::string path = InApplicationFolder(folder);
-    if (DirectoryExists(path)) {
+    // A link out of the application folder is never followed to create folders.
+    const bool inside = folder.empty() || InsideApplicationFolder(folder);
+    if (inside && DirectoryExists(path)) {
         AddToLog("Checking if folder " + folder + " exists. --> OK.");
         return false;
     }
-    if (ForceDirectories(path)) {
+    if (inside && ForceDirectories(path)) {
         AddToLog("Creating " + folder + " folder.");
         return false;
     }
@@ -38,15 +47,16 @@ bool TWebUpdater::CreateVersionBackupFolder()
         AddToLog("Error creating Version " + newVersionText_ + " folder.");
         return true;
     }
-    BackupFolder += "Version " + newVersionText_ + "/";
-    if (!SaveBackup || DirectoryExists(InApplicationFolder(BackupFolder)))
+    versionBackupFolder_ = BackupFolder + "Version " + newVersionText_ + "/";
+    if (!SaveBackup || DirectoryExists(InApplicationFolder(versionBackupFolder_)))
         return false;
-    if (ForceDirectories(InApplicationFolder(BackupFolder))) {
-        AddToLog("Creating " + BackupFolder + " folder. --> OK.");
+    if (InsideApplicationFolder(versionBackupFolder_) &&
+        ForceDirectories(InApplicationFolder(versionBackupFolder_))) {
+        AddToLog("Creating " + versionBackupFolder_ + " folder. --> OK.");
         return false;
     }
-    ReportError(TErrorMessage::emCreateSubBackup, BackupFolder);
-    AddToLog("Error creating " + BackupFolder + " folder.");
+    ReportError(TErrorMessage::emCreateSubBackup, versionBackupFolder_);
+    AddToLog("Error creating " + versionBackupFolder_ + " folder.");
     return true;
 }
 
@@ -61,6 +71,29 @@ bool TWebUpdater::PrepareFolders()
     return passed(EnsureFolder(UpdatesFolder), "creating updates folder") &&
            passed(EnsureFolder(BackupFolder), "creating backup folder") &&
            passed(CreateVersionBackupFolder(), "creating sub backup folder") && !Halted();
+}
+
+bool TWebUpdater::CheckDestinations()
+{
+    // Each listed file is downloaded, backed up and installed; a link in the program
+    // folder must not carry any of them elsewhere.
+    for (const auto* list : {&updateFiles_, &restartFiles_}) {
+        for (const ListedFile& file : *list) {
+            const UpdateFileEntry& entry = file.entry;
+            if (Trimmed(entry.Name).empty())
+                continue;
+            for (const std::string& path :
+                 {UpdatesFolder + entry.Name, versionBackupFolder_ + entry.Name,
+                  entry.Destination + entry.Name}) {
+                if (InsideApplicationFolder(path))
+                    continue;
+                AddToLog("Refusing a file outside the application folder: " + path);
+                FailUpdate("The file " + path + " lies outside the application folder.");
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool TWebUpdater::DownloadUpdateFiles()
@@ -85,92 +118,149 @@ bool TWebUpdater::DownloadUpdateFiles()
 }
 
 bool TWebUpdater::DownloadFile(const std::string& url, const std::string& localName,
-                               TErrorMessage code)
+                               TErrorMessage code, std::uintmax_t maxBytes)
 {
-    TDownloadCallback callback;
-    callback.OnNotify = [this](TDownloadCallback& notified) {
-        host_.PumpMessages();
-        if (stopped_)
-            notified.Cancel = true;
-    };
     const std::string shownName = "Application folder/" + localName;
     AddToLog("Trying to download: " + url + "  To: " + shownName);
-    const std::string path = InApplicationFolder(localName);
-    ForceDirectories(ExtractFilePath(path));
-    const std::string failure = DownloadUrlToFile(url, path, callback);
-    latestDownloadLines_ = callback.Lines();
-    if (!failure.empty()) {
-        AddToLog("Download failed: " + failure);
-        // A stop is told by the abort that follows, not as a failed download.
-        if (!stopped_)
-            ReportError(code, url);
-        return false;
+    const std::optional<std::string> path = InsideApplicationFolder(localName);
+    std::string failure = "the file lies outside the application folder";
+    if (path) {
+        ForceDirectories(ExtractFilePath(*path));
+        TDownloadCallback callback;
+        const std::shared_ptr<bool> alive = alive_;
+        callback.OnNotify = [this, alive](TDownloadCallback& notified) {
+            // Once the updater is gone only the download is left to cancel.
+            if (*alive)
+                host_.PumpMessages();
+            if (!*alive || stopped_)
+                notified.Cancel = true;
+        };
+        failure = DownloadUrlToFile(url, *path, callback, maxBytes);
+        if (!*alive)
+            throw RunAbandoned{};
+        latestDownloadLines_ = callback.Lines();
+        if (failure.empty()) {
+            SetProgress(100, callback.Position);
+            ChangeStatusText(JoinedLines(latestDownloadLines_) + "\n\r" + "Downloading " + url +
+                             " To: " + shownName + " was successful.");
+            return true;
+        }
     }
-    SetProgress(100, callback.Position);
-    ChangeStatusText(JoinedLines(latestDownloadLines_) + "\n\r" + "Downloading " + url +
-                     " To: " + shownName + " was successful.");
-    return true;
+    AddToLog("Download failed: " + failure);
+    // A stop is told by the abort that follows, not as a failed download.
+    if (!stopped_)
+        ReportError(code, url);
+    return false;
 }
 
 bool TWebUpdater::CopyFileBetweenFolders(const std::string& fromFolder, const std::string& toFolder,
                                          const std::string& name)
 {
     SetProgress(100, 40);
-    const std::string source = InApplicationFolder(fromFolder) + name;
-    const std::string target = InApplicationFolder(toFolder) + name;
-    EnsureFolder(ExtractFilePath(toFolder + name));
-    if (!FileExists(source)) {
-        ReportError(TErrorMessage::emFileNotExist, name);
-        AddToLog("File does not exist: " + source + " !");
-        return false;
+    const std::string shownSource = InApplicationFolder(fromFolder) + name;
+    const std::string shownTarget = InApplicationFolder(toFolder) + name;
+    const std::optional<std::string> source = InsideApplicationFolder(fromFolder + name);
+    const std::optional<std::string> target = InsideApplicationFolder(toFolder + name);
+    if (source && target) {
+        EnsureFolder(ExtractFilePath(toFolder + name));
+        if (!FileExists(*source)) {
+            ReportError(TErrorMessage::emFileNotExist, name);
+            AddToLog("File does not exist: " + shownSource + " !");
+            return false;
+        }
+        if (CopyFileTo(*source, *target, true)) {
+            AddToLog("The File " + shownSource + "\n\r" +
+                     " --> has been copied to: " + shownTarget);
+            return false;
+        }
     }
-    if (CopyFileTo(source, target, true)) {
-        AddToLog("The File " + source + "\n\r" + " --> has been copied to: " + target);
-        return false;
-    }
-    AddToLog("Error copy file name: " + source + "  ---> to: " + target);
+    AddToLog("Error copy file name: " + shownSource + "  ---> to: " + shownTarget);
     return true;
 }
 
-void TWebUpdater::InstallUpdateFiles()
+bool TWebUpdater::BackUpInstalledFiles()
 {
-    for (const ListedFile& file : updateFiles_) {
-        const UpdateFileEntry& entry = file.entry;
-        if (stopped_)
-            return;
-        if (Trimmed(entry.Name).empty() || entry.Terminate)
-            continue;
-        const std::string installed = InApplicationFolder(entry.Destination + entry.Name);
-        const bool existed = FileExists(installed);
-        std::error_code ignored;
-        const auto permissions = std::filesystem::status(installed, ignored).permissions();
-        // Without its backup an installed file is never overwritten, so that a failed
-        // copy can always be undone.
-        if (SaveBackup && existed &&
-            CopyFileBetweenFolders(entry.Destination, BackupFolder, entry.Name))
-            continue;
-        if (!CopyFileBetweenFolders(UpdatesFolder, entry.Destination, entry.Name)) {
-            // An installed program or script stays executable.
-            if (existed)
-                std::filesystem::permissions(installed, permissions, ignored);
-            continue;
+    if (!SaveBackup)
+        return true;
+    for (const auto* list : {&updateFiles_, &restartFiles_}) {
+        for (const ListedFile& file : *list) {
+            const UpdateFileEntry& entry = file.entry;
+            if (Trimmed(entry.Name).empty() ||
+                !FileExists(InApplicationFolder(entry.Destination + entry.Name)))
+                continue;
+            // Without its backup an installed file is never replaced.
+            if (CopyFileBetweenFolders(entry.Destination, versionBackupFolder_, entry.Name))
+                return FailInstall(entry.Destination + entry.Name);
+            if (Halted())
+                return false;
         }
-        if (SaveBackup && existed)
-            CopyFileBetweenFolders(BackupFolder, entry.Destination, entry.Name);
-        else if (!existed)
-            DeleteFile(installed);
     }
+    return true;
 }
 
-void TWebUpdater::BackUpRestartFiles()
+bool TWebUpdater::InstallUpdates()
 {
-    for (const ListedFile& file : restartFiles_) {
+    if (!BackUpInstalledFiles())
+        return false;
+    FileReplacement replacement;
+    for (const ListedFile& file : updateFiles_) {
         const UpdateFileEntry& entry = file.entry;
-        if (stopped_)
-            return;
-        if (Trimmed(entry.Name).empty() || !entry.Terminate)
+        if (Trimmed(entry.Name).empty() || entry.Terminate)
             continue;
-        if (SaveBackup && FileExists(InApplicationFolder(entry.Destination + entry.Name)))
-            CopyFileBetweenFolders(entry.Destination, BackupFolder, entry.Name);
+        SetProgress(100, 40);
+        if (Halted())
+            return false;
+        const std::string installed = entry.Destination + entry.Name;
+        const std::string shownSource = InApplicationFolder(UpdatesFolder + entry.Name);
+        const std::string shownTarget = InApplicationFolder(installed);
+        const std::optional<std::string> source =
+            InsideApplicationFolder(UpdatesFolder + entry.Name);
+        const std::optional<std::string> target = InsideApplicationFolder(installed);
+        std::string failure = "the file lies outside the application folder";
+        if (source && target) {
+            EnsureFolder(ExtractFilePath(installed));
+            failure = replacement.Stage(*source, *target);
+        }
+        if (!failure.empty()) {
+            replacement.Rollback();
+            AddToLog("Error copy file name: " + shownSource + "  ---> to: " + shownTarget);
+            AddToLog(failure);
+            return FailInstall(installed);
+        }
+        AddToLog("The File " + shownSource + "\n\r" + " --> has been copied to: " + shownTarget);
     }
+    if (Halted())
+        return false;
+    if (restartPending_ && !CreateBatchFile()) {
+        replacement.Rollback();
+        restartPending_ = false;
+        FailUpdate(ErrorMessage + "creating the restart script");
+        return false;
+    }
+    if (const std::string failure = replacement.Commit(); !failure.empty()) {
+        AddToLog(failure);
+        DeleteFile(batchFileName_);
+        return FailInstall(failure);
+    }
+    if (restartPending_) {
+        AddToLog("Starting the restart script: " + batchFileName_);
+        if (!host_.StartRestartScript(batchFileName_)) {
+            replacement.Rollback();
+            DeleteFile(batchFileName_);
+            restartPending_ = false;
+            FailUpdate(ErrorMessage + "starting the restart script");
+            return false;
+        }
+    }
+    replacement.Keep();
+    return true;
+}
+
+bool TWebUpdater::FailInstall(const std::string& name)
+{
+    // The downloads are of no use to a restart script any more.
+    restartPending_ = false;
+    ReportError(TErrorMessage::emFileCopyError, name);
+    FailUpdate(ErrorMessage + "installing the updates");
+    return false;
 }

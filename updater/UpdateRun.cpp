@@ -16,6 +16,22 @@ TWebUpdater::TWebUpdater(UpdaterHost& host, UpdaterProgram program)
 {
 }
 
+// Destroyed from inside its own run, the updater cannot wait for the run to come back
+// to it: it ends the run here, and the run's frames are dropped (RunAbandoned) when the
+// outward call they are in returns.
+TWebUpdater::~TWebUpdater()
+{
+    if (busy_) {
+        try {
+            Stop();
+            AbortUpdate();
+        } catch (const std::exception&) {
+            RestoreAppearance();
+        }
+    }
+    *alive_ = false;
+}
+
 bool TWebUpdater::CheckForUpdates()
 {
     if (!Enabled)
@@ -23,6 +39,8 @@ bool TWebUpdater::CheckForUpdates()
     try {
         if (!CheckBusy())
             return false;
+    } catch (const RunAbandoned&) {
+        return false;
     } catch (const std::exception& e) {
         host_.Warning(e.what());
         return false;
@@ -33,8 +51,14 @@ bool TWebUpdater::CheckForUpdates()
     bool installed = false;
     try {
         installed = RunUpdate();
+    } catch (const RunAbandoned&) {
+        return false; // the updater is gone
     } catch (const std::exception& e) {
-        EndAfterException(e.what());
+        try {
+            EndAfterException(e.what());
+        } catch (const RunAbandoned&) {
+            return false;
+        }
     }
     busy_ = false;
     return installed;
@@ -60,20 +84,30 @@ bool TWebUpdater::RunUpdate()
     }
     if (Halted())
         return false;
-    if (UpdateFormat == TUpdateFormat::ufNumbers && !IsNewVersionAvailable()) {
-        host_.Information("Your current application (version " + GetFileVersionString() +
-                          ") is up to date.");
-        ReportNoUpdates();
-        return false;
+    if (UpdateFormat == TUpdateFormat::ufNumbers) {
+        // A version that does not read is never taken for older or newer.
+        const std::optional<bool> newer = IsNewVersionAvailable();
+        if (!newer) {
+            FailUpdate(ErrorMessage + "comparing the versions");
+            return false;
+        }
+        if (!*newer) {
+            CallOut([&] {
+                host_.Information("Your current application (version " + GetFileVersionString() +
+                                  ") is up to date.");
+            });
+            ReportNoUpdates();
+            return false;
+        }
     }
     BuildUpdateInfoText();
     const std::string offer = JoinedLines(UpdateInfoText);
     AddToLog("XML Information: \n\r" + offer);
-    if (ShowUserMessages && !host_.OkCancel(offer)) {
+    if (ShowUserMessages && !CallOut([&] { return host_.OkCancel(offer); })) {
         AbortUpdate();
         return false;
     }
-    if (Halted() || !PrepareFolders())
+    if (Halted() || !PrepareFolders() || !CheckDestinations())
         return false;
     // A file that could not be fetched must not leave the installed set half old,
     // half new, so nothing is installed then.
@@ -82,25 +116,25 @@ bool TWebUpdater::RunUpdate()
             FailUpdate(ErrorMessage + "downloading the updates");
         return false;
     }
-    InstallUpdateFiles();
-    if (Halted())
-        return false;
+    // The restart is agreed to before anything is installed, so that an answer of
+    // "Abort" leaves the installed files as they were.
     if (!restartFiles_.empty()) {
         restartPending_ = true;
         const std::string question =
             "Some of the updates require an application restart. \n\rPress \"Yes\" to restart "
             "application now, or press \"Abort\" to run the updates checking later.";
         ChangeStatusText(question);
-        if (host_.YesAbort(question)) {
-            BackUpRestartFiles();
-            CreateBatchFile();
-            CompleteUpdate();
-        } else {
+        if (!CallOut([&] { return host_.YesAbort(question); })) {
+            restartPending_ = false;
             AbortUpdate();
+            return false;
         }
     }
-    if (!updateFiles_.empty() && !restartPending_)
-        CompleteUpdate();
+    if (Halted() || !InstallUpdates())
+        return false;
+    CompleteUpdate();
+    if (restartPending_)
+        host_.EndProgram();
     return true;
 }
 
@@ -120,7 +154,13 @@ void TWebUpdater::InitializeUpdater()
     WriteLogHeader();
     AddToLog("Initializing the updater.");
     restartPending_ = false;
+    // Nothing of an earlier run carries over.
     changeLog_.clear();
+    updateFiles_.clear();
+    restartFiles_.clear();
+    newVersionText_.clear();
+    versionBackupFolder_.clear();
+    latestDownloadLines_.clear();
     SetBusyAppearance();
     SetProgress(100, 10);
     ChangeStatusText("Checking for updates...");
@@ -149,23 +189,23 @@ std::string TWebUpdater::GetFileVersionString() const
            std::to_string(v[3]);
 }
 
-bool TWebUpdater::IsNewVersionAvailable()
+std::optional<bool> TWebUpdater::IsNewVersionAvailable()
 {
     const std::string current = GetFileVersionString();
     AddToLog("CURRENT VERSION = " + current);
     const auto currentVersion = ParseVersionString(current);
     const auto newVersion = ParseVersionString(newVersionText_);
-    if (!currentVersion || VersionValue(*currentVersion) > kVersionValueLimit) {
+    if (!currentVersion) {
         AddToLog("error has been found the current version definition");
         ReportError(TErrorMessage::emCurrentVersion, " Definition");
     }
-    if (!newVersion || VersionValue(*newVersion) > kVersionValueLimit) {
+    if (!newVersion) {
         AddToLog("error has been found in the new version definition");
         ReportError(TErrorMessage::emUpdateVersion, " Definition");
     }
-    // A version that cannot be read is never offered as newer.
-    if (!currentVersion || !newVersion ||
-        VersionValue(*currentVersion) >= VersionValue(*newVersion)) {
+    if (!currentVersion || !newVersion)
+        return std::nullopt;
+    if (*currentVersion >= *newVersion) {
         ChangeStatusText("Your application is up to date.");
         return false;
     }
@@ -218,7 +258,7 @@ void TWebUpdater::CompleteUpdate()
     ReportSuccess(TSuccessMessage::smDone);
     if (OpenAppFolderOnComplete) {
         AddToLog("Open folder : " + applicationFolder_);
-        host_.OpenFolder(applicationFolder_);
+        CallOut([&] { host_.OpenFolder(applicationFolder_); });
     }
     FinishUpdate();
 }
@@ -275,5 +315,5 @@ void TWebUpdater::EndAfterException(const std::string& message)
     RestoreAppearance();
     SetProgress(100, 0);
     UpdateInfoText.clear();
-    host_.Warning(message);
+    CallOut([&] { host_.Warning(message); });
 }

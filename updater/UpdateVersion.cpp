@@ -13,9 +13,10 @@ std::optional<std::uint8_t> VersionPart(std::string_view part)
 {
     int value = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 0)
+    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 0 ||
+        value > 255)
         return std::nullopt;
-    return static_cast<std::uint8_t>(value & 0xFF);
+    return static_cast<std::uint8_t>(value);
 }
 
 } // namespace
@@ -42,9 +43,4 @@ std::optional<VersionBytes> ParseVersionString(std::string_view text)
         version[i] = parts[i];
     version[3] = parts.back();
     return version;
-}
-
-int VersionValue(const VersionBytes& version)
-{
-    return version[0] * 1000000 + version[1] * 10000 + version[2] * 100 + version[3];
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How the updater tells what it does: status lines, events, message boxes, progress
-// and the busy look of the main window.
+// and the busy look of the main window. Events and boxes may run any code of the
+// program, so each goes through CallOut.
 #include "WebUpdater.h"
 
 #include "FileSystem.h"
@@ -63,9 +64,9 @@ void TWebUpdater::ReportError(TErrorMessage code, const std::string& parameter)
     const std::string full = parameter.empty() ? message : message + "\n\r" + parameter;
     ChangeStatusText(full);
     if (OnError)
-        OnError(*this, code, parameter, message);
+        CallOut([&] { OnError(*this, code, parameter, message); });
     if (ShowUserMessages)
-        host_.Warning(full);
+        CallOut([&] { host_.Warning(full); });
 }
 
 void TWebUpdater::ReportSuccess(TSuccessMessage code, const std::string& parameter)
@@ -73,26 +74,26 @@ void TWebUpdater::ReportSuccess(TSuccessMessage code, const std::string& paramet
     const std::string text = SuccessText(code);
     ChangeStatusText(text);
     if (ShowUserMessages)
-        host_.Information(text);
+        CallOut([&] { host_.Information(text); });
     if (OnSuccess)
-        OnSuccess(*this, code, parameter, text);
+        CallOut([&] { OnSuccess(*this, code, parameter, text); });
 }
 
 void TWebUpdater::ChangeStatusText(const std::string& text)
 {
     AddToLog(text);
     if (OnChangeText)
-        OnChangeText(*this, text);
+        CallOut([&] { OnChangeText(*this, text); });
     if (StatusBar)
-        StatusBar->SetSimpleText(text);
+        CallOut([&] { StatusBar->SetSimpleText(text); });
 }
 
 void TWebUpdater::SetProgress(int max, int position)
 {
     if (ProgressBar)
-        ProgressBar->SetMaxAndPosition(max, position);
+        CallOut([&] { ProgressBar->SetMaxAndPosition(max, position); });
     if (OnProgress)
-        OnProgress(max, position);
+        CallOut([&] { OnProgress(max, position); });
 }
 
 void TWebUpdater::SetBusyAppearance()

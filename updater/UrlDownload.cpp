@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +23,43 @@ struct Transfer {
     TDownloadCallback& callback;
     std::string url;
     std::FILE* file = nullptr;
+    std::uintmax_t maxBytes = 0; ///< 0: no limit
+    std::uintmax_t written = 0;
+    bool tooLarge = false;
 };
 
 size_t WriteBytes(char* bytes, size_t size, size_t count, void* userData)
 {
     auto& transfer = *static_cast<Transfer*>(userData);
+    const std::uintmax_t length = size * count;
+    if (transfer.maxBytes > 0 && transfer.written + length > transfer.maxBytes) {
+        transfer.tooLarge = true;
+        return 0; // any other count than offered ends the transfer
+    }
+    transfer.written += length;
     return std::fwrite(bytes, size, count, transfer.file) * size;
+}
+
+bool IsChunked(CURL* c)
+{
+    curl_header* header = nullptr;
+    return curl_easy_header(c, "Transfer-Encoding", 0, CURLH_HEADER, -1, &header) == CURLHE_OK &&
+           std::string_view(header->value).find("chunked") != std::string_view::npos;
+}
+
+// Over HTTP/1, an answer without a length and without chunks ends where the
+// connection ends, and a cut connection looks the same.
+bool EndedWithoutFraming(CURL* c)
+{
+    const char* scheme = nullptr;
+    curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);
+    if (!scheme || (strcasecmp(scheme, "http") != 0 && strcasecmp(scheme, "https") != 0))
+        return false;
+    long version = 0;
+    curl_easy_getinfo(c, CURLINFO_HTTP_VERSION, &version);
+    curl_off_t length = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length < 0 && version < CURL_HTTP_VERSION_2_0 && !IsChunked(c);
 }
 
 int TellProgress(void* userData, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t)
@@ -62,16 +95,22 @@ std::string Perform(Transfer& transfer)
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TellProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    if (transfer.maxBytes > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
     const CURLcode result = curl_easy_perform(c);
-    if (result == CURLE_OK)
-        return {};
-    return error[0] ? error : curl_easy_strerror(result);
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        return "the file is larger than " + std::to_string(transfer.maxBytes) + " bytes";
+    if (result != CURLE_OK)
+        return error[0] ? error : curl_easy_strerror(result);
+    if (EndedWithoutFraming(c))
+        return "the connection ended without telling the length of the file, so it may be cut";
+    return {};
 }
 
 } // namespace
 
 std::string DownloadUrlToFile(const std::string& url, const std::string& localPath,
-                              TDownloadCallback& callback)
+                              TDownloadCallback& callback, std::uintmax_t maxBytes)
 {
     std::string partPath = localPath + ".part-XXXXXX";
     const int descriptor = ::mkstemp(partPath.data());
@@ -80,7 +119,7 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(descriptor, 0666 & ~mask);
-    Transfer transfer{callback, url, ::fdopen(descriptor, "wb")};
+    Transfer transfer{callback, url, ::fdopen(descriptor, "wb"), maxBytes};
     if (!transfer.file) {
         ::close(descriptor);
         ::unlink(partPath.c_str());

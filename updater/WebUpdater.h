@@ -6,17 +6,21 @@
 #include "XmlScanner.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 /// The web updater: one call of `CheckForUpdates` fetches the update description from
 /// a web folder, compares its version with the program's, offers the update, downloads
-/// the listed files into the updates folder, backs up and installs them, writes a
-/// restart script for the files that can only be replaced once the program has ended,
-/// and cleans up. Every step is told as a status line, an entry of the update log, an
-/// event and, when asked to, a message box.
+/// the listed files into the updates folder, backs up and installs them (all of them or
+/// none), writes and starts a restart script for the files that can only be replaced
+/// once the program has ended, asks the program to end, and cleans up. Every step is told as a
+/// status line, an entry of the update log, an event and, when asked to, a message box.
 ///
 /// Folder names (`UpdatesFolder`, `BackupFolder`, the description's destinations) are
 /// relative to the application folder, the folder of the program file; they use "/"
@@ -75,7 +79,20 @@ class UpdaterHost {
     virtual void PumpMessages() = 0;
     /// Shows `folder` in the desktop's file manager.
     virtual void OpenFolder(const std::string& folder) = 0;
+
+    /// Starts the restart script `script` so that it outlives the program (normally
+    /// through `StartRestartScript`). False when it could not be started.
+    virtual bool StartRestartScript(const std::string& script) = 0;
+    /// Ends the program the way the user's closing it does (settings saved), once the
+    /// event being handled has returned, so that the restart script can replace its
+    /// files.
+    virtual void EndProgram() = 0;
 };
+
+/// Starts `script` with the shell, detached from this process (its own session, no
+/// terminal), telling it this process's id so that it waits for the process to end.
+/// False when it could not be started.
+bool StartRestartScript(const std::string& script);
 
 /// A status bar lent to the updater: it shows the latest status line.
 class UpdaterStatusBar {
@@ -110,12 +127,15 @@ struct UpdaterProgram {
     std::array<int, 4> fileVersion; ///< major, minor, release, build
 };
 
-/// A run keeps its updater: the owner must not destroy it while it is `Busy()`.
+/// The updater may be destroyed during its own run (from an event or a message the run
+/// lets through): the run is then stopped and ended with `AbortMessage` before the
+/// destructor returns, and the rest of the run is dropped without touching the updater.
 class TWebUpdater {
   public:
     TWebUpdater(UpdaterHost& host, UpdaterProgram program);
     TWebUpdater(const TWebUpdater&) = delete;
     TWebUpdater& operator=(const TWebUpdater&) = delete;
+    ~TWebUpdater();
 
     // Published properties, with the values a new updater has.
     std::string About = "www.quorvex.example";
@@ -123,6 +143,7 @@ class TWebUpdater {
     double AppCurrentVer = 2.09;
     std::string ApplicationName;
     std::string Author;
+    /// Each run backs up into its sub-folder "Version " + the new version + "/".
     std::string BackupFolder = "Backup/";
     std::string Caption = "Checking for updates... Please wait.";
     std::string Company;
@@ -207,6 +228,26 @@ class TWebUpdater {
     void AddToLog(const std::string& text);
 
   private:
+    /// Thrown when the updater was destroyed during an outward call of its run; caught
+    /// by `CheckForUpdates` alone, which then returns without touching the updater.
+    struct RunAbandoned {};
+    /// Makes `call`, which leaves the updater (an event, a message box, the message
+    /// pump), and drops the run when the updater did not survive it.
+    template <class Call> decltype(auto) CallOut(Call&& call)
+    {
+        const std::shared_ptr<bool> alive = alive_;
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            if (!*alive)
+                throw RunAbandoned{};
+        } else {
+            auto result = call();
+            if (!*alive)
+                throw RunAbandoned{};
+            return result;
+        }
+    }
+
     // Reporting and appearance (UpdaterReports.cpp).
     void ChangeStatusText(const std::string& text);
     void SetProgress(int max, int position);
@@ -223,7 +264,9 @@ class TWebUpdater {
     bool CheckBusy();
     void InitializeUpdater();
     void PrepareFileNames();
-    bool IsNewVersionAvailable();
+    /// Whether the description's version is newer than the program's; nullopt, after
+    /// telling which, when either version does not read.
+    std::optional<bool> IsNewVersionAvailable();
     std::string GetFileVersionString() const;
     void BuildUpdateInfoText();
     bool Halted();
@@ -241,7 +284,9 @@ class TWebUpdater {
     bool StepPassed(bool succeeded, const char* section);
     bool ReadDetail(const char* tag, std::string& local, const char* section);
     bool ReadDescriptionLists();
-    void ListFileEntry(const XmlScanner::Part& tag);
+    /// Lists the entry of a `File` tag; returns its path when it is refused (outside
+    /// the application folder), else "".
+    std::string ListFileEntry(const XmlScanner::Part& tag);
     bool ParseXmlProlog();
     bool FindXmlTag(const std::string& name);
     bool ReadXmlContent();
@@ -251,16 +296,22 @@ class TWebUpdater {
     bool EnsureFolder(const std::string& folder);
     bool CreateVersionBackupFolder();
     bool PrepareFolders();
+    bool CheckDestinations();
     bool DownloadUpdateFiles();
-    bool DownloadFile(const std::string& url, const std::string& localName, TErrorMessage code);
+    bool DownloadFile(const std::string& url, const std::string& localName, TErrorMessage code,
+                      std::uintmax_t maxBytes = 0);
     bool CopyFileBetweenFolders(const std::string& fromFolder, const std::string& toFolder,
                                 const std::string& name);
-    void InstallUpdateFiles();
-    void BackUpRestartFiles();
+    bool InstallUpdates();
+    bool BackUpInstalledFiles();
+    bool FailInstall(const std::string& name);
     std::string InApplicationFolder(const std::string& relative) const;
+    /// The real path of `relative` inside the application folder; nullopt when it
+    /// leads outside it (see RealPathInside).
+    std::optional<std::string> InsideApplicationFolder(const std::string& relative) const;
 
     // The restart script (RestartScript.cpp).
-    void CreateBatchFile();
+    bool CreateBatchFile();
 
     // Cleaning up (UpdateCleanup.cpp).
     void CleanUpFiles();
@@ -270,12 +321,16 @@ class TWebUpdater {
 
     UpdaterHost& host_;
     UpdaterProgram program_;
+    /// Shared with every run on the stack: false once the updater is destroyed.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool busy_ = false;
     bool stopped_ = false;
     bool finished_ = false;
     bool appearanceChanged_ = false;
     bool restartPending_ = false;
     std::string applicationFolder_;
+    /// The run's backup folder: `BackupFolder` + "Version " + the new version + "/".
+    std::string versionBackupFolder_;
     std::string batchFileName_;
     std::string descriptionUrl_;
     std::string savedCaption_;

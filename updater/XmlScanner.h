@@ -13,7 +13,9 @@
 ///
 /// `Load` reads the whole document first, so a document that is not well-formed XML
 /// (empty, truncated, not XML at all) is refused as a whole and never half-scanned.
-/// No external entity, DTD or network resource is ever fetched.
+/// Comments, processing instructions and blanks before the declaration are parts of
+/// their own (`Other`, `Other` and `Text`), followed by the declaration. No external
+/// entity, DTD or network resource is ever fetched.
 class XmlScanner {
   public:
     static constexpr std::size_t kMaxDocumentBytes = 16u << 20;

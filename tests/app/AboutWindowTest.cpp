@@ -137,7 +137,7 @@ TEST(AboutWindow, ClicksAreSavedAndReadBackAtTheNextStart)
 
 TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
 {
-    AboutFixture f;
+    AboutFixture f({{"Extras", "Updated", ""}}); // never checked
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     // Window messages are handled while the description downloads, before any box.
     bool handled = false, handledWhileDownloading = false;
@@ -166,7 +166,7 @@ TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
 
 TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
 {
-    AboutFixture f;
+    AboutFixture f({{"Extras", "Updated", "01-01-2008"}});
     TempFolder emptyWeb;
     f.form.WebUpdater()->WebURL = "file://" + emptyWeb.Path() + "Updates";
     f.about->ui->UpdateBtn->click();
@@ -180,20 +180,22 @@ TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
 
 TEST(AboutWindow, WithAutomaticUpdatesOffNothingIsChecked)
 {
-    AboutFixture f({{"Settings", "AutomaticUpdate", "0"}, {"Settings", "UpdateInterval", "3"}});
+    AboutFixture f({{"Settings", "AutomaticUpdate", "0"},
+                    {"Settings", "UpdateInterval", "3"},
+                    {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     f.form.ShowDateTime();
     f.about->ui->UpdateBtn->click();
 
     EXPECT_TRUE(f.answerer.boxes.empty());
     EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled());
-    EXPECT_EQ(f.Setting("Extras", "Updated"), "(missing)");
+    EXPECT_EQ(f.Setting("Extras", "Updated"), "01-01-2008");
     EXPECT_TRUE(f.about->ui->Label3->text().startsWith("Last update: "));
 }
 
 TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
 {
-    AboutFixture f({{"Settings", "UpdateInterval", "3"}});
+    AboutFixture f({{"Settings", "UpdateInterval", "3"}, {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     int errors = 0, ticksDuringCheck = 0;
     bool buttonDuringCheck = true;
@@ -215,6 +217,20 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
     EXPECT_FALSE(buttonDuringCheck) << "no second check while one runs";
     EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled());
+}
+
+TEST(UpdateScheduling, AFirstStartChecksWhateverTheInterval)
+{
+    for (const char* interval : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(interval);
+        AboutFixture f({{"Settings", "UpdateInterval", interval}, {"Extras", "Updated", ""}});
+        WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
+
+        f.form.ShowDateTime();
+
+        EXPECT_EQ(f.answerer.boxes.size(), 1u) << "the up-to-date box of one check";
+        EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+    }
 }
 
 TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)

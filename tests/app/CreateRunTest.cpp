@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class CreateFromWindow : public ::testing::Test {
@@ -90,6 +92,21 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
     Bitmap24 saved;
     ASSERT_TRUE(LoadAnyFile(Result("source (Result).jpg"), saved).Loaded());
     EXPECT_EQ(saved.Width(), form.engine().ResultWidth);
+}
+
+// The log list shows each line as it is added, during the run too, and keeps the
+// lines it held before the run.
+TEST_F(CreateFromWindow, TheLogListGrowsAsTheRunLogs)
+{
+    const std::vector<std::string> before = form.Items(Control::RunLog);
+    std::vector<std::string> duringRun;
+    QTimer::singleShot(0, &form, [&] { duringRun = form.Items(Control::RunLog); });
+    Find<QPushButton>(Control::Create)->click();
+    ASSERT_GT(duringRun.size(), before.size());
+    EXPECT_EQ(duringRun[before.size()].rfind("Source picture: ", 0), 0u);
+    const std::vector<std::string> after = form.Items(Control::RunLog);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_EQ(after.back(), "------------ End of mosaic creation ------------");
 }
 
 TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)

@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "PictureFile.h"
 #include "TempFolder.h"
+#include "UpdateSchedule.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,11 +20,14 @@
 
 /// A program folder in a fresh temporary folder, as the run script prepares one:
 /// "Masks" with the plain mask, the settings file "Quorvex.ini" beside the program.
+/// With masks, the settings file says updates were checked today, so that no
+/// scheduled check is due and no test reaches for the program's web folder.
 class PortableFolder {
   public:
     explicit PortableFolder(bool withMasks = true)
     {
         if (withMasks) {
+            Settings().WriteString("Extras", "Updated", UpdateDateText(QDate::currentDate()));
             std::filesystem::create_directory(Path("Masks"));
             SaveBmp(Bitmap24(48, 48), Path("Masks/m_None.bmp"));
         }

@@ -112,7 +112,8 @@ class PresetFolder : public PortableFolder {
     PresetFolder()
     {
         const fs::path defaults = QUORVEX_RESOURCES "/defaults";
-        fs::copy_file(defaults / "Quorvex.ini", Path("Quorvex.ini"));
+        fs::copy_file(defaults / "Quorvex.ini", Path("Quorvex.ini"),
+                      fs::copy_options::overwrite_existing);
         fs::copy(defaults / "Masks", Path("Masks"),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         AddLibrary("Colours", {{200, 0, 0}, {0, 200, 0}});

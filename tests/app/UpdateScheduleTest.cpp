@@ -29,12 +29,16 @@ TEST(UpdateSchedule, DecidesWhenToCheck)
         {"automatic off, overdue", "01-01-2008", 7, false, false, march8, "01-01-2008", 60, false},
         {"automatic off, asked for", "01-03-2008", 7, false, true, march7, "01-03-2008", 0, false},
         {"asked for, not due", "07-03-2008", 30, true, true, march7, "07-03-2008", 29, true},
-        {"never checked, weekly", "", 7, true, false, march7, "06-03-2008", 5, false},
+        // No date known: a check is due whatever the interval.
+        {"never checked, monthly", "", 30, true, false, march7, "06-03-2008", 28, true},
+        {"never checked, bi-weekly", "", 14, true, false, march7, "06-03-2008", 12, true},
+        {"never checked, weekly", "", 7, true, false, march7, "06-03-2008", 5, true},
         {"never checked, at start-up", "", 0, true, false, march7, "06-03-2008", 1, true},
-        {"unreadable date, weekly", "31-02-2008", 7, true, false, march7, "06-03-2008", 5, false},
+        {"never checked, automatic off", "", 30, false, false, march7, "06-03-2008", 28, false},
+        {"unreadable date, weekly", "31-02-2008", 7, true, false, march7, "06-03-2008", 5, true},
         {"unreadable text, at start-up", "yesterday", 0, true, false, march7, "06-03-2008", 1,
          true},
-        {"date in another form", "2008-03-01", 7, true, false, march7, "06-03-2008", 5, false},
+        {"date in another form", "2008-03-01", 7, true, false, march7, "06-03-2008", 5, true},
         {"far future date", "01-01-9999", 30, true, false, march7, "01-01-9999", 2918616, false},
     };
     for (const auto& c : cases) {

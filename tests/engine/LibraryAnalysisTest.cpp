@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Canvas.h"
 #include "Engine.h"
+#include "HostilePictures.h"
 #include "PictureFile.h"
 #include "Random.h"
 #include "RecordingHost.h"
@@ -179,6 +180,8 @@ TEST_F(AnalysisFixture, UnreadablePicturesAreLoggedAndKeepTheirPlace)
     engine.AnalyseLibrary();
 
     ASSERT_EQ(engine.RunLog.size(), 4u);
+    // Shown at once, though no run is going on.
+    EXPECT_EQ(engine.RunLog, host.shownRunLog);
     EXPECT_EQ(engine.RunLog[0], "ERR: Cell file " + missing + " does not exist");
     const std::string unreadable[] = {empty, corrupt, text};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -203,6 +206,38 @@ TEST_F(AnalysisFixture, UnreadablePicturesAreLoggedAndKeepTheirPlace)
 }
 
 // Varied pictures: a gradient, a blob and noise, each in its own colours.
+// Eight JPEGs whose headers claim 32768 x 32768 pixels (3.2 GB each) and a GIF whose
+// screen claims as much, between two ordinary pictures: the lies are logged once each
+// as unreadable and never chosen, the ordinary pictures analysed as always.
+TEST_F(AnalysisFixture, HostilePicturesAreUnreadableAndCostNoMemory)
+{
+    const auto write = [&](const std::string& name, const hostile::Bytes& bytes) {
+        const std::string path = folder.File(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    };
+    std::vector<std::string> paths{Save("Red.bmp", Bitmap24(8, 8, {200, 0, 0}))};
+    for (int k = 1; k <= 8; ++k)
+        paths.push_back(
+            write("Huge" + std::to_string(k) + ".jpg", hostile::JpegClaiming32768Square()));
+    paths.push_back(write("Huge.gif", hostile::GifOf29BytesClaiming32768Square()));
+    paths.push_back(Save("Blue.bmp", Bitmap24(8, 8, {0, 0, 200})));
+    UseLibrary(paths);
+    engine.AnalyseLibrary();
+
+    EXPECT_FALSE(engine.LibraryDirty);
+    ASSERT_EQ(engine.RunLog.size(), 9u);
+    for (std::size_t k = 1; k <= 9; ++k) {
+        const std::string prefix = "ERR: Cell file " + paths[k] + " cannot be read: ";
+        EXPECT_EQ(engine.RunLog[k - 1].rfind(prefix, 0), 0u) << engine.RunLog[k - 1];
+        EXPECT_TRUE(engine.PictureMissing[PositionOf(paths[k])]);
+    }
+    EXPECT_EQ(MeanAt(PositionOf(paths.front())), (Rgb8{200, 0, 0}));
+    EXPECT_EQ(MeanAt(PositionOf(paths.back())), (Rgb8{0, 0, 200}));
+    EXPECT_FALSE(engine.PictureMissing[PositionOf(paths.front())]);
+}
+
 std::vector<std::string> VariedLibrary(const TempFolder& folder, int count)
 {
     std::mt19937 random(7);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -56,6 +57,7 @@ struct RunFixture : ::testing::Test {
         engine.LoadPicture();
     }
     std::string LogFile() const { return folder.File("Results/Harbour.log"); }
+    bool TempIsEmpty() const { return std::filesystem::is_empty(folder.File("Temp")); }
     bool Logged(const std::string& prefix) const
     {
         return std::any_of(engine.RunLog.begin(), engine.RunLog.end(),
@@ -105,9 +107,49 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
             FileExists(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg")));
         EXPECT_TRUE(Logged("---- Calculating part " + std::to_string(part) + " ----"));
     }
-    EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
+    EXPECT_TRUE(TempIsEmpty());
     EXPECT_EQ(engine.CellsAcross, 21); // the whole result's sizes are back
     EXPECT_EQ(engine.PartCount, 3);
+}
+
+// Another copy of the program sharing the Temp folder writes its own strips there
+// while this run is between parts: this run's parts still come from its own source,
+// and an aborted split run leaves nothing behind either.
+TEST_F(RunFixture, SplitRunsKeepTheirStripsApartFromOtherProgramsAndRemoveThem)
+{
+    host.options.densityIndex = k175Dpi;
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    const Bitmap24 foreign(40, 120, Rgb8{200, 40, 40});
+    bool written = false;
+    host.onPump = [&] {
+        if (written || engine.PartCount != 3)
+            return; // the strips are not made yet
+        for (int part = 1; part <= 3; ++part)
+            SaveBmp(foreign, folder.File("Temp/split_" + std::to_string(part) + ".bmp"));
+        written = true;
+    };
+    engine.StartProcess();
+    ASSERT_TRUE(written);
+    for (int part = 1; part <= 3; ++part) {
+        SCOPED_TRACE(part);
+        Bitmap24 result;
+        ASSERT_TRUE(
+            LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
+                        result)
+                .Loaded());
+        // The grey source chooses the grey library picture, never the red one.
+        EXPECT_NEAR(result.Pixel(result.Width() / 2, result.Height() / 2).r, 100, 8);
+    }
+    host.onPump = [&] {
+        if (engine.CurrentPart == 2 && !engine.AbortRequested)
+            engine.StartProcess();
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("Temp")))
+        std::filesystem::remove(entry.path());
+    engine.StartProcess();
+    EXPECT_TRUE(std::count(host.statuses.begin(), host.statuses.end(), " Aborted by user") == 1);
+    EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(RunFixture, ASecondClickAbortsTheRun)

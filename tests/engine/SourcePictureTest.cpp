@@ -86,6 +86,41 @@ TEST_F(SourceFixture, UnreadableSourcesKeepThePreviousPicture)
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Wrong bitmap format of: filename"});
 }
 
+// A source is held twice, so one whose two copies exceed the memory the system can
+// give is refused with a message before it is decoded; the previous source stays.
+TEST_F(SourceFixture, SourcesLargerThanTheMemoryCanHoldAreRefused)
+{
+    engine.AvailableMemory = [] { return 1; }; // 512 KB for each copy
+    host.options.sourceFile = SavePicture("Small.bmp", Bitmap24(300, 200));
+    engine.LoadPicture();
+    ASSERT_EQ(engine.SourceBitmap.Width(), 300);
+    const std::string jpeg = folder.File("Large.jpg");
+    ASSERT_EQ(SaveJpeg(Bitmap24(500, 400), jpeg, 90), "");
+    for (const std::string& file : {SavePicture("Large.bmp", Bitmap24(500, 400)), jpeg}) {
+        SCOPED_TRACE(file);
+        host.warnings.clear();
+        host.options.sourceFile = file;
+        engine.LoadPicture();
+        EXPECT_EQ(host.warnings, std::vector<std::string>{"Cannot read the picture " + file +
+                                                          ": there is not enough memory for it"});
+        EXPECT_EQ(engine.SourceBitmap.Width(), 300);
+        EXPECT_EQ(engine.SourceFileName, folder.File("Small.bmp"));
+    }
+}
+
+// The pre-filter previews are small copies, not two more copies of the whole source.
+TEST_F(SourceFixture, PrefilterPreviewsAreReducedCopies)
+{
+    host.options.sourceFile = SavePicture("Wide.bmp", Bitmap24(1200, 600, Rgb8{7, 8, 9}));
+    engine.LoadPicture();
+    EXPECT_EQ(engine.SourceBitmap.Width(), 1200);
+    for (const Bitmap24* preview : {&engine.PrefilterOriginal, &engine.PrefilterPreview}) {
+        EXPECT_EQ(preview->Width(), Engine::kPrefilterPreviewSide);
+        EXPECT_EQ(preview->Height(), Engine::kPrefilterPreviewSide / 2);
+        EXPECT_EQ(preview->Pixel(10, 10), (Rgb8{7, 8, 9}));
+    }
+}
+
 // Two 48-pixel cells, each red in its centre 16 x 16 pixels and blue around it.
 Bitmap24 CentredCells()
 {

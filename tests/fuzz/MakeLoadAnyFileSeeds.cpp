@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of LoadAnyFileFuzz into the folder named on the command line:
-// small valid files of every format, each behind the byte that makes the fuzz target
-// pick its extension.
+// small valid files of every format and small hostile ones, each behind the byte that
+// makes the fuzz target pick its extension.
+#include "HostilePictures.h"
 #include "PictureFile.h"
 
 #include <QBuffer>
@@ -150,6 +151,12 @@ int main(int argc, char** argv)
         WriteSeed(folder, "gif", kGif, Gif(false)) &&
         WriteSeed(folder, "gif-interlaced", kGif, Gif(true)) &&
         WriteSeed(folder, "ico", kIco, Written(SampleImage(QImage::Format_ARGB32), "ICO")) &&
-        WriteSeed(folder, "wmf", kWmf, kWmfFile);
+        WriteSeed(folder, "wmf", kWmf, kWmfFile) &&
+        WriteSeed(folder, "jpg-49kb-claiming-32768-square", kJpg,
+                  hostile::JpegClaiming32768Square()) &&
+        WriteSeed(folder, "gif-29-bytes-claiming-32768-square", kGif,
+                  hostile::GifOf29BytesClaiming32768Square()) &&
+        WriteSeed(folder, "wmf-118-bytes-drawing-for-minutes", kWmf,
+                  hostile::WmfOf118BytesDrawingForMinutes());
     return written ? 0 : 1;
 }

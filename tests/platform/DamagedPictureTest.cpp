@@ -4,6 +4,7 @@
 // text for BMP) and leave the target picture exactly as it was.
 #include "PictureFile.h"
 
+#include "HostilePictures.h"
 #include "TempFolder.h"
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -292,6 +294,58 @@ TEST(DamagedPicture, MetafilesWithoutAValidFrameFail)
         const PictureLoad load = LoadInto(folder, ".wmf", bytes, target);
         ExpectRefused(load, target, ".wmf", folder.File("damaged.wmf"));
     }
+}
+
+// Small files that declare gigabytes of pixels, or draw for minutes: each is refused
+// (or, for the drawing, finished) within seconds, and no reader announces more than
+// a few megabytes before it gives up.
+TEST(DamagedPicture, HostileFilesCostNeitherMemoryNorTime)
+{
+    TempFolder folder;
+    const struct {
+        const char* name;
+        const char* extension;
+        hostile::Bytes bytes;
+        bool mayLoad; // a drawing finished within the bounds is a good result too
+    } cases[] = {
+        {"49 KB JPEG of 32768 x 32768", ".jpg", hostile::JpegClaiming32768Square(), false},
+        {"29-byte GIF of 32768 x 32768", ".gif", hostile::GifOf29BytesClaiming32768Square(), false},
+        {"118-byte WMF drawing with a huge pen", ".wmf", hostile::WmfOf118BytesDrawingForMinutes(),
+         true},
+    };
+    constexpr std::size_t kFewMegabytes = 16 << 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(std::string("hostile") + c.extension);
+        WriteFile(path, c.bytes);
+        std::size_t announced = 0;
+        DecodeLimits limits;
+        limits.beforeAllocation = [&](std::size_t bytes) {
+            announced = std::max(announced, bytes);
+        };
+        Bitmap24 target = kUntouched;
+        const auto start = std::chrono::steady_clock::now();
+        const PictureLoad load = LoadAnyFile(path, target, limits);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_LE(announced, kFewMegabytes);
+        if (!(c.mayLoad && load.Loaded()))
+            ExpectRefused(load, target, c.extension, path);
+    }
+}
+
+// A reader that runs out of memory fails like a damaged file.
+TEST(DamagedPicture, RunningOutOfMemoryFailsTheLoad)
+{
+    TempFolder folder;
+    const std::string path = folder.File("picture.bmp");
+    ASSERT_EQ(SaveBmp(Stripes(), path), "");
+    DecodeLimits limits;
+    limits.beforeAllocation = [](std::size_t) { throw std::bad_alloc(); };
+    Bitmap24 target = kUntouched;
+    const PictureLoad load = LoadAnyFile(path, target, limits);
+    EXPECT_EQ(load.status, PictureLoad::Status::Failed);
+    EXPECT_NE(load.error.find("not enough memory"), std::string::npos) << load.error;
+    EXPECT_EQ(target, kUntouched);
 }
 
 TEST(DamagedPicture, MissingFilesFailNamingTheFile)

@@ -758,6 +758,48 @@ TEST(LoadAnyFile, ReadsGreyCmykAndProgressiveJpegAs24Bits)
     }
 }
 
+// A JPEG larger than the caller allows is decoded shrunk by libjpeg to the smallest
+// eighth that still covers the size the caller needs; one within the bound always
+// decodes whole, whatever the caller needs.
+TEST(LoadAnyFile, ShrinksOnlyJpegsPastTheLimitToWhatTheCallerNeeds)
+{
+    TempFolder folder;
+    const std::string path = folder.File("grey.jpg");
+    ASSERT_EQ(SaveJpeg(Bitmap24(64, 48, Rgb8{90, 90, 90}), path, 90), "");
+    const struct {
+        const char* name;
+        std::int64_t maxPixels;
+        int neededWidth, neededHeight;
+        int width, height; // 0 x 0: refused
+    } cases[] = {
+        {"within the limit", 64 * 48, 8, 6, 64, 48},
+        {"within the limit, nothing needed", 64 * 48, 0, 0, 64, 48},
+        {"past the limit, an eighth is enough", 1000, 8, 6, 8, 6},
+        {"past the limit, one more pixel needs two eighths", 1000, 9, 6, 16, 12},
+        {"past the limit, five eighths", 2000, 36, 10, 40, 30},
+        {"past the limit, nothing needed", 1000, 0, 0, 0, 0},
+        {"past the limit even at the size needed", 1000, 64, 48, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeLimits limits;
+        limits.maxPixels = c.maxPixels;
+        limits.neededWidth = c.neededWidth;
+        limits.neededHeight = c.neededHeight;
+        std::size_t announced = 0;
+        limits.beforeAllocation = [&](std::size_t bytes) { announced = bytes; };
+        Bitmap24 picture;
+        const PictureLoad load = LoadAnyFile(path, picture, limits);
+        EXPECT_EQ(load.Loaded(), c.width > 0) << load.error;
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        if (c.width > 0) {
+            EXPECT_EQ(announced, Bitmap24::StrideFor(c.width) * std::size_t(c.height));
+            EXPECT_NEAR(picture.Pixel(c.width / 2, c.height / 2).g, 90, 2);
+        }
+    }
+}
+
 TEST(SaveJpeg, ReportsEveryPercentOnceInOrder)
 {
     TempFolder folder;

@@ -55,7 +55,7 @@ class RecordingHost : public EngineHost {
         return found == labels.end() ? std::string() : found->second;
     }
     std::vector<std::string> shownRunLog;
-    void ShowRunLog(const std::vector<std::string>& lines) override { shownRunLog = lines; }
+    void AddRunLogLine(const std::string& line) override { shownRunLog.push_back(line); }
     std::map<Control, bool> enabled;
     void SetEnabled(Control control, bool on) override { enabled[control] = on; }
     void SetLabel(Control control, std::string_view text, TextColour colour) override

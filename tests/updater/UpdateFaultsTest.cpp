@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -38,11 +40,27 @@ class FileSizeLimit {
     void (*previousHandler_)(int) = nullptr;
 };
 
+// How the server ends an answer's body.
+enum class Framing {
+    Length,             // Content-Length, then the body
+    CloseWithoutLength, // the body, then the connection closes
+    Chunked,            // chunks of at most 64 KB and the closing empty chunk
+};
+
+struct Answer {
+    std::string body;
+    Framing framing = Framing::Length;
+    /// Bytes of the body sent before the connection is cut (npos: all of it).
+    std::size_t cutAfter = std::string::npos;
+    /// The body is sent again and again, until the client goes or 64 MB have gone.
+    bool endless = false;
+};
+
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers GET requests from
 // a table of paths; any other path gets 404.
 class LocalHttpServer {
   public:
-    explicit LocalHttpServer(std::map<std::string, std::string> files) : files_(std::move(files))
+    explicit LocalHttpServer(std::map<std::string, Answer> answers) : answers_(std::move(answers))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -63,8 +81,12 @@ class LocalHttpServer {
         thread_.join();
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    /// Body bytes sent so far, over all answers.
+    std::size_t BodyBytesSent() const { return bodyBytesSent_; }
 
   private:
+    static constexpr std::size_t kEndlessLimit = 64u << 20;
+
     void Serve()
     {
         for (int client; !stopping_ && (client = ::accept(listener_, nullptr, nullptr)) >= 0;) {
@@ -74,50 +96,84 @@ class LocalHttpServer {
                             (n = ::recv(client, buffer, sizeof buffer, 0)) > 0;)
                 request.append(buffer, static_cast<std::size_t>(n));
             const std::size_t start = request.find(' ') + 1;
-            const auto found = files_.find(request.substr(start, request.find(' ', start) - start));
-            const std::string body =
-                found == files_.end() ? "<html>Not Found</html>" : found->second;
-            const std::string answer =
-                std::string(found == files_.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-                "\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
-            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            const auto found =
+                answers_.find(request.substr(start, request.find(' ', start) - start));
+            if (found == answers_.end())
+                Send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 22\r\nConnection: "
+                             "close\r\n\r\n<html>Not Found</html>");
+            else
+                SendAnswer(client, found->second);
             ::close(client);
         }
     }
 
-    std::map<std::string, std::string> files_;
+    static bool Send(int client, std::string_view bytes)
+    {
+        return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    void SendAnswer(int client, const Answer& answer)
+    {
+        std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        if (answer.framing == Framing::Length)
+            head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        if (answer.framing == Framing::Chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        if (!Send(client, head + "\r\n"))
+            return;
+        const std::size_t total =
+            answer.endless ? kEndlessLimit : std::min(answer.cutAfter, answer.body.size());
+        constexpr std::size_t kChunk = 64u << 10;
+        const bool chunked = answer.framing == Framing::Chunked;
+        for (std::size_t sent = 0; sent < total;) {
+            const std::size_t at = sent % answer.body.size();
+            const std::size_t piece = std::min(kChunk, answer.body.size() - at); // as announced
+            const std::size_t n = std::min(piece, total - sent);                 // as sent
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece);
+            if ((chunked && !Send(client, size)) ||
+                !Send(client, std::string_view(answer.body).substr(at, n)))
+                return;
+            sent += n;
+            bodyBytesSent_ += n;
+            if (chunked && n == piece && !Send(client, "\r\n"))
+                return;
+        }
+        if (chunked && total == answer.body.size())
+            Send(client, "0\r\n\r\n");
+    }
+
+    std::map<std::string, Answer> answers_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> bodyBytesSent_{0};
     std::thread thread_;
 };
 
-} // namespace
-
-TEST(UpdateFaults, AFailedInstallPutsTheBackupBack)
+/// The answers of a web folder "/Updates": the description and the files, each sent
+/// whole with its length.
+std::map<std::string, Answer> WebFolder(const std::string& description,
+                                        const std::map<std::string, std::string>& files = {})
 {
-    UpdateFolders f;
-    WriteFileText(f.app.File("a.txt"), "old a");
-    const std::string big(400000, 'n');
-    f.Publish("a.txt", big);
-    f.PublishDescription(UpdateDescription({{"a.txt", "", "no"}}));
-    f.updater.DeleteLogOnComplete = false;
-    // The first copy backs "a.txt" up; the second, installing it, runs into the limit.
-    std::unique_ptr<FileSizeLimit> limit;
-    int copies = 0;
-    f.updater.OnProgress = [&](int, int position) {
-        if (position == 40 && ++copies == 2)
-            limit = std::make_unique<FileSizeLimit>(200000);
-    };
-
-    f.updater.CheckForUpdates();
-    limit.reset();
-
-    EXPECT_EQ(f.AppText("a.txt"), "old a");
-    EXPECT_EQ(f.AppText("Backup/Version 6.1.0.0/a.txt"), "old a");
-    EXPECT_NE(f.AppText("Updater.txt").find("Error copy file name: "), std::string::npos);
+    std::map<std::string, Answer> answers = {{"/Updates/QuorvexUpdate.xml", {description}}};
+    for (const auto& [name, body] : files)
+        answers["/Updates/" + name] = {body};
+    return answers;
 }
+
+/// The names in `folder` and below, sorted.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
 
 TEST(UpdateFaults, HttpErrorPagesAreNeverInstalled)
 {
@@ -128,11 +184,10 @@ TEST(UpdateFaults, HttpErrorPagesAreNeverInstalled)
     } cases[] = {{"all files served", true}, {"b.txt answers 404", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::map<std::string, std::string> files = {{"/Updates/QuorvexUpdate.xml", description},
-                                                    {"/Updates/a.txt", "new a"}};
+        std::map<std::string, std::string> files = {{"a.txt", "new a"}};
         if (c.bPublished)
-            files["/Updates/b.txt"] = "new b";
-        LocalHttpServer server(files);
+            files["b.txt"] = "new b";
+        LocalHttpServer server(WebFolder(description, files));
         UpdateFolders f;
         WriteFileText(f.app.File("a.txt"), "old a");
         WriteFileText(f.app.File("b.txt"), "old b");
@@ -193,4 +248,187 @@ TEST(UpdateFaults, LogFileNameAndMessages)
     EXPECT_EQ(f.successes, std::vector<TSuccessMessage>{TSuccessMessage::smUpdateNeeded});
     EXPECT_EQ(f.updater.SuccessText(TSuccessMessage::smUpdateNeeded),
               "A new update is available for: quorvex");
+}
+
+TEST(UpdateFaults, OnlyWholeDownloadsAreInstalled)
+{
+    const std::string body(1000000, 'n');
+    const struct {
+        const char* name;
+        Framing framing;
+        std::size_t cutAfter;
+        bool whole;
+    } cases[] = {
+        {"length reached", Framing::Length, std::string::npos, true},
+        {"length, cut", Framing::Length, 300000, false},
+        {"no length, cut", Framing::CloseWithoutLength, 300000, false},
+        {"no length, closed after the last byte", Framing::CloseWithoutLength, std::string::npos,
+         false}, // a cut at the end looks the same
+        {"chunks ended", Framing::Chunked, std::string::npos, true},
+        {"chunks, cut", Framing::Chunked, 300000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answers = WebFolder(UpdateDescription({{"a.txt", "", "no"}}));
+        answers["/Updates/a.txt"] = {body, c.framing, c.cutAfter};
+        LocalHttpServer server(answers);
+        UpdateFolders f;
+        WriteFileText(f.app.File("a.txt"), "old a");
+        f.updater.WebURL = server.Url() + "/Updates";
+
+        EXPECT_EQ(f.updater.CheckForUpdates(), c.whole);
+
+        EXPECT_EQ(f.AppText("a.txt"), c.whole ? body : "old a");
+        EXPECT_EQ(f.Reported(TErrorMessage::emDownloadFiles), !c.whole);
+        EXPECT_EQ(f.successes.empty(), !c.whole) << "\"Update is done.\" only when it is";
+        EXPECT_FALSE(f.AppHas("Updates"));
+    }
+}
+
+TEST(UpdateFaults, AnEndlessDescriptionIsStoppedAtItsCap)
+{
+    LocalHttpServer server(
+        {{"/Updates/QuorvexUpdate.xml",
+          {"<!-- padding -->", Framing::CloseWithoutLength, std::string::npos, true}}});
+    UpdateFolders f;
+    f.updater.WebURL = server.Url() + "/Updates";
+    f.updater.DeleteLogOnComplete = false;
+
+    EXPECT_FALSE(f.updater.CheckForUpdates());
+
+    EXPECT_TRUE(f.Reported(TErrorMessage::emDownloadInfo));
+    EXPECT_NE(f.AppText("Updater.txt").find("larger than 16777216 bytes"), std::string::npos);
+    EXPECT_LT(server.BodyBytesSent(), std::size_t(32) << 20) << "stopped near the cap";
+    EXPECT_EQ(FilesUnder(f.app.Path()), (std::vector<std::string>{"Updater.txt", "quorvex"}));
+}
+
+TEST(UpdateFaults, AFailedInstallPutsEveryFileBack)
+{
+    // a.txt and Data/b.txt replace installed files, c.txt is new. The fault hits b.txt:
+    // while it is copied (staged) or when it takes the place of the installed one.
+    enum class Fault { ReadOnlyFolder, FolderInTheWay, DiskFull };
+    const struct {
+        const char* name;
+        Fault fault;
+    } cases[] = {{"read-only destination", Fault::ReadOnlyFolder},
+                 {"a folder in the way", Fault::FolderInTheWay},
+                 {"disk full while copying", Fault::DiskFull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault == Fault::ReadOnlyFolder && ::geteuid() == 0)
+            continue; // folder permissions do not hold for root
+        const std::string bigB(400000, 'b');
+        LocalHttpServer server(WebFolder(
+            UpdateDescription({{"a.txt", "", "no"}, {"b.txt", "Data", "no"}, {"c.txt", "", "no"}}),
+            {{"a.txt", "new a"}, {"b.txt", bigB}, {"c.txt", "new c"}}));
+        UpdateFolders f;
+        f.updater.WebURL = server.Url() + "/Updates";
+        f.updater.DeleteLogOnComplete = false;
+        WriteFileText(f.app.File("a.txt"), "old a");
+        std::filesystem::create_directory(f.app.File("Data"));
+        if (c.fault == Fault::FolderInTheWay)
+            std::filesystem::create_directory(f.app.File("Data/b.txt"));
+        else
+            WriteFileText(f.app.File("Data/b.txt"), "old b");
+        if (c.fault == Fault::ReadOnlyFolder)
+            ::chmod(f.app.File("Data").c_str(), 0555);
+        // Once every file is downloaded, the disk fills up.
+        std::unique_ptr<FileSizeLimit> limit;
+        f.updater.OnChangeText = [&](TWebUpdater&, const std::string& text) {
+            if (c.fault == Fault::DiskFull &&
+                text.find("c.txt was successful.") != std::string::npos)
+                limit = std::make_unique<FileSizeLimit>(200000);
+        };
+        const auto dataBefore = FilesUnder(f.app.File("Data"));
+
+        EXPECT_FALSE(f.updater.CheckForUpdates());
+        limit.reset();
+        ::chmod(f.app.File("Data").c_str(), 0755);
+
+        EXPECT_EQ(f.AppText("a.txt"), "old a");
+        EXPECT_EQ(FilesUnder(f.app.File("Data")), dataBefore) << "no copy is left behind";
+        if (c.fault != Fault::FolderInTheWay) {
+            EXPECT_EQ(f.AppText("Data/b.txt"), "old b");
+        }
+        EXPECT_FALSE(f.AppHas("c.txt"));
+        EXPECT_TRUE(f.Reported(TErrorMessage::emFileCopyError));
+        EXPECT_EQ(f.errors.back(), TErrorMessage::emError);
+        EXPECT_TRUE(f.successes.empty());
+        for (const std::string& name : FilesUnder(f.app.Path())) {
+            EXPECT_EQ(name.find(".new-"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".old-"), std::string::npos) << name;
+        }
+    }
+}
+
+TEST(UpdateFaults, ADescriptionNamingAnOutsideFileIsRefusedWhole)
+{
+    const std::string escapee = "quorvex-escapee.txt";
+    std::vector<DescribedFile> files(3000, {"../" + escapee, "", "no"});
+    files.push_back({"/tmp/" + escapee, "", "yes"});
+    files.push_back({escapee, "../..", "no"});
+    files.push_back({"good.txt", "", "no"});
+    LocalHttpServer server(
+        WebFolder(UpdateDescription(files), {{"good.txt", "good"}, {escapee, "escaped"}}));
+    UpdateFolders f;
+    f.updater.WebURL = server.Url() + "/Updates";
+    f.updater.QuitOnError = false; // refused whatever the setting
+
+    EXPECT_FALSE(f.updater.CheckForUpdates());
+
+    EXPECT_EQ(f.host.warnings.size(), 1u) << "one message";
+    EXPECT_NE(f.host.warnings.at(0).find(
+                  "3002 file(s) outside the application folder, such as ../" + escapee),
+              std::string::npos);
+    EXPECT_TRUE(f.host.offers.empty());
+    EXPECT_EQ(FilesUnder(f.app.Path()), std::vector<std::string>{"quorvex"});
+    EXPECT_FALSE(std::filesystem::exists(f.app.Path() + "../" + escapee));
+}
+
+TEST(UpdateFaults, LinksOutOfTheProgramFolderAreRefused)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        const char* link;   // made in the application folder
+        const char* target; // "@" stands for the outside folder
+        DescribedFile file;
+        bool installs;
+    } cases[] = {
+        {"folder link", "link", "@", {"link/x", "", "no"}, false},
+        {"destination through a link", "link", "@", {"x", "link", "no"}, false},
+        {"restart file through a link", "link", "@", {"link/x", "", "yes"}, false},
+        {"file link", "x", "@/x", {"x", "", "no"}, false},
+        {"link to nothing yet", "x", "@/new", {"x", "", "no"}, false},
+        {"link in the updates folder", "Updates/link", "@", {"link/x", "", "no"}, false},
+        {"link that stays inside", "current", "Data", {"current/x", "", "no"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder outside;
+        WriteFileText(outside.File("x"), "outside x");
+        LocalHttpServer server(WebFolder(
+            UpdateDescription({c.file, {"good.txt", "", "no"}}),
+            {{"x", "new x"}, {"link/x", "new x"}, {"current/x", "new x"}, {"good.txt", "good"}}));
+        UpdateFolders f;
+        f.updater.WebURL = server.Url() + "/Updates";
+        fs::create_directories(f.app.File("Data"));
+        fs::create_directories(fs::path(f.app.File(c.link)).parent_path());
+        std::string target = c.target;
+        if (target[0] == '@')
+            target = outside.Path() + target.substr(1);
+        fs::create_symlink(target, f.app.File(c.link));
+
+        EXPECT_EQ(f.updater.CheckForUpdates(), c.installs);
+
+        EXPECT_EQ(FilesUnder(outside.Path()), std::vector<std::string>{"x"});
+        EXPECT_EQ(ReadFileText(outside.File("x")), "outside x");
+        EXPECT_EQ(f.AppHas("good.txt"), c.installs);
+        if (c.installs) {
+            EXPECT_EQ(f.AppText("Data/x"), "new x");
+        } else {
+            EXPECT_EQ(f.host.warnings.size(), 1u) << "one message";
+            EXPECT_TRUE(f.host.startedScripts.empty());
+        }
+    }
 }

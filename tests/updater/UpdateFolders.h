@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ class ScriptedUpdaterHost : public UpdaterHost {
             onPump();
     }
     void OpenFolder(const std::string& folder) override { openedFolders.push_back(folder); }
+    /// Records the script without starting it.
+    bool StartRestartScript(const std::string& script) override
+    {
+        startedScripts.push_back(script);
+        return startScriptAnswer;
+    }
+    void EndProgram() override { ++endRequests; }
+
+    std::vector<std::string> startedScripts;
+    bool startScriptAnswer = true;
+    int endRequests = 0;
 
   private:
     static bool Answer(std::vector<std::string>& shown, std::deque<bool>& answers,
@@ -86,7 +98,10 @@ class UpdateFolders {
   public:
     TempFolder web, app;
     ScriptedUpdaterHost host;
-    TWebUpdater updater{host, {app.File("quorvex"), {6, 0, 0, 12}}};
+    /// The updater, destroyed with the folders unless a test destroys it earlier.
+    std::unique_ptr<TWebUpdater> owner =
+        std::make_unique<TWebUpdater>(host, UpdaterProgram{app.File("quorvex"), {6, 0, 0, 12}});
+    TWebUpdater& updater = *owner;
     std::vector<TErrorMessage> errors;
     std::vector<std::string> errorParameters;
     std::vector<TSuccessMessage> successes;

@@ -53,6 +53,8 @@ TEST(UpdateRun, InstallsBacksUpLogsAndWritesTheRestartScript)
     EXPECT_NE(offer.find("Faster matching\r\nNew masks"), std::string::npos);
     EXPECT_NE(offer.find("a.txt\r\nb.txt\r\nquorvex"), std::string::npos);
     EXPECT_EQ(f.host.restartQuestions.size(), 1u);
+    EXPECT_EQ(f.host.startedScripts, std::vector<std::string>{f.app.File("quorvex.sh")});
+    EXPECT_EQ(f.host.endRequests, 1) << "the program ends so that the script can go on";
     EXPECT_EQ(f.host.informations, std::vector<std::string>{"Update is done."});
     EXPECT_EQ(captions.at(captions.size() / 2), "Checking for updates... Please wait.");
     EXPECT_EQ(f.host.caption, "Quorvex");
@@ -64,24 +66,6 @@ TEST(UpdateRun, InstallsBacksUpLogsAndWritesTheRestartScript)
           "CURRENT VERSION = 6.0.0.12", "Creating a batch file: ", "Update is done.\r\n\r\n"})
         EXPECT_NE(log.find(entry), std::string::npos) << entry;
     EXPECT_EQ(log.find("Updater is running"), std::string::npos) << "the log starts afresh";
-}
-
-TEST(UpdateRun, TheRestartScriptReplacesTheProgramAndRestartsIt)
-{
-    UpdateFolders f;
-    PublishThreeFiles(f);
-    ::chmod(f.app.File("quorvex").c_str(), 0755);
-    ASSERT_TRUE(f.updater.CheckForUpdates());
-    const std::string script = f.app.File("quorvex.sh");
-    ASSERT_TRUE(f.AppHas("quorvex.sh"));
-
-    ASSERT_EQ(std::system(("sh '" + script + "' 2>/dev/null").c_str()), 0);
-
-    EXPECT_EQ(f.AppText("ran.txt"), "restarted /r\n") << "the new program ran, still executable";
-    EXPECT_EQ(f.AppText("a.txt"), "new a");
-    EXPECT_FALSE(f.AppHas("Updates"));
-    EXPECT_FALSE(f.AppHas("quorvex.sh"));
-    EXPECT_TRUE(f.AppHas("Backup/Version 6.1.0.0/quorvex"));
 }
 
 TEST(UpdateRun, CleanupOptionsDecideWhatStays)
@@ -111,7 +95,7 @@ TEST(UpdateRun, CleanupOptionsDecideWhatStays)
 
 TEST(UpdateRun, EndsWithoutInstallingWhenNothingNewOrNotWanted)
 {
-    enum class Expect { UpToDate, Mismatch, Cancelled, Installed };
+    enum class Expect { UpToDate, Mismatch, Cancelled, BadVersion, Installed };
     const struct {
         const char* name;
         std::string version, applicationName;
@@ -123,7 +107,13 @@ TEST(UpdateRun, EndsWithoutInstallingWhenNothingNewOrNotWanted)
         {"5.1 reads as 5.0.0.1", "5.1", "Quorvex 5", TUpdateFormat::ufNumbers, true,
          Expect::UpToDate},
         {"unreadable version", "six", "Quorvex 5", TUpdateFormat::ufNumbers, true,
-         Expect::UpToDate},
+         Expect::BadVersion},
+        {"part above 255", "6.256.0.0", "Quorvex 5", TUpdateFormat::ufNumbers, true,
+         Expect::BadVersion},
+        {"older part by part, though larger as one number", "5.255.255.255", "Quorvex 5",
+         TUpdateFormat::ufNumbers, true, Expect::UpToDate},
+        {"newer part by part", "6.0.1.0", "Quorvex 5", TUpdateFormat::ufNumbers, true,
+         Expect::Installed},
         {"other application", "6.1.0.0", "Other", TUpdateFormat::ufNumbers, true, Expect::Mismatch},
         {"offer cancelled", "6.1.0.0", "Quorvex 5", TUpdateFormat::ufNumbers, false,
          Expect::Cancelled},
@@ -146,9 +136,12 @@ TEST(UpdateRun, EndsWithoutInstallingWhenNothingNewOrNotWanted)
         EXPECT_EQ(f.AppText("a.txt"), c.expect == Expect::Installed ? "new a" : "old a");
         EXPECT_EQ(f.Reported(TErrorMessage::emMatch), c.expect == Expect::Mismatch);
         EXPECT_EQ(f.Reported(TErrorMessage::emExit), c.expect == Expect::Cancelled);
+        EXPECT_EQ(f.Reported(TErrorMessage::emUpdateVersion), c.expect == Expect::BadVersion);
+        EXPECT_EQ(f.Reported(TErrorMessage::emError), c.expect == Expect::BadVersion);
         if (c.expect == Expect::UpToDate) {
-            EXPECT_EQ(f.host.informations.at(0),
-                      "Your current application (version 6.0.0.12) is up to date.");
+            EXPECT_EQ(f.host.informations,
+                      std::vector<std::string>{
+                          "Your current application (version 6.0.0.12) is up to date."});
         }
         EXPECT_FALSE(f.AppHas("Updates"));
         EXPECT_FALSE(f.updater.Busy());
@@ -195,29 +188,6 @@ TEST(UpdateRun, ABrokenDescriptionEndsTheRunWithAnError)
         EXPECT_FALSE(f.updater.Busy());
         EXPECT_EQ(f.host.caption, "Quorvex");
     }
-}
-
-TEST(UpdateRun, RefusesFilesOutsideTheApplicationFolder)
-{
-    UpdateFolders f;
-    f.Publish("good.txt", "good");
-    f.Publish("evil.txt", "evil");
-    f.PublishDescription(UpdateDescription({{"../evil.txt", "", "no"},
-                                            {"/tmp/evil.txt", "", "no"},
-                                            {"evil.txt", "../..", "no"},
-                                            {"sub\\..\\..\\evil.txt", "", "yes"},
-                                            {"evil.txt", "/etc", "yes"},
-                                            {"good.txt", "", "no"}}));
-    f.updater.QuitOnError = false;
-
-    EXPECT_TRUE(f.updater.CheckForUpdates());
-
-    EXPECT_EQ(f.AppText("good.txt"), "good");
-    ASSERT_EQ(f.updater.UpdateFiles().size(), 1u);
-    EXPECT_TRUE(f.updater.RestartFiles().empty());
-    EXPECT_EQ(std::count(f.errors.begin(), f.errors.end(), TErrorMessage::emXmlError), 5);
-    EXPECT_EQ(f.errorParameters.front(), "../evil.txt");
-    EXPECT_FALSE(std::filesystem::exists(f.app.Path() + "../evil.txt"));
 }
 
 TEST(UpdateRun, AVersionThatIsAPathMakesNoBackupFolder)
@@ -299,4 +269,117 @@ TEST(UpdateRun, ARunStartedDuringARunIsRefused)
     EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emBusy});
     EXPECT_EQ(f.host.warnings.at(0), "Update procedure is running. Please wait");
     EXPECT_EQ(f.AppText("a.txt"), "new a");
+}
+
+TEST(UpdateRun, AbortingTheRestartInstallsNothing)
+{
+    const struct {
+        const char* name;
+        bool answer, scriptStarts;
+    } cases[] = {{"restart refused", false, true}, {"script does not start", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFolders f;
+        PublishThreeFiles(f);
+        f.host.restartAnswers = {c.answer};
+        f.host.startScriptAnswer = c.scriptStarts;
+
+        EXPECT_FALSE(f.updater.CheckForUpdates());
+
+        EXPECT_EQ(f.AppText("a.txt"), "old a");
+        EXPECT_FALSE(f.AppHas("Data/b.txt"));
+        EXPECT_FALSE(f.AppHas("quorvex.sh"));
+        EXPECT_FALSE(f.AppHas("Updates"));
+        EXPECT_EQ(f.host.endRequests, 0);
+        EXPECT_TRUE(f.successes.empty());
+    }
+}
+
+TEST(UpdateRun, EachRunStartsFromCleanListsAndFolders)
+{
+    UpdateFolders f;
+    WriteFileText(f.app.File("a.txt"), "old a");
+    f.Publish("a.txt", "a 6.1");
+    f.Publish("b.txt", "b 6.1");
+    f.PublishDescription(UpdateDescription({{"a.txt", "", "no"}, {"b.txt", "", "no"}}));
+    ASSERT_TRUE(f.updater.CheckForUpdates());
+
+    // The program is still 6.0.0.12: the next run installs 6.2 beside the 6.1 backup.
+    f.Publish("a.txt", "a 6.2");
+    f.PublishDescription(UpdateDescription({{"a.txt", "", "no"}}, "6.2.0.0"));
+    ASSERT_TRUE(f.updater.CheckForUpdates());
+
+    EXPECT_EQ(f.AppText("Backup/Version 6.1.0.0/a.txt"), "old a");
+    EXPECT_EQ(f.AppText("Backup/Version 6.2.0.0/a.txt"), "a 6.1");
+    EXPECT_FALSE(f.AppHas("Backup/Version 6.1.0.0/Version 6.2.0.0"));
+    EXPECT_EQ(f.updater.BackupFolder, "Backup/");
+    ASSERT_EQ(f.updater.UpdateFiles().size(), 1u);
+
+    // A run that fails before its lists keeps nothing of the last one.
+    f.PublishDescription("not xml");
+    EXPECT_FALSE(f.updater.CheckForUpdates());
+    EXPECT_TRUE(f.updater.UpdateFiles().empty());
+    EXPECT_TRUE(f.updater.NewVersionText().empty());
+}
+
+TEST(UpdateRun, PartsBeforeTheDeclarationAreToldAndPassedOver)
+{
+    const std::string body = UpdateDescription({{"a.txt", "", "no"}});
+    const struct {
+        const char* name;
+        std::string description;
+        bool installs;
+    } cases[] = {
+        {"declaration first", body, true},
+        {"comment first", "<!-- made by hand -->\n" + body, true},
+        {"byte order mark, blank and comment", "\xEF\xBB\xBF <!-- c -->" + body, true},
+        {"processing instruction first", "<?editor v=\"2\"?>" + body, true},
+        {"comment never closed", "<!-- c " + body, false},
+        {"comment and no declaration", "<!-- c -->" + body.substr(body.find('\n') + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFolders f;
+        f.Publish("a.txt", "new a");
+        f.PublishDescription(c.description);
+
+        EXPECT_EQ(f.updater.CheckForUpdates(), c.installs);
+
+        EXPECT_EQ(f.AppHas("a.txt"), c.installs);
+        const auto xmlErrors =
+            std::count(f.errors.begin(), f.errors.end(), TErrorMessage::emXmlError);
+        if (c.installs) {
+            EXPECT_EQ(xmlErrors, c.description == body ? 0 : 1) << "told once";
+            if (xmlErrors > 0) {
+                EXPECT_EQ(f.errorParameters.at(0), "(  XML Head)");
+            }
+        } else {
+            EXPECT_GE(xmlErrors, 1);
+        }
+    }
+}
+
+TEST(UpdateRun, DestroyingTheUpdaterDuringARunEndsTheRun)
+{
+    UpdateFolders f;
+    WriteFileText(f.app.File("a.txt"), "old a");
+    f.Publish("a.txt", std::string(100000, 'n'));
+    f.PublishDescription(UpdateDescription({{"a.txt", "", "no"}}));
+    bool offered = false;
+    f.updater.OnChangeText = [&](TWebUpdater&, const std::string& text) {
+        offered = offered || text == "A new update is available.";
+    };
+    f.host.onPump = [&] {
+        if (offered && f.owner)
+            f.owner.reset(); // from inside the run, as a window closed by a message would
+    };
+
+    EXPECT_FALSE(f.updater.CheckForUpdates());
+
+    EXPECT_FALSE(f.owner);
+    EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
+    EXPECT_EQ(f.host.caption, "Quorvex");
+    EXPECT_EQ(f.host.cursor, crDefault);
+    EXPECT_EQ(f.AppText("a.txt"), "old a");
+    EXPECT_TRUE(std::filesystem::is_empty(f.app.File("Updates"))) << "no download is left";
 }

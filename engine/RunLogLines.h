@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+/// The run log's lines, in the order added. Every line added is passed on at once to
+/// the listener, so that the window's log list grows as the lines come, whoever adds
+/// them and whether or not a run is going on. Reading works as on a vector.
+class RunLogLines {
+  public:
+    using Lines = std::vector<std::string>;
+    using value_type = Lines::value_type;
+    using iterator = Lines::const_iterator;
+    using const_iterator = Lines::const_iterator;
+    using size_type = Lines::size_type;
+
+    /// Hears every line added from now on.
+    void SetListener(std::function<void(const std::string&)> listener)
+    {
+        listener_ = std::move(listener);
+    }
+
+    void push_back(std::string line)
+    {
+        lines_.push_back(std::move(line));
+        if (listener_)
+            listener_(lines_.back());
+    }
+    /// Replaces the lines without telling the listener (tests set a log up this way).
+    RunLogLines& operator=(std::initializer_list<std::string> lines)
+    {
+        lines_ = lines;
+        return *this;
+    }
+    void clear() { lines_.clear(); }
+
+    operator const Lines&() const { return lines_; }
+    const_iterator begin() const { return lines_.begin(); }
+    const_iterator end() const { return lines_.end(); }
+    size_type size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const std::string& front() const { return lines_.front(); }
+    const std::string& back() const { return lines_.back(); }
+    const std::string& at(size_type i) const { return lines_.at(i); }
+    const std::string& operator[](size_type i) const { return lines_[i]; }
+    friend bool operator==(const RunLogLines& log, const Lines& lines)
+    {
+        return log.lines_ == lines;
+    }
+
+  private:
+    Lines lines_;
+    std::function<void(const std::string&)> listener_;
+};
