@@ -26,7 +26,8 @@ class DefaultsFolder : public PortableFolder {
   public:
     DefaultsFolder()
     {
-        fs::copy_file(QUORVEX_RESOURCES "/defaults/Quorvex.ini", Path("Quorvex.ini"));
+        fs::copy_file(QUORVEX_RESOURCES "/defaults/Quorvex.ini", Path("Quorvex.ini"),
+                      fs::copy_options::overwrite_existing);
         fs::create_directory(Path("Logo"));
         SaveBmp(Bitmap24(8, 8, Rgb8{10, 20, 30}), Path("Logo/mark.bmp"));
         Settings().WriteString("Directories", "Logo Path", Path("Logo"));
