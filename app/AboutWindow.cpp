@@ -58,9 +58,11 @@ void AboutWindow::SetUpdate()
 
 void AboutWindow::UpdateQuorvex()
 {
-    // Disabled first, so that a click while the check pumps messages cannot start another.
+    // Disabled while the check runs, so that a click while it pumps messages cannot
+    // start another; afterwards the user may ask again.
     ui->UpdateBtn->setEnabled(false);
     main_.Updater(UpdateSender::UpdateBtn);
+    ui->UpdateBtn->setEnabled(true);
 }
 
 void AboutWindow::ZEQHyperLink()

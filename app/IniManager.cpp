@@ -10,6 +10,7 @@
 #include "QtEngineHost.h"
 #include "SettingsLists.h"
 
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -97,6 +98,13 @@ IniManagerWindow::IniManagerWindow(MainWindow& main)
     ui->setupUi(this);
     masks = std::make_unique<MaskEditor>(*ui, main, *this);
     previews = std::make_unique<ManagerPreviews>(*ui);
+    // The names take the room the short factor columns leave.
+    for (const auto& [list, view] : MaskViews()) {
+        QHeaderView& header = *view->header();
+        header.setStretchLastSection(false);
+        header.setSectionResizeMode(QHeaderView::ResizeToContents);
+        header.setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     setFixedSize(size());
     Connect();
     libraries_ = new IniManagerLibraries(*this, main);
@@ -240,6 +248,7 @@ bool IniManagerWindow::SaveToFile()
         return false;
     }
     ReloadIniFile();
+    main_.ShowDefaultFolders();
     return true;
 }
 

@@ -428,5 +428,5 @@ std::string& IniManagerLibraries::FolderString(DefaultFolder folder)
 
 void IniManagerLibraries::ShowHelp()
 {
-    OpenHelpPages(main_.ProgramFolder);
+    OpenHelpPages(main_.ProgramFolder, main_.host());
 }

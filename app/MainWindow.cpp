@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 
 namespace {
 
@@ -61,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     ApplyGaugeRanges();
+    ShowSteppersAsArrows();
     host_ = std::make_unique<QtEngineHost>(*this);
     engine_ = std::make_unique<Engine>(*host_);
     // Until start-up has read the settings, nothing a control does is saved.
@@ -91,6 +94,30 @@ void MainWindow::ApplyGaugeRanges()
         gauge->SetMax(gauge->property("max").toInt());
         gauge->SetMin(gauge->property("min").toInt());
         gauge->SetPosition(gauge->property("position").toInt());
+    }
+}
+
+void MainWindow::ShowSteppersAsArrows()
+{
+    // A step control's position only tells a step up from a step down; the value it
+    // steps is shown by the label beside it, so it shows its arrows alone. The pen
+    // speed is the one whose number is its value.
+    for (const Control control : kAllControls) {
+        if (KindOf(control) != ControlKind::StepControl ||
+            WindowOf(control) != ControlWindow::MainWindow || control == Control::PenThickness)
+            continue;
+        auto* stepper = findChild<QSpinBox*>(Q(ObjectName(control)));
+        if (!stepper)
+            continue;
+        QStyleOptionSpinBox option;
+        option.initFrom(stepper);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        const int arrows =
+            stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, stepper)
+                .width();
+        if (auto* number = stepper->findChild<QLineEdit*>())
+            number->hide();
+        stepper->setFixedWidth(arrows + 2 * stepper->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth));
     }
 }
 
@@ -165,8 +192,9 @@ void MainWindow::ConnectOptionHandlers()
 
 void MainWindow::AddPreviewFrame()
 {
-    // The zoom frame over the result thumbnail; the engine places it.
-    auto* frame = new QFrame(ui->ResultThumbnail);
+    // The zoom frame marks a detail of the source, so it lies on the source thumbnail
+    // whose box the engine measures it in.
+    auto* frame = new QFrame(ui->SourceThumbnail);
     frame->setObjectName(Q(ObjectName(Control::PreviewFrame)));
     frame->setFrameShape(QFrame::Box);
     frame->setStyleSheet("border: 1px solid #00ffff");

@@ -88,6 +88,11 @@ class MainWindow : public QWidget, public ControlAccess {
     void ShowMemory(int availableMegabytes, int processMegabytes);
     /// Releases the work pictures but the preview picture.
     void ExitForm();
+    /// Shows the result folder and the logo folder as they now stand (the library
+    /// manager sets them) in `SaveLocation` and `PrintLogo`, so that the next save of the
+    /// settings keeps them: `SaveLocation` := the result folder; a logo in `PrintLogo`
+    /// moves to the logo folder.
+    void ShowDefaultFolders();
 
     /// The clock's tick: the date and time in `Clock`; during a run the render time so
     /// far in `RenderTime` and the memory display; and, once the About window has armed it,
@@ -137,8 +142,14 @@ class MainWindow : public QWidget, public ControlAccess {
     /// frame (1..10, Aqua).
     std::uint8_t BarColorIndex = 9, PreviewColorIndex = 8;
 
+  protected:
+    /// Closing the main window ends the program, whichever other windows are open: a
+    /// run in progress is asked to stop, then the message loop ends.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void ApplyGaugeRanges();
+    void ShowSteppersAsArrows();
     void SetEngineStartValues();
     void ConnectControls();
     void ConnectSmallServices();

@@ -130,6 +130,13 @@ OptionHandlers::OptionHandlers(MainWindow& form) : form_(form), engine_(form.eng
 void OptionHandlers::Connect()
 {
     Ui::MainWindow& ui = *form_.ui;
+    // The quality gauge's caption ends where the gauge starts, whichever of its two
+    // texts it shows, so the gauge never moves.
+    const QString caption = ui.QualityCaption->text();
+    ui.QualityCaption->setText("Randomness");
+    ui.QualityCaption->setMinimumWidth(ui.QualityCaption->sizeHint().width());
+    ui.QualityCaption->setText(caption);
+    ui.QualityCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.Quality->OnChange = [this](QWidget*) { SetAccuracy(); };
     ui.Variation->OnChange = [this](QWidget*) { SetVariation(); };
     ui.BlendAmount->OnChange = [this](QWidget*) { SetBlend(); };
@@ -211,6 +218,11 @@ void OptionHandlers::SetVariation()
                                       : n == 1 ? QString("none")
                                                : QString("< %1").arg(n));
     form_.ui->QualityCaption->setText(random ? "Randomness" : "Quality");
+}
+
+void OptionHandlers::SetSubCells()
+{
+    engine_.LibraryDirty = true;
 }
 
 void OptionHandlers::SetBlend()

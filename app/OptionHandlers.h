@@ -34,6 +34,8 @@ class OptionHandlers {
     void SetVariation();
     /// `BlendAmount`: `BlendAmountValue` and the blend demo in `BlendDemo`.
     void SetBlend();
+    /// Marks the library analysis out of date; no control is bound to it.
+    void SetSubCells();
     /// `Pattern` / `MaskerPattern`: `PatternKind`, the other combo, the size, the pattern
     /// pictures; a change on `Pattern` marks the library analysis dirty unless the
     /// new pattern shares the old one's analysis.

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -70,12 +71,17 @@ void Presets::Connect()
 
 void Presets::PreLoadPresets()
 {
+    ListPresets();
+    form_.SetItemIndex(Control::Preset, 0);
+}
+
+void Presets::ListPresets()
+{
     std::vector<std::string> items{kDefaultItem};
     for (const std::string& file : FindFiles(form_.PresetsFolder, "*.kvt"))
         if (file.ends_with(kExtension))
             items.push_back(ComboName(file));
     form_.SetItems(Control::Preset, items);
-    form_.SetItemIndex(Control::Preset, 0);
 }
 
 void Presets::SavePreset()
@@ -85,23 +91,34 @@ void Presets::SavePreset()
     const std::optional<std::string> chosen = ChooseSaveFile();
     if (!chosen)
         return;
-    EngineHost& host = form_.host();
-    if (FileExists(*chosen) &&
-        !host.Question("Are you sure you want to replace an existing preset-file?"))
-        return;
     std::string path = *chosen;
     if (ExtractFileExt(path) != kExtension)
         path += kExtension;
+    // The question is about the file that would be replaced, whatever the user typed.
+    EngineHost& host = form_.host();
+    if (FileExists(path) &&
+        !host.Question("Are you sure you want to replace an existing preset-file?"))
+        return;
     IniFile preset(path);
-    if (!WritePreset(preset, Window(form_.ui->PresetSave)))
+    if (!WritePreset(preset, Window(form_.ui->PresetSave))) {
         host.Warning("Unable to write to " + path);
+        return;
+    }
+    // A new preset in the Presets folder can be chosen at once; the choice stays.
+    const std::string selected = form_.Text(Control::Preset);
+    ListPresets();
+    const std::vector<std::string> items = form_.Items(Control::Preset);
+    const auto kept = std::find(items.begin(), items.end(), selected);
+    form_.SetItemIndex(Control::Preset, kept == items.end() ? 0 : int(kept - items.begin()));
 }
 
 void Presets::LoadPreset(QWidget* sender)
 {
-    WriteBackup(sender);
     const std::optional<std::string> file =
         sender == form_.ui->Preset ? ChosenComboFile() : ChosenOpenFile();
+    // The backup is there to undo a load: loading it must not replace it first.
+    if (!file || !IsBackup(*file))
+        WriteBackup(sender);
     if (!file)
         return;
     PresetWindow window = Window(sender);
@@ -121,6 +138,12 @@ PresetWindow Presets::Window(QWidget* sender)
             [&handlers] { handlers.Set32Bitmask(); },
             [&handlers, sender] { handlers.SetOverlay(sender); },
             [&handlers] { handlers.SetSourceMask(); }};
+}
+
+bool Presets::IsBackup(const std::string& file) const
+{
+    std::error_code failed;
+    return std::filesystem::equivalent(file, form_.PresetsFolder + "/" + kBackupFile, failed);
 }
 
 void Presets::WriteBackup(QWidget* sender)

@@ -13,7 +13,8 @@ struct PresetWindow;
 /// `Preset`, "Save" (`PresetSave`) and "Load" (`PresetLoad`). Presets are files
 /// "<name>.kvt" in the window's `PresetsFolder`, which is made when a preset or the
 /// backup is written there. The combo's first item "Default settings" stands for
-/// "Default set.kvt"; "Backup set.kvt" receives the options before every load.
+/// "Default set.kvt"; "Backup set.kvt" receives the options before every load but
+/// its own.
 class Presets {
   public:
     explicit Presets(MainWindow& form);
@@ -26,12 +27,13 @@ class Presets {
     /// Names that do not end in ".kvt" exactly are left out: the combo could not load
     /// them again.
     void PreLoadPresets();
-    /// "Save": asks for a file, and whether to replace it when the name as typed
-    /// exists; appends ".kvt" unless the name ends in ".kvt" exactly; writes the
-    /// options into it. The combo is not changed.
+    /// "Save": asks for a file; appends ".kvt" unless the name ends in ".kvt" exactly;
+    /// asks whether to replace that file when it exists; writes the options into it.
+    /// The combo then lists the Presets folder again, its selection kept.
     void SavePreset();
     /// Writes the options to "Backup set.kvt" (a warning when it cannot, and the load
-    /// goes on), then loads a preset: with `Preset` as `sender` its selected item
+    /// goes on) unless the preset to load is that backup, then loads a preset: with
+    /// `Preset` as `sender` its selected item
     /// from the Presets folder (nothing when that file is missing; a warning for a
     /// name that is no plain file name), else the file the open dialog chooses, whose
     /// name is added to the combo and selected. Then the options take effect.
@@ -43,6 +45,9 @@ class Presets {
 
   private:
     PresetWindow Window(QWidget* sender);
+    /// `Preset`'s items from the Presets folder, nothing selected.
+    void ListPresets();
+    bool IsBackup(const std::string& file) const;
     void WriteBackup(QWidget* sender);
     std::optional<std::string> ChosenComboFile();
     std::optional<std::string> ChosenOpenFile();

@@ -93,7 +93,9 @@ void QtEngineHost::SetGaugeWidth(int pixels)
 
 void QtEngineHost::SetTitle(std::string_view text)
 {
-    QApplication::setApplicationDisplayName(Q(text));
+    // The application's name, not a display name: the window system would append a
+    // display name to every window title, repeating the program's name in them.
+    QApplication::setApplicationName(Q(text));
 }
 
 void QtEngineHost::SetGlyph(Control control, std::string_view resource)
@@ -264,11 +266,10 @@ void QtEngineHost::ShowPicture(Control control, const Bitmap24& picture)
         remembered->second = picture;
     if (picture.IsEmpty())
         return;
-    // A button shows the picture as its glyph.
+    // A button shows the picture as its glyph, at the glyph size the form gives it, so
+    // that the button keeps its size.
     if (auto* button = Find<QAbstractButton>(control)) {
-        const QPixmap glyph = QPixmap::fromImage(ToImage(picture));
-        button->setIcon(QIcon(glyph));
-        button->setIconSize(glyph.size());
+        button->setIcon(QIcon(QPixmap::fromImage(ToImage(picture))));
         return;
     }
     if (auto* image = dynamic_cast<TCustomImage32*>(Find<QWidget>(control))) {

@@ -68,7 +68,8 @@ std::string Number(const ControlAccess& controls, Control edit)
 }
 
 // Every key in the file's order, valued from the controls. Callers check
-// `NonIntegerText` first.
+// `NonIntegerText` first. Without a logo there is no folder in `PrintLogo`: the logo folder
+// then stays as the file has it.
 std::vector<Entry> SettingsEntries(const SettingsWindow& window)
 {
     const ControlAccess& c = window.controls;
@@ -80,7 +81,7 @@ std::vector<Entry> SettingsEntries(const SettingsWindow& window)
     const std::size_t slash = logo.rfind('/');
     const std::string logoFolder = slash == std::string::npos ? "" : logo.substr(0, slash);
     const std::string logoFile = slash == std::string::npos ? logo : logo.substr(slash + 1);
-    return {
+    std::vector<Entry> entries{
         {kSettings, "Resize Mode", flag(Control::ResizeLibrary)},
         {kSettings, "SourceAdd Mode", flag(Control::AddSourceToHistory)},
         {kSettings, "DefaultSave", flag(Control::DifferentSaveLocation)},
@@ -109,11 +110,17 @@ std::vector<Entry> SettingsEntries(const SettingsWindow& window)
         {kSettings, "MinimumDistance", flag(Control::MinimumDistance)},
         {kSettings, "AlwaysBlurredBlend", flag(Control::AlwaysBlur)},
         {kSettings, "ColorAnalysisBlur", flag(Control::BlurForAnalysis)},
+        {kSettings, "Autosave", flag(Control::Autosave)},
+        {kSettings, "SubCellPrefix Mode", flag(Control::SubCellPrefixOn)},
+        {kSettings, "SubCellPrefix", OneLine(c.Text(Control::SubCellPrefix))},
         {"Directories", "Result Path", OneLine(c.Text(Control::SaveLocation))},
         {"Directories", "Logo Path", OneLine(logoFolder)},
         {"Logo", "Logo File", OneLine(logoFile)},
         {"Extras", "Mosaic Text", OneLine(c.Text(Control::PrintText))},
     };
+    if (logoFolder.empty())
+        std::erase_if(entries, [](const Entry& entry) { return entry.key == "Logo Path"; });
+    return entries;
 }
 
 // Each save rewrites the file once per key that changed; most saves change one key.
@@ -169,6 +176,8 @@ constexpr FlagKey kFlagKeys[] = {
     {"MinimumDistance", Control::MinimumDistance},
     {"AlwaysBlurredBlend", Control::AlwaysBlur},
     {"ColorAnalysisBlur", Control::BlurForAnalysis},
+    {"Autosave", Control::Autosave},
+    {"SubCellPrefix Mode", Control::SubCellPrefixOn},
 };
 
 /// The integer keys of [Settings] as read before any control is set: a later write
@@ -245,8 +254,10 @@ int ReadManualSplitSize(SettingsWindow& window, const SettingsValues& values)
     window.controls.SetText(Control::SplitSizeMegabytes, std::to_string(kDefaultSplitSize));
     IniFile settings(window.engine.SettingsFile);
     if (!settings.WriteInteger(kSettings, "ManualSplit", 0) ||
-        !settings.WriteInteger(kSettings, "ManualSplitSize", kDefaultSplitSize))
+        !settings.WriteInteger(kSettings, "ManualSplitSize", kDefaultSplitSize)) {
         window.engine.Host().Warning("Unable to write to " + window.engine.SettingsFile);
+        window.writeFailureTold = true;
+    }
     return kDefaultSplitSize;
 }
 
@@ -285,9 +296,13 @@ void SaveSettings(SettingsWindow& window, Control /*sender*/)
     IniFile settings(window.engine.SettingsFile);
     for (const Entry& entry : SettingsEntries(window))
         if (!Store(settings, entry)) {
-            window.engine.Host().Warning("Unable to write to " + settings.Path());
+            if (!window.writeFailureTold)
+                window.engine.Host().Warning("Unable to write to " + settings.Path());
+            window.writeFailureTold = true;
             break;
         }
+    // `SaveLocation` is where the user sets the result folder; the engine saves there at once.
+    window.engine.ResultFolder = window.controls.Text(Control::SaveLocation);
     ApplyShownOptions(window);
     if (window.controls.Checked(Control::SplitSizeLimit))
         window.engine.SplitLimitMegabytes = ManualSplitSize(window.controls);
@@ -314,6 +329,10 @@ void ReadSettingsFile(SettingsWindow& window)
     }
     ReadSwatches(window, values);
     controls.SetText(Control::SaveLocation, settings.ReadString("Directories", "Result Path", ""));
+    if (settings.KeyExists(kSettings, "SubCellPrefix"))
+        controls.SetText(Control::SubCellPrefix, settings.ReadString(kSettings, "SubCellPrefix", ""));
+    if (settings.KeyExists("Extras", "Mosaic Text"))
+        controls.SetText(Control::PrintText, settings.ReadString("Extras", "Mosaic Text", ""));
     if (const std::optional<int> blend = values.Value("Blend"))
         controls.SetPosition(Control::BlendAmount, 100 - *blend);
     if (const std::optional<int> sizeIndex = values.Value("SizeIndex", 0, kSizeIndexes - 1))

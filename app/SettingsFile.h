@@ -29,13 +29,18 @@ struct SettingsWindow {
     /// `ShowRAM`: refreshes the memory display and, unless the manual split limit is
     /// on, the split limit. May be empty.
     std::function<void()> showRam;
+    /// Set once the user was told that the file cannot be written: a read-only file
+    /// is not reported again at every change.
+    bool writeFailureTold = false;
 };
 
 /// The controls whose change handler is `SaveSettings`: check boxes, the radio group
-/// and `EditWindowSize` on click, the edit boxes on change. `Blend`, `SubCellPrefixOn`,
-/// `SubCellPrefix` and `RotateFrom`, `RotateTo` and `MaskMinimumSize` have no key of their own;
-/// their change still saves every key.
-inline constexpr std::array<Control, 35> kSettingsControls{
+/// and `EditWindowSize` on click, the edit boxes on change. `Blend` (it follows
+/// `AlwaysBlend`) and `RotateFrom`, `RotateTo` and `MaskMinimumSize` (kept in presets)
+/// have no key of their own; their change still saves every key. `Autosave` and the
+/// sub-cell file name prefix (`SubCellPrefixOn`, `SubCellPrefix`) are kept here too, so
+/// that they survive a restart.
+inline constexpr std::array<Control, 36> kSettingsControls{
     Control::ResizeLibrary,
     Control::AutoCharacterize,
     Control::Blend,
@@ -52,6 +57,7 @@ inline constexpr std::array<Control, 35> kSettingsControls{
     Control::ResizeEditWindow,
     Control::EmptyCanvas,
     Control::RandomPixels,
+    Control::Autosave,
     Control::ShowPreviewWindow,
     Control::SplitSizeLimit,
     Control::LoadDefaultPreset,
@@ -76,22 +82,24 @@ inline constexpr std::array<Control, 35> kSettingsControls{
 /// The change handler of `kSettingsControls` (and of the bar colour swatches): does
 /// nothing while `SettingsLoading` is set; else writes every key from the controls
 /// (`WriteSettingsFile`) and applies what takes effect at once: `PreviewFrame` visible iff
-/// `ShowPreviewWindow`, the manual split limit when `SplitSizeLimit` is checked,
-/// `MinimumDistanceAmount`, `MinimumDistanceNear` and `MinimumDistanceFar` enabled iff
-/// `MinimumDistance`, then `showRam`. `sender` names the control that changed; every key is written
-/// whichever it is.
+/// `ShowPreviewWindow`, the engine's result folder from `SaveLocation`, the manual split
+/// limit when `SplitSizeLimit` is checked, `MinimumDistanceAmount`, `MinimumDistanceNear`
+/// and `MinimumDistanceFar` enabled iff `MinimumDistance`, then `showRam`. With no folder in
+/// `PrintLogo` (no logo) the file's logo folder is kept. `sender` names the control that
+/// changed; every key is written whichever it is.
 ///
 /// - `RandomPixelCount`, `DefaultBlend` or `ColorizeAmount` not holding an integer: the message
 /// "'<text>' is not a
 ///   valid integer value" and nothing is written or applied. `SplitSizeMegabytes` falls back to 45.
 /// - A key whose value in the file is already the same is not written again.
-/// - A write that fails: "Unable to write to <file>", nothing further is written,
-///   the settings still take effect in the window.
+/// - A write that fails: "Unable to write to <file>" (only the first time for the
+///   window), nothing further is written, the settings still take effect in the window.
 void SaveSettings(SettingsWindow& window, Control sender);
 
 /// `ReadSettingsFile`, at start-up: every [Settings] key of `SaveSettings` into its
 /// control or global, the bar colour into `Gauge` and `ProgressColourName`, and [Directories]
-/// "Result Path" into `SaveLocation`. Runs with `SettingsLoading`
+/// "Result Path" into `SaveLocation` and [Extras] "Mosaic Text" into `PrintText` (when
+/// present). Runs with `SettingsLoading`
 /// set, so the handlers that setting the controls runs save nothing. A missing key,
 /// or one that holds no integer or a value out of its range, leaves its control as
 /// it was; a colour index outside 1..10 reads as the start colour. Without "ManualSplitSize" the

@@ -74,12 +74,22 @@ void LoadMaskList(Engine& engine, ControlAccess& controls, const MaskCombo& mask
     controls.SetItems(mask.combo, items);
 }
 
+// The combo keeps showing the library that is loaded, wherever the new list puts it;
+// when the list no longer holds it, no library is selected.
 void LoadLibraries(Engine& engine, ControlAccess& controls, const ListEntries& file)
 {
+    const std::string loaded = engine.LoadedLibraryIndex >= 0
+                                   ? engine.LibraryPathTable[std::size_t(engine.LoadedLibraryIndex)]
+                                   : std::string();
     engine.LibraryListCount = int(file.entries.size());
-    for (std::size_t i = 0; i < file.entries.size(); ++i)
+    engine.LoadedLibraryIndex = -1;
+    for (std::size_t i = 0; i < file.entries.size(); ++i) {
         engine.LibraryPathTable[i] = engine.LibrariesFolder + file.entries[i];
+        if (!loaded.empty() && engine.LoadedLibraryIndex < 0 && engine.LibraryPathTable[i] == loaded)
+            engine.LoadedLibraryIndex = int(i);
+    }
     controls.SetItems(Control::Library, ShownNames(file.entries));
+    controls.SetItemIndex(Control::Library, engine.LoadedLibraryIndex);
 }
 
 } // namespace

@@ -322,14 +322,18 @@ void SmallServices::ShowDistance(int position)
     ui.MinimumDistanceAmount->SetPosition(position);
 }
 
-void OpenHelpPages(const std::string& programFolder)
+void OpenHelpPages(const std::string& programFolder, EngineHost& host, const UrlOpener& open)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(programFolder + "/Help/index.html")));
+    const std::string page = programFolder + "/Help/index.html";
+    if (!FileExists(page))
+        host.Warning("The help page " + page + " is missing.");
+    else if (!open(QUrl::fromLocalFile(Q(page))))
+        host.Warning("No program to show web pages was found.\r\nThe help is in " + page);
 }
 
 void SmallServices::ShowHelp()
 {
-    OpenHelpPages(form_.ProgramFolder);
+    OpenHelpPages(form_.ProgramFolder, form_.host(), OpenUrl);
 }
 
 QWidget* SmallServices::ShowWindow(const char* name)

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDesktopServices>
 #include <QObject>
 #include <QSize>
+#include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+class EngineHost;
 class MainWindow;
 class QWidget;
 struct SettingsWindow;
@@ -25,9 +29,13 @@ std::string DistanceText(int position);
 /// proportions kept (the other side truncated). An empty logo takes the whole box.
 QSize FitLogo(int logoWidth, int logoHeight, QSize box);
 
-/// Opens the program's help pages, "Help/index.html" in `programFolder`, in the
-/// browser; nothing is reported when that fails.
-void OpenHelpPages(const std::string& programFolder);
+/// Opens a page in the desktop's browser; false when nothing could show it.
+using UrlOpener = std::function<bool(const QUrl&)>;
+
+/// Opens the program's help pages, "Help/index.html" in `programFolder`, with `open`.
+/// When the page is missing or nothing can show it, `host` warns, naming the page.
+void OpenHelpPages(const std::string& programFolder, EngineHost& host,
+                   const UrlOpener& open = &QDesktopServices::openUrl);
 
 /// The main window's small services that serve the user outside a run: the colour
 /// swatch bars and the preview frame they colour, dragging the preview frame over
@@ -71,8 +79,10 @@ class SmallServices : public QObject {
     /// labels and the other gauge follow).
     void SetJPGQuality(QWidget* sender);
 
-    /// Opens the help pages, "Help/index.html" in the program folder, in the browser.
+    /// Opens the help pages, "Help/index.html" in the program folder, with `OpenUrl`.
     void ShowHelp();
+    /// How the help pages are shown; replaceable by tests.
+    UrlOpener OpenUrl = &QDesktopServices::openUrl;
     /// Shows the settings-list manager window and loads its lists afresh.
     void ShowIniManager();
     /// `ShowIniManager`, then turns the manager to its masks page.

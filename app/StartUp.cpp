@@ -29,7 +29,9 @@
 #include "ViewerWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -95,7 +97,7 @@ ProgramWindows CreateProgramWindows(const ProgramPaths& paths, StartUpResult& re
     ProgramWindows windows;
     windows.splash = std::make_unique<SplashWindow>();
     windows.splash->show();
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QApplication::setApplicationName(kApplicationTitle);
     windows.main = std::make_unique<MainWindow>();
     windows.splash->ExtractVersion = [main = windows.main.get()] {
         main->ExtractVersion();
@@ -127,6 +129,8 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     host_->SetGaugeWidth(0);
     SetEngineStartValues();
     setWindowTitle(Q(e.ApplicationTitle));
+    if (const QScreen* desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
     ui->Status->setText(" Ready");
     ShowDateTime();
 
@@ -265,10 +269,13 @@ void MainWindow::StartOnFirstPictures()
     grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     ui->PreviewCaption->setPalette(grey);
 
-    if (ui->SourceFile->currentIndex() >= 0)
+    // The blend and accuracy handlers run with a source only; without one the accuracy
+    // keeps its start value.
+    if (ui->SourceFile->currentIndex() >= 0) {
         e.LoadPicture();
-    optionHandlers().SetBlend();
-    optionHandlers().SetAccuracy();
+        optionHandlers().SetBlend();
+        optionHandlers().SetAccuracy();
+    }
     if (e.LibraryListCount == 0)
         ShowFirstUseHint();
     else
@@ -299,6 +306,26 @@ void MainWindow::ShowMemory(int availableMegabytes, int processMegabytes)
     if (!ui->SplitSizeLimit->isChecked())
         e.SplitLimitMegabytes = availableMegabytes / 5;
     ui->Memory->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (engine_->EngineBusy)
+        engine_->AbortRequested = true;
+    QCoreApplication::quit();
+}
+
+void MainWindow::ShowDefaultFolders()
+{
+    ui->SaveLocation->setText(Q(engine_->ResultFolder));
+    const std::string logoFile = ExtractFileName(ui->PrintLogo->text().toStdString());
+    if (!logoFile.empty()) {
+        LogoFileName = LogoFolder + "/" + logoFile;
+        ui->PrintLogo->setText(Q(LogoFileName));
+    }
 }
 
 void MainWindow::ExitForm()

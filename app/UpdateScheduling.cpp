@@ -99,7 +99,12 @@ void MainWindow::Updater(UpdateSender sender)
     webUpdater_->AbortMessage = "Update was cancelled by the user.\r\nNo files were downloaded";
     webUpdater_->SuccessMessageText =
         "Update files were successfully saved\r\nin directory ../Quorvex/Updates";
+    // "Check for update now" waits while a check runs, whoever started it.
+    const bool wasEnabled = about->ui->UpdateBtn->isEnabled();
+    about->ui->UpdateBtn->setEnabled(false);
     webUpdater_->CheckForUpdates();
+    if (aboutWindow_)
+        aboutWindow_->ui->UpdateBtn->setEnabled(wasEnabled);
     // A run that asks for a restart ends the program only once this handler has
     // returned, so the date is saved in any case.
     IniFile settings(engine_->SettingsFile);

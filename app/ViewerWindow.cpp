@@ -3,6 +3,7 @@
 #include "ui_ViewerWindow.h"
 
 #include "Engine.h"
+#include "FileSystem.h"
 #include "MainWindow.h"
 #include "PictureFile.h"
 #include "QtEngineHost.h"
@@ -145,7 +146,11 @@ bool ViewerWindow::SaveImageTo(const std::string& fileName)
         main_.host().Warning("There is no result to save yet.");
         return false;
     }
-    if (const std::string error = SaveJpeg(engine.ResultJpeg, fileName, engine.ResultJpegQuality);
+    std::string jpegFile = fileName;
+    if (const QString extension = QString::fromStdString(ExtractFileExt(fileName)).toLower();
+        extension != ".jpg" && extension != ".jpeg")
+        jpegFile += ".jpg";
+    if (const std::string error = SaveJpeg(engine.ResultJpeg, jpegFile, engine.ResultJpegQuality);
         !error.empty()) {
         main_.host().Warning(error);
         return false;

@@ -47,8 +47,9 @@ class ViewerWindow : public QWidget {
     void FixedZoom(int button);
     /// Asks for a file in the result folder and saves the result there (`SaveImageTo`).
     void SaveImage();
-    /// Writes the latest result as JPEG to `fileName`, whatever its extension; reports
-    /// a missing result or a failed write in a message box. Returns whether it wrote.
+    /// Writes the latest result as JPEG to `fileName`, with ".jpg" added unless it ends
+    /// in ".jpg" or ".jpeg" (any case), so the file says what it holds; reports a
+    /// missing result or a failed write in a message box. Returns whether it wrote.
     bool SaveImageTo(const std::string& fileName);
 
     /// The fit-to-screen zoom in percent of the last `FormInitiate`.

@@ -166,6 +166,9 @@ class Engine {
     /// picture the cell-effect previews use, and the folder a new library comes from
     /// (empty: none waiting to be saved).
     int LibraryListCount = 0;
+    /// The position in the library combo of the library in `CellFileNames`, -1 while
+    /// none is loaded.
+    int LoadedLibraryIndex = -1;
     static constexpr int LibraryReadLimit = EngineLimits::kLibraryPictures;
     int EffectPreviewPicture = 1;
     std::string NewLibraryFolder;
@@ -331,6 +334,8 @@ class Engine {
 
     // --- Library lists ---------------------------------------------------------------
     /// Reads the library chosen in the library combo into `CellFileNames` and analyses it.
+    /// A list that is missing or cannot be read is told, and the combo goes back to the
+    /// library still loaded (none selected when there is none).
     void DatabaseRead();
     /// Writes and registers the library collected on the library-building tab (with
     /// "Resize", the list of its resized copies), shows its folder on the tab and reads
@@ -761,10 +766,8 @@ class Engine {
     /// Shows the divisions in `SubCells`.
     void ShowDivisions();
     /// Drops the "Single cell Quorvexing" item of the library combo (when it is the
-    /// last) and selects `selected`.
+    /// last) and selects `selected` (nothing when it is no item).
     void DropSingleCellItem(const MosaicOptions& options, int selected);
-    /// The library combo's selection before single-cell mode was switched on.
-    int libraryBeforeSingleCell_ = 0;
     struct Decomposition;
     bool CheckDecomposition(const MosaicOptions& options, Decomposition& plan);
     bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut);

@@ -25,6 +25,15 @@ std::string LibraryPathKey(int n)
     return "Library Path " + std::to_string(n);
 }
 
+// A name as one log line: each line break shows as "\n".
+std::string OneLine(const std::string& name)
+{
+    std::string line;
+    for (const char c : name)
+        line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return line;
+}
+
 } // namespace
 
 LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLines emptyLines)
@@ -91,18 +100,34 @@ void Engine::DatabaseRead()
     if (index < 0 || index >= EngineLimits::kLibraryLists)
         return;
     const std::string& listFile = LibraryPathTable[std::size_t(index)];
-    if (listFile.empty() || !FileExists(listFile))
+    // The combo must never name another library than the one a run would use.
+    const auto keepLoaded = [this](const std::string& message) {
+        if (!message.empty())
+            host_.Warning(message);
+        host_.SetComboIndex(Control::Library, LoadedLibraryIndex);
+    };
+    // In single-cell mode the item without a list is the single cell, which is in use.
+    if (listFile.empty()) {
+        if (!SingleCellMode)
+            keepLoaded("");
         return;
+    }
+    if (!FileExists(listFile)) {
+        keepLoaded("The library list " + listFile +
+                   " does not exist.\r\nThe library that was loaded stays in use.");
+        return;
+    }
     host_.SetStatus(" Loading database...");
     host_.PumpMessages();
 
     // An unreadable list keeps the library that is in the engine now.
     LibraryListRead read = ReadLibraryList(listFile, LibraryReadLimit);
     if (!read.error.empty()) {
-        host_.Warning(read.error);
+        keepLoaded(read.error);
         host_.SetStatus(" Ready");
         return;
     }
+    LoadedLibraryIndex = index;
     for (std::string& name : CellFileNames)
         name.clear();
     const int k = int(read.paths.size());
@@ -157,8 +182,15 @@ void Engine::SaveLibrary()
     // The list is written before the library is registered, so that a failed write
     // leaves no registered library without its file.
     const MosaicOptions resized = host_.Options();
-    if (const std::string error = WriteLibraryList(listFile, resized.libraryFiles);
-        !error.empty()) {
+    // A list file holds one name per line: a name with a line break in it is left out,
+    // the rest is saved.
+    std::vector<std::string> pictures;
+    for (const std::string& picture : resized.libraryFiles)
+        if (picture.find_first_of("\r\n") == std::string::npos)
+            pictures.push_back(picture);
+        else
+            LogLine("Left out of the library, its name holds a line break: " + OneLine(picture));
+    if (const std::string error = WriteLibraryList(listFile, pictures); !error.empty()) {
         host_.Warning(error);
         return;
     }

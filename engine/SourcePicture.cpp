@@ -148,15 +148,18 @@ void Engine::SourceFileList(const std::string& fileName)
     UpdateSourceHistory(kSourceHistorySection, Control::SourceFile, fileName);
 }
 
-// The history keeps the newest file first and at most `limit + 1` files, never more
-// than the 25 slots it has. Every write goes straight to the settings file.
+// The history keeps the newest file first, each file once, and at most `limit + 1`
+// files, never more than the 25 slots it has. Every write goes straight to the
+// settings file.
 void Engine::UpdateSourceHistory(const char* section, Control combo, const std::string& fileName)
 {
     IniFile settings(SettingsFile);
     int count = std::clamp(settings.ReadInteger(section, kHistoryCount, 0), 0, kHistorySlots);
     std::vector<std::string> history;
     for (int i = 1; i <= count; ++i)
-        history.push_back(settings.ReadString(section, HistoryKey(i), ""));
+        if (std::string entry = settings.ReadString(section, HistoryKey(i), ""); entry != fileName)
+            history.push_back(std::move(entry));
+    count = int(history.size());
 
     std::vector<std::string> items{fileName};
     settings.WriteString(section, HistoryKey(1), fileName);

@@ -43,7 +43,9 @@ void Engine::SourceRead()
             return;
         path = *chosen;
         host_.AddComboItem(Control::SubPictureFile, path);
+        // The Creator's source box now names the picture, so it is the Creator's source.
         host_.AddComboItem(Control::SourceFile, path);
+        LoadPicture();
         if (options.addSourceToHistory)
             UpdateSourceHistory(kSubPictureHistorySection, Control::SubPictureFile, path);
     }
@@ -78,10 +80,12 @@ void Engine::SourceAnalyse(bool fromCombo)
     SubPreviewBoxHeight = thumbnail.fittedHeight;
     host_.ShowPicture(Control::SubPictureThumbnail, thumbnail.box);
 
+    // Loaded before the divisions are set, so that the first picture's overlap is shown
+    // as well as every later one's.
+    SubPictureLoaded = true;
     InitiateDivisions();
     SetDivisions();
     ApplyMultiFileQorvexing();
-    SubPictureLoaded = true;
 }
 
 void Engine::InitiateDivisions()
@@ -125,7 +129,6 @@ void Engine::SingleCellMosaic()
         return;
     SingleCellMode = options.singleCell;
     if (SingleCellMode) {
-        libraryBeforeSingleCell_ = options.libraryIndex;
         CellFileNames[0] = options.subPictureFile;
         // The item has no library list behind it, whatever its slot held before.
         const std::size_t slot = options.libraryItems.size();
@@ -133,7 +136,8 @@ void Engine::SingleCellMosaic()
             LibraryPathTable[slot].clear();
         host_.AddComboItem(Control::Library, kSingleCellItem);
     } else {
-        DropSingleCellItem(options, libraryBeforeSingleCell_);
+        // Back to the library that is loaded, whatever the combo showed before.
+        DropSingleCellItem(options, LoadedLibraryIndex);
     }
 }
 
@@ -142,7 +146,7 @@ void Engine::DropSingleCellItem(const MosaicOptions& options, int selected)
     std::vector<std::string> items = options.libraryItems;
     if (!items.empty() && items.back() == kSingleCellItem)
         items.pop_back();
-    if (selected < 0 || selected >= int(items.size()))
-        selected = items.empty() ? -1 : 0;
+    if (selected >= int(items.size()))
+        selected = -1;
     host_.SetComboItems(Control::Library, items, selected);
 }

@@ -251,6 +251,10 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes)
     const bool exists = stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return false;
+    // A file the user made read-only is left alone, even where the folder would allow
+    // replacing it.
+    if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path temp;

@@ -55,8 +55,9 @@ std::vector<std::string> FindFiles(const std::string& folder, std::string_view p
 /// Writes `bytes` as the whole new content of the file `path` without ever leaving
 /// a half-written file: the bytes go to a temporary file in the same folder, which
 /// is then renamed over `path`. An existing file keeps its permissions; when `path`
-/// is a symbolic link, the file it points to is replaced. On failure `path` is as it
-/// was and no temporary file is left behind.
+/// is a symbolic link, the file it points to is replaced. A file that nobody may write
+/// (read-only) is refused. On failure `path` is as it was and no temporary file is
+/// left behind.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes);
 
 /// True when `name` can name a file or folder inside a folder and nothing else: not

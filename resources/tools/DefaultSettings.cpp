@@ -11,7 +11,7 @@ using KeyValue = std::pair<std::string_view, std::string_view>;
 
 // The options in the order the main window writes them, each in the state of a new
 // window; then the keys that start-up reads when present.
-constexpr std::array<KeyValue, 31> kSettings{{
+constexpr std::array<KeyValue, 34> kSettings{{
     {"Resize Mode", "0"},
     {"SourceAdd Mode", "1"},
     {"DefaultSave", "0"},
@@ -40,6 +40,9 @@ constexpr std::array<KeyValue, 31> kSettings{{
     {"MinimumDistance", "1"},
     {"AlwaysBlurredBlend", "1"},
     {"ColorAnalysisBlur", "1"},
+    {"Autosave", "0"},
+    {"SubCellPrefix Mode", "0"},
+    {"SubCellPrefix", "Temp_"},
     {"JpgQuality", "85"},
     {"AutomaticUpdate", "0"},
     {"UpdateInterval", "0"},

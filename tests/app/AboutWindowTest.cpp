@@ -155,7 +155,7 @@ TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
     EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(f.answerer.boxes[0].text, "Your current application (version " +
                                             std::string(kProgramFileVersion) + ") is up to date.");
-    EXPECT_FALSE(f.about->ui->UpdateBtn->isEnabled());
+    EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled()) << "the user may ask again";
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
     // A first check shows yesterday as the last one; the updater leaves nothing behind.
     EXPECT_EQ(f.about->ui->Label3->text().toStdString(),
@@ -190,7 +190,7 @@ TEST(AboutWindow, WithAutomaticUpdatesOffNothingIsChecked)
     f.about->ui->UpdateBtn->click();
 
     EXPECT_TRUE(f.answerer.boxes.empty());
-    EXPECT_FALSE(f.about->ui->UpdateBtn->isEnabled());
+    EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled());
     EXPECT_EQ(f.Setting("Extras", "Updated"), "01-01-2008");
     EXPECT_TRUE(f.about->ui->Label3->text().startsWith("Last update: "));
 }
@@ -200,9 +200,11 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     AboutFixture f({{"Settings", "UpdateInterval", "3"}, {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     int errors = 0, ticksDuringCheck = 0;
+    bool buttonDuringCheck = true;
     f.form.WebUpdater()->OnError = [&](TWebUpdater&, TErrorMessage, const std::string&,
                                        const std::string&) { ++errors; };
     f.form.WebUpdater()->OnChangeText = [&](TWebUpdater&, const std::string&) {
+        buttonDuringCheck = f.about->ui->UpdateBtn->isEnabled();
         if (ticksDuringCheck++ == 0)
             f.form.ShowDateTime(); // the clock ticks while the updater pumps messages
     };
@@ -215,6 +217,8 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     EXPECT_EQ(f.answerer.boxes.size(), 1u) << "one up-to-date box: one check";
     EXPECT_TRUE(f.form.UpdaterStarted);
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+    EXPECT_FALSE(buttonDuringCheck) << "no second check while one runs";
+    EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled());
 }
 
 TEST(UpdateScheduling, TheClockShowsARenderTimeOnlyDuringAMosaicRun)

@@ -157,9 +157,14 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
     Release(image, {60, 50});
     EXPECT_FLOAT_EQ(image.HorzScrollBar().Position(), before + 40);
 
-    // Saved as JPEG whatever the extension; an unwritable place is reported.
-    ASSERT_TRUE(view.SaveImageTo(folder.Path("copy.bmp")));
-    EXPECT_EQ(ReadFileText(folder.Path("copy.bmp")).substr(0, 2), "\xFF\xD8");
+    // Saved as JPEG, under a name that says so; an unwritable place is reported.
+    const std::pair<const char*, const char*> names[] = {
+        {"copy", "copy.jpg"}, {"copy.bmp", "copy.bmp.jpg"}, {"Copy.JPEG", "Copy.JPEG"}};
+    for (const auto& [typed, written] : names) {
+        ASSERT_TRUE(view.SaveImageTo(folder.Path(typed))) << typed;
+        EXPECT_EQ(ReadFileText(folder.Path(written)).substr(0, 2), "\xFF\xD8") << typed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("copy.bmp")));
     const std::size_t boxes = answerer.boxes.size();
     EXPECT_FALSE(view.SaveImageTo(folder.Path("source.bmp/inside.jpg")));
     ASSERT_EQ(answerer.boxes.size(), boxes + 1);

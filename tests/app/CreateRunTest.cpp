@@ -51,6 +51,22 @@ class CreateFromWindow : public ::testing::Test {
 
 } // namespace
 
+TEST_F(CreateFromWindow, AMatchProbeKeepsThePageInOrder)
+{
+    form.show();
+    QCoreApplication::processEvents();
+    auto* probe = Find<QPushButton>(Control::MatchProbe);
+    const QSize size = probe->size();
+    probe->click();
+    QCoreApplication::processEvents();
+    SaveScreenshot(form, "after-probe");
+    // The button shows the best match as its glyph, at its own size; the probe sheet
+    // stays in the result thumbnail.
+    EXPECT_NE(Shown(probe), Glyph("Match").scaled(probe->iconSize()));
+    EXPECT_EQ(probe->size(), size);
+    EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
+}
+
 TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 {
     form.show();

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,6 +327,31 @@ TEST_F(IniManagerMasksTest, MissingMaskPicturesAreReportedAndTheFactorsStillShow
     EXPECT_FALSE(manager.ui->Edit3->isEnabled());
     EXPECT_EQ(manager.ui->Edit3->text(), "");
     EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Overlay Edit [o_bad]");
+}
+
+TEST_F(IniManagerMasksTest, EachFactorCaptionStandsOverItsBoxAndTheNamesHaveTheRoom)
+{
+    Start();
+    manager.show();
+    Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (int f = 1; f <= 4; ++f) {
+        SCOPED_TRACE(f);
+        const QWidget* caption = Child<QWidget>(("FactorCaption" + std::to_string(f)).c_str());
+        const QWidget* box = Child<QWidget>(("Edit" + std::to_string(f)).c_str());
+        const QPoint at = caption->mapTo(&manager, QPoint(0, 0));
+        const QRect boxRect(box->mapTo(&manager, QPoint(0, 0)), box->size());
+        EXPECT_GE(at.x(), boxRect.left());
+        EXPECT_LT(at.x(), boxRect.right());
+        EXPECT_LT(at.y(), boxRect.top());
+    }
+    // Every column fits the list; the names get the room the factors leave.
+    for (const char* name : {"ListView1", "ListView2", "ListView3", "ListView4"}) {
+        SCOPED_TRACE(name);
+        const QTreeWidget* view = Child<QTreeWidget>(name);
+        EXPECT_LE(view->header()->length(), view->viewport()->width());
+        EXPECT_GE(view->header()->sectionSize(0), 2 * view->header()->sectionSize(1));
+    }
 }
 
 TEST_F(IniManagerMasksTest, TheHelpPanelAndItsButtonBelongToTheMasksPage)

@@ -237,6 +237,28 @@ TEST_F(IniManagerTest, SavingRefillsTheMainWindowsCombosAndTheTablesBehindThem)
         EXPECT_EQ(form.ItemIndex(combo), 0) << combo;
 }
 
+TEST_F(IniManagerTest, AfterASaveTheLibraryComboStillNamesTheLoadedLibrary)
+{
+    WriteSettings();
+    Start();
+    ASSERT_EQ(form.Text(Control::Library), "lib1");
+    QListWidget* libraries = List(manager, "CheckListBox2");
+    for (int i = 0; i < 2; ++i) { // lib3 to the top
+        libraries->setCurrentRow(2 - i);
+        manager.UpSpin(libraries);
+    }
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib3", "lib1"}));
+    EXPECT_EQ(form.Text(Control::Library), "lib1");
+    EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
+
+    // A library left out of the list is no longer shown as chosen.
+    libraries->item(1)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(form.Items(Control::Library), Texts{"lib3"});
+    EXPECT_EQ(form.ItemIndex(Control::Library), -1);
+}
+
 TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
 {
     WriteSettings();

@@ -28,7 +28,12 @@ inline std::vector<std::string> LayoutFaults(const QWidget* root)
         if (!w->isVisible() || w->isWindow() || w->objectName().startsWith("qt_") ||
             qobject_cast<const QTabWidget*>(w->parent()))
             continue;
-        const QSize need = w->minimumSizeHint();
+        // A minimum size set on the widget replaces its hint, as layouts take it.
+        QSize need = w->minimumSizeHint();
+        if (w->minimumWidth() > 0)
+            need.setWidth(w->minimumWidth());
+        if (w->minimumHeight() > 0)
+            need.setHeight(w->minimumHeight());
         if (w->width() < need.width() || w->height() < need.height())
             faults.push_back(Describe(w) + " is cut off: " + std::to_string(w->width()) + " x " +
                              std::to_string(w->height()) + " < " + std::to_string(need.width()) +

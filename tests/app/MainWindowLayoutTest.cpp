@@ -5,6 +5,9 @@
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
 
+#include <QLineEdit>
+#include <QSpinBox>
+
 #include <gtest/gtest.h>
 
 TEST(MainWindowLayout, EveryPageFitsTheFixedWindow)
@@ -15,6 +18,21 @@ TEST(MainWindowLayout, EveryPageFitsTheFixedWindow)
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     form.show();
     EXPECT_EQ(form.size(), QSize(877, 615));
+    // The steppers' positions only tell up from down: they show their arrows, no number
+    // beside the value labels of their gauges. The pen speed's number is its value.
+    int steppers = 0;
+    for (const Control control : kAllControls) {
+        if (KindOf(control) != ControlKind::StepControl ||
+            WindowOf(control) != ControlWindow::MainWindow)
+            continue;
+        SCOPED_TRACE(ObjectName(control));
+        const auto* stepper = Widget<QSpinBox>(form, control);
+        ASSERT_NE(stepper, nullptr);
+        ASSERT_NE(stepper->findChild<QLineEdit*>(), nullptr);
+        EXPECT_EQ(stepper->findChild<QLineEdit*>()->isHidden(), control != Control::PenThickness);
+        ++steppers;
+    }
+    EXPECT_EQ(steppers, 10);
 
     auto* pages = Widget<QTabWidget>(form, Control::Pages);
     const std::vector<std::pair<int, QTabWidget*>> inner = {

@@ -9,6 +9,7 @@
 #include "TestPictures.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -80,12 +81,19 @@ TEST_F(OptionHandlersTest, VariationGaugeFollowsItsTableAndShowsRandomAtForty)
         const char* label22;
         const char* label13;
     };
+    // The caption changes but the quality gauge beside it stays where it is.
+    form.show();
+    Widget<QTabWidget>(form, Control::Pages)->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    const QRect gauge = Existing(Control::Quality)->geometry();
     for (const Case& c : {Case{20, 40, "random", "Randomness"}, Case{1, 1, "none", "Quality"},
                           Case{2, 2, "< 2", "Quality"}, Case{12, 13, "< 13", "Quality"}}) {
         form.SetPosition(Control::Variation, c.position);
         EXPECT_EQ(engine.VariationCount, c.count) << c.position;
         EXPECT_EQ(form.Text(Control::VariationValue), c.label22) << c.position;
         EXPECT_EQ(form.Text(Control::QualityCaption), c.label13) << c.position;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Existing(Control::Quality)->geometry(), gauge) << c.position;
     }
 
     // With random variation the quality demo scatters random pixels instead of blocks.
@@ -389,6 +397,10 @@ TEST_F(OptionHandlersTest, SmallLabelHandlers)
     EXPECT_FALSE(Existing(Control::NoColorMatchWarning)->isHidden());
     form.SetChecked(Control::UseEveryPicture, false);
     EXPECT_TRUE(Existing(Control::NoColorMatchWarning)->isHidden());
+
+    engine.LibraryDirty = false;
+    form.optionHandlers().SetSubCells();
+    EXPECT_TRUE(engine.LibraryDirty);
 }
 
 } // namespace

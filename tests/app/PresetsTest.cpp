@@ -265,7 +265,7 @@ TEST(Presets, UnknownMasksAreReportedTogetherAfterEveryOtherKeyIsRead)
     EXPECT_EQ(form.ItemIndex(Control::AlphaMask), std::stoi(before.at(Control::AlphaMask)));
 }
 
-TEST(Presets, SaveAddsTheExtensionAndAsksOnlyWhenTheTypedNameExists)
+TEST(Presets, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile)
 {
     const std::string existing = "[Initial]\r\nCell size=1\r\n[Notes]\r\nkeep=me\r\n";
     const struct {
@@ -274,7 +274,8 @@ TEST(Presets, SaveAddsTheExtensionAndAsksOnlyWhenTheTypedNameExists)
         bool asked;
         const char* written; ///< nullptr: nothing is written
     } cases[] = {
-        {"night", QMessageBox::NoButton, false, "night.kvt"},
+        {"night", QMessageBox::No, true, nullptr},
+        {"night", QMessageBox::Yes, true, "night.kvt"},
         {"night.kvt", QMessageBox::No, true, nullptr},
         {"night.kvt", QMessageBox::Yes, true, "night.kvt"},
         {"night.KVT", QMessageBox::NoButton, false, "night.KVT.kvt"},
@@ -282,7 +283,7 @@ TEST(Presets, SaveAddsTheExtensionAndAsksOnlyWhenTheTypedNameExists)
     PresetFolder folder;
     StartedForm started(folder);
     MainWindow& form = started.form;
-    const std::vector<std::string> comboItems = form.Items(Control::Preset);
+    EXPECT_EQ(form.Items(Control::Preset), std::vector<std::string>{"Default settings"});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.asked ? " asked" : ""));
         fs::remove(folder.Preset("night.KVT.kvt"));
@@ -307,7 +308,46 @@ TEST(Presets, SaveAddsTheExtensionAndAsksOnlyWhenTheTypedNameExists)
         EXPECT_EQ(written.ReadString("Notes", "keep", ""),
                   c.written == std::string("night.kvt") ? "me" : "");
     }
-    EXPECT_EQ(form.Items(Control::Preset), comboItems);
+    // Saved presets can be chosen at once.
+    EXPECT_EQ(form.Items(Control::Preset),
+              (std::vector<std::string>{"Default settings", "night", "night.KVT"}));
+    EXPECT_EQ(form.ItemIndex(Control::Preset), 0);
+}
+
+TEST(Presets, AReadOnlyPresetIsLeftAsItIs)
+{
+    PresetFolder folder;
+    StartedForm started(folder);
+    folder.WritePreset("night.kvt", "[Initial]\r\nCell size=1\r\n");
+    fs::permissions(folder.Preset("night.kvt"), fs::perms::owner_read);
+    MessageBoxAnswerer answerer;
+    answerer.answer = QMessageBox::Yes;
+    started.form.presets().ChooseSaveFile = [&] { return folder.Preset("night.kvt"); };
+    started.form.presets().SavePreset();
+
+    ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[1].text, "Unable to write to " + folder.Preset("night.kvt"));
+    EXPECT_EQ(ReadFileText(folder.Preset("night.kvt")), "[Initial]\r\nCell size=1\r\n");
+}
+
+TEST(Presets, LoadingTheBackupRestoresTheOptionsBeforeTheLastLoad)
+{
+    PresetFolder folder;
+    folder.WritePreset("Default set.kvt", "[Initial]\r\nCell size=9\r\nQuality=3\r\n");
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    MainWindow& form = started.form;
+    form.SetItemIndex(Control::CellSize, 2);
+    form.SetPosition(Control::Quality, 15);
+    started.LoadFromCombo(0);
+    ASSERT_EQ(form.ItemIndex(Control::CellSize), 9);
+    const std::string backup = ReadFileText(folder.Preset("Backup set.kvt"));
+
+    form.SetItems(Control::Preset, {"Default settings", "Backup set"});
+    started.LoadFromCombo(1);
+    EXPECT_EQ(form.ItemIndex(Control::CellSize), 2);
+    EXPECT_EQ(form.Position(Control::Quality), 15);
+    EXPECT_EQ(ReadFileText(folder.Preset("Backup set.kvt")), backup);
 }
 
 TEST(Presets, DefaultSettingsWithoutItsFileOnlyWritesTheBackup)

@@ -23,7 +23,7 @@ const Control kCheckBoxes[] = {
     Control::ResizeEditWindow,   Control::StartColoredCanvas,   Control::EmptyCanvas,
     Control::RandomPixels,       Control::ShowPreviewWindow,    Control::SplitSizeLimit,
     Control::LoadDefaultPreset,  Control::MinimumDistance,      Control::AlwaysBlur,
-    Control::BlurForAnalysis,
+    Control::BlurForAnalysis,    Control::Autosave,
 };
 
 // The controls as the window lays them out, before any settings are read.
@@ -108,7 +108,10 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
                                                                       "ManualSplitSize",
                                                                       "MinimumDistance",
                                                                       "AlwaysBlurredBlend",
-                                                                      "ColorAnalysisBlur"}));
+                                                                      "ColorAnalysisBlur",
+                                                                      "Autosave",
+                                                                      "SubCellPrefix Mode",
+                                                                      "SubCellPrefix"}));
     EXPECT_EQ(file.ReadString("Directories", "Logo Path", ""), "/home/u/Logos");
     EXPECT_EQ(file.ReadString("Logo", "Logo File", ""), "mark.png");
     EXPECT_EQ(file.ReadString("Extras", "Mosaic Text", ""), "Made here");
@@ -126,8 +129,9 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
 
     for (const Control name : kCheckBoxes)
         EXPECT_EQ(fresh.Checked(name), saved.Checked(name)) << name;
-    for (const Control name : {Control::HistoryLimit, Control::SaveLocation, Control::DefaultBlend,
-                               Control::ColorizeAmount, Control::SplitSizeMegabytes})
+    for (const Control name : {Control::HistoryLimit, Control::SaveLocation, Control::PrintText,
+                               Control::DefaultBlend, Control::ColorizeAmount,
+                               Control::SplitSizeMegabytes})
         EXPECT_EQ(fresh.Text(name), saved.Text(name)) << name;
     EXPECT_EQ(fresh.Text(Control::RandomPixelCount), "250");
     EXPECT_EQ(fresh.Position(Control::ResizeTo), 4);
@@ -295,6 +299,20 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedOnce)
     EXPECT_TRUE(controls.Checked(Control::ShowPreviewWindow));
     EXPECT_TRUE(host.visible[Control::PreviewFrame]); // the option still acts in the window
     EXPECT_FALSE(std::filesystem::exists(folder.File("gone")));
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsLeftAloneAndToldOnce)
+{
+    WriteFileText(engine.SettingsFile, "[Settings]\r\nShowText=0\r\n");
+    std::filesystem::permissions(engine.SettingsFile, std::filesystem::perms::owner_read);
+    // Start-up's repair of the missing split size is the first write that fails.
+    ReadSettingsFile(window);
+    for (const bool showText : {true, false, true}) {
+        controls.checked[Control::PrintTextOn] = showText;
+        SaveSettings(window, Control::PrintTextOn);
+    }
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to write to " + engine.SettingsFile});
+    EXPECT_EQ(ReadFileText(engine.SettingsFile), "[Settings]\r\nShowText=0\r\n");
 }
 
 TEST_F(SettingsFileTest, ACrLfFileStaysCrLfWithEverythingElseKept)

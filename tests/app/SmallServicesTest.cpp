@@ -114,8 +114,34 @@ TEST_F(SmallServicesTest, SwatchIndexesOutsideTheTablesReadAsTheStartColours)
     }
 }
 
+TEST_F(SmallServicesTest, HelpSaysWhereItsPageIsWhenItCannotBeShown)
+{
+    Start();
+    answerer.boxes.clear();
+    const std::string page = folder.Path("Help/index.html");
+    std::filesystem::create_directory(folder.Path("Help"));
+    WriteFileText(page, "<html></html>");
+    std::vector<std::string> opened;
+    services().OpenUrl = [&](const QUrl& url) {
+        opened.push_back(url.toLocalFile().toStdString());
+        return false; // no browser on this machine
+    };
+    Find<QPushButton>(Control::OpenHelp)->click();
+    EXPECT_EQ(opened, std::vector<std::string>{page});
+
+    std::filesystem::remove(page);
+    Find<QPushButton>(Control::OpenHelp)->click();
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[0].text,
+              "No program to show web pages was found.\r\nThe help is in " + page);
+    EXPECT_EQ(answerer.boxes[1].text, "The help page " + page + " is missing.");
+}
+
 TEST_F(SmallServicesTest, TheDraggedFrameStaysOnTheThumbnail)
 {
+    // The frame is placed in the source thumbnail's box, so it lies on that thumbnail.
+    ASSERT_EQ(Find(Control::PreviewFrame)->parentWidget(), Find(Control::SourceThumbnail));
     Engine& e = form.engine();
     e.PreviewBoxWidth = 100;
     e.PreviewBoxHeight = 80;

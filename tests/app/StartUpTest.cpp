@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -51,9 +52,13 @@ TEST(StartUp, WithoutSettingsFileShowsTheFirstUseHintAndCompletes)
     EXPECT_TRUE(hint->text().startsWith("Hint for a first-time use:\r\n\r\nTo make a new library"));
 
     EXPECT_EQ(form.windowTitle(), "Quorvex 6.0");
+    // The window starts centred on the screen.
+    EXPECT_EQ(form.geometry().center(), form.screen()->availableGeometry().center());
     EXPECT_EQ(form.Text(Control::Status), " Ready");
     EXPECT_TRUE(form.engine().StartupComplete);
     EXPECT_FALSE(form.engine().SettingsLoading);
+    // Without a source the accuracy handler has nothing to show and does not run.
+    EXPECT_EQ(form.engine().AccuracyValue, 20);
     // Libraries, Temp and Video are made; Masks and Presets never are.
     for (const char* made : {"Libraries", "Temp", "Video"})
         EXPECT_TRUE(DirectoryExists(folder.Path(made))) << made;
@@ -210,6 +215,25 @@ TEST(ShowRAM, SplitLimitIsAFifthOfTheFreeMemoryUnlessSetByHand)
     EXPECT_EQ(form.Text(Control::Memory), "38 Mb / 45 Mb");
 }
 
+TEST(MainBlock, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    StartUpResult result = StartUpResult::Ended;
+    ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
+    ASSERT_EQ(result, StartUpResult::Ready);
+    windows.main->show();
+    // The About window, the manager and the viewer have no parent window.
+    for (const int number : {4, 6, 7})
+        windows.others[std::size_t(number - 2)]->show();
+    QTimer::singleShot(0, windows.main.get(), [&] { windows.main->close(); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(1); });
+    stuck.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+}
+
 TEST(MainBlock, CreatesTheTenWindowsInOrderAndHidesTheSplash)
 {
     PortableFolder folder;
@@ -236,4 +260,7 @@ TEST(MainBlock, CreatesTheTenWindowsInOrderAndHidesTheSplash)
         EXPECT_EQ(windows.others[i]->windowTitle(), expected[i].caption);
     }
     EXPECT_EQ(QApplication::applicationDisplayName(), "Quorvex 6.0");
+    // Only the name is set: a display name of its own would be appended to every window
+    // title ("Quorvex 6.0 - Sample source — Quorvex 6.0").
+    EXPECT_EQ(QApplication::applicationName(), "Quorvex 6.0");
 }

@@ -163,7 +163,7 @@ TEST_F(LibraryListFixture, EffectPreviewPictureIsNeverTheLast)
     }
 }
 
-TEST_F(LibraryListFixture, ListsThatCannotBeReadKeepThePreviousLibrary)
+TEST_F(LibraryListFixture, ListsThatCannotBeReadAreToldAndThePreviousLibraryStaysChosen)
 {
     const std::string only = Picture("Only.bmp", {1, 2, 3});
     WriteFileText(folder.File("One.lst"), only + "\r\n");
@@ -177,7 +177,7 @@ TEST_F(LibraryListFixture, ListsThatCannotBeReadKeepThePreviousLibrary)
         std::string listFile;
         std::size_t warnings;
     } cases[] = {
-        {"missing list", folder.File("Gone.lst"), 0},
+        {"missing list", folder.File("Gone.lst"), 1},
         {"no list at all", "", 0},
         {"a pipe", folder.File("Pipe.lst"), 1},
     };
@@ -185,10 +185,21 @@ TEST_F(LibraryListFixture, ListsThatCannotBeReadKeepThePreviousLibrary)
         SCOPED_TRACE(c.name);
         host.warnings.clear();
         Register(1, c.listFile);
+        host.comboIndexes[Control::Library] = 1;
         engine.DatabaseRead();
         EXPECT_EQ(Library(), std::vector<std::string>{only});
         EXPECT_EQ(host.warnings.size(), c.warnings);
+        // The combo shows the library a run would use.
+        EXPECT_EQ(host.comboIndexes[Control::Library], 0);
     }
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("Pipe.lst"), std::string::npos);
+    host.warnings.clear();
+    Register(1, folder.File("Gone.lst"));
+    engine.DatabaseRead();
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"The library list " + folder.File("Gone.lst") +
+                                                      " does not exist.\r\nThe library that was "
+                                                      "loaded stays in use."});
 }
 
 TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
@@ -231,6 +242,25 @@ TEST_F(LibraryListFixture, SaveLibraryWritesRegistersAndReads)
     EXPECT_EQ(engine.LibraryPathTable[1], listFile);
     EXPECT_EQ(engine.LibraryListCount, 2);
     EXPECT_EQ(engine.LibraryCount, 1);
+}
+
+TEST_F(LibraryListFixture, SaveLibraryLeavesOutANameWithALineBreakAndSavesTheRest)
+{
+    const std::string good = Picture("Good.bmp", {9, 9, 9});
+    engine.NewLibraryFolder = folder.Path();
+    host.options.newLibraryName = "Mixed";
+    host.options.libraryFiles = {good, folder.File("two\nlines.bmp"), folder.File("cr\r.bmp")};
+    engine.SaveLibrary();
+
+    EXPECT_EQ(ReadFileText(folder.File("Mixed.lst")), good + "\r\n");
+    EXPECT_EQ(engine.RunLog, (std::vector<std::string>{
+                                 "Left out of the library, its name holds a line break: " +
+                                     folder.File("two\\nlines.bmp"),
+                                 "Left out of the library, its name holds a line break: " +
+                                     folder.File("cr\\r.bmp")}));
+    EXPECT_EQ(engine.LibraryListCount, 1);
+    EXPECT_EQ(engine.LibraryCount, 1);
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 TEST_F(LibraryListFixture, SaveLibraryRefusesWithoutWritingAnything)

@@ -184,6 +184,11 @@ TEST_F(SourceFixture, HistoryPutsTheNewFileFirstWithinTheLimit)
     EXPECT_EQ(host.comboItems[Control::SourceFile],
               (std::vector<std::string>{"new", "old1", "old2"}));
 
+    // A file opened again moves to the front; the history holds it once.
+    engine.SourceFileList("old1");
+    EXPECT_EQ(host.comboItems[Control::SourceFile], (std::vector<std::string>{"old1", "new", "old2"}));
+    EXPECT_EQ(settings.ReadInteger("SourceFiles", "Number of files", 0), 3);
+
     // A settings file claiming more entries than the history holds, and a limit that is
     // not a number: at most 25 entries remain.
     settings.WriteInteger("SourceFiles", "Number of files", 400);

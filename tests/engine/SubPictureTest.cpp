@@ -49,6 +49,7 @@ struct SubPictureFixture : ::testing::Test {
         engine.SeedFromClock = false;
         host.SetComboItems(Control::Library, libraries, 1);
         engine.LibraryListCount = 3;
+        engine.LoadedLibraryIndex = 1;
         host.options.subCellSizeIndex = k48Pixels;
     }
     // Opens `picture`, saved under `name`, through the page's open button.
@@ -94,9 +95,13 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
     EXPECT_EQ(host.gaugePositions[Control::SubOverlap], 20);
     EXPECT_EQ(engine.DivisionsDown, 15);
     EXPECT_EQ(host.labels[Control::SubCells], "Cells: 20 (H) x 15 (V) = 300");
+    // 48 - 1000 div 20 = -2 pixels: a gap of Trunc(-200 / 48) = -4 percent, either way.
+    EXPECT_EQ(host.labels[Control::SubOverlapText], "Overlap: -4 (%H) x -4 (%V)");
     // The path joins both source combos and heads the page's own history.
     EXPECT_EQ(host.options.subPictureFile, path);
     EXPECT_EQ(host.options.sourceFile, path);
+    EXPECT_EQ(engine.SourceLoaded, 1);
+    EXPECT_EQ(engine.SourceBitmap.Width(), 1000);
     EXPECT_EQ(IniFile(engine.SettingsFile).ReadString("Quorvex", "Source Path 1", ""), path);
     EXPECT_EQ(IniFile(engine.SettingsFile).ReadInteger("Quorvex", "Number of files", 0), 1);
 
@@ -343,6 +348,10 @@ TEST_F(SubPictureFixture, SingleCellOnAndOffLeavesTheLibraryComboAsItWas)
     EXPECT_TRUE(engine.SingleCellMode);
     EXPECT_EQ(engine.CellFileNames[0], path);
     EXPECT_EQ(host.options.libraryItem, "Single cell Quorvexing");
+    // Choosing the single cell's item again keeps it: it has no list, and it is in use.
+    engine.DatabaseRead();
+    EXPECT_EQ(host.options.libraryItem, "Single cell Quorvexing");
+    EXPECT_TRUE(engine.SingleCellMode);
 
     host.options.singleCell = false;
     engine.SingleCellMosaic();
@@ -361,6 +370,16 @@ TEST_F(SubPictureFixture, SingleCellOnAndOffLeavesTheLibraryComboAsItWas)
     EXPECT_FALSE(engine.SingleCellMode);
     EXPECT_EQ(host.options.libraryItems, libraries);
     EXPECT_EQ(host.options.libraryIndex, 2);
+
+    // Leaving the mode goes back to the library that is loaded: with none, to no item,
+    // so the combo never names a library that a run would not use.
+    engine.LoadedLibraryIndex = -1;
+    host.options.singleCell = true;
+    engine.SingleCellMosaic();
+    host.options.singleCell = false;
+    engine.SingleCellMosaic();
+    EXPECT_EQ(host.options.libraryItems, libraries);
+    EXPECT_EQ(host.options.libraryIndex, -1);
 }
 
 // The whole point of the page: a mosaic of a picture built from its own pieces, and

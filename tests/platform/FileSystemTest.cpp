@@ -221,6 +221,15 @@ TEST_F(FileSystemTest, SaveFileAtomicallyReplacesWholeOrNothing)
     EXPECT_FALSE(SaveFileAtomically("", "x"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
+
+    // A file made read-only stays as it is, though its folder allows replacing it.
+    SetFileBytes(target, "protected");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(SaveFileAtomically(target, "new"));
+    EXPECT_EQ(ReadFileText(target), "protected");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(SaveFileAtomically(target, "new"));
 }
 
 TEST(PathParts, SplitAtTheLastSlashAndDot)
