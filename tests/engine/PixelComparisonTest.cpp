@@ -204,6 +204,30 @@ TEST_F(PixelComparison, AccuracyNarrowsTheCandidatesToTheMeanRedWindow)
     }
 }
 
+TEST_F(PixelComparison, TheQueryChoosesOnlyWithinTheMeanRedWindow)
+{
+    // Flat reds 0, 50, ..., 250 with full blue, except red 200, which has none: for a
+    // cell of (100, 0, 0) red 200 is the closest picture by its pixels, yet it lies
+    // outside the narrow windows, where red 100 (position 3) is the best left.
+    std::vector<Bitmap24> pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures.emplace_back(4, 4, Rgb8{std::uint8_t(50 * i), 0, std::uint8_t(i == 4 ? 0 : 255)});
+    SetLibraryFiles(pictures);
+    engine.CellDivisions = 4;
+    const struct {
+        int accuracy;
+        int chosen;
+    } cases[] = {{0, 5}, {50, 3}, {100, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accuracy);
+        host.options.quality = c.accuracy;
+        SetSourceCells({Bitmap24(4, 4, {100, 0, 0})});
+        engine.IndexDatabase();
+        engine.QueryDatabase();
+        EXPECT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 1, 1)], c.chosen);
+    }
+}
+
 TEST_F(PixelComparison, RandomVariationPicksAmongAllButTheTwoWorst)
 {
     // Six pictures of one red whose green moves away from the cell's in steps of 10.
