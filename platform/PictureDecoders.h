@@ -33,6 +33,9 @@ Decoded DecodePng(FileBytes bytes, const std::string& fileName, const DecodeLimi
 Decoded DecodeGif(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
 Decoded DecodeIco(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
 Decoded DecodeWmf(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits);
+/// The metafile drawn onto `background` instead of white.
+Decoded DecodeWmfOnto(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits,
+                      Rgb8 background);
 
 /// The pixels of a BMP of 32 bits per pixel with their alpha; nullopt for a BMP of
 /// another depth or one that cannot be decoded.

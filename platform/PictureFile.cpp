@@ -149,17 +149,18 @@ Decoded DecodeFailure(const char* format, const std::string& fileName, const std
     return {{}, std::string("Cannot read the ") + format + " picture " + fileName + ": " + reason};
 }
 
-PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture, const DecodeLimits& limits)
+namespace {
+
+// Reads the file and decodes its bytes with `decode`, which names the file in its errors.
+PictureLoad ReadAndDecode(const std::string& fileName, Bitmap24& picture,
+                          const std::function<Decoded(FileBytes)>& decode)
 {
-    const std::optional<Decoder> decode = DecoderFor(fileName);
-    if (!decode)
-        return {PictureLoad::Status::NotAPicture, {}};
     std::vector<std::uint8_t> bytes;
     if (std::string error = ReadPictureFile(fileName, bytes); !error.empty())
         return {PictureLoad::Status::Failed, std::move(error)};
     Decoded decoded;
     try {
-        decoded = (*decode)(bytes, fileName, limits);
+        decoded = decode(bytes);
     } catch (const std::bad_alloc&) {
         return {PictureLoad::Status::Failed,
                 "Cannot read the picture " + fileName + ": there is not enough memory for it"};
@@ -168,6 +169,24 @@ PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture, const De
         return {PictureLoad::Status::Failed, std::move(decoded.error)};
     picture = std::move(decoded.picture);
     return {PictureLoad::Status::Loaded, {}};
+}
+
+} // namespace
+
+PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture, const DecodeLimits& limits)
+{
+    const std::optional<Decoder> decode = DecoderFor(fileName);
+    if (!decode)
+        return {PictureLoad::Status::NotAPicture, {}};
+    return ReadAndDecode(fileName, picture,
+                         [&](FileBytes bytes) { return (*decode)(bytes, fileName, limits); });
+}
+
+PictureLoad LoadWmfOnto(const std::string& fileName, Rgb8 background, Bitmap24& picture)
+{
+    return ReadAndDecode(fileName, picture, [&](FileBytes bytes) {
+        return DecodeWmfOnto(bytes, fileName, {}, background);
+    });
 }
 
 namespace {

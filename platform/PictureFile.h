@@ -58,6 +58,10 @@ struct DecodeLimits {
 PictureLoad LoadAnyFile(const std::string& fileName, Bitmap24& picture,
                         const DecodeLimits& limits = {});
 
+/// Reads a metafile whatever its extension, drawn onto `background` where LoadAnyFile
+/// draws it onto white.
+PictureLoad LoadWmfOnto(const std::string& fileName, Rgb8 background, Bitmap24& picture);
+
 /// A picture with an alpha byte per pixel: blue, green, red, alpha, rows from the top,
 /// without padding (`pixels` holds width x height x 4 bytes).
 struct BgraPicture {

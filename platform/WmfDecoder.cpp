@@ -9,6 +9,7 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/ipa.h>
 
 namespace {
 
@@ -72,10 +73,56 @@ struct FontTable {
     }
 };
 
+// The renderer draws into a picture of its own, cleared to white when the drawing
+// begins and freed when the renderer closes. The session hooks the beginning and the end
+// of the drawing: it clears the picture to its own background, and copies the drawing.
+struct Hooks {
+    Rgb8 background;
+    void (*rendererBegin)(wmfAPI*) = nullptr;
+    void (*rendererEnd)(wmfAPI*) = nullptr;
+    Bitmap24 rendering; // empty until the drawing ends
+};
+
+// The true-colour pixels of the renderer's picture, rows from the top without padding,
+// each 7 bits of transparency (0 is opaque), then red, green, blue; null when there is
+// none. The picture is the first member of the renderer's private data (libwmf 0.2).
+int* RendererPixels(const wmf_gd_t& device)
+{
+    void* picture = device.gd_data ? *static_cast<void* const*>(device.gd_data) : nullptr;
+    return picture ? wmf_gd_image_pixels(picture) : nullptr;
+}
+
+void BeginOnBackground(wmfAPI* api)
+{
+    auto* hooks = static_cast<Hooks*>(api->user_data);
+    hooks->rendererBegin(api);
+    const wmf_gd_t& device = *WMF_GD_GetData(api);
+    if (int* pixels = RendererPixels(device)) {
+        const Rgb8 colour = hooks->background;
+        std::fill_n(pixels, std::size_t(device.width) * device.height,
+                    colour.r << 16 | colour.g << 8 | colour.b);
+    }
+}
+
+void EndCopyingTheDrawing(wmfAPI* api)
+{
+    auto* hooks = static_cast<Hooks*>(api->user_data);
+    const wmf_gd_t& device = *WMF_GD_GetData(api);
+    if (const int* pixels = RendererPixels(device)) {
+        hooks->rendering = Bitmap24(int(device.width), int(device.height));
+        for (int y = 0; y < hooks->rendering.Height(); ++y)
+            for (int x = 0; x < hooks->rendering.Width(); ++x, ++pixels)
+                hooks->rendering.SetPixel(x, y,
+                                          {std::uint8_t(*pixels >> 16), std::uint8_t(*pixels >> 8),
+                                           std::uint8_t(*pixels)});
+    }
+    hooks->rendererEnd(api);
+}
+
 struct WmfSession {
     wmfAPI* api = nullptr;
+    Hooks hooks;
     std::vector<std::uint8_t> input; // libwmf wants to read from writable memory
-    std::string png;                 // the rendering, as the gd device writes it
     ~WmfSession()
     {
         if (api)
@@ -145,13 +192,6 @@ int StopWhenLate(void* context, float)
     return std::chrono::steady_clock::now() > deadline ? 1 : 0;
 }
 
-int CollectPng(void* context, char* buffer, int length)
-{
-    if (length > 0)
-        static_cast<std::string*>(context)->append(buffer, std::size_t(length));
-    return length;
-}
-
 std::string Open(WmfSession& session)
 {
     FontTable fonts;
@@ -164,8 +204,6 @@ std::string Open(WmfSession& session)
                                 WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_api_create(&session.api, flags, &options) != wmf_E_None)
         return "the metafile renderer cannot start";
-    if (!(WMF_GD_GetData(session.api)->flags & WMF_GD_SUPPORTS_PNG))
-        return "the metafile renderer cannot write pictures";
     if (wmf_mem_open(session.api, session.input.data(), long(session.input.size())) != wmf_E_None)
         return "it is not a metafile";
     return {};
@@ -188,21 +226,26 @@ std::string Render(WmfSession& session, const DecodeLimits& limits)
         width = std::max(1u, unsigned(width * kMaxDrawnSide / larger));
         height = std::max(1u, unsigned(height * kMaxDrawnSide / larger));
     }
-    // The rendering is drawn, written as PNG and decoded again: about three pictures.
+    // The renderer's picture of four bytes a pixel, then ours.
     if (!ReserveDecode(int(width), int(height), limits, 3 * PictureBytes(int(width), int(height))))
         return "the drawing is too large";
     wmf_gd_t* device = WMF_GD_GetData(session.api);
-    device->type = wmf_gd_png;
-    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
-    device->sink.context = &session.png;
-    device->sink.function = CollectPng;
+    device->type = wmf_gd_png; // with no output: the picture is freed when the renderer closes
     device->bbox = bounds;
     device->width = width;
     device->height = height;
+    auto* functions = static_cast<wmfFunctionReference*>(session.api->function_reference);
+    session.hooks.rendererBegin = functions->device_begin;
+    session.hooks.rendererEnd = functions->device_end;
+    functions->device_begin = BeginOnBackground;
+    functions->device_end = EndCopyingTheDrawing;
+    session.api->user_data = &session.hooks;
     auto deadline = std::chrono::steady_clock::now() + kMaxWmfDrawingTime;
     wmf_status_function(session.api, &deadline, StopWhenLate);
     if (const wmf_error_t played = wmf_play(session.api, 0, &bounds); played != wmf_E_None)
         return played == wmf_E_UserExit ? "the drawing takes too long" : "the drawing is damaged";
+    if (session.hooks.rendering.IsEmpty())
+        return "the drawing could not be rendered";
     wmf_mem_close(session.api);
     wmf_api_destroy(session.api);
     session.api = nullptr;
@@ -213,6 +256,12 @@ std::string Render(WmfSession& session, const DecodeLimits& limits)
 
 Decoded DecodeWmf(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits)
 {
+    return DecodeWmfOnto(bytes, fileName, limits, {255, 255, 255});
+}
+
+Decoded DecodeWmfOnto(FileBytes bytes, const std::string& fileName, const DecodeLimits& limits,
+                      Rgb8 background)
+{
     if (bytes.empty())
         return DecodeFailure("WMF", fileName, "the file is empty");
     if (!PlaceableHeaderIsSane(bytes))
@@ -220,15 +269,12 @@ Decoded DecodeWmf(FileBytes bytes, const std::string& fileName, const DecodeLimi
     if (std::string error = CheckRecords(bytes); !error.empty())
         return DecodeFailure("WMF", fileName, error);
     WmfSession session;
+    session.hooks.background = background;
     session.input.assign(bytes.begin(), bytes.end());
     std::string error = Open(session);
     if (error.empty())
         error = Render(session, limits);
     if (!error.empty())
         return DecodeFailure("WMF", fileName, error);
-    const auto* png = reinterpret_cast<const std::uint8_t*>(session.png.data());
-    Decoded rendered = DecodePng({png, session.png.size()}, fileName, {});
-    if (rendered.Failed())
-        return DecodeFailure("WMF", fileName, "the drawing could not be rendered");
-    return rendered;
+    return {std::move(session.hooks.rendering), {}};
 }

@@ -49,6 +49,30 @@ TColor32 IconPixel(const std::uint8_t* bgra)
     return onWhite == DrawnOnto(bgra, 0xFFFF0000) ? onWhite : onWhite & 0x00FFFFFF;
 }
 
+/// A metafile drawn onto white, with alpha 255 where drawing it onto red gives the same
+/// colour (the drawing covers the background there) and 0 elsewhere. Returns the error,
+/// naming the file, empty on success.
+std::string LoadMetafileWithAlpha(const std::string& fileName, BgraPicture& picture)
+{
+    Bitmap24 onWhite;
+    Bitmap24 onRed;
+    if (PictureLoad load = LoadWmfOnto(fileName, {255, 255, 255}, onWhite); !load.Loaded())
+        return load.error;
+    if (PictureLoad load = LoadWmfOnto(fileName, {255, 0, 0}, onRed); !load.Loaded())
+        return load.error;
+    if (onRed.Width() != onWhite.Width() || onRed.Height() != onWhite.Height())
+        return "Cannot read the WMF picture " + fileName + ": the drawing could not be rendered";
+    picture = {onWhite.Width(), onWhite.Height(), {}};
+    picture.pixels.reserve(std::size_t(picture.width) * picture.height * 4);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb8 colour = onWhite.Pixel(x, y);
+            const std::uint8_t alpha = colour == onRed.Pixel(x, y) ? 255 : 0;
+            picture.pixels.insert(picture.pixels.end(), {colour.b, colour.g, colour.r, alpha});
+        }
+    return {};
+}
+
 std::string LowerAscii(std::string text)
 {
     for (char& c : text)
@@ -73,6 +97,11 @@ std::string TBitmap32::LoadBitmapFile(const std::string& fileName)
         withAlpha = LoadBmpWithAlpha(fileName);
     else if (extension == ".ico")
         withAlpha = LoadIcoWithAlpha(fileName);
+    else if (extension == ".wmf") {
+        if (std::string error = LoadMetafileWithAlpha(fileName, withAlpha.emplace());
+            !error.empty())
+            return error;
+    }
     if (withAlpha) {
         BeginUpdate();
         SetSize(withAlpha->width, withAlpha->height);

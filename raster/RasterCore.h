@@ -318,8 +318,8 @@ class TBitmap32 : public TCustomMap {
 
     // --- files and streaming
     /// Loads any picture file through the program's codecs (the extension picks the
-    /// reader). A 32-bit BMP keeps its alpha; an icon gets alpha 255 where it is opaque
-    /// and 0 elsewhere; every other picture gets alpha 255. On failure the bitmap is
+    /// reader). A 32-bit BMP keeps its alpha; an icon or a metafile gets alpha 255 where
+    /// it covers the background and 0 elsewhere; every other picture gets alpha 255. On failure the bitmap is
     /// unchanged and the error, naming the file, is returned; empty on success.
     std::string LoadBitmapFile(const std::string& fileName);
     /// Writes an uncompressed 32-bit BMP file, whatever the extension, each pixel's fourth

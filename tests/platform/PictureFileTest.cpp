@@ -5,6 +5,7 @@
 #include "PictureFile.h"
 
 #include "TempFolder.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -924,54 +925,10 @@ TEST(LoadAnyFile, ReadsTheLargestIconOnWhite)
     EXPECT_EQ(LoadOrFail(folder.File("icon.ico")), expected);
 }
 
-// A placeable metafile of 100 x 100 units at 96 units per inch: a red rectangle on the
-// left half and a blue one on the right, both without outline.
-Bytes MakeWmf()
-{
-    Bytes records;
-    const auto record = [&](std::uint16_t function, std::vector<std::uint16_t> parameters) {
-        Put(records, std::uint32_t(3 + parameters.size()), 4);
-        Put(records, function, 2);
-        for (std::uint16_t p : parameters)
-            Put(records, p, 2);
-    };
-    record(0x020B, {0, 0});                 // SetWindowOrg
-    record(0x020C, {100, 100});             // SetWindowExt
-    record(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect: solid, red
-    record(0x012D, {0});                    // SelectObject
-    record(0x02FA, {5, 0, 0, 0, 0});        // CreatePenIndirect: null pen
-    record(0x012D, {1});                    // SelectObject
-    record(0x041B, {100, 50, 0, 0});        // Rectangle: bottom, right, top, left
-    record(0x02FC, {0, 0x0000, 0x00FF, 0}); // CreateBrushIndirect: solid, blue
-    record(0x012D, {2});                    // SelectObject
-    record(0x041B, {100, 100, 0, 50});      // Rectangle
-    record(0x0000, {});                     // end of file
-    Bytes out;
-    Put(out, 0x9AC6CDD7, 4);
-    Put(out, 0, 2);
-    for (std::uint16_t v : {0, 0, 100, 100})
-        Put(out, v, 2);
-    Put(out, 96, 2);
-    Put(out, 0, 4);
-    std::uint16_t checksum = 0;
-    for (std::size_t i = 0; i < out.size(); i += 2)
-        checksum ^= std::uint16_t(out[i] | out[i + 1] << 8);
-    Put(out, checksum, 2);
-    Put(out, 1, 2);
-    Put(out, 9, 2);
-    Put(out, 0x0300, 2);
-    Put(out, std::uint32_t(9 + records.size() / 2), 4);
-    Put(out, 3, 2);
-    Put(out, 8, 4);
-    Put(out, 0, 2);
-    out.insert(out.end(), records.begin(), records.end());
-    return out;
-}
-
 TEST(LoadAnyFile, RendersAMetafileOrRefusesItClearly)
 {
     TempFolder folder;
-    WriteFile(folder.File("drawing.wmf"), MakeWmf());
+    WriteFile(folder.File("drawing.wmf"), MakeWmf({{0, 25, kRed}, {75, 100, kBlue}}));
     Bitmap24 picture;
     const PictureLoad load = LoadAnyFile(folder.File("drawing.wmf"), picture);
     if (!load.Loaded()) {
@@ -980,8 +937,14 @@ TEST(LoadAnyFile, RendersAMetafileOrRefusesItClearly)
     }
     ASSERT_EQ(picture.Width(), 100);
     ASSERT_EQ(picture.Height(), 100);
-    EXPECT_EQ(picture.Pixel(20, 50), kRed);
-    EXPECT_EQ(picture.Pixel(80, 50), kBlue);
+    EXPECT_EQ(picture.Pixel(10, 50), kRed);
+    EXPECT_EQ(picture.Pixel(90, 50), kBlue);
+    EXPECT_EQ(picture.Pixel(50, 50), kWhite); // undrawn
+
+    ASSERT_TRUE(LoadWmfOnto(folder.File("drawing.wmf"), kGreen, picture).Loaded());
+    EXPECT_EQ(picture.Pixel(10, 50), kRed);
+    EXPECT_EQ(picture.Pixel(90, 50), kBlue);
+    EXPECT_EQ(picture.Pixel(50, 50), kGreen);
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -2,6 +2,7 @@
 #include "RasterCore.h"
 
 #include "TempFolder.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -277,6 +279,35 @@ TEST(Bitmap32, LoadsOtherPicturesOpaqueAndIconsWithCoverage)
     EXPECT_NE(bitmap.LoadBitmapFile(folder.File("missing.bmp")), "");
     EXPECT_NE(bitmap.LoadBitmapFile(folder.File("notes.txt")), "");
     EXPECT_EQ(bitmap.Width(), 2);
+}
+
+TEST(Bitmap32, LoadsAMetafileOpaqueWhereItDrawsAndTransparentElsewhere)
+{
+    TempFolder folder;
+    const std::string file = folder.File("bands.WMF");
+    // A red band (red like the second background the drawing is tried on), two blue
+    // bands, and undrawn columns between them.
+    const std::vector<std::uint8_t> bytes =
+        MakeWmf({{0, 25, {255, 0, 0}}, {25, 50, {0, 0, 255}}, {90, 100, {0, 0, 255}}});
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    TBitmap32 bitmap;
+    const std::string error = bitmap.LoadBitmapFile(file);
+    if (error.find("not supported by this build") != std::string::npos)
+        GTEST_SKIP() << error;
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(bitmap.Width(), 100);
+    ASSERT_EQ(bitmap.Height(), 100);
+    EXPECT_EQ(bitmap.PixelAt(10, 50), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.PixelAt(40, 50), 0xFF0000FFu);
+    EXPECT_EQ(bitmap.PixelAt(70, 0), 0x00FFFFFFu);
+    EXPECT_EQ(bitmap.PixelAt(70, 99), 0x00FFFFFFu);
+    EXPECT_EQ(bitmap.PixelAt(95, 50), 0xFF0000FFu);
+
+    // A damaged metafile leaves the bitmap as it was.
+    std::ofstream(folder.File("damaged.wmf"), std::ios::binary) << "not a drawing";
+    EXPECT_NE(bitmap.LoadBitmapFile(folder.File("damaged.wmf")), "");
+    EXPECT_EQ(bitmap.PixelAt(10, 50), 0xFFFF0000u);
 }
 
 TEST(Bitmap32, StreamsItsData)

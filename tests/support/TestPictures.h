@@ -34,3 +34,59 @@ inline void SaveBmp32(const std::vector<std::array<std::uint8_t, 4>>& row,
         bytes.append(reinterpret_cast<const char*>(pixel.data()), 4);
     std::ofstream(fileName, std::ios::binary) << bytes;
 }
+
+/// A rectangle of a placeable metafile, from `left` to `right` over the whole height.
+struct MetafileBand {
+    std::uint16_t left;
+    std::uint16_t right;
+    Rgb8 colour;
+};
+
+/// A placeable metafile of 100 x 100 units at 96 units per inch (100 x 100 pixels) that
+/// fills each band with its colour, without outline, and leaves the rest undrawn.
+inline std::vector<std::uint8_t> MakeWmf(const std::vector<MetafileBand>& bands)
+{
+    std::vector<std::uint8_t> records;
+    const auto put = [](std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    const auto record = [&](std::uint16_t function, std::vector<std::uint16_t> parameters) {
+        put(records, std::uint32_t(3 + parameters.size()), 4);
+        put(records, function, 2);
+        for (std::uint16_t p : parameters)
+            put(records, p, 2);
+    };
+    record(0x020B, {0, 0});          // SetWindowOrg
+    record(0x020C, {100, 100});      // SetWindowExt
+    record(0x02FA, {5, 0, 0, 0, 0}); // CreatePenIndirect: null pen, object 0
+    record(0x012D, {0});             // SelectObject
+    std::uint16_t object = 1;
+    for (const MetafileBand& band : bands) {
+        const std::uint16_t redGreen = std::uint16_t(band.colour.r | band.colour.g << 8);
+        record(0x02FC, {0, redGreen, band.colour.b, 0}); // CreateBrushIndirect: solid
+        record(0x012D, {object++});                      // SelectObject
+        record(0x041B, {100, band.right, 0, band.left}); // Rectangle: bottom, right, top, left
+    }
+    record(0x0000, {}); // end of file
+    std::vector<std::uint8_t> out;
+    put(out, 0x9AC6CDD7, 4);
+    put(out, 0, 2);
+    for (std::uint16_t v : {0, 0, 100, 100})
+        put(out, v, 2);
+    put(out, 96, 2);
+    put(out, 0, 4);
+    std::uint16_t checksum = 0;
+    for (std::size_t i = 0; i < out.size(); i += 2)
+        checksum ^= std::uint16_t(out[i] | out[i + 1] << 8);
+    put(out, checksum, 2);
+    put(out, 1, 2);
+    put(out, 9, 2);
+    put(out, 0x0300, 2);
+    put(out, std::uint32_t(9 + records.size() / 2), 4);
+    put(out, std::uint16_t(object), 2); // objects
+    put(out, 8, 4);                     // largest record, in words
+    put(out, 0, 2);
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
