@@ -88,6 +88,10 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
     // The progress gauge spans its panel and is empty again at rest.
     EXPECT_EQ(form.engine().GaugeFullWidth, 296);
     EXPECT_EQ(Find<QWidget>(Control::Gauge)->width(), 0);
+    EXPECT_EQ(Find<QWidget>(Control::Gauge)->palette().color(QPalette::WindowText),
+              QColor(kButtonFace.r, kButtonFace.g, kButtonFace.b));
+    // A click on the thumbnail opens the viewer on the result: the hand says so.
+    EXPECT_EQ(Find<QWidget>(Control::ResultThumbnail)->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_GT(form.Items(Control::RunLog).size(), 5u);
     Bitmap24 saved;
     ASSERT_TRUE(LoadAnyFile(Result("source (Result).jpg"), saved).Loaded());
