@@ -158,8 +158,7 @@ void QtEngineHost::SetLabelColour(Control control, TextColour colour)
 void QtEngineHost::SetCursor(Control control, Cursor cursor)
 {
     if (auto* widget = Find<QWidget>(control))
-        widget->setCursor(cursor == Cursor::HandPoint ? Qt::PointingHandCursor
-                                                      : Qt::ArrowCursor);
+        widget->setCursor(cursor == Cursor::HandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void QtEngineHost::SetCheckBox(Control control, bool checked, std::string_view caption)

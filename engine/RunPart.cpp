@@ -113,8 +113,8 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
     // The viewer holds whole results only: the hand says a click shows it there.
     if (PartCount == 1)
         host_.ShowPicture(Control::ViewerPicture, ResultBitmap);
-    host_.SetCursor(Control::ResultThumbnail, PartCount == 1 ? EngineHost::Cursor::HandPoint
-                                                             : EngineHost::Cursor::Arrow);
+    host_.SetCursor(Control::ResultThumbnail,
+                    PartCount == 1 ? EngineHost::Cursor::HandPoint : EngineHost::Cursor::Arrow);
     if (PreviewMode != 0)
         return;
 

@@ -398,8 +398,8 @@ TEST_F(RunFixture, ASecondClickAbortsTheRun)
 
 TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
 {
-    host.SetComboItems(Control::SourceFile, {folder.File("Other.bmp"), host.options.sourceFile},
-                       1);
+    const std::vector<std::string> sources{folder.File("Other.bmp"), host.options.sourceFile};
+    host.SetComboItems(Control::SourceFile, sources, 1);
     host.options.densityIndex = k175Dpi;
     engine.LoadPicture();
     engine.StartProcess();
