@@ -36,6 +36,7 @@ MosaicOptions MainWindow::Options() const
     o.randomBuild = ui->RandomBuild->isChecked();
 
     o.sourceFile = Str(ui->SourceFile->currentText());
+    o.sourceFileIndex = ui->SourceFile->currentIndex();
     o.historyLimit = Str(ui->HistoryLimit->text());
     o.addSourceToHistory = ui->AddSourceToHistory->isChecked();
     o.sourceFolder = SourceFolder;

@@ -34,7 +34,17 @@ QString Q(std::string_view text)
 
 QColor Colour(EngineHost::TextColour colour)
 {
-    return colour == EngineHost::TextColour::Red ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    switch (colour) {
+    case EngineHost::TextColour::Red:
+        return QColor(255, 0, 0);
+    case EngineHost::TextColour::Grey:
+        return QColor(0x80, 0x80, 0x80);
+    case EngineHost::TextColour::ButtonFace:
+        return QColor(kButtonFace.r, kButtonFace.g, kButtonFace.b);
+    case EngineHost::TextColour::Black:
+        break;
+    }
+    return QColor(0, 0, 0);
 }
 
 void Paint(QWidget* widget, EngineHost::TextColour colour)
@@ -140,8 +150,15 @@ void QtEngineHost::SetLabel(Control control, std::string_view text, TextColour c
 
 void QtEngineHost::SetLabelColour(Control control, TextColour colour)
 {
-    if (auto* label = Find<QLabel>(control))
-        Paint(label, colour);
+    // Panels without a label (the progress gauge) take the colour too.
+    if (auto* widget = Find<QWidget>(control))
+        Paint(widget, colour);
+}
+
+void QtEngineHost::SetCursor(Control control, Cursor cursor)
+{
+    if (auto* widget = Find<QWidget>(control))
+        widget->setCursor(cursor == Cursor::HandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void QtEngineHost::SetCheckBox(Control control, bool checked, std::string_view caption)

@@ -35,6 +35,7 @@ class QtEngineHost : public EngineHost {
                        int selected) override;
     void AddComboItem(Control control, std::string_view text) override;
     void SetVisible(Control control, bool visible) override;
+    void SetCursor(Control control, Cursor cursor) override;
     void SetListItems(Control control, const std::vector<std::string>& items) override;
     void SetButtonText(Control control, std::string_view text) override;
     void ShowPage(Control control, int index) override;

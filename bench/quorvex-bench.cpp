@@ -66,6 +66,7 @@ class SilentHost : public EngineHost {
     void SetComboItems(Control, const std::vector<std::string>&, int) override {}
     void AddComboItem(Control, std::string_view) override {}
     void SetVisible(Control, bool) override {}
+    void SetCursor(Control, Cursor) override {}
     void SetListItems(Control, const std::vector<std::string>&) override {}
     void SetButtonText(Control, std::string_view) override {}
     void ShowPage(Control, int) override {}

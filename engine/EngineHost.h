@@ -41,7 +41,9 @@ class EngineHost {
     /// The main window's caption.
     virtual void SetCaption(std::string_view text) = 0;
 
-    enum class TextColour { Black, Red };
+    /// Black and Red for labels; Grey and ButtonFace for the progress gauge's text,
+    /// which is hidden in the button face except while a result is being saved.
+    enum class TextColour { Black, Red, Grey, ButtonFace };
     /// Text and colour of a label (or the caption of a panel such as `Memory`).
     virtual void SetLabel(Control control, std::string_view text,
                           TextColour colour = TextColour::Black) = 0;
@@ -62,6 +64,9 @@ class EngineHost {
     /// Appends an item to a combo box and selects it. No handler runs.
     virtual void AddComboItem(Control control, std::string_view text) = 0;
     virtual void SetVisible(Control control, bool visible) = 0;
+    enum class Cursor { Arrow, HandPoint };
+    /// The mouse cursor shown over a control.
+    virtual void SetCursor(Control control, Cursor cursor) = 0;
     /// Replaces every item of a list box (the library-building tab's working list).
     virtual void SetListItems(Control control, const std::vector<std::string>& items) = 0;
     /// The caption of a push button ("Add Library").

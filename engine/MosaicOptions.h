@@ -17,6 +17,7 @@ struct MosaicOptions {
 
     // Source picture
     std::string sourceFile;          ///< `SourceFile`: the current item, a full path
+    int sourceFileIndex = -1;        ///< `SourceFile`: the current item's index, -1 for none
     std::string historyLimit = "10"; ///< `HistoryLimit`: the source history limit, as typed
     bool addSourceToHistory =
         true; ///< `AddSourceToHistory`: "Always add the source file to the history list"

@@ -47,6 +47,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
 
     host_.SetStatus(" Ready");
     host_.SetTitle(ApplicationTitle);
+    host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::ButtonFace);
     AbortRequested = false;
     EndBusy();
 }

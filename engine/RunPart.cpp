@@ -99,6 +99,7 @@ void Engine::PrepareSeamAndCanvas(const MosaicOptions& options)
 void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
 {
     host_.SetStatus(" Saving results...");
+    host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::Grey);
     host_.PumpMessages();
     if (options.printTextOn && PartCount == 1) {
         const int margin = 4 * LastPrintedFontSize;
@@ -109,8 +110,11 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
         CopyRect(ResultBitmap, ResultWidth - 60, ResultHeight - 60, LogoPicture,
                  LogoPicture.Bounds());
     ShowResultThumbnail();
+    // The viewer holds whole results only: the hand says a click shows it there.
     if (PartCount == 1)
         host_.ShowPicture(Control::ViewerPicture, ResultBitmap);
+    host_.SetCursor(Control::ResultThumbnail,
+                    PartCount == 1 ? EngineHost::Cursor::HandPoint : EngineHost::Cursor::Arrow);
     if (PreviewMode != 0)
         return;
 
@@ -193,13 +197,16 @@ void Engine::ShowResultThumbnail()
     const int partWidth = std::max(PreviewBoxWidth / PartCount, 1);
     ResultThumbnail = Bitmap24(partWidth, std::max(PreviewBoxHeight, 1));
     ResizeNearest(ResultBitmap, ResultThumbnail);
-    if (PreviewMode != 0) {
-        host_.ShowPicture(Control::ZoomPreview, ResultThumbnail);
-        return;
-    }
+    // Every run starts the thumbnail afresh, a preview too: the earlier result is no
+    // longer the one the viewer shows.
     if (CurrentPart == 1)
         ThumbnailSheet =
             Bitmap24(std::max(PreviewBoxWidth, 1), std::max(PreviewBoxHeight, 1), kButtonFace);
+    if (PreviewMode != 0) {
+        host_.ShowPicture(Control::ResultThumbnail, ThumbnailSheet);
+        host_.ShowPicture(Control::ZoomPreview, ResultThumbnail);
+        return;
+    }
     CopyRect(ThumbnailSheet, (CurrentPart - 1) * partWidth, 0, ResultThumbnail,
              ResultThumbnail.Bounds());
     host_.ShowPicture(Control::ResultThumbnail, ThumbnailSheet);

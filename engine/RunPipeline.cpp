@@ -113,6 +113,7 @@ void Engine::ShowPreview(bool fromPreviewButton)
 
     PreviewBoxWidth = boxWidth;
     PreviewBoxHeight = boxHeight;
+    host_.SetComboIndex(Control::SourceFile, options.sourceFileIndex);
     host_.SetComboIndex(Control::CellSize, options.cellSizeIndex);
     host_.SetComboIndex(Control::PrintSize, options.printSizeIndex);
     host_.SetComboIndex(Control::Density, options.densityIndex);

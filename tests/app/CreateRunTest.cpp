@@ -2,14 +2,19 @@
 // A run started from the window as a user starts it: options set through the widgets,
 // then a click on "Create !".
 #include "BuiltInPictures.h"
+#include "Canvas.h"
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
+#include "IniFile.h"
 #include "LayoutFaults.h"
+#include "PictureFile.h"
 #include "PortableFolder.h"
 #include "QuickRun.h"
 #include "TestPictures.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -88,6 +93,10 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
     // The progress gauge spans its panel and is empty again at rest.
     EXPECT_EQ(form.engine().GaugeFullWidth, 296);
     EXPECT_EQ(Find<QWidget>(Control::Gauge)->width(), 0);
+    EXPECT_EQ(Find<QWidget>(Control::Gauge)->palette().color(QPalette::WindowText),
+              QColor(kButtonFace.r, kButtonFace.g, kButtonFace.b));
+    // A click on the thumbnail opens the viewer on the result: the hand says so.
+    EXPECT_EQ(Find<QWidget>(Control::ResultThumbnail)->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_GT(form.Items(Control::RunLog).size(), 5u);
     Bitmap24 saved;
     ASSERT_TRUE(LoadAnyFile(Result("source (Result).jpg"), saved).Loaded());
@@ -131,4 +140,43 @@ TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)
     // The window is ready for the next run, which finishes.
     create->click();
     EXPECT_TRUE(FileExists(Result("source (Result).jpg")));
+}
+
+// The background picture chosen in its combo lies under the cells: a mask that keeps
+// the left half of each cell shows the background in the right half.
+TEST(BackgroundFromWindow, TheChosenPictureShowsWhereTheMaskLeavesTheCellOpen)
+{
+    PortableFolder folder;
+    AddColourLibraryAndSource(folder);
+    Bitmap24 halfMask(16, 16, Rgb8{0, 0, 0});
+    FillRect(halfMask, {0, 0, 8, 16}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(halfMask, folder.Path("Masks/m_Half.bmp")), "");
+    {
+        IniFile settings = folder.Settings();
+        settings.WriteInteger("AlfaMasks", "Number of masks", 1);
+        settings.WriteString("AlfaMasks", "Mask 1", "m_Half.bmp");
+        settings.WriteString("AlfaMasks", "Mask Factor 1", "1, 0, 0, 0");
+    }
+    const Rgb8 backgroundColour{1, 2, 3}; // no library picture and no blend gives it
+    ASSERT_EQ(SaveBmp(Bitmap24(8, 8, backgroundColour), folder.Path("background.bmp")), "");
+
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    ChooseQuickRunOptions(form, folder);
+    if (Widget<QCheckBox>(form, Control::Blend)->isChecked())
+        Widget<QCheckBox>(form, Control::Blend)->click();
+    auto* masks = Widget<QComboBox>(form, Control::AlphaMask);
+    ASSERT_EQ(masks->itemText(1), "m_Half");
+    masks->setCurrentIndex(1);
+    auto* background = Widget<QComboBox>(form, Control::Background);
+    background->addItem(QString::fromStdString(folder.Path("background.bmp")));
+    background->setCurrentIndex(background->count() - 1);
+
+    Widget<QPushButton>(form, Control::Create)->click();
+    const Engine& engine = form.engine();
+    ASSERT_FALSE(engine.PostResult.IsEmpty());
+    const int w = engine.CellWidth, h = engine.CellHeight;
+    EXPECT_EQ(engine.PostResult.Pixel(w * 3 / 4, h / 2), backgroundColour);
+    EXPECT_NE(engine.PostResult.Pixel(w / 4, h / 2), backgroundColour);
 }

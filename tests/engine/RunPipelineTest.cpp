@@ -98,7 +98,16 @@ struct RunFixture : ::testing::Test {
 
 TEST_F(RunFixture, AWholeRunSavesItsResultAndItsLog)
 {
+    // The gauge's text shows grey while the result is being saved.
+    std::vector<EngineHost::TextColour> savingColours;
+    host.onPump = [&] {
+        if (host.statuses.back() == " Saving results...")
+            savingColours.push_back(host.labelColours[Control::Gauge]);
+    };
     engine.StartProcess();
+    EXPECT_EQ(savingColours, std::vector{EngineHost::TextColour::Grey});
+    EXPECT_EQ(host.labelColours[Control::Gauge], EngineHost::TextColour::ButtonFace);
+    EXPECT_EQ(host.cursors[Control::ResultThumbnail], EngineHost::Cursor::HandPoint);
     EXPECT_FALSE(engine.EngineBusy);
     EXPECT_TRUE(FileExists(folder.File("Results/Harbour (Result).jpg")));
     const std::string log = ReadFileText(LogFile());
@@ -207,6 +216,8 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
     EXPECT_EQ(sheet.Pixel(partWidth / 2, 2), (Rgb8{200, 40, 40}));
     EXPECT_EQ(sheet.Pixel(2 * partWidth + partWidth / 2, 2), (Rgb8{40, 40, 200}));
     EXPECT_TRUE(TempIsEmpty());
+    // The viewer holds no split result, so the thumbnail does not offer it.
+    EXPECT_EQ(host.cursors[Control::ResultThumbnail], EngineHost::Cursor::Arrow);
     EXPECT_EQ(engine.CellsAcross, 21); // the whole result's sizes are back
     EXPECT_EQ(engine.PartCount, 3);
 }
@@ -387,15 +398,31 @@ TEST_F(RunFixture, ASecondClickAbortsTheRun)
 
 TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
 {
+    const std::vector<std::string> sources{folder.File("Other.bmp"), host.options.sourceFile};
+    host.SetComboItems(Control::SourceFile, sources, 1);
     host.options.densityIndex = k175Dpi;
     engine.LoadPicture();
+    engine.StartProcess();
+    ASSERT_EQ(host.pictures[Control::ResultThumbnail].Pixel(1, 1), (Rgb8{100, 100, 100}));
+    DeleteFile(folder.File("Results/Harbour (Result).jpg"));
     const int width = engine.ResultWidth;
+    // A source chosen while the preview runs does not outlast it.
+    host.onPump = [&] {
+        if (engine.PreviewMode == 1)
+            host.SetComboIndex(Control::SourceFile, 0);
+    };
     engine.ShowPreview(true);
     EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result).jpg")));
     EXPECT_TRUE(FileExists(LogFile()));
     EXPECT_EQ(host.options.densityIndex, k175Dpi);
+    EXPECT_EQ(host.comboIndexes[Control::SourceFile], 1);
     EXPECT_EQ(engine.ResultWidth, width);
     EXPECT_EQ(engine.PreviewMode, 0);
+    // The preview shows in the zoom box; the earlier result's thumbnail is cleared.
+    const Bitmap24& thumbnail = host.pictures[Control::ResultThumbnail];
+    EXPECT_FALSE(thumbnail.IsEmpty());
+    EXPECT_TRUE(DarkBox(thumbnail, kButtonFace.r).IsEmpty());
+    EXPECT_FALSE(host.pictures[Control::ZoomPreview].IsEmpty());
 }
 
 TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)

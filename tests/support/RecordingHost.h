@@ -100,14 +100,16 @@ class RecordingHost : public EngineHost {
             options.densityIndex = index;
         if (control == Control::Library)
             SelectLibrary(index);
+        if (control == Control::SourceFile)
+            SelectSource(index);
     }
     void SetComboItems(Control control, const std::vector<std::string>& items,
                        int selected) override
     {
         comboItems[control] = items;
         comboIndexes[control] = selected;
-        if (control == Control::SourceFile && selected >= 0)
-            options.sourceFile = items[std::size_t(selected)];
+        if (control == Control::SourceFile)
+            SelectSource(selected);
         if (control == Control::SubPictureFile && selected >= 0)
             options.subPictureFile = items[std::size_t(selected)];
         if (control == Control::Library) {
@@ -121,7 +123,7 @@ class RecordingHost : public EngineHost {
         items.emplace_back(text);
         comboIndexes[control] = int(items.size()) - 1;
         if (control == Control::SourceFile)
-            options.sourceFile = text;
+            SelectSource(comboIndexes[control]);
         if (control == Control::SubPictureFile)
             options.subPictureFile = text;
         if (control == Control::Library) {
@@ -138,6 +140,14 @@ class RecordingHost : public EngineHost {
         options.libraryItem =
             index >= 0 && index < int(items.size()) ? items[std::size_t(index)] : std::string();
     }
+    /// Keeps the source combo's index and, for a valid one, its item text in the options.
+    void SelectSource(int index)
+    {
+        const auto& items = comboItems[Control::SourceFile];
+        options.sourceFileIndex = index;
+        if (index >= 0 && index < int(items.size()))
+            options.sourceFile = items[std::size_t(index)];
+    }
     /// The mixer's history lists feed the options with their selected item.
     void MirrorMixerList(Control control)
     {
@@ -152,6 +162,8 @@ class RecordingHost : public EngineHost {
             valid ? items[std::size_t(index)] : std::string();
     }
     void SetVisible(Control control, bool shown) override { visible[control] = shown; }
+    std::map<Control, Cursor> cursors;
+    void SetCursor(Control control, Cursor cursor) override { cursors[control] = cursor; }
     std::map<Control, std::vector<std::string>> listItems;
     void SetListItems(Control control, const std::vector<std::string>& items) override
     {
