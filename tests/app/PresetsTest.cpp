@@ -494,3 +494,27 @@ TEST(Presets, TheShippedDefaultSetHoldsTheOptionsOfANewWindow)
     EXPECT_EQ(ReadFileText(folder.Preset("new.kvt")),
               ReadFileText(QUORVEX_RESOURCES "/presets/Default set.kvt"));
 }
+
+TEST(Presets, TheLibraryBoxNamesWhatTheNextRunUsesAfterALoad)
+{
+    PresetFolder folder;
+    folder.WritePreset("one.kvt", "[Quorvex]\r\nSingle cell=1\r\n");
+    folder.WritePreset("library.kvt", "[Quorvex]\r\nSingle cell=0\r\n");
+    MessageBoxAnswerer answerer;
+    StartedForm started(folder);
+    MainWindow& form = started.form;
+    const Engine& e = form.engine();
+    form.SetItems(Control::Preset, {"Default settings", "one", "library"});
+    ASSERT_EQ(form.Text(Control::Library), "Colours");
+    ASSERT_EQ(e.LoadedLibraryIndex, form.ItemIndex(Control::Library));
+
+    // A preset in single-cell mode shows the single cell, which the run then uses.
+    started.LoadFromCombo(1);
+    EXPECT_TRUE(e.SingleCellMode);
+    EXPECT_EQ(form.Text(Control::Library), "Single cell Quorvexing");
+    // Back out of it, the box shows the library that is loaded again.
+    started.LoadFromCombo(2);
+    EXPECT_FALSE(e.SingleCellMode);
+    EXPECT_EQ(form.Text(Control::Library), "Colours");
+    EXPECT_EQ(e.LoadedLibraryIndex, form.ItemIndex(Control::Library));
+}
