@@ -318,12 +318,7 @@ TEST_F(ColourMatching, AbortEndsTheQueryAfterTheCurrentBatch)
             engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, r)] = -7;
     host.abortAt = 2;
     engine.QueryLibrary();
-    const std::vector<int> grid = Grid();
-    const auto kept = std::find(grid.begin(), grid.end(), -7);
-    EXPECT_NE(kept, grid.begin());
-    EXPECT_NE(kept, grid.end());
-    EXPECT_TRUE(std::all_of(grid.begin(), kept, [](int i) { return i == 1; }));
-    EXPECT_TRUE(std::all_of(kept, grid.end(), [](int i) { return i == -7; }));
+    ExpectStoppedAfterABatch(Grid(), 1, -7);
 }
 
 TEST_F(ColourMatching, MissingPicturesAreNeverChosen)

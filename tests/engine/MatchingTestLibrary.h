@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,4 +76,16 @@ inline void SetCells(Engine& engine, int across, int down, int side,
 inline int Chosen(const Engine& engine, int column, int row)
 {
     return engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)];
+}
+
+/// The grid of a query aborted between batches, in query order: a first run of cells
+/// that chose `picked`, then only cells still holding `untouched`, with both runs
+/// non-empty.
+inline void ExpectStoppedAfterABatch(const std::vector<int>& grid, int picked, int untouched)
+{
+    const auto kept = std::find(grid.begin(), grid.end(), untouched);
+    EXPECT_NE(kept, grid.begin());
+    EXPECT_NE(kept, grid.end());
+    EXPECT_TRUE(std::all_of(grid.begin(), kept, [=](int i) { return i == picked; }));
+    EXPECT_TRUE(std::all_of(kept, grid.end(), [=](int i) { return i == untouched; }));
 }

@@ -322,12 +322,7 @@ TEST_F(PixelComparison, AbortEndsTheQueryAfterTheCurrentBatch)
     host.pumps = 0;
     host.abortAt = 1; // the pump after the first batch of cells
     engine.QueryDatabase();
-    const std::vector<int> grid = Grid();
-    const auto kept = std::find(grid.begin(), grid.end(), -7);
-    EXPECT_NE(kept, grid.begin());
-    EXPECT_NE(kept, grid.end());
-    EXPECT_TRUE(std::all_of(grid.begin(), kept, [](int i) { return i == 1; }));
-    EXPECT_TRUE(std::all_of(kept, grid.end(), [](int i) { return i == -7; }));
+    ExpectStoppedAfterABatch(Grid(), 1, -7);
 }
 
 } // namespace
