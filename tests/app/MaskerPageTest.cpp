@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -401,6 +403,10 @@ TEST_F(MaskerPage, ResetClearsTheMasksEffectAndBoxes)
     Combo(Control::Overlay)->setCurrentIndex(1);
     Combo(Control::SourceMask)->setCurrentIndex(1);
     Combo(Control::Effect)->setCurrentIndex(3);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
+    SaveScreenshot(form, "masker-before-reset");
 
     Widget<QPushButton>(form, Control::MaskerReset)->click();
     for (const Control box : {Control::RandomBuild, Control::AutoRebuild, Control::RandomPattern,
@@ -419,8 +425,34 @@ TEST_F(MaskerPage, ResetClearsTheMasksEffectAndBoxes)
     EXPECT_FALSE(options.averageMix);
     EXPECT_FALSE(options.colorize);
 
-    form.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(LayoutFaults(&form), std::vector<std::string>{});
     SaveScreenshot(form, "masker-after-reset");
+}
+
+// The effect combos' own item texts fit their boxes whole, whichever effect is shown.
+TEST_F(MaskerPage, EffectChoicesFitTheirBoxes)
+{
+    form.show();
+    const auto cutTexts = [](const QComboBox& combo) {
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        const int room = combo.style()
+                             ->subControlRect(QStyle::CC_ComboBox, &option,
+                                              QStyle::SC_ComboBoxEditField, &combo)
+                             .width();
+        std::vector<std::string> cut;
+        for (int i = 0; i < combo.count(); ++i)
+            if (combo.fontMetrics().horizontalAdvance(combo.itemText(i)) > room)
+                cut.push_back(combo.itemText(i).toStdString());
+        return cut;
+    };
+    auto* effect = Combo(Control::Effect);
+    for (int i = 0; i < effect->count(); ++i) {
+        SCOPED_TRACE(effect->itemText(i).toStdString());
+        effect->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(*effect), std::vector<std::string>{});
+        EXPECT_EQ(cutTexts(*Combo(Control::EffectStyle)), std::vector<std::string>{});
+    }
 }
