@@ -228,7 +228,13 @@ class Engine {
     /// Seconds since the mosaic run in progress started; nullopt while none runs (cell
     /// edits, decompositions, searches and library analyses are no mosaic runs).
     std::optional<double> RenderSeconds() const;
+    /// The canvas colour the user chose; a run paints it only with "Start with colored
+    /// canvas" on (see `RunCanvasColor`).
     Rgb8 CanvasColor{255, 255, 255};
+    /// The canvas of a run made with `options`: `CanvasColor` with "Start with colored
+    /// canvas" on, else white (the canvas a mask's own F4 asks for). The choice itself is
+    /// kept for the next run, the swatches and the presets.
+    Rgb8 RunCanvasColor(const MosaicOptions& options) const;
     int MaskIndex = 0, OverlayIndex = 0, SourceMaskIndex = 0;
     int ShadowOffsetX = 5, ShadowOffsetY = 5;
     float MemoryMatchFactor = 1.0f;

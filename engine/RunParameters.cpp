@@ -75,7 +75,7 @@ void Engine::LogMosaicParameters()
     if (o.randomMaskSize)
         add("Random mask size, minimum value: " + o.rotateMinScale + "%");
     if (o.coloredCanvas || alphaF4 == 1.0f)
-        add("Start with empty canvas. Color = " + ColourText(CanvasColor));
+        add("Start with empty canvas. Color = " + ColourText(RunCanvasColor(o)));
     if (o.useEveryPicture)
         add("All library files must be used (no color match intended)");
     if (o.minimumDistance)

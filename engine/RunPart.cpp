@@ -79,6 +79,11 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
 
 // The left edge of a later part repeats the previous part's last cells, so that the
 // parts join without a seam; a coloured canvas covers the rest.
+Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
+{
+    return options.coloredCanvas ? CanvasColor : Rgb8{255, 255, 255};
+}
+
 void Engine::PrepareSeamAndCanvas(const MosaicOptions& options)
 {
     const std::size_t mask = std::size_t(std::clamp(options.alphaMaskIndex, 0, 99));
@@ -92,7 +97,8 @@ void Engine::PrepareSeamAndCanvas(const MosaicOptions& options)
     }
     if (options.coloredCanvas || f4 == 1.0f) {
         const int from = CurrentPart > 1 ? TruncToInt(2.0 * f1 * CellWidth) : 0;
-        FillRect(ScaledSource, {from, 0, ScaledSource.Width(), ScaledSource.Height()}, CanvasColor);
+        FillRect(ScaledSource, {from, 0, ScaledSource.Width(), ScaledSource.Height()},
+                 RunCanvasColor(options));
     }
 }
 

@@ -153,8 +153,6 @@ void Engine::CreateMosaic()
     EngineBusy = true;
     if (options.saveVideo)
         PrepareVideoFolder();
-    if (!options.coloredCanvas)
-        CanvasColor = Rgb8{255, 255, 255};
     // A single-cell mosaic needs no library: its one picture is slot 0.
     if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");

@@ -244,16 +244,17 @@ TEST_F(MaskerPage, MergeWhiteLetsTheResultThroughPalePixels)
 TEST_F(MaskerPage, ColoredCanvasShowsUnderTheMaskedHalf)
 {
     Combo(Control::AlphaMask)->setCurrentIndex(1);
+    // As the canvas colour buttons of the other pages choose it, once: a run without
+    // the box paints no canvas but keeps the choice for the next run.
+    engine().CanvasColor = Rgb8{10, 200, 10};
     for (const bool canvas : {false, true}) {
         SCOPED_TRACE(canvas);
-        // As the canvas colour buttons of the other pages choose it; a run without the
-        // box sets it back to white.
-        engine().CanvasColor = Rgb8{10, 200, 10};
         if (Checkbox(Control::StartColoredCanvas)->isChecked() != canvas)
             Checkbox(Control::StartColoredCanvas)->click();
         Create();
         EXPECT_TRUE(IsLibraryColour(CellPixel(2, 1, 0.25, 0.5)));
         EXPECT_EQ(CellPixel(2, 1, 0.75, 0.5), (canvas ? Rgb8{10, 200, 10} : kSource));
+        EXPECT_EQ(engine().CanvasColor, (Rgb8{10, 200, 10}));
     }
 }
 
