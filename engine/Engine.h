@@ -786,6 +786,9 @@ class Engine {
     // Sub-picture and single-cell modes.
     /// The side of a piece: the cell size table at the sub-cell size combo's item.
     int SubCellSide(const MosaicOptions& options) const;
+    /// How far apart the pieces of `side` pixels are cut in the current divisions: side
+    /// by side while they fit across the picture, closer (overlapping) when they do not.
+    int SubPiecePitch(int side) const;
     /// Shows the divisions in `SubCells`.
     void ShowDivisions();
     /// Drops the "Single cell Quorvexing" item of the library combo (when it is the
