@@ -80,8 +80,8 @@ class MaskerPage : public ::testing::Test {
         SaveBmp(Halves(white, black), folder.Path("Masks/s_Open.bmp"));
         IniFile settings = folder.Settings();
         const auto list = [&](const char* section, const char* count, const char* entry,
-                              const char* factor, std::vector<std::pair<const char*, const char*>>
-                                                      entries) {
+                              const char* factor,
+                              std::vector<std::pair<const char*, const char*>> entries) {
             settings.WriteInteger(section, count, int(entries.size()));
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const std::string k = std::to_string(i + 1);
@@ -92,7 +92,8 @@ class MaskerPage : public ::testing::Test {
         settings.WriteInteger("Patterns", "Number of patterns", 2);
         settings.WriteString("Patterns", "Pattern 1", "Square.bmp");
         settings.WriteString("Patterns", "Pattern 2", "Mosaic.bmp");
-        list("AlfaMasks", "Number of masks", "Mask ", "Mask Factor ", {{"m_Half.bmp", "1, 0, 0, 0"}});
+        list("AlfaMasks", "Number of masks", "Mask ", "Mask Factor ",
+             {{"m_Half.bmp", "1, 0, 0, 0"}});
         list("Overlays", "Number of overlays", "Overlay ", "Overlay Factor ",
              {{"o_Dark.bmp", "1, 128"}});
         // s_Left draws only the cells over its white half; s_Open, the same picture,
@@ -300,7 +301,8 @@ TEST_F(MaskerPage, RotationAndSizeBoxesTurnAndShrinkTheMask)
 TEST_F(MaskerPage, EffectAndItsGaugesShapeEveryCell)
 {
     auto* effect = Combo(Control::Effect);
-    effect->setCurrentIndex(6); // Emboss: (255 - c + c) >> 1 where the pixel three right and one down is the same
+    effect->setCurrentIndex(
+        6); // Emboss: (255 - c + c) >> 1 where the pixel three right and one down is the same
     Create();
     EXPECT_EQ(CellPixel(2, 2, 0, 0), (Rgb8{127, 127, 127}));
 
@@ -371,9 +373,20 @@ TEST_F(MaskerPage, ChoicesRebuildThePreviewOnlyWithAutoRebuild)
         const char* name;
         std::function<void()> change;
     } changes[] = {
-        {"alpha mask", [&] { Combo(Control::AlphaMask)->setCurrentIndex(1 - Combo(Control::AlphaMask)->currentIndex()); }},
-        {"overlay", [&] { Combo(Control::Overlay)->setCurrentIndex(1 - Combo(Control::Overlay)->currentIndex()); }},
-        {"pattern", [&] { Combo(Control::MaskerPattern)->setCurrentIndex(1 - Combo(Control::MaskerPattern)->currentIndex()); }},
+        {"alpha mask",
+         [&] {
+             Combo(Control::AlphaMask)
+                 ->setCurrentIndex(1 - Combo(Control::AlphaMask)->currentIndex());
+         }},
+        {"overlay",
+         [&] {
+             Combo(Control::Overlay)->setCurrentIndex(1 - Combo(Control::Overlay)->currentIndex());
+         }},
+        {"pattern",
+         [&] {
+             Combo(Control::MaskerPattern)
+                 ->setCurrentIndex(1 - Combo(Control::MaskerPattern)->currentIndex());
+         }},
         {"average mix", [&] { Widget<QRadioButton>(form, Control::OverlayAverageMix)->click(); }},
         {"colorize", [&] { Widget<QRadioButton>(form, Control::OverlayColorize)->click(); }},
         {"transparent", [&] { Widget<QRadioButton>(form, Control::OverlayTransparent)->click(); }},
@@ -438,10 +451,10 @@ TEST_F(MaskerPage, EffectChoicesFitTheirBoxes)
     const auto cutTexts = [](const QComboBox& combo) {
         QStyleOptionComboBox option;
         option.initFrom(&combo);
-        const int room = combo.style()
-                             ->subControlRect(QStyle::CC_ComboBox, &option,
-                                              QStyle::SC_ComboBoxEditField, &combo)
-                             .width();
+        const int room =
+            combo.style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+                .width();
         std::vector<std::string> cut;
         for (int i = 0; i < combo.count(); ++i)
             if (combo.fontMetrics().horizontalAdvance(combo.itemText(i)) > room)
