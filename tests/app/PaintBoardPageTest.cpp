@@ -208,7 +208,17 @@ TEST_F(PaintBoardFromWindow, ThePenRestsUntilTheColoursAreMappedAgain)
 
 TEST_F(PaintBoardFromWindow, TheScaleGaugeZoomsTheBoardAndThePenFollowsIt)
 {
+    Find<QCheckBox>(Control::RandomBuild)->setChecked(true);
     StartAndMap();
+    // The board starts with the picture at 95 % of the view's tighter side; the pen
+    // needs the cells in order, so random building is off.
+    const double start = board->Scale();
+    const double filled = std::max(engine().ResultWidth * start / board->width(),
+                                   engine().ResultHeight * start / board->height());
+    EXPECT_GT(filled, 0.93);
+    EXPECT_LE(filled, 0.95);
+    EXPECT_FALSE(Find<QCheckBox>(Control::RandomBuild)->isChecked());
+
     const struct {
         int set, shown;
     } cases[] = {{150, 150}, {10, 10}, {250, 200}};
@@ -220,10 +230,16 @@ TEST_F(PaintBoardFromWindow, TheScaleGaugeZoomsTheBoardAndThePenFollowsIt)
                   QString("Scale: %1%").arg(c.shown));
     }
     // At 200 % the pen over the picture's cell (2, 2) paints that cell and no other.
-    HoldPen(CellCentre(2, 2));
+    const QPoint centre = CellCentre(2, 2);
+    HoldPen(centre);
     EXPECT_EQ(CellState(2, 2), 1);
     EXPECT_EQ(CellState(1, 1), 0);
     EXPECT_EQ(CellState(3, 3), 0);
+    // The position label counts board pixels ("Pos: " when "Position: " is too wide).
+    const QString position = Find<QLabel>(Control::PaintPosition)->text();
+    EXPECT_TRUE(position.startsWith("Pos")) << position.toStdString();
+    EXPECT_TRUE(position.endsWith(QString(": %1 x %2").arg(centre.x()).arg(centre.y())))
+        << position.toStdString();
 }
 
 TEST_F(PaintBoardFromWindow, TheBackgroundRadiosLayTheBoardAnewAndForgetPaintedCells)
