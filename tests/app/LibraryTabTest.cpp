@@ -2,7 +2,8 @@
 // The "Libravex " page used as a user uses it: a folder chosen in the tree is scanned,
 // "Add Library" asks for a name (or, with "Resize", for a new folder) and makes and
 // selects the library. The folder's file list and its preview are checked with the
-// other small services; "Resize to:" sets the size of both kinds of resized copies.
+// other small services, and the drive combo (its one root, "/") with the control walk;
+// "Resize to:" sets the size of both kinds of resized copies.
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
