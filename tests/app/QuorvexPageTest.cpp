@@ -161,15 +161,18 @@ TEST_F(QuorvexPageClicks, ChoosingInTheListLoadsThatPictureOrSaysItIsGone)
 
 TEST_F(QuorvexPageClicks, CellSizeAndDivisionsGaugeSetTheGridThatIsCut)
 {
-    // 400 x 300 pixels. Overlap = piece side - picture side div divisions, in % of the side.
+    // 400 x 300 pixels. Overlap: the piece side less the pitch the pieces are cut at, in %
+    // of the side; pieces that fit side by side are cut at their own side.
     const struct {
         int sizeIndex;
         const char* cells;
         const char* overlap;
     } sizes[] = {
-        {0, "Cells: 25 (H) x 18 (V) = 450", "Overlap: 0 (%H) x 0 (%V)"}, // 16 pixels
-        {8, "Cells: 8 (H) x 6 (V) = 48", "Overlap: -4 (%H) x -4 (%V)"},  // 48: 50-pixel pitch
-        {13, "Cells: 5 (H) x 3 (V) = 15", "Overlap: 16 (%H) x -4 (%V)"}, // 96: 4 across, at least 5
+        {0, "Cells: 25 (H) x 18 (V) = 450", "Overlap: 0 (%H) x 0 (%V)"}, // 16 pixels: 25 fit
+        {8, "Cells: 8 (H) x 6 (V) = 48", "Overlap: 0 (%H) x 0 (%V)"},    // 48 pixels: 8 fit
+        // 96 pixels: 4 across, raised to the gauge's 5, which do not fit; the pitch is
+        // Trunc(max(400 / 5, 300 / 3)) = 100, 4 pixels apart.
+        {13, "Cells: 5 (H) x 3 (V) = 15", "Overlap: -4 (%H) x -4 (%V)"},
     };
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.sizeIndex);
@@ -183,11 +186,10 @@ TEST_F(QuorvexPageClicks, CellSizeAndDivisionsGaugeSetTheGridThatIsCut)
     EXPECT_EQ(engine.DivisionsAcross, 20);
     EXPECT_EQ(engine.DivisionsDown, 15);
     EXPECT_EQ(Label(Control::SubCells), "Cells: 20 (H) x 15 (V) = 300");
-    // 48 - 400 div 20 = 28 pixels of 48.
+    // 20 pieces of 48 do not fit: pitch Trunc(max(400 / 20, 300 / 15)) = 20, 28 pixels over.
     EXPECT_EQ(Label(Control::SubOverlapText), "Overlap: 58 (%H) x 58 (%V)");
 
-    // The pieces are cut every Trunc(max(400 / 20, 300 / 15)) = 20 pixels; those that lie
-    // wholly inside the picture are 18 across by 13 down.
+    // The pieces cut every 20 pixels that lie wholly inside the picture: 18 across by 13 down.
     Widget<QPushButton>(form, Control::Quorvexize)->click();
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(Combo(Control::Library)->currentText(), "Temporary");
