@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureDecoders.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include <jerror.h>
@@ -163,15 +164,53 @@ std::string DecodeInto(FileBytes bytes, const DecodeLimits& limits, Decompressor
     return {};
 }
 
+// Collects the compressed bytes in a string the destination owns, so that a save stopped
+// half-way (cancelled, or failed inside the library) frees everything with the string.
+struct StringDestination {
+    jpeg_destination_mgr manager{};
+    std::string bytes;
+    std::array<JOCTET, 64 * 1024> block{};
+
+    static StringDestination& Of(j_compress_ptr info)
+    {
+        return *reinterpret_cast<StringDestination*>(info->dest);
+    }
+    static void Start(j_compress_ptr info)
+    {
+        StringDestination& self = Of(info);
+        self.manager.next_output_byte = self.block.data();
+        self.manager.free_in_buffer = self.block.size();
+    }
+    static boolean Flush(j_compress_ptr info)
+    {
+        StringDestination& self = Of(info);
+        if (!self.Append(self.block.size()))
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        Start(info);
+        return TRUE;
+    }
+    static void Finish(j_compress_ptr info)
+    {
+        StringDestination& self = Of(info);
+        if (!self.Append(self.block.size() - self.manager.free_in_buffer))
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+    }
+    // No exception may cross the library's C frames: a failed append is reported instead.
+    bool Append(std::size_t count)
+    {
+        try {
+            bytes.append(reinterpret_cast<const char*>(block.data()), count);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+};
+
 struct Compressor {
     jpeg_compress_struct info{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    ~Compressor()
-    {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-    }
+    StringDestination destination;
+    ~Compressor() { jpeg_destroy_compress(&info); }
 };
 
 struct CompressProgress {
@@ -204,7 +243,10 @@ std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg,
     if (setjmp(errors.jump))
         return errors.message;
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &jpeg.buffer, &jpeg.size);
+    jpeg.destination.manager.init_destination = StringDestination::Start;
+    jpeg.destination.manager.empty_output_buffer = StringDestination::Flush;
+    jpeg.destination.manager.term_destination = StringDestination::Finish;
+    info.dest = &jpeg.destination.manager;
     info.image_width = JDIMENSION(picture.Width());
     info.image_height = JDIMENSION(picture.Height());
     info.input_components = 3;
@@ -264,6 +306,6 @@ std::string EncodeJpeg(const Bitmap24& picture, int quality,
         reporter.listener = &progress;
     if (std::string error = CompressInto(picture, quality, jpeg, errors, reporter); !error.empty())
         return error;
-    out.append(reinterpret_cast<const char*>(jpeg.buffer), jpeg.size);
+    out.append(jpeg.destination.bytes);
     return {};
 }

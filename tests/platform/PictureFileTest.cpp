@@ -823,19 +823,23 @@ TEST(SaveJpeg, ACancelledSaveKeepsTheOldFile)
     const std::string path = folder.File("result.jpg");
     ASSERT_EQ(SaveJpeg(Bitmap24(8, 8, kRed), path, 90), "");
     const Bytes old = ReadFile(path);
-    int heard = 0;
-    const std::string error =
-        SaveJpeg(Pattern(40, 300, {kRed, kGreen}), path, 80, [&](int percent) {
+    // The noise compresses to far more bytes than the encoder's first block before the
+    // cancel: what it wrote so far must be freed once, whatever it grew to.
+    for (const Bitmap24& picture : {Pattern(40, 300, {kRed, kGreen}), MakeNoise(400, 400)}) {
+        SCOPED_TRACE(picture.Width());
+        int heard = 0;
+        const std::string error = SaveJpeg(picture, path, 80, [&](int percent) {
             ++heard;
             return percent < 30;
         });
-    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
-    EXPECT_EQ(heard, 31) << "no progress after the cancel";
-    EXPECT_EQ(ReadFile(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
-                            std::filesystem::directory_iterator()),
-              1)
-        << "no temporary file left";
+        EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+        EXPECT_EQ(heard, 31) << "no progress after the cancel";
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file left";
+    }
 }
 
 TEST(SaveJpeg, FailedSaveKeepsTheOldFile)
