@@ -4,6 +4,7 @@
 // shows is checked with the cell size combo below.
 #include "PaintBoardPage.h"
 #include "ControlWidgets.h"
+#include "DialogAnswerer.h"
 #include "Engine.h"
 #include "LayoutFaults.h"
 #include "PictureFile.h"
@@ -12,13 +13,10 @@
 #include "TestPictures.h"
 #include "WidgetInput.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,29 +40,6 @@ bool WaitFor(const std::function<bool()>& done)
     }
     return true;
 }
-
-/// Answers the first modal dialog of type `T` that opens while it lives with `answer`
-/// (which accepts or rejects it).
-template <class T> class DialogAnswerer {
-  public:
-    explicit DialogAnswerer(std::function<void(T&)> answer) : answer_(std::move(answer))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                timer_.stop();
-                answered = true;
-                answer_(*dialog);
-            }
-        });
-        timer_.start();
-    }
-    bool answered = false;
-
-  private:
-    std::function<void(T&)> answer_;
-    QTimer timer_;
-};
 
 class PaintBoardFromWindow : public ::testing::Test {
   protected:
@@ -325,12 +300,11 @@ TEST_F(PaintBoardFromWindow, TheCanvasColourButtonRepaintsABoardWithoutBackgroun
     StartAndMap();
     const Rgb8 before = engine().CanvasColor, chosen{10, 200, 90};
     const auto pick = [&](bool accept) {
-        DialogAnswerer<QColorDialog> answerer([&](QColorDialog& dialog) {
-            dialog.setCurrentColor(QColor(chosen.r, chosen.g, chosen.b));
-            accept ? dialog.accept() : dialog.reject();
-        });
+        DialogAnswerer dialogs;
+        if (accept)
+            dialogs.colour = QColor(chosen.r, chosen.g, chosen.b);
         Find<QPushButton>(Control::PaintCanvasColour)->click();
-        EXPECT_TRUE(answerer.answered);
+        EXPECT_EQ(dialogs.answered, 1);
     };
     pick(false);
     EXPECT_EQ(engine().CanvasColor, before);
@@ -354,13 +328,11 @@ TEST_F(PaintBoardFromWindow, TheSaveButtonWritesTheBoardUnderTheChosenName)
     StartAndMap();
     HoldPen(CellCentre(1, 1));
     const auto saveAs = [&](const std::string& name, bool accept) {
-        DialogAnswerer<QFileDialog> answerer([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(folder.Path(name)));
-            QDialog& asked = dialog; // the file dialog's own accept() is not public
-            accept ? asked.accept() : asked.reject();
-        });
+        DialogAnswerer dialogs;
+        if (accept)
+            dialogs.file = folder.Path(name);
         Find<QPushButton>(Control::PaintSave)->click();
-        EXPECT_TRUE(answerer.answered);
+        EXPECT_EQ(dialogs.answered, 1);
     };
     const QDir programFolder(QString::fromStdString(folder.Path("")));
     const qsizetype files = programFolder.entryList(QDir::Files).size();
