@@ -11,6 +11,7 @@
 // (CreateRunTest).
 #include "Canvas.h"
 #include "ControlWidgets.h"
+#include "DialogAnswerer.h"
 #include "Engine.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
@@ -245,9 +246,14 @@ TEST_F(MaskerPage, MergeWhiteLetsTheResultThroughPalePixels)
 TEST_F(MaskerPage, ColoredCanvasShowsUnderTheMaskedHalf)
 {
     Combo(Control::AlphaMask)->setCurrentIndex(1);
-    // As the canvas colour buttons of the other pages choose it, once: a run without
-    // the box paints no canvas but keeps the choice for the next run.
-    engine().CanvasColor = Rgb8{10, 200, 10};
+    // The colour is chosen once, on the "Special" page: a run without the box paints
+    // no canvas but keeps the choice, which the page's swatch still shows, for the next.
+    {
+        DialogAnswerer dialogs;
+        dialogs.colour = QColor(10, 200, 10);
+        Widget<QPushButton>(form, Control::CanvasColourChoose)->click();
+        ASSERT_EQ(dialogs.answered, 1);
+    }
     for (const bool canvas : {false, true}) {
         SCOPED_TRACE(canvas);
         if (Checkbox(Control::StartColoredCanvas)->isChecked() != canvas)
@@ -256,6 +262,9 @@ TEST_F(MaskerPage, ColoredCanvasShowsUnderTheMaskedHalf)
         EXPECT_TRUE(IsLibraryColour(CellPixel(2, 1, 0.25, 0.5)));
         EXPECT_EQ(CellPixel(2, 1, 0.75, 0.5), (canvas ? Rgb8{10, 200, 10} : kSource));
         EXPECT_EQ(engine().CanvasColor, (Rgb8{10, 200, 10}));
+        EXPECT_EQ(
+            Widget<QWidget>(form, Control::MaskerCanvasColour)->palette().color(QPalette::Window),
+            QColor(10, 200, 10));
     }
 }
 
