@@ -153,6 +153,13 @@ TEST_F(SettingsPage, TextAndLogoChosenOnTheFileLocationPageArePrintedUnderTheRes
     SaveBmp(Bitmap24(12, 12, logoColour), logo);
 
     {
+        DialogAnswerer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
+        Click(Control::PrintLogoChoose);
+        EXPECT_EQ(cancel.answered, 1);
+        EXPECT_EQ(form.Text(Control::PrintLogo), "");
+        EXPECT_TRUE(engine().LogoPicture.IsEmpty());
+    }
+    {
         DialogAnswerer<QFileDialog> chooser([&](QFileDialog& dialog) {
             dialog.selectFile(QString::fromStdString(logo));
             static_cast<QDialog&>(dialog).accept(); // as the "Open" button does
