@@ -10,8 +10,10 @@
 #include "ZeroedArray.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -204,7 +206,9 @@ class Engine {
 
     // --- Scalars ----------------------------------------------------------------------
     bool EngineBusy = false;
-    bool AbortRequested = false;
+    /// Set by a click on the start button during a run; also read by the save of an
+    /// earlier part running on another core.
+    std::atomic<bool> AbortRequested = false;
     std::uint8_t PreviewMode = 0; ///< 0 normal, 1 preview run, 2 restoring after a preview
     bool LibraryDirty = false;
     std::uint8_t AnalysisMethod = 1; ///< 1 colour analysis, 2 pixel comparison
@@ -702,8 +706,27 @@ class Engine {
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);
     void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
-    /// Saves the result file of the part, with "Autosave".
+    /// Saves the result file of the part, with "Autosave". The JPEG of a part followed by
+    /// another is encoded and written on another core while the next part is queried.
     void SaveResultFile(const MosaicOptions& options, RunOutcome& outcome);
+    struct SaveResult {
+        std::string error;
+        bool cancelled = false; ///< the save stopped on `AbortRequested`: no file written
+    };
+    /// The save of the previous part still running, and where its log lines go.
+    struct PendingSave {
+        std::string fileName;
+        std::size_t logAt = 0;
+        std::future<SaveResult> done;
+    };
+    std::optional<PendingSave> pendingSave_;
+    void SaveJpegMeanwhile();
+    /// Waits for the previous part's save and records how it went, as if it had ended
+    /// before this part began.
+    void FinishPendingSave(RunOutcome& outcome);
+    /// Logs and warns about a save that was aborted or failed, at `logAt` of `RunLog`.
+    void RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,
+                    RunOutcome& outcome);
     std::string ResultFilePath(const std::string& extension) const;
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
@@ -763,6 +786,9 @@ class Engine {
     // Sub-picture and single-cell modes.
     /// The side of a piece: the cell size table at the sub-cell size combo's item.
     int SubCellSide(const MosaicOptions& options) const;
+    /// How far apart the pieces of `side` pixels are cut in the current divisions: side
+    /// by side while they fit across the picture, closer (overlapping) when they do not.
+    int SubPiecePitch(int side) const;
     /// Shows the divisions in `SubCells`.
     void ShowDivisions();
     /// Drops the "Single cell Quorvexing" item of the library combo (when it is the

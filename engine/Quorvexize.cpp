@@ -106,10 +106,7 @@ bool Engine::CheckDecomposition(const MosaicOptions& options, Decomposition& pla
         return false;
     }
     const int width = SubPictureSource.Width(), height = SubPictureSource.Height();
-    plan.pitch = plan.side;
-    if (DivisionsAcross > 0 && DivisionsDown > 0 && width < plan.side * DivisionsAcross)
-        plan.pitch =
-            TruncToInt(std::max(double(width) / DivisionsAcross, double(height) / DivisionsDown));
+    plan.pitch = SubPiecePitch(plan.side);
     if (DivisionsAcross < 1 || DivisionsDown < 1 || plan.pitch < 1 || plan.side > width ||
         plan.side > height) {
         host_.Warning("No piece of " + std::to_string(plan.side) + " x " +

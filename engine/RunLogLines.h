@@ -29,6 +29,14 @@ class RunLogLines {
         if (listener_)
             listener_(lines_.back());
     }
+    /// Puts a line at `at`, for an event that belongs before lines already added; the
+    /// listener hears it now.
+    void insert(size_type at, std::string line)
+    {
+        const auto added = lines_.insert(lines_.begin() + std::ptrdiff_t(at), std::move(line));
+        if (listener_)
+            listener_(*added);
+    }
     /// Replaces the lines without telling the listener (tests set a log up this way).
     RunLogLines& operator=(std::initializer_list<std::string> lines)
     {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
                        RunOutcome& outcome)
@@ -43,8 +44,11 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
             QueryDatabase();
         else
             QueryLibrary();
-        outcome.matchTotal += MatchSum;
     }
+    // The previous part's save ran meanwhile; a failed one ends the run as before.
+    FinishPendingSave(outcome);
+    if (going())
+        outcome.matchTotal += MatchSum;
     RunLog.push_back("Library queried in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 3/5] Quorvex");
@@ -152,30 +156,68 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     ResultJpegQuality = options.jpgQuality;
     if (!options.autosave)
         return;
-    std::string error;
+    SaveResult result;
+    if (options.saveAsJpg && CurrentPart < PartCount) {
+        SaveJpegMeanwhile();
+        return;
+    }
     if (options.saveAsJpg) {
         JpegProgressActive = true;
         host_.SetStatus(" Compressing jpg...");
-        error = SaveJpeg(ResultBitmap, ResultFileName, ResultJpegQuality, [this](int percent) {
-            if (JpegProgressActive) {
-                host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
-                host_.PumpMessages();
-            }
-            // A click on the start button meanwhile cancels the save.
-            return !AbortRequested;
-        });
+        result.error =
+            SaveJpeg(ResultBitmap, ResultFileName, ResultJpegQuality, [this](int percent) {
+                if (JpegProgressActive) {
+                    host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
+                    host_.PumpMessages();
+                }
+                // A click on the start button meanwhile cancels the save.
+                return !AbortRequested;
+            });
         JpegProgressActive = false;
     } else {
         host_.SetStatus(" Saving bmp...");
-        error = SaveBmp(ResultBitmap, ResultFileName);
+        result.error = SaveBmp(ResultBitmap, ResultFileName);
     }
-    if (AbortRequested) {
-        RunLog.push_back("Saving aborted: " + ResultFileName + " was not written");
+    result.cancelled = AbortRequested;
+    RecordSave(result, ResultFileName, RunLog.size(), outcome);
+}
+
+// The next part draws into ResultBitmap, so the save encodes its own copy.
+void Engine::SaveJpegMeanwhile()
+{
+    host_.SetStatus(" Compressing jpg...");
+    pendingSave_ = PendingSave{
+        ResultFileName, RunLog.size(),
+        std::async(std::launch::async, [this, picture = ResultBitmap, fileName = ResultFileName,
+                                        quality = ResultJpegQuality] {
+            SaveResult result;
+            result.error = SaveJpeg(picture, fileName, quality, [&](int) {
+                result.cancelled = AbortRequested;
+                return !result.cancelled;
+            });
+            return result;
+        })};
+}
+
+void Engine::FinishPendingSave(RunOutcome& outcome)
+{
+    if (!pendingSave_)
+        return;
+    PendingSave pending = std::move(*pendingSave_);
+    pendingSave_.reset();
+    RecordSave(pending.done.get(), pending.fileName, pending.logAt, outcome);
+}
+
+void Engine::RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,
+                        RunOutcome& outcome)
+{
+    if (result.cancelled) {
+        RunLog.insert(logAt, "Saving aborted: " + fileName + " was not written");
         return;
     }
-    if (!error.empty()) {
-        host_.Warning(error);
-        RunLog.push_back("ERR: " + error);
+    if (!result.error.empty()) {
+        host_.Warning(result.error);
+        RunLog.insert(logAt, "ERR: " + result.error);
         outcome.failed = true;
         return;
     }

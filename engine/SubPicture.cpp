@@ -109,12 +109,20 @@ void Engine::SetDivisions()
     DivisionsAcross = std::max(options.divisionsGauge, 1);
     DivisionsDown = TruncToInt(double(height) * DivisionsAcross / width);
     ShowDivisions();
-    // A picture far wider than high has no row of pieces; its overlap is shown for one.
-    const int overlapH = side - width / DivisionsAcross;
-    const int overlapV = side - height / std::max(DivisionsDown, 1);
-    host_.SetLabel(Control::SubOverlapText,
-                   "Overlap: " + std::to_string(TruncToInt(overlapH * 100.0 / side)) + " (%H) x " +
-                       std::to_string(TruncToInt(overlapV * 100.0 / side)) + " (%V)");
+    // The overlap of the pieces as they will be cut: none while they fit side by side
+    // (the rest of the picture is left out, it leaves no gap between them), and a gap,
+    // shown negative, only where the pitch really exceeds a piece.
+    const int overlap = TruncToInt((side - SubPiecePitch(side)) * 100.0 / side);
+    host_.SetLabel(Control::SubOverlapText, "Overlap: " + std::to_string(overlap) + " (%H) x " +
+                                                std::to_string(overlap) + " (%V)");
+}
+
+int Engine::SubPiecePitch(int side) const
+{
+    const int width = SubPictureSource.Width(), height = SubPictureSource.Height();
+    if (DivisionsAcross < 1 || DivisionsDown < 1 || width >= side * DivisionsAcross)
+        return side;
+    return TruncToInt(std::max(double(width) / DivisionsAcross, double(height) / DivisionsDown));
 }
 
 void Engine::ShowDivisions()

@@ -222,6 +222,58 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
     EXPECT_EQ(engine.PartCount, 3);
 }
 
+// Part 1's JPEG is written while part 2 is queried; when it cannot be written the run
+// still ends there, with the error logged at part 1 and no later part saved.
+TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
+{
+    host.options.densityIndex = k175Dpi;
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    const std::string first = folder.File("Results/Harbour (Result 1).jpg");
+    ForceDirectories(first); // a folder in the way of part 1's file
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    EXPECT_FALSE(host.warnings.empty());
+    const std::vector<std::string>& log = engine.RunLog;
+    const auto error = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("ERR: Cannot write the file", 0) == 0;
+    });
+    ASSERT_NE(error, log.end());
+    EXPECT_EQ(error[-1].rfind("Post-processing in", 0), 0u);
+    EXPECT_EQ(error[1], "---- Calculating part 2 ----");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.rfind("ERR: ", 0) == 0; }),
+              1);
+    EXPECT_TRUE(std::filesystem::is_directory(first));
+    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 2).jpg")));
+    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 3).jpg")));
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+// A click during part 2 may still catch part 1's save running on another core: then
+// that file is not written and the log says so at part 1; either way no half-written
+// or temporary file is left and nothing later is saved.
+TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
+{
+    host.options.densityIndex = k175Dpi;
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    host.onPump = [&] {
+        if (engine.CurrentPart == 2 && !engine.AbortRequested)
+            engine.StartProcess();
+    };
+    engine.StartProcess();
+    const std::string first = folder.File("Results/Harbour (Result 1).jpg");
+    Bitmap24 saved;
+    const bool written = FileExists(first);
+    EXPECT_EQ(written, !Logged("Saving aborted: " + first + " was not written"));
+    if (written)
+        EXPECT_TRUE(LoadAnyFile(first, saved).Loaded());
+    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 2).jpg")));
+    EXPECT_EQ(FindFiles(folder.File("Results"), "*").size(), written ? 2u : 1u)
+        << "part 1 and the log";
+}
+
 // Another copy of the program sharing the Temp folder writes its own strips there
 // while this run is between parts: this run's parts still come from its own source,
 // and an aborted split run leaves nothing behind either.

@@ -95,8 +95,8 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
     EXPECT_EQ(host.gaugePositions[Control::SubOverlap], 20);
     EXPECT_EQ(engine.DivisionsDown, 15);
     EXPECT_EQ(host.labels[Control::SubCells], "Cells: 20 (H) x 15 (V) = 300");
-    // 48 - 1000 div 20 = -2 pixels: a gap of Trunc(-200 / 48) = -4 percent, either way.
-    EXPECT_EQ(host.labels[Control::SubOverlapText], "Overlap: -4 (%H) x -4 (%V)");
+    // 20 pieces of 48 fit across: cut side by side, neither overlapping nor apart.
+    EXPECT_EQ(host.labels[Control::SubOverlapText], "Overlap: 0 (%H) x 0 (%V)");
     // The path joins both source combos and heads the page's own history.
     EXPECT_EQ(host.options.subPictureFile, path);
     EXPECT_EQ(host.options.sourceFile, path);
@@ -110,10 +110,11 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
         const char* cells;
         const char* overlap;
     } cases[] = {
-        // 48 - 1000 div 20 = -2 pixels: a gap of Trunc(-200 / 48) = -4 percent.
-        {20, "Cells: 20 (H) x 15 (V) = 300", "Overlap: -4 (%H) x -4 (%V)"},
-        // 48 - 40 = 8 across (16 %), 48 - 750 div 18 = 7 down (14 %).
-        {25, "Cells: 25 (H) x 18 (V) = 450", "Overlap: 16 (%H) x 14 (%V)"},
+        // Fewer pieces than fit are cut side by side from the corner: no gap between them.
+        {5, "Cells: 5 (H) x 3 (V) = 15", "Overlap: 0 (%H) x 0 (%V)"},
+        {20, "Cells: 20 (H) x 15 (V) = 300", "Overlap: 0 (%H) x 0 (%V)"},
+        // 25 do not fit: pitch Trunc(Max(1000 / 25, 750 / 18)) = 41, 7 pixels over (14 %).
+        {25, "Cells: 25 (H) x 18 (V) = 450", "Overlap: 14 (%H) x 14 (%V)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.across);
@@ -121,6 +122,15 @@ TEST_F(SubPictureFixture, OpeningAPictureShowsItsDivisionsAndKeepsItsHistory)
         EXPECT_EQ(host.labels[Control::SubCells], c.cells);
         EXPECT_EQ(host.labels[Control::SubOverlapText], c.overlap);
     }
+}
+
+TEST_F(SubPictureFixture, OnlyAPitchWiderThanAPieceIsShownAsAGap)
+{
+    // 10 pieces of 48 do not fit in 470 pixels, but 100 div 2 rows = 50 sets the pitch:
+    // the pieces are 2 pixels apart, Trunc(-200 / 48) = -4 percent, as the cut makes them.
+    Open("Strip.bmp", Gradient(470, 100));
+    Divide(10);
+    EXPECT_EQ(host.labels[Control::SubOverlapText], "Overlap: -4 (%H) x -4 (%V)");
 }
 
 TEST_F(SubPictureFixture, APictureThatCannotBeLoadedChangesNothing)
