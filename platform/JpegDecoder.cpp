@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureDecoders.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include <jerror.h>
@@ -163,15 +164,63 @@ std::string DecodeInto(FileBytes bytes, const DecodeLimits& limits, Decompressor
     return {};
 }
 
+// The compressed bytes go straight into a string, so however the compression ends
+// (finished, cancelled or failed) nothing is left for us to free but the string.
+// (libjpeg's memory destination frees its buffer when it grows and names the new one
+// only when the compression finishes: a cancelled save would free the old one twice.)
+struct StringDestination {
+    jpeg_destination_mgr manager{};
+    std::string bytes;
+    std::array<JOCTET, 16384> chunk{};
+
+    void Append(std::size_t count, j_compress_ptr info)
+    {
+        try {
+            bytes.append(reinterpret_cast<const char*>(chunk.data()), count);
+        } catch (const std::bad_alloc&) {
+            ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+        }
+        manager.next_output_byte = chunk.data();
+        manager.free_in_buffer = chunk.size();
+    }
+};
+
+StringDestination& Destination(j_compress_ptr info)
+{
+    return *reinterpret_cast<StringDestination*>(info->dest);
+}
+
+void StartDestination(j_compress_ptr info)
+{
+    StringDestination& d = Destination(info);
+    d.manager.next_output_byte = d.chunk.data();
+    d.manager.free_in_buffer = d.chunk.size();
+}
+
+// libjpeg calls this when the chunk is full, whatever `free_in_buffer` says.
+boolean EmptyDestination(j_compress_ptr info)
+{
+    StringDestination& d = Destination(info);
+    d.Append(d.chunk.size(), info);
+    return TRUE;
+}
+
+void EndDestination(j_compress_ptr info)
+{
+    StringDestination& d = Destination(info);
+    d.Append(d.chunk.size() - d.manager.free_in_buffer, info);
+}
+
 struct Compressor {
     jpeg_compress_struct info{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    ~Compressor()
+    StringDestination destination;
+    Compressor()
     {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
+        destination.manager.init_destination = StartDestination;
+        destination.manager.empty_output_buffer = EmptyDestination;
+        destination.manager.term_destination = EndDestination;
     }
+    ~Compressor() { jpeg_destroy_compress(&info); }
 };
 
 struct CompressProgress {
@@ -204,7 +253,7 @@ std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg,
     if (setjmp(errors.jump))
         return errors.message;
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &jpeg.buffer, &jpeg.size);
+    info.dest = &jpeg.destination.manager;
     info.image_width = JDIMENSION(picture.Width());
     info.image_height = JDIMENSION(picture.Height());
     info.input_components = 3;
@@ -264,6 +313,6 @@ std::string EncodeJpeg(const Bitmap24& picture, int quality,
         reporter.listener = &progress;
     if (std::string error = CompressInto(picture, quality, jpeg, errors, reporter); !error.empty())
         return error;
-    out.append(reinterpret_cast<const char*>(jpeg.buffer), jpeg.size);
+    out.append(jpeg.destination.bytes);
     return {};
 }

@@ -819,23 +819,33 @@ TEST(SaveJpeg, ReportsEveryPercentOnceInOrder)
 
 TEST(SaveJpeg, ACancelledSaveKeepsTheOldFile)
 {
-    TempFolder folder;
-    const std::string path = folder.File("result.jpg");
-    ASSERT_EQ(SaveJpeg(Bitmap24(8, 8, kRed), path, 90), "");
-    const Bytes old = ReadFile(path);
-    int heard = 0;
-    const std::string error =
-        SaveJpeg(Pattern(40, 300, {kRed, kGreen}), path, 80, [&](int percent) {
+    const struct {
+        const char* name;
+        Bitmap24 picture;
+    } cases[] = {
+        {"a few bytes compressed", Pattern(40, 300, {kRed, kGreen})},
+        // Cancelled after the compressed bytes outgrew a first buffer of some kilobytes.
+        {"many bytes compressed", MakeNoise(300, 300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("result.jpg");
+        ASSERT_EQ(SaveJpeg(Bitmap24(8, 8, kRed), path, 90), "");
+        const Bytes old = ReadFile(path);
+        int heard = 0;
+        const std::string error = SaveJpeg(c.picture, path, 80, [&](int percent) {
             ++heard;
             return percent < 30;
         });
-    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
-    EXPECT_EQ(heard, 31) << "no progress after the cancel";
-    EXPECT_EQ(ReadFile(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
-                            std::filesystem::directory_iterator()),
-              1)
-        << "no temporary file left";
+        EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+        EXPECT_EQ(heard, 31) << "no progress after the cancel";
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file left";
+    }
 }
 
 TEST(SaveJpeg, FailedSaveKeepsTheOldFile)
