@@ -164,62 +164,52 @@ std::string DecodeInto(FileBytes bytes, const DecodeLimits& limits, Decompressor
     return {};
 }
 
-// The compressed bytes go straight into a string, so however the compression ends
-// (finished, cancelled or failed) nothing is left for us to free but the string.
-// (libjpeg's memory destination frees its buffer when it grows and names the new one
-// only when the compression finishes: a cancelled save would free the old one twice.)
+// Collects the compressed bytes in a string the destination owns, so that a save stopped
+// half-way (cancelled, or failed inside the library) frees everything with the string.
 struct StringDestination {
     jpeg_destination_mgr manager{};
     std::string bytes;
-    std::array<JOCTET, 16384> chunk{};
+    std::array<JOCTET, 64 * 1024> block{};
 
-    void Append(std::size_t count, j_compress_ptr info)
+    static StringDestination& Of(j_compress_ptr info)
+    {
+        return *reinterpret_cast<StringDestination*>(info->dest);
+    }
+    static void Start(j_compress_ptr info)
+    {
+        StringDestination& self = Of(info);
+        self.manager.next_output_byte = self.block.data();
+        self.manager.free_in_buffer = self.block.size();
+    }
+    static boolean Flush(j_compress_ptr info)
+    {
+        StringDestination& self = Of(info);
+        if (!self.Append(self.block.size()))
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        Start(info);
+        return TRUE;
+    }
+    static void Finish(j_compress_ptr info)
+    {
+        StringDestination& self = Of(info);
+        if (!self.Append(self.block.size() - self.manager.free_in_buffer))
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+    }
+    // No exception may cross the library's C frames: a failed append is reported instead.
+    bool Append(std::size_t count)
     {
         try {
-            bytes.append(reinterpret_cast<const char*>(chunk.data()), count);
+            bytes.append(reinterpret_cast<const char*>(block.data()), count);
+            return true;
         } catch (const std::bad_alloc&) {
-            ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+            return false;
         }
-        manager.next_output_byte = chunk.data();
-        manager.free_in_buffer = chunk.size();
     }
 };
-
-StringDestination& Destination(j_compress_ptr info)
-{
-    return *reinterpret_cast<StringDestination*>(info->dest);
-}
-
-void StartDestination(j_compress_ptr info)
-{
-    StringDestination& d = Destination(info);
-    d.manager.next_output_byte = d.chunk.data();
-    d.manager.free_in_buffer = d.chunk.size();
-}
-
-// libjpeg calls this when the chunk is full, whatever `free_in_buffer` says.
-boolean EmptyDestination(j_compress_ptr info)
-{
-    StringDestination& d = Destination(info);
-    d.Append(d.chunk.size(), info);
-    return TRUE;
-}
-
-void EndDestination(j_compress_ptr info)
-{
-    StringDestination& d = Destination(info);
-    d.Append(d.chunk.size() - d.manager.free_in_buffer, info);
-}
 
 struct Compressor {
     jpeg_compress_struct info{};
     StringDestination destination;
-    Compressor()
-    {
-        destination.manager.init_destination = StartDestination;
-        destination.manager.empty_output_buffer = EmptyDestination;
-        destination.manager.term_destination = EndDestination;
-    }
     ~Compressor() { jpeg_destroy_compress(&info); }
 };
 
@@ -253,6 +243,9 @@ std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg,
     if (setjmp(errors.jump))
         return errors.message;
     jpeg_create_compress(&info);
+    jpeg.destination.manager.init_destination = StringDestination::Start;
+    jpeg.destination.manager.empty_output_buffer = StringDestination::Flush;
+    jpeg.destination.manager.term_destination = StringDestination::Finish;
     info.dest = &jpeg.destination.manager;
     info.image_width = JDIMENSION(picture.Width());
     info.image_height = JDIMENSION(picture.Height());

@@ -81,7 +81,7 @@ const std::set<Control> kValueOnly = {
     Control::AutoRebuild,        // read by the handlers that may rebuild the preview
     Control::SpecialRandomBuild, // copied into "Random build" when a run starts
     Control::PaintOver,          // read by the paint board while painting
-    Control::SaveVideo,          // read by the mixer
+    Control::SaveVideo,          // read by a run, which saves its frames while drawing
     Control::Drive,              // the one drive, "/"
     Control::SaveAsJpg,          // read when a result is saved
     Control::SaveAsBitmap,       // read when a result is saved

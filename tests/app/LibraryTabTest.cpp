@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Libravex " page used as a user uses it: a folder chosen in the tree is scanned,
 // "Add Library" asks for a name (or, with "Resize", for a new folder) and makes and
-// selects the library.
+// selects the library. The folder's file list and its preview are checked with the
+// other small services, and the drive combo (its one root, "/") with the control walk;
+// "Resize to:" sets the size of both kinds of resized copies.
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
@@ -16,10 +18,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,7 @@ struct LibraryTabFixture : ::testing::Test {
     }
     template <class T> T* Main(Control control) { return Widget<T>(form, control); }
     QComboBox* Libraries() { return Main<QComboBox>(Control::Library); }
+    QString Count() { return Main<QLabel>(Control::BitmapCount)->text(); }
 };
 
 TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
@@ -152,6 +157,71 @@ TEST_F(LibraryTabFixture, MultiFileQuorvexingTakesOverTheAddButton)
     EXPECT_EQ(add->text(), "Add Library");
     EXPECT_FALSE(resize->isChecked());
     EXPECT_TRUE(resize->isEnabled());
+}
+
+TEST_F(LibraryTabFixture, TheTreeAndTheSubFolderBoxChooseWhatIsScanned)
+{
+    ForceDirectories(folder.Path("Photos/Trip"));
+    ForceDirectories(folder.Path("Photos/.cache"));
+    SaveBmp(MakeNoise(30, 30), folder.Path("Photos/Trip/hill.bmp"));
+    SaveBmp(MakeNoise(30, 30), folder.Path("Photos/.cache/thumb.bmp"));
+
+    auto* subFolders = Main<QCheckBox>(Control::IncludeSubfolders);
+    subFolders->click();
+    EXPECT_EQ(Count(), "Total number of bitmaps: 3"); // the dot folder is no sub-folder
+    EXPECT_EQ(form.Options().libraryFiles.size(), 3u);
+    subFolders->click();
+    EXPECT_EQ(Count(), "Total number of bitmaps: 2");
+
+    // The user picks the sub-folder in the tree.
+    auto* tree = Main<QTreeView>(Control::FolderTree);
+    const auto* model = qobject_cast<const QFileSystemModel*>(tree->model());
+    ASSERT_NE(model, nullptr);
+    tree->setCurrentIndex(model->index(QString::fromStdString(folder.Path("Photos/Trip"))));
+    EXPECT_EQ(Count(), "Total number of bitmaps: 1");
+    EXPECT_EQ(form.Options().libraryFiles,
+              std::vector<std::string>{folder.Path("Photos/Trip/hill.bmp")});
+    EXPECT_EQ(form.Items(Control::FolderFiles), std::vector<std::string>{"hill.bmp"});
+}
+
+TEST_F(LibraryTabFixture, CellsPerFileSetsTheEstimateAndHowMultiFileCutsThePictures)
+{
+    const Control multiFileControls[] = {Control::CellsPerFile, Control::CellsPerFileCaption,
+                                         Control::CellEstimate};
+    auto* multiFile = Main<QCheckBox>(Control::MultiFile);
+    multiFile->click();
+    for (const Control control : multiFileControls)
+        EXPECT_TRUE(Main<QWidget>(control)->isEnabled()) << control;
+
+    // Two pictures, k pieces along the shorter side: 2 k k to Trunc(2 * 1.3 * k * k) cells.
+    auto* cellsPerFile = Main<QComboBox>(Control::CellsPerFile);
+    const struct {
+        int index;
+        const char* estimate;
+    } cases[] = {{7, "Est. number of cells: 200 - 260"}, {1, "Est. number of cells: 32 - 41"}};
+    for (const auto& c : cases) {
+        cellsPerFile->setCurrentIndex(c.index);
+        EXPECT_EQ(Main<QLabel>(Control::CellEstimate)->text(), c.estimate);
+    }
+
+    SaveScreenshot(form, "libravex-multi-file");
+
+    // Four pieces along the shorter side of 120 x 80 and 40 x 60: 6 x 4 squares each,
+    // made 72 x 72 by "Resize to:".
+    RadioButtonOf(form, Control::ResizeTo, 2)->click();
+    Main<QPushButton>(Control::AddLibrary)->click();
+    const std::vector<std::string> cells =
+        ReadLibraryList(folder.Path("Libraries/MultiQuorvex.lst"), 5000).paths;
+    ASSERT_EQ(cells.size(), 48u);
+    for (const std::string& cell : {cells.front(), cells.back()}) {
+        Bitmap24 picture;
+        ASSERT_TRUE(LoadAnyFile(cell, picture).Loaded()) << cell;
+        EXPECT_EQ(std::pair(picture.Width(), picture.Height()), std::pair(72, 72)) << cell;
+    }
+
+    multiFile->click();
+    for (const Control control : multiFileControls)
+        EXPECT_FALSE(Main<QWidget>(control)->isEnabled()) << control;
 }
 
 } // namespace

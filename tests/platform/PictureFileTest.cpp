@@ -819,22 +819,16 @@ TEST(SaveJpeg, ReportsEveryPercentOnceInOrder)
 
 TEST(SaveJpeg, ACancelledSaveKeepsTheOldFile)
 {
-    const struct {
-        const char* name;
-        Bitmap24 picture;
-    } cases[] = {
-        {"a few bytes compressed", Pattern(40, 300, {kRed, kGreen})},
-        // Cancelled after the compressed bytes outgrew a first buffer of some kilobytes.
-        {"many bytes compressed", MakeNoise(300, 300)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        const std::string path = folder.File("result.jpg");
-        ASSERT_EQ(SaveJpeg(Bitmap24(8, 8, kRed), path, 90), "");
-        const Bytes old = ReadFile(path);
+    TempFolder folder;
+    const std::string path = folder.File("result.jpg");
+    ASSERT_EQ(SaveJpeg(Bitmap24(8, 8, kRed), path, 90), "");
+    const Bytes old = ReadFile(path);
+    // The noise compresses to far more bytes than the encoder's first block before the
+    // cancel: what it wrote so far must be freed once, whatever it grew to.
+    for (const Bitmap24& picture : {Pattern(40, 300, {kRed, kGreen}), MakeNoise(400, 400)}) {
+        SCOPED_TRACE(picture.Width());
         int heard = 0;
-        const std::string error = SaveJpeg(c.picture, path, 80, [&](int percent) {
+        const std::string error = SaveJpeg(picture, path, 80, [&](int percent) {
             ++heard;
             return percent < 30;
         });
