@@ -11,6 +11,7 @@
 // `MinimumDistanceAmount`, both colour swatch bars (SmallServicesTest, IniManagerTest);
 // `BlurAmount` (OptionHandlersTest).
 #include "ControlWidgets.h"
+#include "DialogAnswerer.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "LayoutFaults.h"
@@ -26,8 +27,6 @@
 #include "ui_About.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,31 +36,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <tuple>
 
 namespace {
-
-/// Answers every modal dialog of type `T` that opens while it lives with `answer`.
-template <class T> class DialogAnswerer {
-  public:
-    explicit DialogAnswerer(std::function<void(T&)> answer) : answer_(std::move(answer))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                ++answered;
-                answer_(*dialog);
-            }
-        });
-        timer_.start();
-    }
-    int answered = 0;
-
-  private:
-    std::function<void(T&)> answer_;
-    QTimer timer_;
-};
 
 /// Types `text` over the whole of `edit`, key by key.
 void Type(QLineEdit* edit, const QString& text)
@@ -152,35 +129,25 @@ TEST_F(SettingsPage, TextAndLogoChosenOnTheFileLocationPageArePrintedUnderTheRes
     const std::string logo = folder.Path("logo.bmp");
     SaveBmp(Bitmap24(12, 12, logoColour), logo);
 
-    {
-        DialogAnswerer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
-        Click(Control::PrintLogoChoose);
-        EXPECT_EQ(cancel.answered, 1);
-        EXPECT_EQ(form.Text(Control::PrintLogo), "");
-        EXPECT_TRUE(engine().LogoPicture.IsEmpty());
-    }
-    {
-        DialogAnswerer<QFileDialog> chooser([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(logo));
-            static_cast<QDialog&>(dialog).accept(); // as the "Open" button does
-        });
-        Click(Control::PrintLogoChoose);
-        EXPECT_EQ(chooser.answered, 1);
-    }
+    DialogAnswerer dialogs; // nothing chosen yet: the first dialog is cancelled
+    Click(Control::PrintLogoChoose);
+    EXPECT_EQ(dialogs.answered, 1);
+    EXPECT_EQ(form.Text(Control::PrintLogo), "");
+    EXPECT_TRUE(engine().LogoPicture.IsEmpty());
+
+    dialogs.file = logo;
+    Click(Control::PrintLogoChoose);
+    EXPECT_EQ(dialogs.answered, 2);
     EXPECT_EQ(form.Text(Control::PrintLogo), logo);
     EXPECT_EQ(folder.Settings().ReadString("Logo", "Logo File", ""), "logo.bmp");
     EXPECT_EQ(Find<QLabel>(Control::PrintLogoPicture)->pixmap().toImage().pixelColor(5, 5),
               QColor(250, 5, 5));
-    {
-        DialogAnswerer<QFontDialog> fonts([](QFontDialog& dialog) {
-            QFont font = dialog.currentFont();
-            font.setPointSize(10);
-            dialog.setCurrentFont(font);
-            static_cast<QDialog&>(dialog).accept(); // as the "Open" button does
-        });
-        Click(Control::PrintTextFont);
-        EXPECT_EQ(fonts.answered, 1);
-    }
+
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    dialogs.font = font;
+    Click(Control::PrintTextFont);
+    EXPECT_EQ(dialogs.answered, 3);
     const int chosenSize = engine().ResultTextFont.pointSize;
     EXPECT_EQ(chosenSize, 10);
 
