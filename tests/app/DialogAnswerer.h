@@ -5,18 +5,20 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QTimer>
 
 #include <optional>
 #include <string>
 
-/// Answers every file and colour dialog that opens while it lives, as a user would:
-/// a file dialog with `file` (cancelled when unset), a colour dialog with `colour`
-/// (cancelled when unset). Counts the dialogs it answered.
+/// Answers every file, colour and font dialog that opens while it lives, as a user
+/// would: a file dialog with `file`, a colour dialog with `colour`, a font dialog with
+/// `font` (each cancelled when unset). Counts the dialogs it answered.
 class DialogAnswerer {
   public:
     std::optional<std::string> file;
     std::optional<QColor> colour;
+    std::optional<QFont> font;
     int answered = 0;
 
     DialogAnswerer()
@@ -37,6 +39,12 @@ class DialogAnswerer {
                 if (!colour)
                     return dialog->reject();
                 dialog->setCurrentColor(*colour);
+                dialog->accept();
+            } else if (auto* dialog = qobject_cast<QFontDialog*>(modal)) {
+                ++answered;
+                if (!font)
+                    return dialog->reject();
+                dialog->setCurrentFont(*font);
                 dialog->accept();
             }
         });
