@@ -198,7 +198,8 @@ bool Engine::GenerateMosaic()
     ResultBitmap.SetSize(ResultWidth + (laterPartsFollow ? context.cellWidth : 0), ResultHeight);
     // The extra column strip of a part that is not the last takes the canvas colour
     // (white unless a coloured canvas is chosen), never what an earlier run left there.
-    FillRect(ResultBitmap, {ResultWidth, 0, ResultBitmap.Width(), ResultHeight}, CanvasColor);
+    FillRect(ResultBitmap, {ResultWidth, 0, ResultBitmap.Width(), ResultHeight},
+             RunCanvasColor(options));
     if (!KeepResultBackground)
         CopyRect(ResultBitmap, 0, 0, ScaledSource, ScaledSource.Bounds());
 

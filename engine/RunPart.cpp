@@ -81,13 +81,13 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
         DeleteFile(StripFile(n));
 }
 
-// The left edge of a later part repeats the previous part's last cells, so that the
-// parts join without a seam; a coloured canvas covers the rest.
 Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
 {
     return options.coloredCanvas ? CanvasColor : Rgb8{255, 255, 255};
 }
 
+// The left edge of a later part repeats the previous part's last cells, so that the
+// parts join without a seam; a coloured canvas covers the rest.
 void Engine::PrepareSeamAndCanvas(const MosaicOptions& options)
 {
     const std::size_t mask = std::size_t(std::clamp(options.alphaMaskIndex, 0, 99));

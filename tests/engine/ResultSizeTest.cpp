@@ -220,9 +220,10 @@ TEST(ShowCellGrid, PatternScattersEachCellByUpToACell)
         // Both ways over the whole range (none of 42 cells either way: below 10^-6).
         EXPECT_GT(movedBack, 0);
         EXPECT_GT(movedOn, 0);
-        if (!lastPart)
+        if (!lastPart) {
             for (int k = 1; k <= 80; ++k)
                 EXPECT_EQ(e.PaintCellState[std::size_t(k)], 0) << k;
+        }
     }
 }
 

@@ -267,8 +267,9 @@ TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
     Bitmap24 saved;
     const bool written = FileExists(first);
     EXPECT_EQ(written, !Logged("Saving aborted: " + first + " was not written"));
-    if (written)
+    if (written) {
         EXPECT_TRUE(LoadAnyFile(first, saved).Loaded());
+    }
     EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 2).jpg")));
     EXPECT_EQ(FindFiles(folder.File("Results"), "*").size(), written ? 2u : 1u)
         << "part 1 and the log";
