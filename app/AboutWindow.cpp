@@ -20,11 +20,11 @@ constexpr const char* kWebPage = "http://www.quorvex.example/";
 AboutWindow::AboutWindow(MainWindow& main) : ui(std::make_unique<Ui::AboutWindow>()), main_(main)
 {
     ui->setupUi(this);
-    connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { SetUpdate(); });
-    for (QRadioButton* button : ui->RadioGroup1->findChildren<QRadioButton*>())
+    connect(ui->CheckForUpdates, &QCheckBox::clicked, this, [this] { SetUpdate(); });
+    for (QRadioButton* button : ui->UpdateTiming->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, [this] { SetUpdate(); });
-    connect(ui->UpdateBtn, &QPushButton::clicked, this, [this] { UpdateQuorvex(); });
-    connect(ui->Label69, &QLabel::linkActivated, this, [this] { ZEQHyperLink(); });
+    connect(ui->CheckForUpdateNow, &QPushButton::clicked, this, [this] { UpdateQuorvex(); });
+    connect(ui->WebsiteLink, &QLabel::linkActivated, this, [this] { ZEQHyperLink(); });
 }
 
 AboutWindow::~AboutWindow() = default;
@@ -39,8 +39,8 @@ void AboutWindow::FormCreate()
     // Controls changed from what the window showed are saved, as a click saves them;
     // so an interval out of range is put right in the file too.
     const bool changed =
-        TimingIndex() != read.interval || ui->CheckBox1->isChecked() != read.automatic;
-    ui->CheckBox1->setChecked(read.automatic);
+        TimingIndex() != read.interval || ui->CheckForUpdates->isChecked() != read.automatic;
+    ui->CheckForUpdates->setChecked(read.automatic);
     SetTimingIndex(read.interval);
     if (changed)
         SetUpdate();
@@ -51,7 +51,8 @@ void AboutWindow::FormCreate()
 void AboutWindow::SetUpdate()
 {
     IniFile settings(main_.engine().SettingsFile);
-    if (!settings.WriteInteger("Settings", "AutomaticUpdate", ui->CheckBox1->isChecked() ? 1 : 0) ||
+    if (!settings.WriteInteger("Settings", "AutomaticUpdate",
+                               ui->CheckForUpdates->isChecked() ? 1 : 0) ||
         !settings.WriteInteger("Settings", "UpdateInterval", TimingIndex()))
         main_.host().Warning("Unable to write to " + settings.Path());
 }
@@ -60,9 +61,9 @@ void AboutWindow::UpdateQuorvex()
 {
     // Disabled while the check runs, so that a click while it pumps messages cannot
     // start another; afterwards the user may ask again.
-    ui->UpdateBtn->setEnabled(false);
-    main_.Updater(UpdateSender::UpdateBtn);
-    ui->UpdateBtn->setEnabled(true);
+    ui->CheckForUpdateNow->setEnabled(false);
+    main_.Updater(UpdateSender::CheckForUpdateNow);
+    ui->CheckForUpdateNow->setEnabled(true);
 }
 
 void AboutWindow::ZEQHyperLink()
@@ -73,7 +74,7 @@ void AboutWindow::ZEQHyperLink()
 int AboutWindow::TimingIndex() const
 {
     for (int i = 0;; ++i) {
-        const auto* button = findChild<QRadioButton*>(QString("RadioGroup1_%1").arg(i));
+        const auto* button = findChild<QRadioButton*>(QString("UpdateTiming_%1").arg(i));
         if (!button)
             return 0;
         if (button->isChecked())
@@ -83,6 +84,6 @@ int AboutWindow::TimingIndex() const
 
 void AboutWindow::SetTimingIndex(int index)
 {
-    if (auto* button = findChild<QRadioButton*>(QString("RadioGroup1_%1").arg(index)))
+    if (auto* button = findChild<QRadioButton*>(QString("UpdateTiming_%1").arg(index)))
         button->setChecked(true);
 }

@@ -37,14 +37,14 @@ class AboutWindow : public QDialog {
     /// the bi-weekly interval, which is then saved), then arms the main window's
     /// scheduled check.
     void FormCreate();
-    /// The change handler of CheckBox1 and RadioGroup1: saves both to the settings file.
+    /// The change handler of CheckForUpdates and UpdateTiming: saves both to the settings file.
     void SetUpdate();
     /// "Check for update now": disables the button for the rest of the run, then lets
     /// the main window check, automatic updates permitting.
     void UpdateQuorvex();
     /// Opens the program's web page with the desktop's opener.
     void ZEQHyperLink();
-    /// The interval index chosen in RadioGroup1, 0..3.
+    /// The interval index chosen in UpdateTiming, 0..3.
     int TimingIndex() const;
 
   private:

@@ -14,9 +14,9 @@ CellLocatorWindow::CellLocatorWindow(MainWindow& main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
-    ui->Image1->setMouseTracking(true);
-    ui->Image1->installEventFilter(this);
-    ui->Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->LocatorPicture->setMouseTracking(true);
+    ui->LocatorPicture->installEventFilter(this);
+    ui->LocatorMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 CellLocatorWindow::~CellLocatorWindow() = default;
@@ -24,15 +24,15 @@ CellLocatorWindow::~CellLocatorWindow() = default;
 void CellLocatorWindow::ShowResult(const Bitmap24& result, int width, int height)
 {
     marked_.reset();
-    ui->Label1->hide();
+    ui->LocatorMarker->hide();
     emit MarkedCellChanged();
     // A new picture may show other files under the same library numbers.
     lastShownPicture_ = -1;
     const QSize size(result.Width(), result.Height());
     Bitmap24 copy = result;
-    ui->Image1->setPixmap(QPixmap::fromImage(copy.WrapAsImage().copy()));
-    ui->Image1->resize(size);
-    ui->ImageHolder->resize(size);
+    ui->LocatorPicture->setPixmap(QPixmap::fromImage(copy.WrapAsImage().copy()));
+    ui->LocatorPicture->resize(size);
+    ui->LocatorPictureHolder->resize(size);
     resize(width, height);
     if (isHidden())
         show();
@@ -40,7 +40,7 @@ void CellLocatorWindow::ShowResult(const Bitmap24& result, int width, int height
 
 bool CellLocatorWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->Image1) {
+    if (watched == ui->LocatorPicture) {
         if (event->type() == QEvent::MouseMove) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             MoveMouse(mouse->modifiers(), mouse->position().toPoint().x(),
@@ -95,12 +95,13 @@ void CellLocatorWindow::MarkCell(const Engine::CellLocation& cell)
 {
     marked_ = cell;
     const Engine::GridPitch pitch = main_.engine().CellPitch();
-    QFont font = ui->Label1->font();
+    QFont font = ui->LocatorMarker->font();
     font.setPointSize(std::max(pitch.across * 2, 1));
-    ui->Label1->setFont(font);
-    ui->Label1->adjustSize();
-    ui->Label1->move(int((cell.column - 1.3) * pitch.across), int((cell.row - 1.8) * pitch.down));
-    ui->Label1->show();
-    ui->Label1->raise();
+    ui->LocatorMarker->setFont(font);
+    ui->LocatorMarker->adjustSize();
+    ui->LocatorMarker->move(int((cell.column - 1.3) * pitch.across),
+                            int((cell.row - 1.8) * pitch.down));
+    ui->LocatorMarker->show();
+    ui->LocatorMarker->raise();
     emit MarkedCellChanged();
 }

@@ -49,8 +49,8 @@ CellReplacementWindow::CellReplacementWindow(MainWindow& main, CellLocatorWindow
     move(10, 10);
     ui->ReplacementSheet->setMouseTracking(true);
     ui->ReplacementSheet->installEventFilter(new SheetMouse(*this));
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { ReplaceCell(true); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { ReplaceCell(false); });
+    connect(ui->ReplaceAll, &QPushButton::clicked, this, [this] { ReplaceCell(true); });
+    connect(ui->ReplaceOne, &QPushButton::clicked, this, [this] { ReplaceCell(false); });
     connect(&locator_, &CellLocatorWindow::MarkedCellChanged, this,
             &CellReplacementWindow::EnableReplace);
     connect(&Timer1, &QTimer::timeout, this, &CellReplacementWindow::HideOnTimer);
@@ -91,8 +91,8 @@ void CellReplacementWindow::ReplaceCell(bool everyCell)
     if (replacing_ || !marked || replacement_ == 0)
         return;
     replacing_ = true;
-    ui->BitBtn1->setEnabled(false);
-    ui->BitBtn2->setEnabled(false);
+    ui->ReplaceAll->setEnabled(false);
+    ui->ReplaceOne->setEnabled(false);
     const Engine::CellLocation cell = *marked;
     // The redraw shows the new result in the locator, which forgets its mark: the cell
     // stays marked. After one cell the mark keeps the picture it was located on, so
@@ -107,6 +107,6 @@ void CellReplacementWindow::ReplaceCell(bool everyCell)
 void CellReplacementWindow::EnableReplace()
 {
     const bool ready = !replacing_ && locator_.MarkedCell() && replacement_ != 0;
-    ui->BitBtn1->setEnabled(ready);
-    ui->BitBtn2->setEnabled(ready);
+    ui->ReplaceAll->setEnabled(ready);
+    ui->ReplaceOne->setEnabled(ready);
 }

@@ -9,12 +9,11 @@ DefaultDirectoryDialog::DefaultDirectoryDialog(QWidget* mainWindow)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    browser_ = new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, nullptr, this);
+    browser_ = new FolderBrowser(*ui->Drive, *ui->Folders, nullptr, this);
     connect(browser_, &FolderBrowser::FolderChanged, this, [this] { ChooseDir(); });
-    connect(ui->DirectoryListBox1, &QAbstractItemView::doubleClicked, this,
-            [this] { ChooseDir(); });
-    connect(ui->Button1, &QAbstractButton::clicked, this, [this] { AcceptDir(); });
-    connect(ui->Button2, &QAbstractButton::clicked, this, [this] { CancelDir(); });
+    connect(ui->Folders, &QAbstractItemView::doubleClicked, this, [this] { ChooseDir(); });
+    connect(ui->Accept, &QAbstractButton::clicked, this, [this] { AcceptDir(); });
+    connect(ui->Cancel, &QAbstractButton::clicked, this, [this] { CancelDir(); });
 }
 
 DefaultDirectoryDialog::~DefaultDirectoryDialog() = default;
@@ -40,7 +39,7 @@ std::string DefaultDirectoryDialog::ChosenFolder() const
 
 void DefaultDirectoryDialog::ChooseDir()
 {
-    ui->Edit1->setText(QString::fromStdString(ChosenFolder()));
+    ui->FolderPath->setText(QString::fromStdString(ChosenFolder()));
 }
 
 void DefaultDirectoryDialog::AcceptDir()

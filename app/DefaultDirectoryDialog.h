@@ -34,7 +34,7 @@ class DefaultDirectoryDialog : public QDialog {
     /// The folder chosen in the tree, without a trailing "/"; empty before any choice.
     std::string ChosenFolder() const;
 
-    /// Shows the tree's folder in Edit1; runs whenever the tree's folder changes and on
+    /// Shows the tree's folder in FolderPath; runs whenever the tree's folder changes and on
     /// a double click.
     void ChooseDir();
     /// Hands the chosen folder on and hides the window when it is taken.

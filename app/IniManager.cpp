@@ -114,21 +114,22 @@ IniManagerWindow::~IniManagerWindow() = default;
 
 void IniManagerWindow::Connect()
 {
-    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, [this] { FormInitiate(); });
-    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, [this] { SaveToFile(); });
+    connect(ui->ReloadAll, &QAbstractButton::clicked, this, [this] { FormInitiate(); });
+    connect(ui->SaveToIniFile, &QAbstractButton::clicked, this, [this] { SaveToFile(); });
     const std::pair<QAbstractButton*, QAbstractButton*> spins[] = {
-        {ui->SpinButton1Up, ui->SpinButton1Down},
-        {ui->SpinButton2Up, ui->SpinButton2Down},
-        {ui->SpinButton3Up, ui->SpinButton3Down}};
-    QListWidget* const lists[] = {ui->CheckListBox1, ui->CheckListBox2, ui->CheckListBox3};
+        {ui->SourceFilesUp, ui->SourceFilesDown},
+        {ui->LibraryListUp, ui->LibraryListDown},
+        {ui->QuorvexFilesUp, ui->QuorvexFilesDown}};
+    QListWidget* const lists[] = {ui->SourceFiles, ui->LibraryList, ui->QuorvexFiles};
     for (std::size_t i = 0; i < std::size(lists); ++i) {
         QListWidget* list = lists[i];
         connect(spins[i].first, &QAbstractButton::clicked, this, [this, list] { UpSpin(list); });
         connect(spins[i].second, &QAbstractButton::clicked, this, [this, list] { DownSpin(list); });
     }
-    connect(ui->SpeedButton8, &QAbstractButton::clicked, this, [this] { CheckUnCheck(true); });
-    connect(ui->SpeedButton9, &QAbstractButton::clicked, this, [this] { CheckUnCheck(false); });
-    connect(ui->CheckListBox4, &QListWidget::itemClicked, this, [this] { CountEntries(); });
+    connect(ui->CheckAllLibraries, &QAbstractButton::clicked, this, [this] { CheckUnCheck(true); });
+    connect(ui->UncheckAllLibraries, &QAbstractButton::clicked, this,
+            [this] { CheckUnCheck(false); });
+    connect(ui->CombineLibraries, &QListWidget::itemClicked, this, [this] { CountEntries(); });
 }
 
 void IniManagerWindow::FormInitiate()
@@ -136,7 +137,7 @@ void IniManagerWindow::FormInitiate()
     Engine& e = main_.engine();
     WorkingFolder = main_.StartFolder;
     EmptyLists();
-    ui->PageControl1->setCurrentIndex(0);
+    ui->ManagerPages->setCurrentIndex(0);
 
     // The first load keeps a copy of the file as it was before the manager ever wrote it.
     const std::string backup = e.SettingsFile + ".bak";
@@ -147,29 +148,30 @@ void IniManagerWindow::FormInitiate()
     std::string warnings;
     LoadDefaultFolders(settings);
     for (const std::string& path : ReadNoting(settings, kSourceHistoryList, warnings).entries)
-        AddCheckItem(ui->CheckListBox1, path, path, FileExists(path));
+        AddCheckItem(ui->SourceFiles, path, path, FileExists(path));
     LoadLibraries(ReadNoting(settings, kLibraryList, warnings));
     LoadMaskLists(settings, warnings);
     for (const std::string& path : ReadNoting(settings, kSubPictureHistoryList, warnings).entries)
-        AddCheckItem(ui->CheckListBox3, path, path, FileExists(path));
+        AddCheckItem(ui->QuorvexFiles, path, path, FileExists(path));
 
-    ui->PageControl1->setCurrentIndex(0);
+    ui->ManagerPages->setCurrentIndex(0);
     if (!warnings.empty())
         main_.host().Warning(warnings);
 }
 
 void IniManagerWindow::EmptyLists()
 {
-    for (QTreeWidget* view : {ui->ListView1, ui->ListView2, ui->ListView3, ui->ListView4})
+    for (QTreeWidget* view :
+         {ui->AlphaMaskList, ui->OverlayList, ui->SourceMaskList, ui->Overlay32BitList})
         view->clear();
-    for (QListWidget* list :
-         {ui->ListBox1, ui->CheckListBox1, ui->CheckListBox2, ui->CheckListBox3, ui->CheckListBox4})
+    for (QListWidget* list : {ui->DefaultLocations, ui->SourceFiles, ui->LibraryList,
+                              ui->QuorvexFiles, ui->CombineLibraries})
         list->clear();
-    QPalette black = ui->Label17->palette();
+    QPalette black = ui->MissingFileCount->palette();
     black.setColor(QPalette::WindowText, Qt::black);
-    ui->Label17->setPalette(black);
-    ui->SpeedButton7->hide();
-    ui->SpeedButton15->hide();
+    ui->MissingFileCount->setPalette(black);
+    ui->RenameLibrary->hide();
+    ui->RepairLibrary->hide();
 }
 
 void IniManagerWindow::LoadDefaultFolders(const IniFile& settings)
@@ -179,7 +181,7 @@ void IniManagerWindow::LoadDefaultFolders(const IniFile& settings)
     main_.LogoFolder = settings.ReadString("Directories", "Logo Path", "");
     for (const std::string* folder :
          {&main_.SourceFolder, &main_.engine().ResultFolder, &main_.LogoFolder})
-        ui->ListBox1->addItem(Q(*folder));
+        ui->DefaultLocations->addItem(Q(*folder));
 }
 
 void IniManagerWindow::LoadLibraries(const ListEntries& file)
@@ -191,7 +193,7 @@ void IniManagerWindow::LoadLibraries(const ListEntries& file)
         const std::string path = e.LibrariesFolder + file.entries[i];
         e.LibraryPathTable[i] = path;
         const bool exists = FileExists(path);
-        for (QListWidget* list : {ui->CheckListBox2, ui->CheckListBox4})
+        for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
             AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);
         if (exists) {
             LibraryLineCounts[i] = LineCount(path);
@@ -228,10 +230,10 @@ void IniManagerWindow::LoadMaskLists(const IniFile& settings, std::string& warni
 
 std::array<IniManagerWindow::MaskView, 4> IniManagerWindow::MaskViews() const
 {
-    return {{{MaskList::AlphaMasks, ui->ListView1},
-             {MaskList::Overlays, ui->ListView2},
-             {MaskList::SourceMasks, ui->ListView3},
-             {MaskList::Overlays32, ui->ListView4}}};
+    return {{{MaskList::AlphaMasks, ui->AlphaMaskList},
+             {MaskList::Overlays, ui->OverlayList},
+             {MaskList::SourceMasks, ui->SourceMaskList},
+             {MaskList::Overlays32, ui->Overlay32BitList}}};
 }
 
 bool IniManagerWindow::SaveToFile()
@@ -262,9 +264,9 @@ std::string IniManagerWindow::SaveLists(IniFile& settings)
             return "\"" + *value + "\" cannot be saved as a folder.";
 
     const std::pair<const ListSection*, QListWidget*> lists[] = {
-        {&kSourceHistoryList, ui->CheckListBox1},
-        {&kSubPictureHistoryList, ui->CheckListBox3},
-        {&kLibraryList, ui->CheckListBox2}};
+        {&kSourceHistoryList, ui->SourceFiles},
+        {&kSubPictureHistoryList, ui->QuorvexFiles},
+        {&kLibraryList, ui->LibraryList}};
     for (const auto& [section, list] : lists)
         if (std::string error = WriteList(settings, *section, CheckedValues(list)); !error.empty())
             return error;
@@ -312,20 +314,20 @@ void IniManagerWindow::DownSpin(QListWidget* list)
 
 void IniManagerWindow::CheckUnCheck(bool check)
 {
-    for (int row = 0; row < ui->CheckListBox4->count(); ++row)
-        ui->CheckListBox4->item(row)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+    for (int row = 0; row < ui->CombineLibraries->count(); ++row)
+        ui->CombineLibraries->item(row)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
 }
 
 void IniManagerWindow::CountEntries()
 {
     PictureTotal = 0;
-    for (int row = 0; row < ui->CheckListBox4->count(); ++row)
-        if (ui->CheckListBox4->item(row)->checkState() == Qt::Checked)
+    for (int row = 0; row < ui->CombineLibraries->count(); ++row)
+        if (ui->CombineLibraries->item(row)->checkState() == Qt::Checked)
             PictureTotal += LibraryLineCounts[std::size_t(row)];
     ShowTotal();
 }
 
 void IniManagerWindow::ShowTotal()
 {
-    ui->Label24->setText(QString::number(PictureTotal));
+    ui->CombinedPictureCount->setText(QString::number(PictureTotal));
 }

@@ -70,14 +70,15 @@ class IniManagerWindow : public QDialog {
     /// "Check all" (true) or "Uncheck all" (false) on the combine page. The total is not
     /// recounted until the next click in the list.
     void CheckUnCheck(bool check);
-    /// Shows in Label24 the sum of `LibraryLineCounts` over the checked entries of the
+    /// Shows in CombinedPictureCount the sum of `LibraryLineCounts` over the checked entries of the
     /// combine page's list (entry j counting `LibraryLineCounts[j]`).
     void CountEntries();
 
     /// The number of lines of each registered library's list file, by list position, as
     /// the last load found them; a library whose file is missing keeps its earlier count.
     std::array<std::int32_t, EngineLimits::kLibraryLists> LibraryLineCounts{};
-    /// The pictures of the checked libraries of the combine page, as Label24 shows them.
+    /// The pictures of the checked libraries of the combine page, as CombinedPictureCount shows
+    /// them.
     std::int32_t PictureTotal = 0;
     /// The working folder (the one current at start-up), copied by each load.
     std::string WorkingFolder;

@@ -90,33 +90,35 @@ bool IsWritableFolder(const std::string& folder)
 } // namespace
 
 IniManagerLibraries::IniManagerLibraries(IniManagerWindow& manager, MainWindow& main)
-    : QObject(&manager), manager_(manager), main_(main), popupMenu1_(new QMenu(&manager))
+    : QObject(&manager), manager_(manager), main_(main), defaultLocationMenu_(new QMenu(&manager))
 {
-    popupMenu1_->setObjectName("PopupMenu1");
+    defaultLocationMenu_->setObjectName("DefaultLocationMenu");
     Connect();
 }
 
 void IniManagerLibraries::Connect()
 {
     Ui::IniManagerWindow& ui = *manager_.ui;
-    connect(ui.CheckListBox2, &QListWidget::itemClicked, this, [this] { ShowLib(); });
-    for (QAbstractButton* check : {ui.SpeedButton11, ui.SpeedButton12})
+    connect(ui.LibraryList, &QListWidget::itemClicked, this, [this] { ShowLib(); });
+    for (QAbstractButton* check : {ui.CheckSelectedLibrary, ui.CheckLibrary})
         connect(check, &QAbstractButton::clicked, this, [this] { CheckLib(); });
-    connect(ui.SpeedButton15, &QAbstractButton::clicked, this, [this] { RepairLibrary(); });
-    connect(ui.SpeedButton7, &QAbstractButton::clicked, this, [this] { NewLibraryName(); });
-    connect(ui.SpeedButton10, &QAbstractButton::clicked, this, [this] { CombineLibraries(); });
-    connect(ui.SpeedButton13, &QAbstractButton::clicked, this, [this] { ShowHelp(); });
+    connect(ui.RepairLibrary, &QAbstractButton::clicked, this, [this] { RepairLibrary(); });
+    connect(ui.RenameLibrary, &QAbstractButton::clicked, this, [this] { NewLibraryName(); });
+    connect(ui.CreateCombinedLibrary, &QAbstractButton::clicked, this,
+            [this] { CombineLibraries(); });
+    connect(ui.ManagerHelp, &QAbstractButton::clicked, this, [this] { ShowHelp(); });
 
     const std::pair<const char*, DefaultFolder> items[] = {
         {"Change default location for Results", DefaultFolder::Results},
         {"Change default location for Sources", DefaultFolder::Sources},
         {"Change default location for Logo's", DefaultFolder::Logos}};
     for (const auto& [text, folder] : items)
-        connect(popupMenu1_->addAction(text), &QAction::triggered, this,
+        connect(defaultLocationMenu_->addAction(text), &QAction::triggered, this,
                 [this, folder = folder] { ChangeDefaultLocation(folder); });
-    connect(ui.ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        popupMenu1_->popup(manager_.ui->ListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(
+        ui.DefaultLocations, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            defaultLocationMenu_->popup(manager_.ui->DefaultLocations->viewport()->mapToGlobal(at));
+        });
 }
 
 std::string IniManagerLibraries::LibraryFile(const std::string& listName) const
@@ -127,47 +129,47 @@ std::string IniManagerLibraries::LibraryFile(const std::string& listName) const
 void IniManagerLibraries::ShowLib()
 {
     Ui::IniManagerWindow& ui = *manager_.ui;
-    const QListWidgetItem* item = SelectedItem(*ui.CheckListBox2);
+    const QListWidgetItem* item = SelectedItem(*ui.LibraryList);
     if (!item)
         return;
     const std::string listName = item->text().toStdString();
-    ui.PageControl1->setTabText(kLibraryPage, Q("Library [" + listName + "]"));
+    ui.ManagerPages->setTabText(kLibraryPage, Q("Library [" + listName + "]"));
     const bool exists = FileExists(LibraryFile(listName));
-    ui.Label11->setText(Q(exists ? "Library: " + listName : "Library does not exist"));
-    ui.SpeedButton7->setEnabled(exists);
+    ui.LibraryTitle->setText(Q(exists ? "Library: " + listName : "Library does not exist"));
+    ui.RenameLibrary->setEnabled(exists);
 }
 
 void IniManagerLibraries::CheckLib()
 {
     Ui::IniManagerWindow& ui = *manager_.ui;
-    ui.PageControl1->setCurrentIndex(kLibraryPage);
-    if (ui.CheckListBox2->count() == 0) {
+    ui.ManagerPages->setCurrentIndex(kLibraryPage);
+    if (ui.LibraryList->count() == 0) {
         main_.host().Warning("No library is registered.");
         return;
     }
-    if (!SelectedItem(*ui.CheckListBox2))
-        ui.CheckListBox2->setCurrentRow(0);
-    const std::string listName = ui.CheckListBox2->currentItem()->text().toStdString();
-    ui.Label11->setText(Q("Library: " + listName));
+    if (!SelectedItem(*ui.LibraryList))
+        ui.LibraryList->setCurrentRow(0);
+    const std::string listName = ui.LibraryList->currentItem()->text().toStdString();
+    ui.LibraryTitle->setText(Q("Library: " + listName));
 
     // A failed check leaves nothing that a repair could write back to another library.
     examined_.clear();
-    ui.SpeedButton15->hide();
+    ui.RepairLibrary->hide();
     std::vector<std::string> lines;
     if (!ReadListNoting(listName, lines))
         return;
     std::vector<std::string> valid, missing;
     for (const std::string& line : lines)
         (FileExists(line) ? valid : missing).push_back(line);
-    ShowLines(*ui.ListBox4, valid);
-    ShowLines(*ui.ListBox5, missing);
+    ShowLines(*ui.ValidEntries, valid);
+    ShowLines(*ui.MissingFiles, missing);
     examined_ = listName;
 
-    ui.Label13->setText(QString::number(valid.size()) + " valid entries");
+    ui.ValidEntryCount->setText(QString::number(valid.size()) + " valid entries");
     ShowMissingCount(int(missing.size()));
-    ui.SpeedButton15->setVisible(!missing.empty());
-    ui.SpeedButton7->show();
-    ui.SpeedButton7->setEnabled(true);
+    ui.RepairLibrary->setVisible(!missing.empty());
+    ui.RenameLibrary->show();
+    ui.RenameLibrary->setEnabled(true);
     if (lines.empty())
         main_.host().Information("The library " + listName + " holds no pictures.");
 }
@@ -191,7 +193,7 @@ bool IniManagerLibraries::ReadListNoting(const std::string& listName,
 
 void IniManagerLibraries::ShowMissingCount(int missing)
 {
-    QLabel& label = *manager_.ui->Label17;
+    QLabel& label = *manager_.ui->MissingFileCount;
     label.setText(QString::number(missing) + " files missing");
     SetTextColour(label, missing > 0 ? Qt::red : Qt::black);
 }
@@ -201,20 +203,21 @@ void IniManagerLibraries::RepairLibrary()
     if (examined_.empty())
         return;
     Ui::IniManagerWindow& ui = *manager_.ui;
-    if (const std::string error = WriteLibraryList(LibraryFile(examined_), ItemTexts(*ui.ListBox4));
+    if (const std::string error =
+            WriteLibraryList(LibraryFile(examined_), ItemTexts(*ui.ValidEntries));
         !error.empty()) {
         main_.host().Warning("Error: Quorvex could not replace the library file. Please check "
                              "your Windows settings.\r\n" +
                              error);
         return;
     }
-    ui.ListBox5->clear();
+    ui.MissingFiles->clear();
 }
 
 void IniManagerLibraries::CombineLibraries()
 {
     QtEngineHost& host = main_.host();
-    const std::string name = manager_.ui->Edit5->text().toStdString();
+    const std::string name = manager_.ui->CombinedName->text().toStdString();
     if (name.empty()) {
         host.Warning(kNoCombinedName);
         return;
@@ -225,7 +228,7 @@ void IniManagerLibraries::CombineLibraries()
         return;
     }
     const std::string listName = name + kListExtension;
-    const std::vector<std::string> registered = ItemTexts(*manager_.ui->CheckListBox4);
+    const std::vector<std::string> registered = ItemTexts(*manager_.ui->CombineLibraries);
     const bool taken =
         std::find(registered.begin(), registered.end(), listName) != registered.end() ||
         FileExists(LibraryFile(listName));
@@ -241,7 +244,7 @@ void IniManagerLibraries::CombineLibraries()
         host.Warning(error);
         return;
     }
-    if (manager_.ui->CheckBox1->isChecked())
+    if (manager_.ui->AddToLibraryList->isChecked())
         RegisterCombined(listName, int(pictures.size()));
     else
         host.Information("New library successfully created but not yet saved in ini-file");
@@ -249,7 +252,7 @@ void IniManagerLibraries::CombineLibraries()
 
 bool IniManagerLibraries::CollectCombined(std::vector<std::string>& pictures)
 {
-    const QListWidget& list = *manager_.ui->CheckListBox4;
+    const QListWidget& list = *manager_.ui->CombineLibraries;
     bool anyChecked = false;
     for (int row = 0; row < list.count(); ++row) {
         if (list.item(row)->checkState() != Qt::Checked)
@@ -279,14 +282,14 @@ bool IniManagerLibraries::CollectCombined(std::vector<std::string>& pictures)
 void IniManagerLibraries::RegisterCombined(const std::string& listName, int pictures)
 {
     Ui::IniManagerWindow& ui = *manager_.ui;
-    for (QListWidget* list : {ui.CheckListBox2, ui.CheckListBox4}) {
+    for (QListWidget* list : {ui.LibraryList, ui.CombineLibraries}) {
         auto* item = new QListWidgetItem(Q(listName), list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         item->setData(kEntryValueRole, Q(listName));
     }
     // The combine page's total counts the new library like the loaded ones.
-    if (const std::size_t row = std::size_t(ui.CheckListBox4->count() - 1);
+    if (const std::size_t row = std::size_t(ui.CombineLibraries->count() - 1);
         row < manager_.LibraryLineCounts.size())
         manager_.LibraryLineCounts[row] = pictures;
     if (manager_.SaveToFile())
@@ -297,7 +300,7 @@ void IniManagerLibraries::RegisterCombined(const std::string& listName, int pict
 
 void IniManagerLibraries::NewLibraryName()
 {
-    const QListWidgetItem* item = SelectedItem(*manager_.ui->CheckListBox2);
+    const QListWidgetItem* item = SelectedItem(*manager_.ui->LibraryList);
     auto* dialog = ProgramWindow<LibraryRenameDialog>();
     if (!item || !dialog)
         return;
@@ -318,7 +321,7 @@ bool IniManagerLibraries::RenameLibrary(const std::string& oldName, const std::s
     if (newName == oldName)
         return true;
     const std::string oldList = oldName + kListExtension, newList = newName + kListExtension;
-    const std::vector<std::string> registered = ItemTexts(*manager_.ui->CheckListBox2);
+    const std::vector<std::string> registered = ItemTexts(*manager_.ui->LibraryList);
     if (std::find(registered.begin(), registered.end(), newList) != registered.end() ||
         FileExists(LibraryFile(newList))) {
         host.Warning("A library named \"" + newName +
@@ -373,9 +376,9 @@ void IniManagerLibraries::RenameInWindows(const std::string& oldName, const std:
 
     Ui::IniManagerWindow& ui = *manager_.ui;
     // The combine page follows too, so that it never offers a file that is gone.
-    RenameEntries(*ui.CheckListBox2, oldList, newList);
-    RenameEntries(*ui.CheckListBox4, oldList, newList);
-    ui.Label11->setText(Q("Library: " + newList));
+    RenameEntries(*ui.LibraryList, oldList, newList);
+    RenameEntries(*ui.CombineLibraries, oldList, newList);
+    ui.LibraryTitle->setText(Q("Library: " + newList));
     if (examined_ == oldList)
         examined_ = newList;
 }
@@ -405,7 +408,7 @@ bool IniManagerLibraries::ChangeDir(const std::string& chosen)
         return false;
     }
     FolderString(selector_) = chosen;
-    QListWidget& rows = *manager_.ui->ListBox1;
+    QListWidget& rows = *manager_.ui->DefaultLocations;
     rows.clear();
     for (const DefaultFolder folder :
          {DefaultFolder::Sources, DefaultFolder::Results, DefaultFolder::Logos})

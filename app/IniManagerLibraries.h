@@ -10,7 +10,7 @@ class QMenu;
 class MainWindow;
 class IniManagerWindow;
 
-/// The default folders of the manager's "File locations" page, by their row in ListBox1.
+/// The default folders of the manager's "File locations" page, by their row in DefaultLocations.
 enum class DefaultFolder { Sources = 0, Results = 1, Logos = 2 };
 
 /// The library manager's work on the library list files themselves: checking a
@@ -26,27 +26,27 @@ class IniManagerLibraries : public QObject {
   public:
     IniManagerLibraries(IniManagerWindow& manager, MainWindow& main);
 
-    /// Shows the library selected in CheckListBox2 on the "Library" page (its title and
-    /// Label11); with no selection nothing happens.
+    /// Shows the library selected in LibraryList on the "Library" page (its title and
+    /// LibraryTitle); with no selection nothing happens.
     void ShowLib();
     /// Turns to the "Library" page and sorts the lines of the selected library's list
     /// file (the first library when none is selected) into those naming existing
-    /// files (ListBox4) and the rest (ListBox5, empty lines included), with their
+    /// files (ValidEntries) and the rest (MissingFiles, empty lines included), with their
     /// counts; shows the rename button, and the repair button when files are missing.
     /// A list that is missing or cannot be read is reported and nothing is shown; an
     /// empty one is reported as such.
     void CheckLib();
     /// Rewrites the list file of the library that the last check examined with the
-    /// lines of ListBox4 only, in one step (a failed write leaves the file as it was).
+    /// lines of ValidEntries only, in one step (a failed write leaves the file as it was).
     void RepairLibrary();
-    /// Writes "<Edit5>.lst" in the Libraries folder from the existing pictures of the
+    /// Writes "<CombinedName>.lst" in the Libraries folder from the existing pictures of the
     /// libraries checked on the "Combine libraries" page, in list order (a picture in
-    /// two libraries is listed twice), and registers it when CheckBox1 asks for it.
+    /// two libraries is listed twice), and registers it when AddToLibraryList asks for it.
     /// Refuses, writing nothing: an empty or unusable name, a missing or unreadable
     /// list, no checked library, more pictures than a library can hold; asks before
     /// replacing a library of the same name.
     void CombineLibraries();
-    /// Opens the "Library Rename" window for the library selected in CheckListBox2.
+    /// Opens the "Library Rename" window for the library selected in LibraryList.
     void NewLibraryName();
     /// Renames the library `oldName` to `newName`: its list file, its settings-file
     /// entries, the main window's library combo and path table, and the manager's
@@ -57,7 +57,7 @@ class IniManagerLibraries : public QObject {
     /// Opens the "Default Directory Selection" window on `folder`'s current folder.
     void ChangeDefaultLocation(DefaultFolder folder);
     /// Makes `chosen` the default folder that the window was opened for and shows the
-    /// three folders in ListBox1. A folder that does not exist or cannot be written
+    /// three folders in DefaultLocations. A folder that does not exist or cannot be written
     /// is refused with a message. Returns whether it was taken.
     bool ChangeDir(const std::string& chosen);
     /// Opens the program's help pages.
@@ -79,7 +79,7 @@ class IniManagerLibraries : public QObject {
 
     IniManagerWindow& manager_;
     MainWindow& main_;
-    QMenu* popupMenu1_;
+    QMenu* defaultLocationMenu_;
     /// The list file name ("<name>.lst") of the library that the last check examined;
     /// empty when none was.
     std::string examined_;

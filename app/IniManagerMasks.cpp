@@ -129,12 +129,14 @@ std::string LowerCase(std::string text)
 MaskEditor::MaskEditor(Ui::IniManagerWindow& ui, MainWindow& main, QWidget& window)
     : ui_(ui), main_(main), window_(window)
 {
-    for (TImage32* view : {ui_.Img32_over, ui_.Img32_alfa, ui_.Img32_small})
+    for (TImage32* view :
+         {ui_.Overlay32BitPreview, ui_.Overlay32BitAlphaPreview, ui_.MaskEdit32BitPreview})
         view->SetScaleMode(smResize);
-    const std::pair<QAbstractButton*, MaskList> adds[] = {{ui_.SpeedButton3, MaskList::AlphaMasks},
-                                                          {ui_.SpeedButton4, MaskList::Overlays},
-                                                          {ui_.SpeedButton6, MaskList::SourceMasks},
-                                                          {ui_.SpeedButton5, MaskList::Overlays32}};
+    const std::pair<QAbstractButton*, MaskList> adds[] = {
+        {ui_.AddAlphaMask, MaskList::AlphaMasks},
+        {ui_.AddOverlay, MaskList::Overlays},
+        {ui_.AddSourceMask, MaskList::SourceMasks},
+        {ui_.Add32BitOverlay, MaskList::Overlays32}};
     for (const auto& [button, list] : adds) {
         connect(button, &QAbstractButton::clicked, this, [this, list] { AddMask(list); });
         QTreeWidget* view = View(list);
@@ -143,26 +145,26 @@ MaskEditor::MaskEditor(Ui::IniManagerWindow& ui, MainWindow& main, QWidget& wind
         // A reload empties the lists, so a remembered row would name another entry.
         connect(view->model(), &QAbstractItemModel::modelReset, this, [this] { Forget(); });
     }
-    connect(ui_.BitBtn1, &QAbstractButton::clicked, this, [this] { UpdateAlphaMasks(); });
-    connect(ui_.BitBtn2, &QAbstractButton::clicked, this,
+    connect(ui_.UpdateMask, &QAbstractButton::clicked, this, [this] { UpdateAlphaMasks(); });
+    connect(ui_.CancelMaskEdit, &QAbstractButton::clicked, this,
             [this] { ShowAlphaMaskFactors(nullptr); });
-    connect(ui_.SpeedButton14, &QAbstractButton::clicked, this, [this] { ShowMaskParameters(); });
-    connect(ui_.PageControl1, &QTabWidget::currentChanged, this, [this] { ShowMaskHelpButton(); });
+    connect(ui_.ShowMaskInfo, &QAbstractButton::clicked, this, [this] { ShowMaskParameters(); });
+    connect(ui_.ManagerPages, &QTabWidget::currentChanged, this, [this] { ShowMaskHelpButton(); });
 }
 
 QTreeWidget* MaskEditor::View(MaskList list) const
 {
     switch (list) {
     case MaskList::AlphaMasks:
-        return ui_.ListView1;
+        return ui_.AlphaMaskList;
     case MaskList::Overlays:
-        return ui_.ListView2;
+        return ui_.OverlayList;
     case MaskList::SourceMasks:
-        return ui_.ListView3;
+        return ui_.SourceMaskList;
     case MaskList::Overlays32:
         break;
     }
-    return ui_.ListView4;
+    return ui_.Overlay32BitList;
 }
 
 int MaskEditor::ComboPosition(MaskList list, int row) const
@@ -280,17 +282,17 @@ std::string MaskEditor::CopyIntoMasksFolder(MaskList list, const std::string& pa
 
 void MaskEditor::ShowAlphaMaskFactors(QTreeWidget* sender)
 {
-    ui_.Img32_small->hide();
-    ui_.Image5->show();
+    ui_.MaskEdit32BitPreview->hide();
+    ui_.MaskEditPreview->show();
     if (!sender)
         return;
     QTreeWidgetItem* item = sender->currentItem();
     if (!item)
         return;
-    const MaskList list = sender == ui_.ListView1   ? MaskList::AlphaMasks
-                          : sender == ui_.ListView2 ? MaskList::Overlays
-                          : sender == ui_.ListView3 ? MaskList::SourceMasks
-                                                    : MaskList::Overlays32;
+    const MaskList list = sender == ui_.AlphaMaskList    ? MaskList::AlphaMasks
+                          : sender == ui_.OverlayList    ? MaskList::Overlays
+                          : sender == ui_.SourceMaskList ? MaskList::SourceMasks
+                                                         : MaskList::Overlays32;
     SelectedKind = std::uint8_t(list);
     SelectedEntry = sender->indexOfTopLevelItem(item);
     QStringList texts;
@@ -298,7 +300,7 @@ void MaskEditor::ShowAlphaMaskFactors(QTreeWidget* sender)
         texts.append(item->text(f));
     ShowEditTexts(list, texts);
     const std::string name = item->text(0).toStdString();
-    ui_.GroupBox2->setTitle(QString(" %1 Edit [%2]").arg(Q(ListCaption(list)), Q(name)));
+    ui_.MaskEdit->setTitle(QString(" %1 Edit [%2]").arg(Q(ListCaption(list)), Q(name)));
     const std::string path = main_.engine().MasksFolder + name + ".bmp";
     if (list == MaskList::Overlays32)
         Show32BitPictures(path);
@@ -308,11 +310,12 @@ void MaskEditor::ShowAlphaMaskFactors(QTreeWidget* sender)
 
 void MaskEditor::ShowEditTexts(MaskList list, const QStringList& texts)
 {
-    QLineEdit* const edits[] = {ui_.Edit1, ui_.Edit2, ui_.Edit3, ui_.Edit4};
+    QLineEdit* const edits[] = {ui_.FirstFactor, ui_.SecondFactor, ui_.ThirdFactor,
+                                ui_.FourthFactor};
     const bool four = list == MaskList::AlphaMasks;
     for (int f = 0; f < 4; ++f)
         edits[f]->setText(f < texts.size() ? texts[f] : QString());
-    for (QLineEdit* edit : {ui_.Edit3, ui_.Edit4}) {
+    for (QLineEdit* edit : {ui_.ThirdFactor, ui_.FourthFactor}) {
         edit->setEnabled(four);
         QPalette colours = window_.palette();
         if (!four)
@@ -323,12 +326,12 @@ void MaskEditor::ShowEditTexts(MaskList list, const QStringList& texts)
 
 void MaskEditor::ShowMaskPictures(MaskList list, const std::string& path)
 {
-    QLabel* preview = list == MaskList::AlphaMasks ? ui_.Image2
-                      : list == MaskList::Overlays ? ui_.Image4
-                                                   : ui_.Image6;
+    QLabel* preview = list == MaskList::AlphaMasks ? ui_.AlphaMaskPreview
+                      : list == MaskList::Overlays ? ui_.OverlayPreview
+                                                   : ui_.SourceMaskPreview;
     Bitmap24 picture;
     const PictureLoad load = FileExists(path) ? LoadAnyFile(path, picture) : PictureLoad{};
-    for (QLabel* label : {preview, ui_.Image5})
+    for (QLabel* label : {preview, ui_.MaskEditPreview})
         ShowFittedPicture(*label, load.Loaded() ? picture : Bitmap24(), true);
     if (!load.Loaded())
         main_.host().Warning(FileExists(path) ? LoadProblem(load, path) : kMaskNotFound);
@@ -344,14 +347,15 @@ void MaskEditor::Show32BitPictures(const std::string& path)
                                               : LoadProblem(load, path);
     TBitmap32 picture;
     CopyToView(loaded, picture);
-    ui_.Img32_over->SetBitmap(picture);
-    ui_.Img32_small->SetBitmap(picture);
+    ui_.Overlay32BitPreview->SetBitmap(picture);
+    ui_.MaskEdit32BitPreview->SetBitmap(picture);
     // Alpha as grey, inverted: opaque parts show black, transparent parts white.
-    AlphaToGray(&ui_.Img32_alfa->Bitmap(), &picture);
-    InvertColorRGB(&ui_.Img32_alfa->Bitmap(), &ui_.Img32_alfa->Bitmap());
-    ui_.Img32_over->Invalidate();
-    ui_.Img32_small->show();
-    ui_.Image5->hide();
+    AlphaToGray(&ui_.Overlay32BitAlphaPreview->Bitmap(), &picture);
+    InvertColorRGB(&ui_.Overlay32BitAlphaPreview->Bitmap(),
+                   &ui_.Overlay32BitAlphaPreview->Bitmap());
+    ui_.Overlay32BitPreview->Invalidate();
+    ui_.MaskEdit32BitPreview->show();
+    ui_.MaskEditPreview->hide();
     if (!error.empty())
         main_.host().Warning(error);
 }
@@ -363,7 +367,8 @@ bool MaskEditor::UpdateAlphaMasks()
     if (!item)
         return false;
     const MaskList list = MaskList(SelectedKind);
-    const QLineEdit* const edits[] = {ui_.Edit1, ui_.Edit2, ui_.Edit3, ui_.Edit4};
+    const QLineEdit* const edits[] = {ui_.FirstFactor, ui_.SecondFactor, ui_.ThirdFactor,
+                                      ui_.FourthFactor};
     std::array<float, 4> factors{};
     for (int f = 0; f < FactorCount(list); ++f) {
         const std::optional<float> factor = TypedFactor(edits[f]->text());
@@ -400,19 +405,19 @@ void MaskEditor::CopySplitOverlayFactor(int position, float f1)
 
 void MaskEditor::ShowMaskParameters()
 {
-    const bool show = ui_.Panel3->isHidden();
-    ui_.Panel3->setVisible(show);
-    ui_.SpeedButton14->setText(show ? "Hide mask info" : "Show mask info");
+    const bool show = ui_.MaskInfoPanel->isHidden();
+    ui_.MaskInfoPanel->setVisible(show);
+    ui_.ShowMaskInfo->setText(show ? "Hide mask info" : "Show mask info");
 }
 
 void MaskEditor::ShowMaskHelpButton()
 {
-    ui_.SpeedButton14->setVisible(ui_.PageControl1->currentIndex() == 1);
+    ui_.ShowMaskInfo->setVisible(ui_.ManagerPages->currentIndex() == 1);
 }
 
 void MaskEditor::Forget()
 {
     SelectedKind = 0;
     SelectedEntry = 0;
-    ui_.GroupBox2->setTitle(" Mask Edit ");
+    ui_.MaskEdit->setTitle(" Mask Edit ");
 }

@@ -43,10 +43,11 @@ void ShowFittedPicture(QLabel& label, const Bitmap24& picture, bool enlarge)
 }
 
 ManagerPreviews::ManagerPreviews(Ui::IniManagerWindow& ui)
-    : Image1(ui.Image1), Label10(ui.Label10), Image7(ui.Image7), Label18(ui.Label18),
-      Label19(ui.Label19), libraryEntries_(ui.ListBox4)
+    : SourcePicture(ui.SourcePicture), SourcePictureName(ui.SourcePictureName),
+      EntryPicture(ui.EntryPicture), EntryPictureName(ui.EntryPictureName),
+      EntryPictureSize(ui.EntryPictureSize), libraryEntries_(ui.ValidEntries)
 {
-    for (QListWidget* list : {ui.CheckListBox1, ui.CheckListBox3, ui.ListBox4})
+    for (QListWidget* list : {ui.SourceFiles, ui.QuorvexFiles, ui.ValidEntries})
         connect(list, &QListWidget::itemClicked, this, [this, list] { ShowThumbnails(list); });
 }
 
@@ -68,9 +69,9 @@ void ManagerPreviews::ShowSourcePicture(const std::string& path)
         return;
     Bitmap24 picture;
     const PictureLoad load = LoadAnyFile(path, picture);
-    ShowFittedPicture(*Image1, load.Loaded() ? picture : Bitmap24(), true);
-    Image1->setToolTip(QString::fromStdString(load.Loaded() ? "" : LoadProblem(load, path)));
-    Label10->setText(QString::fromStdString(ExtractFileName(path)));
+    ShowFittedPicture(*SourcePicture, load.Loaded() ? picture : Bitmap24(), true);
+    SourcePicture->setToolTip(QString::fromStdString(load.Loaded() ? "" : LoadProblem(load, path)));
+    SourcePictureName->setText(QString::fromStdString(ExtractFileName(path)));
 }
 
 void ManagerPreviews::ShowLibraryPicture(const std::string& path)
@@ -79,10 +80,11 @@ void ManagerPreviews::ShowLibraryPicture(const std::string& path)
     // must not change what the run is drawing with.
     Bitmap24 picture;
     const PictureLoad load = LoadAnyFile(path, picture);
-    ShowFittedPicture(*Image7, load.Loaded() ? picture : Bitmap24(), false);
-    Label18->setText(QString::fromStdString(ExtractFileName(path)));
-    Label19->setText(load.Loaded()
-                         ? QString("Size: %1 x %2").arg(picture.Width()).arg(picture.Height())
-                         : QString("Size: unknown"));
-    Label19->setToolTip(QString::fromStdString(load.Loaded() ? "" : LoadProblem(load, path)));
+    ShowFittedPicture(*EntryPicture, load.Loaded() ? picture : Bitmap24(), false);
+    EntryPictureName->setText(QString::fromStdString(ExtractFileName(path)));
+    EntryPictureSize->setText(
+        load.Loaded() ? QString("Size: %1 x %2").arg(picture.Width()).arg(picture.Height())
+                      : QString("Size: unknown"));
+    EntryPictureSize->setToolTip(
+        QString::fromStdString(load.Loaded() ? "" : LoadProblem(load, path)));
 }

@@ -23,24 +23,24 @@ void ShowFittedPicture(QLabel& label, const Bitmap24& picture, bool enlarge);
 std::string LoadProblem(const PictureLoad& load, const std::string& path);
 
 /// The library manager's previews of the pictures its lists name: the selected source
-/// picture of the two history lists (`Image1`, its file name in `Label10`) on the file
-/// locations page, and the selected picture of the library check's valid entries
-/// (`ListBox4`) on the library page (`Image7`, its file name in `Label18`, its size in
-/// `Label19`).
+/// picture of the two history lists (`SourcePicture`, its file name in `SourcePictureName`) on the
+/// file locations page, and the selected picture of the library check's valid entries
+/// (`ValidEntries`) on the library page (`EntryPicture`, its file name in `EntryPictureName`, its
+/// size in `EntryPictureSize`).
 class ManagerPreviews : public QObject {
   public:
     explicit ManagerPreviews(Ui::IniManagerWindow& ui);
 
-    /// Shows the selected entry of `sender` (CheckListBox1, CheckListBox3 or ListBox4).
+    /// Shows the selected entry of `sender` (SourceFiles, QuorvexFiles or ValidEntries).
     /// A history entry whose file is missing changes nothing. A library picture is
     /// shown no larger than it is, with "Size: <width> x <height>"; one that cannot be
     /// read leaves the preview empty, "Size: unknown" and the reason as the tooltip.
     void ShowThumbnails(const QListWidget* sender);
 
-    QLabel *Image1, *Label10, *Image7, *Label18, *Label19;
+    QLabel *SourcePicture, *SourcePictureName, *EntryPicture, *EntryPictureName, *EntryPictureSize;
 
   private:
-    const QListWidget* libraryEntries_; ///< ListBox4
+    const QListWidget* libraryEntries_; ///< ValidEntries
     void ShowSourcePicture(const std::string& path);
     void ShowLibraryPicture(const std::string& path);
 };

@@ -14,9 +14,9 @@ LibraryNameDialog::LibraryNameDialog(MainWindow& main)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Lib_SaveLibrary(); });
-    connect(ui->Edit17, &QLineEdit::returnPressed, this, [this] { Lib_SaveLibrary(); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { Lib_CancelAction(); });
+    connect(ui->Save, &QPushButton::clicked, this, [this] { Lib_SaveLibrary(); });
+    connect(ui->LibraryName, &QLineEdit::returnPressed, this, [this] { Lib_SaveLibrary(); });
+    connect(ui->Cancel, &QPushButton::clicked, this, [this] { Lib_CancelAction(); });
     main_.libraryTab().SetNameDialog(this);
 }
 
@@ -24,27 +24,27 @@ LibraryNameDialog::~LibraryNameDialog() = default;
 
 void LibraryNameDialog::ShowEmpty()
 {
-    ui->Edit17->clear();
+    ui->LibraryName->clear();
     move(main_.frameGeometry().center() - rect().center());
     show();
     raise();
     activateWindow();
-    ui->Edit17->setFocus();
+    ui->LibraryName->setFocus();
 }
 
 std::string LibraryNameDialog::LibraryName() const
 {
-    return ui->Edit17->text().toStdString();
+    return ui->LibraryName->text().toStdString();
 }
 
 void LibraryNameDialog::SetLibraryName(const std::string& name)
 {
-    ui->Edit17->setText(QString::fromStdString(name));
+    ui->LibraryName->setText(QString::fromStdString(name));
 }
 
 void LibraryNameDialog::Lib_SaveLibrary()
 {
-    if (ui->Edit17->text().isEmpty()) {
+    if (ui->LibraryName->text().isEmpty()) {
         main_.host().Warning("No name chosen");
         return;
     }

@@ -25,7 +25,7 @@ class LibraryNameDialog : public QDialog {
 
     /// Shows the window over the main window with an empty name that has the focus.
     void ShowEmpty();
-    /// The library name as typed (`Edit17`).
+    /// The library name as typed (`LibraryName`).
     std::string LibraryName() const;
     void SetLibraryName(const std::string& name);
 

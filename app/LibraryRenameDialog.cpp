@@ -5,8 +5,8 @@
 LibraryRenameDialog::LibraryRenameDialog() : ui(std::make_unique<Ui::LibraryRenameDialog>())
 {
     ui->setupUi(this);
-    connect(ui->BitBtn1, &QAbstractButton::clicked, this, [this] { Accept(); });
-    connect(ui->BitBtn2, &QAbstractButton::clicked, this, [this] { Cancel(); });
+    connect(ui->Save, &QAbstractButton::clicked, this, [this] { Accept(); });
+    connect(ui->Cancel, &QAbstractButton::clicked, this, [this] { Cancel(); });
 }
 
 LibraryRenameDialog::~LibraryRenameDialog() = default;
@@ -14,20 +14,21 @@ LibraryRenameDialog::~LibraryRenameDialog() = default;
 void LibraryRenameDialog::Open(const std::string& oldName, RenameLibrary rename)
 {
     rename_ = std::move(rename);
-    ui->Edit1->setText(QString::fromStdString(oldName));
+    ui->OldLibraryName->setText(QString::fromStdString(oldName));
     show();
     raise();
-    ui->Edit2->setFocus();
+    ui->NewLibraryName->setFocus();
 }
 
 void LibraryRenameDialog::Accept()
 {
-    if (!rename_ || rename_(ui->Edit1->text().toStdString(), ui->Edit2->text().toStdString()))
+    if (!rename_ ||
+        rename_(ui->OldLibraryName->text().toStdString(), ui->NewLibraryName->text().toStdString()))
         hide();
 }
 
 void LibraryRenameDialog::Cancel()
 {
-    ui->Edit2->clear();
+    ui->NewLibraryName->clear();
     hide();
 }

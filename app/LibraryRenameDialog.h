@@ -27,12 +27,12 @@ class LibraryRenameDialog : public QDialog {
     /// The widgets of the window, by their names.
     std::unique_ptr<Ui::LibraryRenameDialog> ui;
 
-    /// Shows the window with `oldName` in Edit1 and gives Edit2 the focus; "Save" will
-    /// run `rename`.
+    /// Shows the window with `oldName` in OldLibraryName and gives NewLibraryName the focus; "Save"
+    /// will run `rename`.
     void Open(const std::string& oldName, RenameLibrary rename);
     /// Hands the two names on; hides the window when the rename was made.
     void Accept();
-    /// Empties Edit2 and hides the window.
+    /// Empties NewLibraryName and hides the window.
     void Cancel();
 
   private:

@@ -41,7 +41,7 @@ enum class StartUpResult { Ready, Ended };
 
 /// Who asks for an update check: the clock's once-per-run check, or the About window's
 /// "Check for update now" button.
-enum class UpdateSender { Timer1, UpdateBtn };
+enum class UpdateSender { Timer1, CheckForUpdateNow };
 
 /// The main window: the seven pages of options, the status bar, and the engine
 /// behind them. Its widgets carry their documented names as objectName (see

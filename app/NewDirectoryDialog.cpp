@@ -27,10 +27,10 @@ NewDirectoryDialog::NewDirectoryDialog(MainWindow& main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    folderBrowser_ = new FolderBrowser(*ui->DriveComboBox1, *ui->DirectoryListBox1, nullptr, this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { CreateNewDir(); });
-    connect(ui->BitBtn3, &QPushButton::clicked, this, [this] { SelectDir(); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { Cancel(); });
+    folderBrowser_ = new FolderBrowser(*ui->Drive, *ui->Folders, nullptr, this);
+    connect(ui->CreateFolder, &QPushButton::clicked, this, [this] { CreateNewDir(); });
+    connect(ui->MakeLibrary, &QPushButton::clicked, this, [this] { SelectDir(); });
+    connect(ui->Cancel, &QPushButton::clicked, this, [this] { Cancel(); });
     main_.libraryTab().SetDirectoryDialog(this);
 }
 
@@ -38,7 +38,7 @@ NewDirectoryDialog::~NewDirectoryDialog() = default;
 
 void NewDirectoryDialog::CreateNewDir()
 {
-    const std::string name = ui->Edit1->text().toStdString();
+    const std::string name = ui->FolderName->text().toStdString();
     if (name.empty()) {
         main_.host().Warning("Please choose a directory name");
         return;
@@ -62,7 +62,7 @@ void NewDirectoryDialog::CreateNewDir()
 
 void NewDirectoryDialog::SelectDir()
 {
-    const std::string name = ui->Edit1->text().toStdString();
+    const std::string name = ui->FolderName->text().toStdString();
     if (name.empty()) {
         main_.host().Warning("Please choose a library name");
         return;
@@ -84,7 +84,7 @@ void NewDirectoryDialog::Cancel()
 
 void NewDirectoryDialog::AskFor(const char* label, const char* caption)
 {
-    ui->Label1->setText(label);
+    ui->NameCaption->setText(label);
     setWindowTitle(caption);
-    ui->Edit1->clear();
+    ui->FolderName->clear();
 }

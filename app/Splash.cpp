@@ -15,8 +15,8 @@ SplashWindow::SplashWindow(QWidget* parent)
     setFixedSize(size());
     // The version the window opens with is the program file's own.
     if (const auto version = ShortVersion(kProgramFileVersion))
-        ui->Label3->setText(QString::fromStdString("version " + *version));
-    ui->Image1->installEventFilter(this);
+        ui->SplashVersion->setText(QString::fromStdString("version " + *version));
+    ui->SplashPicture->installEventFilter(this);
 }
 
 SplashWindow::~SplashWindow() = default;
@@ -24,13 +24,13 @@ SplashWindow::~SplashWindow() = default;
 void SplashWindow::HideSplash()
 {
     if (ExtractVersion)
-        ui->Label3->setText(QString::fromStdString("Version " + ExtractVersion()));
+        ui->SplashVersion->setText(QString::fromStdString("Version " + ExtractVersion()));
     hide();
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease)
+    if (watched == ui->SplashPicture && event->type() == QEvent::MouseButtonRelease)
         HideSplash();
     return QWidget::eventFilter(watched, event);
 }

@@ -12,8 +12,8 @@ class SplashWindow;
 }
 
 /// The splash window shown while the program starts: a frameless box centred on the
-/// screen with the program's name (Image1) and its version (Label3). Start-up hides it
-/// when the main window is ready; a click on the name hides it at once.
+/// screen with the program's name (SplashPicture) and its version (SplashVersion). Start-up hides
+/// it when the main window is ready; a click on the name hides it at once.
 class SplashWindow : public QWidget {
     Q_OBJECT
   public:
@@ -28,7 +28,7 @@ class SplashWindow : public QWidget {
     /// with.
     std::function<std::string()> ExtractVersion;
 
-    /// A click on Image1: Label3 shows "Version " and the extracted version, and the
+    /// A click on SplashPicture: SplashVersion shows "Version " and the extracted version, and the
     /// window hides.
     void HideSplash();
 

@@ -89,22 +89,22 @@ void MainWindow::Updater(UpdateSender sender)
     if (!about)
         return;
     const UpdateDecision decision = DecideUpdate(
-        about->LastUpdateDate, about->UpdateIntervalDays, about->ui->CheckBox1->isChecked(),
-        sender == UpdateSender::UpdateBtn, QDateTime::currentDateTime());
+        about->LastUpdateDate, about->UpdateIntervalDays, about->ui->CheckForUpdates->isChecked(),
+        sender == UpdateSender::CheckForUpdateNow, QDateTime::currentDateTime());
     about->LastUpdateDate = decision.lastUpdate;
-    about->ui->Label3->setText(Q("Last update: " + decision.lastUpdate));
-    about->ui->Label4->setText(QString("Next check in %1 days").arg(decision.daysToNext));
+    about->ui->LastUpdate->setText(Q("Last update: " + decision.lastUpdate));
+    about->ui->NextUpdate->setText(QString("Next check in %1 days").arg(decision.daysToNext));
     if (!decision.check || !webUpdater_)
         return;
     webUpdater_->AbortMessage = "Update was cancelled by the user.\r\nNo files were downloaded";
     webUpdater_->SuccessMessageText =
         "Update files were successfully saved\r\nin directory ../Quorvex/Updates";
     // "Check for update now" waits while a check runs, whoever started it.
-    const bool wasEnabled = about->ui->UpdateBtn->isEnabled();
-    about->ui->UpdateBtn->setEnabled(false);
+    const bool wasEnabled = about->ui->CheckForUpdateNow->isEnabled();
+    about->ui->CheckForUpdateNow->setEnabled(false);
     webUpdater_->CheckForUpdates();
     if (aboutWindow_)
-        aboutWindow_->ui->UpdateBtn->setEnabled(wasEnabled);
+        aboutWindow_->ui->CheckForUpdateNow->setEnabled(wasEnabled);
     // A run that asks for a restart ends the program only once this handler has
     // returned, so the date is saved in any case.
     IniFile settings(engine_->SettingsFile);

@@ -46,9 +46,9 @@ ViewerWindow::ViewerWindow(MainWindow& main) : ui(std::make_unique<Ui::ViewerWin
     layout()->activate();
     margins_ = QSize(width() - ui->ViewerPicture->width() + kLayoutRoom,
                      height() - ui->ViewerPicture->height() + kLayoutRoom);
-    ui->GaugeBar1->SetMax(kMaxZoom);
-    ui->GaugeBar1->SetMin(1);
-    ui->GaugeBar1->SetPosition(100);
+    ui->ZoomBar->SetMax(kMaxZoom);
+    ui->ZoomBar->SetMin(1);
+    ui->ZoomBar->SetPosition(100);
     ConnectControls();
 }
 
@@ -56,14 +56,14 @@ ViewerWindow::~ViewerWindow() = default;
 
 void ViewerWindow::ConnectControls()
 {
-    ui->GaugeBar1->OnChange = [this](QWidget*) { ZoomInOut(); };
-    const std::array<QToolButton*, 7> buttons{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3,
-                                              ui->SpeedButton4, ui->SpeedButton5, ui->SpeedButton6,
-                                              ui->SpeedButton7};
+    ui->ZoomBar->OnChange = [this](QWidget*) { ZoomInOut(); };
+    const std::array<QToolButton*, 7> buttons{
+        ui->ZoomTo50Percent,  ui->ZoomTo75Percent, ui->ZoomTo100Percent, ui->ZoomTo125Percent,
+        ui->ZoomTo150Percent, ui->ZoomToFit,       ui->ZoomToMax};
     for (int i = 0; i < int(buttons.size()); ++i)
         connect(buttons[std::size_t(i)], &QToolButton::clicked, this,
                 [this, i] { FixedZoom(i + 1); });
-    connect(ui->SpeedButton8, &QToolButton::clicked, this, &ViewerWindow::SaveImage);
+    connect(ui->SavePicture, &QToolButton::clicked, this, &ViewerWindow::SaveImage);
     TImgView32& view = *ui->ViewerPicture;
     view.OnMouseDown = [this](auto*, Qt::MouseButton button, auto, int x, int y, auto*) {
         ImageMouseDown(button, x, y);
@@ -84,25 +84,25 @@ void ViewerWindow::FormInitiate()
     const ViewerZoom zoom =
         FitToScreen(area.size(), margins_, QSize(picture.Width(), picture.Height()));
     FitZoom = zoom.fitZoom;
-    ui->GaugeBar1->SetMin(zoom.gaugeMinimum);
-    ui->GaugeBar1->SetPosition(zoom.position);
+    ui->ZoomBar->SetMin(zoom.gaugeMinimum);
+    ui->ZoomBar->SetPosition(zoom.position);
     ZoomInOut();
 }
 
 void ViewerWindow::ZoomInOut()
 {
-    const int position = ui->GaugeBar1->Position();
+    const int position = ui->ZoomBar->Position();
     ui->ViewerPicture->SetScale(float(position) / 100);
-    ui->Label2->setText(QString::number(position) + "%");
+    ui->ZoomPercent->setText(QString::number(position) + "%");
 }
 
 void ViewerWindow::FixedZoom(int button)
 {
     const std::array<int, 7> zooms{50, 75, 100, 125, 150, int(FitZoom), kMaxZoom};
-    ui->GaugeBar1->SetPosition(zooms[std::size_t(std::clamp(button, 1, 7) - 1)]);
+    ui->ZoomBar->SetPosition(zooms[std::size_t(std::clamp(button, 1, 7) - 1)]);
     ZoomInOut();
-    ui->ViewerPicture->setCursor(ui->GaugeBar1->Position() <= 100 ? Qt::ArrowCursor
-                                                                  : Qt::PointingHandCursor);
+    ui->ViewerPicture->setCursor(ui->ZoomBar->Position() <= 100 ? Qt::ArrowCursor
+                                                                : Qt::PointingHandCursor);
 }
 
 void ViewerWindow::ImageMouseDown(Qt::MouseButton button, int x, int y)

@@ -40,7 +40,7 @@ class ViewerWindow : public QWidget {
     /// Maximises the window on its screen and fits the shown picture into it: the
     /// gauge's minimum and position follow the fit zoom.
     void FormInitiate();
-    /// Zooms to the gauge's position and shows it in Label2 ("41%").
+    /// Zooms to the gauge's position and shows it in ZoomPercent ("41%").
     void ZoomInOut();
     /// A fixed-zoom button, 1..7: 50, 75, 100, 125, 150 %, "Fit" and "Max" (200 %). The
     /// pointer over the picture becomes a hand above 100 %.

@@ -110,7 +110,7 @@ TEST(AboutWindow, ReadsItsUpdateSettingsAndPutsAnIntervalOutOfRangeRight)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AboutFixture f(c.settings);
-        EXPECT_EQ(f.about->ui->CheckBox1->isChecked(), c.wantChecked);
+        EXPECT_EQ(f.about->ui->CheckForUpdates->isChecked(), c.wantChecked);
         EXPECT_EQ(f.TimingIndex(), c.wantIndex);
         EXPECT_EQ(f.about->UpdateIntervalDays, c.wantDays);
         EXPECT_EQ(f.Setting("Settings", "AutomaticUpdate"), c.wantAutomatic);
@@ -123,15 +123,15 @@ TEST(AboutWindow, ReadsItsUpdateSettingsAndPutsAnIntervalOutOfRangeRight)
 TEST(AboutWindow, ClicksAreSavedAndReadBackAtTheNextStart)
 {
     AboutFixture f({{"Extras", "Updated", "01-03-2008"}});
-    f.about->ui->CheckBox1->click();
-    f.about->ui->RadioGroup1_3->click();
+    f.about->ui->CheckForUpdates->click();
+    f.about->ui->UpdateTiming_3->click();
     EXPECT_EQ(f.Setting("Settings", "AutomaticUpdate"), "0");
     EXPECT_EQ(f.Setting("Settings", "UpdateInterval"), "3");
     EXPECT_EQ(f.about->UpdateIntervalDays, 30) << "the interval takes effect at the next start";
 
     AboutWindow next(f.form);
     next.FormCreate();
-    EXPECT_FALSE(next.ui->CheckBox1->isChecked());
+    EXPECT_FALSE(next.ui->CheckForUpdates->isChecked());
     EXPECT_EQ(next.TimingIndex(), 3);
     EXPECT_EQ(next.UpdateIntervalDays, 0);
     EXPECT_EQ(next.LastUpdateDate, "01-03-2008");
@@ -148,19 +148,19 @@ TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
         if (text.find("was successful.") != std::string::npos)
             handledWhileDownloading = handled;
     };
-    f.about->ui->UpdateBtn->click();
+    f.about->ui->CheckForUpdateNow->click();
 
     EXPECT_TRUE(handledWhileDownloading);
     ASSERT_EQ(f.answerer.boxes.size(), 1u);
     EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(f.answerer.boxes[0].text, "Your current application (version " +
                                             std::string(kProgramFileVersion) + ") is up to date.");
-    EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled()) << "the user may ask again";
+    EXPECT_TRUE(f.about->ui->CheckForUpdateNow->isEnabled()) << "the user may ask again";
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
     // A first check shows yesterday as the last one; the updater leaves nothing behind.
-    EXPECT_EQ(f.about->ui->Label3->text().toStdString(),
+    EXPECT_EQ(f.about->ui->LastUpdate->text().toStdString(),
               "Last update: " + UpdateDateText(QDate::currentDate().addDays(-1)));
-    EXPECT_EQ(f.about->ui->Label4->text(), "Next check in 28 days");
+    EXPECT_EQ(f.about->ui->NextUpdate->text(), "Next check in 28 days");
     EXPECT_FALSE(std::filesystem::exists(f.folder.Path("QuorvexUpdate.xml")));
     EXPECT_FALSE(std::filesystem::exists(f.folder.Path("Updater.txt")));
     EXPECT_EQ(f.form.windowTitle(), "Quorvex 6.0") << "the caption is put back";
@@ -171,7 +171,7 @@ TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
     AboutFixture f({{"Extras", "Updated", "01-01-2008"}});
     TempFolder emptyWeb;
     f.form.WebUpdater()->WebURL = "file://" + emptyWeb.Path() + "Updates";
-    f.about->ui->UpdateBtn->click();
+    f.about->ui->CheckForUpdateNow->click();
 
     ASSERT_FALSE(f.answerer.boxes.empty());
     EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Warning);
@@ -187,12 +187,12 @@ TEST(AboutWindow, WithAutomaticUpdatesOffNothingIsChecked)
                     {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     f.form.ShowDateTime();
-    f.about->ui->UpdateBtn->click();
+    f.about->ui->CheckForUpdateNow->click();
 
     EXPECT_TRUE(f.answerer.boxes.empty());
-    EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled());
+    EXPECT_TRUE(f.about->ui->CheckForUpdateNow->isEnabled());
     EXPECT_EQ(f.Setting("Extras", "Updated"), "01-01-2008");
-    EXPECT_TRUE(f.about->ui->Label3->text().startsWith("Last update: "));
+    EXPECT_TRUE(f.about->ui->LastUpdate->text().startsWith("Last update: "));
 }
 
 TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
@@ -204,7 +204,7 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     f.form.WebUpdater()->OnError = [&](TWebUpdater&, TErrorMessage, const std::string&,
                                        const std::string&) { ++errors; };
     f.form.WebUpdater()->OnChangeText = [&](TWebUpdater&, const std::string&) {
-        buttonDuringCheck = f.about->ui->UpdateBtn->isEnabled();
+        buttonDuringCheck = f.about->ui->CheckForUpdateNow->isEnabled();
         if (ticksDuringCheck++ == 0)
             f.form.ShowDateTime(); // the clock ticks while the updater pumps messages
     };
@@ -218,7 +218,7 @@ TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)
     EXPECT_TRUE(f.form.UpdaterStarted);
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
     EXPECT_FALSE(buttonDuringCheck) << "no second check while one runs";
-    EXPECT_TRUE(f.about->ui->UpdateBtn->isEnabled());
+    EXPECT_TRUE(f.about->ui->CheckForUpdateNow->isEnabled());
 }
 
 TEST(UpdateScheduling, TheClockShowsARenderTimeOnlyDuringAMosaicRun)
@@ -261,14 +261,14 @@ TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
     ASSERT_EQ(result, StartUpResult::Ready);
     SplashWindow& splash = *windows.splash;
     const std::string version = *ShortVersion(kProgramFileVersion);
-    EXPECT_EQ(splash.ui->Label3->text().toStdString(), "version " + version);
+    EXPECT_EQ(splash.ui->SplashVersion->text().toStdString(), "version " + version);
 
     splash.show();
-    Release(*splash.ui->Image1, QPoint(5, 5));
+    Release(*splash.ui->SplashPicture, QPoint(5, 5));
     EXPECT_TRUE(splash.isHidden());
-    EXPECT_EQ(splash.ui->Label3->text().toStdString(), "Version " + version);
+    EXPECT_EQ(splash.ui->SplashVersion->text().toStdString(), "Version " + version);
     EXPECT_EQ(windows.main->VersionText, version);
     auto& about = dynamic_cast<AboutWindow&>(*windows.others[2]);
-    EXPECT_EQ(about.ui->Label59->text().toStdString(), "Quorvex " + version);
+    EXPECT_EQ(about.ui->ProgramName->text().toStdString(), "Quorvex " + version);
     EXPECT_EQ(version.substr(0, 4), "6.0.") << "the project's version reaches the program";
 }

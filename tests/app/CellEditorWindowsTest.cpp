@@ -117,12 +117,12 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
     TImgView32& image = *Child<TImgView32>(view, Control::ViewerPicture);
     ASSERT_EQ(image.Bitmap().Width(), engine().ResultWidth);
     // At the fit zoom the whole picture is in the view (the gauge ends at 200 %).
-    TGaugeBar& gauge = *view.ui->GaugeBar1;
+    TGaugeBar& gauge = *view.ui->ZoomBar;
     const int fit = gauge.Position();
     EXPECT_EQ(fit, std::min(int(view.FitZoom), 200));
     EXPECT_LE(image.Bitmap().Width() * fit / 100, image.width());
     EXPECT_LE(image.Bitmap().Height() * fit / 100, image.height());
-    EXPECT_EQ(LabelOf(view.ui->Label2), std::to_string(fit) + "%");
+    EXPECT_EQ(LabelOf(view.ui->ZoomPercent), std::to_string(fit) + "%");
     SaveScreenshot(view, "viewer");
     EXPECT_EQ(LayoutFaults(&view), std::vector<std::string>{});
 
@@ -132,18 +132,18 @@ TEST_F(EditorWindows, TheViewerFitsZoomsAndSavesTheResult)
     const struct {
         QToolButton* button;
         int zoom;
-    } buttons[] = {{view.ui->SpeedButton1, 50},
-                   {view.ui->SpeedButton3, 100},
-                   {view.ui->SpeedButton4, 125},
-                   {view.ui->SpeedButton7, 200},
-                   {view.ui->SpeedButton6, fit}};
+    } buttons[] = {{view.ui->ZoomTo50Percent, 50},
+                   {view.ui->ZoomTo100Percent, 100},
+                   {view.ui->ZoomTo125Percent, 125},
+                   {view.ui->ZoomToMax, 200},
+                   {view.ui->ZoomToFit, fit}};
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.button->objectName().toStdString());
         b.button->click();
         const int position = std::clamp(b.zoom, least, 200);
         EXPECT_EQ(gauge.Position(), position);
         EXPECT_FLOAT_EQ(image.Scale(), position / 100.0f);
-        EXPECT_EQ(LabelOf(view.ui->Label2), std::to_string(position) + "%");
+        EXPECT_EQ(LabelOf(view.ui->ZoomPercent), std::to_string(position) + "%");
         EXPECT_EQ(image.cursor().shape(),
                   position > 100 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
@@ -180,7 +180,7 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
     ASSERT_TRUE(find.isVisible());
     EXPECT_TRUE(replace.isVisible());
     EXPECT_EQ(replace.pos(), QPoint(20, 20));
-    QLabel& image = *find.ui->Image1;
+    QLabel& image = *find.ui->LocatorPicture;
     EXPECT_EQ(image.size(), QSize(engine().ResultWidth, engine().ResultHeight));
 
     // Without Shift the pointer shows nothing; with Shift the cell's picture.
@@ -197,11 +197,11 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
 
     // Marked, but nothing to put in yet: the replace buttons wait for a candidate.
     Release(image, middle);
-    EXPECT_TRUE(find.ui->Label1->isVisible());
+    EXPECT_TRUE(find.ui->LocatorMarker->isVisible());
     ASSERT_TRUE(find.MarkedCell());
     EXPECT_EQ(find.MarkedCell()->column, 2);
     EXPECT_EQ(Child<QLabel>(replace, Control::ReplacementSheet)->pixmap().size(), QSize(200, 400));
-    EXPECT_FALSE(replace.ui->BitBtn2->isEnabled());
+    EXPECT_FALSE(replace.ui->ReplaceOne->isEnabled());
     replace.ReplaceCell(false);
     EXPECT_EQ(engine().CellGrid[Engine::GridIndex(Engine::kLibraryNumber, 2, 2)], old);
 
@@ -212,7 +212,7 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
     ASSERT_EQ(replace.Replacement(), chosen);
     EXPECT_EQ(LabelOf(replace, Control::ReplacementNewId),
               "Cell ID: " + ExtractFileName(engine().CellFileNames[chosen]));
-    EXPECT_TRUE(replace.ui->BitBtn2->isEnabled());
+    EXPECT_TRUE(replace.ui->ReplaceOne->isEnabled());
     SaveScreenshot(replace, "cell-replacement");
     SaveScreenshot(find, "cell-locator");
     EXPECT_EQ(LayoutFaults(&replace), std::vector<std::string>{});
@@ -225,9 +225,9 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
         for (int row = 1; row <= engine().CellsDown; ++row)
             if (picked(column, row) == old && (column != 2 || row != 2))
                 oldCells.emplace_back(column, row);
-    replace.ui->BitBtn2->click();
+    replace.ui->ReplaceOne->click();
     EXPECT_EQ(picked(2, 2), chosen);
-    EXPECT_TRUE(replace.ui->BitBtn2->isEnabled());
+    EXPECT_TRUE(replace.ui->ReplaceOne->isEnabled());
     // The locator shows the redrawn result.
     EXPECT_EQ(image.pixmap().toImage().pixelColor(middle),
               QColor(engine().ResultBitmap.Pixel(middle.x(), middle.y()).r,
@@ -236,7 +236,7 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
 
     // "Replace all" right after: every other cell of the located picture follows.
     ASSERT_FALSE(oldCells.empty());
-    replace.ui->BitBtn1->click();
+    replace.ui->ReplaceAll->click();
     for (const auto& [column, row] : oldCells)
         EXPECT_EQ(picked(column, row), chosen) << column << "," << row;
 
@@ -258,8 +258,8 @@ TEST_F(EditorWindows, ANewRunOfAnotherSizeForgetsTheMarkedCell)
     Create();
     engine().EditMosaic();
     EXPECT_FALSE(locator().MarkedCell());
-    EXPECT_FALSE(replacement().ui->BitBtn1->isEnabled());
-    EXPECT_EQ(locator().ui->Image1->size(),
+    EXPECT_FALSE(replacement().ui->ReplaceAll->isEnabled());
+    EXPECT_EQ(locator().ui->LocatorPicture->size(),
               QSize(engine().ResultBitmap.Width(), engine().ResultBitmap.Height()));
     // The new layout's cells are found at the new pitch.
     const QPoint last = CellMiddle(engine().CellsAcross, engine().CellsDown);

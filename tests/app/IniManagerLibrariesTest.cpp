@@ -107,30 +107,31 @@ TEST_F(IniManagerLibrariesTest, CheckSortsTheLinesAndRepairKeepsOnlyThoseThatExi
     Start({"lib"});
 
     // No library selected: the check takes the first.
-    manager.ui->SpeedButton11->click();
-    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 2);
-    EXPECT_EQ(manager.ui->Label11->text(), "Library: lib.lst");
-    EXPECT_EQ(ItemTexts(manager.ui->ListBox4), valid);
-    EXPECT_EQ(ItemTexts(manager.ui->ListBox5), (Texts{Missing("x.jpg"), "", Missing("y.jpg")}))
+    manager.ui->CheckSelectedLibrary->click();
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->currentIndex(), 2);
+    EXPECT_EQ(manager.ui->LibraryTitle->text(), "Library: lib.lst");
+    EXPECT_EQ(ItemTexts(manager.ui->ValidEntries), valid);
+    EXPECT_EQ(ItemTexts(manager.ui->MissingFiles), (Texts{Missing("x.jpg"), "", Missing("y.jpg")}))
         << "an empty line counts as missing";
-    EXPECT_EQ(manager.ui->Label13->text(), "3 valid entries");
-    EXPECT_EQ(manager.ui->Label17->text(), "3 files missing");
-    EXPECT_EQ(manager.ui->Label17->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_FALSE(manager.ui->SpeedButton15->isHidden());
-    EXPECT_FALSE(manager.ui->SpeedButton7->isHidden());
+    EXPECT_EQ(manager.ui->ValidEntryCount->text(), "3 valid entries");
+    EXPECT_EQ(manager.ui->MissingFileCount->text(), "3 files missing");
+    EXPECT_EQ(manager.ui->MissingFileCount->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_FALSE(manager.ui->RepairLibrary->isHidden());
+    EXPECT_FALSE(manager.ui->RenameLibrary->isHidden());
 
-    manager.ui->SpeedButton15->click();
+    manager.ui->RepairLibrary->click();
     EXPECT_EQ(ReadFileText(Library("lib")), CrLfLines(valid));
-    EXPECT_EQ(manager.ui->ListBox5->count(), 0);
+    EXPECT_EQ(manager.ui->MissingFiles->count(), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("Libraries")),
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary file is left";
 
-    manager.ui->SpeedButton12->click();
-    EXPECT_EQ(manager.ui->Label17->text(), "0 files missing");
-    EXPECT_EQ(manager.ui->Label17->palette().color(QPalette::WindowText), QColor(Qt::black));
-    EXPECT_TRUE(manager.ui->SpeedButton15->isHidden());
+    manager.ui->CheckLibrary->click();
+    EXPECT_EQ(manager.ui->MissingFileCount->text(), "0 files missing");
+    EXPECT_EQ(manager.ui->MissingFileCount->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
+    EXPECT_TRUE(manager.ui->RepairLibrary->isHidden());
     EXPECT_TRUE(answerer.boxes.empty());
 }
 
@@ -152,16 +153,16 @@ TEST_F(IniManagerLibrariesTest, ListsThatAreMissingEmptyOrUnreadableAreReported)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         // A good check first shows the repair button, which a failed check must hide.
-        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(0);
-        manager.ui->SpeedButton12->click();
-        ASSERT_FALSE(manager.ui->SpeedButton15->isHidden());
+        Find<QListWidget>(manager, "LibraryList")->setCurrentRow(0);
+        manager.ui->CheckLibrary->click();
+        ASSERT_FALSE(manager.ui->RepairLibrary->isHidden());
         answerer.boxes.clear();
-        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(c.row);
-        manager.ui->SpeedButton12->click();
+        Find<QListWidget>(manager, "LibraryList")->setCurrentRow(c.row);
+        manager.ui->CheckLibrary->click();
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_NE(answerer.boxes[0].text.find(c.message), std::string::npos)
             << answerer.boxes[0].text;
-        EXPECT_TRUE(manager.ui->SpeedButton15->isHidden());
+        EXPECT_TRUE(manager.ui->RepairLibrary->isHidden());
     }
     EXPECT_EQ(ReadFileText(Library("good")), CrLfLines({Missing("x.jpg")}));
 }
@@ -172,13 +173,13 @@ TEST_F(IniManagerLibrariesTest, ShowLibNamesTheClickedLibraryOnTheLibraryPage)
     Start({"here", "gone"});
     for (const auto& [row, label] :
          {std::pair{0, "Library: here.lst"}, std::pair{1, "Library does not exist"}}) {
-        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(row);
-        emit Find<QListWidget>(manager, "CheckListBox2")
-            ->itemClicked(Find<QListWidget>(manager, "CheckListBox2")->currentItem());
-        EXPECT_EQ(manager.ui->Label11->text(), label);
+        Find<QListWidget>(manager, "LibraryList")->setCurrentRow(row);
+        emit Find<QListWidget>(manager, "LibraryList")
+            ->itemClicked(Find<QListWidget>(manager, "LibraryList")->currentItem());
+        EXPECT_EQ(manager.ui->LibraryTitle->text(), label);
     }
-    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->tabText(2), "Library [gone.lst]");
-    EXPECT_TRUE(manager.ui->SpeedButton7->isHidden()) << "hidden until a check";
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->tabText(2), "Library [gone.lst]");
+    EXPECT_TRUE(manager.ui->RenameLibrary->isHidden()) << "hidden until a check";
 }
 
 class RenameTest : public IniManagerLibrariesTest {
@@ -190,18 +191,18 @@ class RenameTest : public IniManagerLibrariesTest {
         WriteFileText(Library("stray"), "");
         Start({"first", "second"});
         form.SetItemIndex(Control::Library, 1);
-        Find<QListWidget>(manager, "CheckListBox2")->setCurrentRow(1);
-        manager.ui->SpeedButton12->click();
-        manager.ui->SpeedButton7->click();
+        Find<QListWidget>(manager, "LibraryList")->setCurrentRow(1);
+        manager.ui->CheckLibrary->click();
+        manager.ui->RenameLibrary->click();
     }
 };
 
 TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
 {
     ASSERT_TRUE(rename.isVisible());
-    EXPECT_EQ(rename.ui->Edit1->text(), "second");
-    rename.ui->Edit2->setText("renamed");
-    rename.ui->BitBtn1->click();
+    EXPECT_EQ(rename.ui->OldLibraryName->text(), "second");
+    rename.ui->NewLibraryName->setText("renamed");
+    rename.ui->Save->click();
 
     EXPECT_FALSE(rename.isVisible());
     EXPECT_FALSE(FileExists(Library("second")));
@@ -211,18 +212,18 @@ TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
     EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "renamed"}));
     EXPECT_EQ(form.ItemIndex(Control::Library), 1);
     EXPECT_EQ(form.engine().LibraryPathTable[1], Library("renamed"));
-    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox2")),
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "LibraryList")),
               (Texts{"first.lst", "renamed.lst"}));
-    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox4")),
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CombineLibraries")),
               (Texts{"first.lst", "renamed.lst"}));
-    EXPECT_EQ(manager.ui->Label11->text(), "Library: renamed.lst");
+    EXPECT_EQ(manager.ui->LibraryTitle->text(), "Library: renamed.lst");
     EXPECT_TRUE(answerer.boxes.empty());
 
     // A save keeps the new name, and the renamed library can be checked.
     ASSERT_TRUE(manager.SaveToFile());
     EXPECT_EQ(Read("Libraries", "Library Path 2"), "renamed.lst");
-    manager.ui->SpeedButton12->click();
-    EXPECT_EQ(manager.ui->Label13->text(), "1 valid entries");
+    manager.ui->CheckLibrary->click();
+    EXPECT_EQ(manager.ui->ValidEntryCount->text(), "1 valid entries");
 }
 
 TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
@@ -231,22 +232,22 @@ TEST_F(RenameTest, NamesThatCannotBeFileNamesOrAreTakenAreRefused)
     for (const char* name : {"", "sub/dir", "../up", "..", "tab\there", "first", "stray"}) {
         SCOPED_TRACE(name);
         answerer.boxes.clear();
-        rename.ui->Edit2->setText(name);
-        rename.ui->BitBtn1->click();
+        rename.ui->NewLibraryName->setText(name);
+        rename.ui->Save->click();
         EXPECT_EQ(answerer.boxes.size(), 1u);
         EXPECT_TRUE(rename.isVisible()) << "the user may correct the name";
         EXPECT_TRUE(FileExists(Library("second")));
         EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settings);
         EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "second"}));
-        EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox2")),
+        EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "LibraryList")),
                   (Texts{"first.lst", "second.lst"}));
     }
     EXPECT_EQ(ReadFileText(Library("stray")), "");
 
-    rename.ui->Edit2->setText("other");
-    rename.ui->BitBtn2->click();
+    rename.ui->NewLibraryName->setText("other");
+    rename.ui->Cancel->click();
     EXPECT_FALSE(rename.isVisible());
-    EXPECT_EQ(rename.ui->Edit2->text(), "");
+    EXPECT_EQ(rename.ui->NewLibraryName->text(), "");
     EXPECT_TRUE(FileExists(Library("second")));
 }
 
@@ -255,8 +256,8 @@ TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
     // A folder in place of the settings file cannot be written.
     std::filesystem::remove(folder.Path("Quorvex.ini"));
     std::filesystem::create_directory(folder.Path("Quorvex.ini"));
-    rename.ui->Edit2->setText("renamed");
-    rename.ui->BitBtn1->click();
+    rename.ui->NewLibraryName->setText("renamed");
+    rename.ui->Save->click();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_TRUE(FileExists(Library("second")));
     EXPECT_FALSE(FileExists(Library("renamed")));
@@ -276,8 +277,8 @@ class CombineTest : public IniManagerLibrariesTest {
     }
     void Combine(const char* name)
     {
-        manager.ui->Edit5->setText(name);
-        manager.ui->SpeedButton10->click();
+        manager.ui->CombinedName->setText(name);
+        manager.ui->CreateCombinedLibrary->click();
     }
     Texts shared;
 };
@@ -293,14 +294,14 @@ TEST_F(CombineTest, WritesTheExistingPicturesOfTheCheckedLibrariesAndRegistersTh
     EXPECT_EQ(Read("Libraries", "Library Path 3"), "both.lst");
     EXPECT_EQ(form.Items(Control::Library), (Texts{"one", "two", "both"}));
     EXPECT_EQ(form.engine().LibraryPathTable[2], Library("both"));
-    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CheckListBox4")),
+    EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CombineLibraries")),
               (Texts{"one.lst", "two.lst", "both.lst"}));
 
     // Unregistered: the file is written, the settings file stays.
     answerer.boxes.clear();
-    manager.ui->CheckBox1->setChecked(false);
-    Find<QListWidget>(manager, "CheckListBox4")->item(0)->setCheckState(Qt::Unchecked);
-    Find<QListWidget>(manager, "CheckListBox4")->item(2)->setCheckState(Qt::Unchecked);
+    manager.ui->AddToLibraryList->setChecked(false);
+    Find<QListWidget>(manager, "CombineLibraries")->item(0)->setCheckState(Qt::Unchecked);
+    Find<QListWidget>(manager, "CombineLibraries")->item(2)->setCheckState(Qt::Unchecked);
     Combine("only two");
     EXPECT_EQ(ReadFileText(Library("only two")),
               CrLfLines({shared[1], shared[0], Picture("b.jpg")}));
@@ -361,16 +362,14 @@ TEST_F(CombineTest, RefusalsWriteNothing)
 /// Picks `path` in the folder window's tree, as a click would.
 void PickFolder(DefaultDirectoryDialog& window, const std::string& path)
 {
-    auto* model =
-        qobject_cast<QFileSystemModel*>(Find<QTreeView>(window, "DirectoryListBox1")->model());
-    Find<QTreeView>(window, "DirectoryListBox1")
-        ->setCurrentIndex(model->index(QString::fromStdString(path)));
+    auto* model = qobject_cast<QFileSystemModel*>(Find<QTreeView>(window, "Folders")->model());
+    Find<QTreeView>(window, "Folders")->setCurrentIndex(model->index(QString::fromStdString(path)));
 }
 
 TEST_F(IniManagerLibrariesTest, EachDefaultFolderIsChangedThroughTheFolderWindow)
 {
     Start({});
-    const auto* menu = manager.findChild<QMenu*>("PopupMenu1");
+    const auto* menu = manager.findChild<QMenu*>("DefaultLocationMenu");
     ASSERT_NE(menu, nullptr);
     const struct {
         const char* item;
@@ -395,19 +394,21 @@ TEST_F(IniManagerLibrariesTest, EachDefaultFolderIsChangedThroughTheFolderWindow
         action->trigger();
         ASSERT_TRUE(folders.isVisible());
         EXPECT_EQ(folders.windowTitle(), c.caption);
-        const std::string before = manager.ui->ListBox1->item(c.row)->text().toStdString();
-        EXPECT_EQ(folders.ui->Edit1->text().toStdString(), before) << "opened on the current one";
+        const std::string before = manager.ui->DefaultLocations->item(c.row)->text().toStdString();
+        EXPECT_EQ(folders.ui->FolderPath->text().toStdString(), before)
+            << "opened on the current one";
         PickFolder(folders, chosen);
-        EXPECT_EQ(folders.ui->Edit1->text().toStdString(), chosen);
-        Find<QAbstractButton>(folders, "Button2")->click();
+        EXPECT_EQ(folders.ui->FolderPath->text().toStdString(), chosen);
+        Find<QAbstractButton>(folders, "Cancel")->click();
         EXPECT_FALSE(folders.isVisible());
-        EXPECT_EQ(manager.ui->ListBox1->item(c.row)->text().toStdString(), before) << "cancelled";
+        EXPECT_EQ(manager.ui->DefaultLocations->item(c.row)->text().toStdString(), before)
+            << "cancelled";
 
         action->trigger();
         PickFolder(folders, chosen);
-        Find<QAbstractButton>(folders, "Button1")->click();
+        Find<QAbstractButton>(folders, "Accept")->click();
         EXPECT_FALSE(folders.isVisible());
-        EXPECT_EQ(manager.ui->ListBox1->item(c.row)->text().toStdString(), chosen);
+        EXPECT_EQ(manager.ui->DefaultLocations->item(c.row)->text().toStdString(), chosen);
         ASSERT_TRUE(manager.SaveToFile());
         EXPECT_EQ(Read("Directories", c.key), chosen);
     }
@@ -440,7 +441,7 @@ TEST_F(IniManagerLibrariesTest, FoldersThatDoNotExistOrCannotBeWrittenAreRefused
         EXPECT_FALSE(manager.libraries().ChangeDir(folderName));
         EXPECT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(form.engine().ResultFolder, results);
-        EXPECT_EQ(manager.ui->ListBox1->item(1)->text().toStdString(), results);
+        EXPECT_EQ(manager.ui->DefaultLocations->item(1)->text().toStdString(), results);
     }
     chmod(locked.c_str(), 0755);
 }

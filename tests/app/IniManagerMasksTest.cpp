@@ -28,6 +28,12 @@
 
 namespace {
 
+/// The mask edit's factor boxes F1..F4 and their captions, in order.
+constexpr const char* kFactorBoxes[] = {"FirstFactor", "SecondFactor", "ThirdFactor",
+                                        "FourthFactor"};
+constexpr const char* kFactorCaptions[] = {"FirstFactorCaption", "SecondFactorCaption",
+                                           "ThirdFactorCaption", "FourthFactorCaption"};
+
 std::array<float, 4> TableEntry(const Engine& engine, MaskList list, int position)
 {
     const Engine::MaskFactors& t = engine.MaskFactorTables;
@@ -70,12 +76,12 @@ class IniManagerMasksTest : public ::testing::Test {
         emit view->itemClicked(view->topLevelItem(row), 0);
     }
 
-    /// Types `texts` into Edit1, Edit2, ... in turn.
+    /// Types `texts` into FirstFactor, SecondFactor, ... in turn.
     void Type(std::initializer_list<const char*> texts)
     {
-        int f = 1;
+        const char* const* box = kFactorBoxes;
         for (const char* text : texts)
-            Child<QLineEdit>(("Edit" + std::to_string(f++)).c_str())->setText(text);
+            Child<QLineEdit>(*box++)->setText(text);
     }
 
     PortableFolder folder;
@@ -113,13 +119,13 @@ TEST_F(IniManagerMasksTest, AddingAMaskCopiesItIntoTheMasksFolderListsItAndGives
         int position;
     } cases[] = {
         // After m_a: the missing m_gone is listed but not in the combo.
-        {MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"), Control::AlphaMask,
+        {MaskList::AlphaMasks, Child<QTreeWidget>("AlphaMaskList"), Control::AlphaMask,
          folder.Path("Pictures/m_new.png"), "+ m_new 1 0 0 0", 2},
-        {MaskList::Overlays, Child<QTreeWidget>("ListView2"), Control::Overlay,
+        {MaskList::Overlays, Child<QTreeWidget>("OverlayList"), Control::Overlay,
          folder.Path("Masks/star.bmp"), "+ star 1 0", 3},
-        {MaskList::SourceMasks, Child<QTreeWidget>("ListView3"), Control::SourceMask,
+        {MaskList::SourceMasks, Child<QTreeWidget>("SourceMaskList"), Control::SourceMask,
          folder.Path("Pictures/s_new.bmp"), "+ s_new 1 0", 1},
-        {MaskList::Overlays32, Child<QTreeWidget>("ListView4"), Control::Overlay32,
+        {MaskList::Overlays32, Child<QTreeWidget>("Overlay32BitList"), Control::Overlay32,
          folder.Path("Pictures/o32_new.bmp"), "+ o32_new 1 0", 1},
     };
     for (const auto& c : cases) {
@@ -176,15 +182,15 @@ TEST_F(IniManagerMasksTest, AddingRefusesWhatWouldOverwriteOrCannotServeAndChang
         const char* message;
         int extraRows;
     } cases[] = {
-        {"another file of that name", MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"),
+        {"another file of that name", MaskList::AlphaMasks, Child<QTreeWidget>("AlphaMaskList"),
          "m_a.bmp", "already holds", 0},
-        {"not a readable bitmap", MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"),
+        {"not a readable bitmap", MaskList::AlphaMasks, Child<QTreeWidget>("AlphaMaskList"),
          "m_broken.bmp", "m_broken.bmp", 0},
-        {"not a picture", MaskList::AlphaMasks, Child<QTreeWidget>("ListView1"), "m_notes.txt",
+        {"not a picture", MaskList::AlphaMasks, Child<QTreeWidget>("AlphaMaskList"), "m_notes.txt",
          "not a picture", 0},
-        {"24 bits for a 32-bit list", MaskList::Overlays32, Child<QTreeWidget>("ListView4"),
+        {"24 bits for a 32-bit list", MaskList::Overlays32, Child<QTreeWidget>("Overlay32BitList"),
          "o32_flat.bmp", "32-bit", 0},
-        {"a full list", MaskList::Overlays, Child<QTreeWidget>("ListView2"), "o_full.bmp",
+        {"a full list", MaskList::Overlays, Child<QTreeWidget>("OverlayList"), "o_full.bmp",
          "at most 99", 96},
     };
     const std::string maskA = ReadFileText(folder.Path("Masks/m_a.bmp"));
@@ -215,15 +221,15 @@ TEST_F(IniManagerMasksTest, UpdateAppliesTypedFactorsAtTheMasksComboPosition)
     ASSERT_EQ(form.Items(Control::AlphaMask), (Texts{"m_None", "m_a"}));
     EXPECT_FALSE(masks.UpdateAlphaMasks()) << "no mask clicked yet";
 
-    Click(Child<QTreeWidget>("ListView1"), 1);
-    EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Alpha Mask Edit [m_a]");
-    EXPECT_EQ(manager.ui->Edit3->text(), "-1");
-    EXPECT_TRUE(manager.ui->Edit4->isEnabled());
+    Click(Child<QTreeWidget>("AlphaMaskList"), 1);
+    EXPECT_EQ(Child<QGroupBox>("MaskEdit")->title(), " Alpha Mask Edit [m_a]");
+    EXPECT_EQ(manager.ui->ThirdFactor->text(), "-1");
+    EXPECT_TRUE(manager.ui->FourthFactor->isEnabled());
     Type({"0,5", " 3 ", "1", "0"});
     ASSERT_TRUE(masks.UpdateAlphaMasks());
     EXPECT_EQ(TableEntry(engine, MaskList::AlphaMasks, 1), (std::array<float, 4>{0.5f, 3, 1, 0}))
         << "m_a is item 1 of the combo, though row 2 of the list";
-    EXPECT_EQ(Rows(Child<QTreeWidget>("ListView1"))[1], "+ m_a 0,5 3 1 0");
+    EXPECT_EQ(Rows(Child<QTreeWidget>("AlphaMaskList"))[1], "+ m_a 0,5 3 1 0");
 
     // A text that is no number keeps every factor.
     Type({"1", "x1"});
@@ -232,14 +238,14 @@ TEST_F(IniManagerMasksTest, UpdateAppliesTypedFactorsAtTheMasksComboPosition)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_NE(answerer.boxes[0].text.find("x1"), std::string::npos);
     EXPECT_EQ(TableEntry(engine, MaskList::AlphaMasks, 1), (std::array<float, 4>{0.5f, 3, 1, 0}));
-    EXPECT_EQ(Rows(Child<QTreeWidget>("ListView1"))[1], "+ m_a 0,5 3 1 0");
+    EXPECT_EQ(Rows(Child<QTreeWidget>("AlphaMaskList"))[1], "+ m_a 0,5 3 1 0");
 
     // The missing mask is in no combo item: its row changes, no table entry does.
     const Engine::MaskFactors before = engine.MaskFactorTables;
-    Click(Child<QTreeWidget>("ListView1"), 0);
+    Click(Child<QTreeWidget>("AlphaMaskList"), 0);
     Type({"4", "4", "4", "4"});
     EXPECT_TRUE(masks.UpdateAlphaMasks());
-    EXPECT_EQ(Rows(Child<QTreeWidget>("ListView1"))[0], "- m_gone 4 4 4 4");
+    EXPECT_EQ(Rows(Child<QTreeWidget>("AlphaMaskList"))[0], "- m_gone 4 4 4 4");
     EXPECT_EQ(engine.MaskFactorTables.alphaMask, before.alphaMask);
 
     // The save writes a point (m_gone, unchecked, is dropped); a reload forgets the
@@ -260,14 +266,14 @@ TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitF
     ASSERT_TRUE(masks.AddMaskFile(MaskList::Overlays32, folder.Path("Masks/o32_a.bmp")));
     ASSERT_EQ(form.Items(Control::Overlay32), (Texts{"o32_None", "o32_a"}));
     // A fully opaque picture shows a black alpha preview.
-    EXPECT_TRUE(manager.ui->Image5->isHidden());
-    EXPECT_FALSE(Child<TImage32>("Img32_small")->isHidden());
-    EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().Width(), 2);
-    EXPECT_EQ(Child<TImage32>("Img32_alfa")->Bitmap().PixelAt(1, 0) & 0xFFFFFF, 0u);
-    EXPECT_EQ(manager.ui->Img32_over->Bitmap().PixelAt(1, 0), 0xFF1E140Au); // A, R, G, B
-    manager.ui->BitBtn2->click();
-    EXPECT_FALSE(manager.ui->Image5->isHidden());
-    EXPECT_TRUE(Child<TImage32>("Img32_small")->isHidden());
+    EXPECT_TRUE(manager.ui->MaskEditPreview->isHidden());
+    EXPECT_FALSE(Child<TImage32>("MaskEdit32BitPreview")->isHidden());
+    EXPECT_EQ(Child<TImage32>("Overlay32BitAlphaPreview")->Bitmap().Width(), 2);
+    EXPECT_EQ(Child<TImage32>("Overlay32BitAlphaPreview")->Bitmap().PixelAt(1, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(manager.ui->Overlay32BitPreview->Bitmap().PixelAt(1, 0), 0xFF1E140Au); // A, R, G, B
+    manager.ui->CancelMaskEdit->click();
+    EXPECT_FALSE(manager.ui->MaskEditPreview->isHidden());
+    EXPECT_TRUE(Child<TImage32>("MaskEdit32BitPreview")->isHidden());
 
     // Only the 32-bit overlay chosen in the main window is drawn through the split files.
     Type({"0.75", "10"});
@@ -316,29 +322,30 @@ TEST_F(IniManagerMasksTest, ReadMaskFactorsStoresAtTheComboPositionOfTheEntrysNa
 TEST_F(IniManagerMasksTest, MissingMaskPicturesAreReportedAndTheFactorsStillShown)
 {
     Start();
-    for (QTreeWidget* view : {Child<QTreeWidget>("ListView1"), Child<QTreeWidget>("ListView2")}) {
+    for (QTreeWidget* view :
+         {Child<QTreeWidget>("AlphaMaskList"), Child<QTreeWidget>("OverlayList")}) {
         SCOPED_TRACE(view->objectName().toStdString());
         answerer.boxes.clear();
-        Click(view, view == Child<QTreeWidget>("ListView1") ? 0 : 2);
+        Click(view, view == Child<QTreeWidget>("AlphaMaskList") ? 0 : 2);
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].text, "The mask could not be found.");
     }
-    EXPECT_EQ(manager.ui->Edit1->text(), "1") << "o_bad's defaults";
-    EXPECT_FALSE(manager.ui->Edit3->isEnabled());
-    EXPECT_EQ(manager.ui->Edit3->text(), "");
-    EXPECT_EQ(Child<QGroupBox>("GroupBox2")->title(), " Overlay Edit [o_bad]");
+    EXPECT_EQ(manager.ui->FirstFactor->text(), "1") << "o_bad's defaults";
+    EXPECT_FALSE(manager.ui->ThirdFactor->isEnabled());
+    EXPECT_EQ(manager.ui->ThirdFactor->text(), "");
+    EXPECT_EQ(Child<QGroupBox>("MaskEdit")->title(), " Overlay Edit [o_bad]");
 }
 
 TEST_F(IniManagerMasksTest, EachFactorCaptionStandsOverItsBoxAndTheNamesHaveTheRoom)
 {
     Start();
     manager.show();
-    Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    Child<QTabWidget>("ManagerPages")->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    for (int f = 1; f <= 4; ++f) {
-        SCOPED_TRACE(f);
-        const QWidget* caption = Child<QWidget>(("FactorCaption" + std::to_string(f)).c_str());
-        const QWidget* box = Child<QWidget>(("Edit" + std::to_string(f)).c_str());
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(kFactorBoxes[f]);
+        const QWidget* caption = Child<QWidget>(kFactorCaptions[f]);
+        const QWidget* box = Child<QWidget>(kFactorBoxes[f]);
         const QPoint at = caption->mapTo(&manager, QPoint(0, 0));
         const QRect boxRect(box->mapTo(&manager, QPoint(0, 0)), box->size());
         EXPECT_GE(at.x(), boxRect.left());
@@ -346,7 +353,8 @@ TEST_F(IniManagerMasksTest, EachFactorCaptionStandsOverItsBoxAndTheNamesHaveTheR
         EXPECT_LT(at.y(), boxRect.top());
     }
     // Every column fits the list; the names get the room the factors leave.
-    for (const char* name : {"ListView1", "ListView2", "ListView3", "ListView4"}) {
+    for (const char* name :
+         {"AlphaMaskList", "OverlayList", "SourceMaskList", "Overlay32BitList"}) {
         SCOPED_TRACE(name);
         const QTreeWidget* view = Child<QTreeWidget>(name);
         EXPECT_LE(view->header()->length(), view->viewport()->width());
@@ -357,19 +365,20 @@ TEST_F(IniManagerMasksTest, EachFactorCaptionStandsOverItsBoxAndTheNamesHaveTheR
 TEST_F(IniManagerMasksTest, TheHelpPanelAndItsButtonBelongToTheMasksPage)
 {
     Start();
-    EXPECT_TRUE(manager.ui->SpeedButton14->isHidden());
-    Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
-    EXPECT_FALSE(manager.ui->SpeedButton14->isHidden());
-    manager.ui->SpeedButton14->click();
-    EXPECT_FALSE(manager.ui->Panel3->isHidden());
-    EXPECT_EQ(manager.ui->SpeedButton14->text(), "Hide mask info");
-    EXPECT_TRUE(Child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(
-        "Masks pameters:\nF1 = multiplication factor"));
-    manager.ui->SpeedButton14->click();
-    EXPECT_TRUE(manager.ui->Panel3->isHidden());
-    EXPECT_EQ(manager.ui->SpeedButton14->text(), "Show mask info");
-    Child<QTabWidget>("PageControl1")->setCurrentIndex(2);
-    EXPECT_TRUE(manager.ui->SpeedButton14->isHidden());
+    EXPECT_TRUE(manager.ui->ShowMaskInfo->isHidden());
+    Child<QTabWidget>("ManagerPages")->setCurrentIndex(1);
+    EXPECT_FALSE(manager.ui->ShowMaskInfo->isHidden());
+    manager.ui->ShowMaskInfo->click();
+    EXPECT_FALSE(manager.ui->MaskInfoPanel->isHidden());
+    EXPECT_EQ(manager.ui->ShowMaskInfo->text(), "Hide mask info");
+    EXPECT_TRUE(Child<QPlainTextEdit>("MaskInfo")
+                    ->toPlainText()
+                    .startsWith("Masks pameters:\nF1 = multiplication factor"));
+    manager.ui->ShowMaskInfo->click();
+    EXPECT_TRUE(manager.ui->MaskInfoPanel->isHidden());
+    EXPECT_EQ(manager.ui->ShowMaskInfo->text(), "Show mask info");
+    Child<QTabWidget>("ManagerPages")->setCurrentIndex(2);
+    EXPECT_TRUE(manager.ui->ShowMaskInfo->isHidden());
 }
 
 TEST_F(IniManagerMasksTest, PreviewsShowTheSelectedPictureWithItsNameAndSize)
@@ -388,26 +397,27 @@ TEST_F(IniManagerMasksTest, PreviewsShowTheSelectedPictureWithItsNameAndSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        manager.ui->ListBox4->addItem(QString::fromStdString(c.path));
-        manager.ui->ListBox4->setCurrentRow(manager.ui->ListBox4->count() - 1);
-        emit manager.ui->ListBox4->itemClicked(manager.ui->ListBox4->currentItem());
-        EXPECT_EQ(manager.previews->Label19->text().toStdString(), c.size);
-        EXPECT_EQ(manager.previews->Label18->text().toStdString(), ExtractFileName(c.path));
-        EXPECT_EQ(manager.previews->Image7->pixmap().isNull(),
+        manager.ui->ValidEntries->addItem(QString::fromStdString(c.path));
+        manager.ui->ValidEntries->setCurrentRow(manager.ui->ValidEntries->count() - 1);
+        emit manager.ui->ValidEntries->itemClicked(manager.ui->ValidEntries->currentItem());
+        EXPECT_EQ(manager.previews->EntryPictureSize->text().toStdString(), c.size);
+        EXPECT_EQ(manager.previews->EntryPictureName->text().toStdString(),
+                  ExtractFileName(c.path));
+        EXPECT_EQ(manager.previews->EntryPicture->pixmap().isNull(),
                   c.size == std::string("Size: unknown"));
     }
-    EXPECT_EQ(manager.previews->Image7->pixmap().size(), QSize(3, 2)) << "not enlarged";
+    EXPECT_EQ(manager.previews->EntryPicture->pixmap().size(), QSize(3, 2)) << "not enlarged";
 
     // A source history entry: shown when its file exists, else nothing changes.
-    Child<QListWidget>("CheckListBox1")
+    Child<QListWidget>("SourceFiles")
         ->addItem(QString::fromStdString(folder.Path("Pictures/lib.bmp")));
-    Child<QListWidget>("CheckListBox1")
+    Child<QListWidget>("SourceFiles")
         ->addItem(QString::fromStdString(folder.Path("Pictures/gone.bmp")));
     for (int row : {0, 1}) {
-        Child<QListWidget>("CheckListBox1")->setCurrentRow(row);
-        emit Child<QListWidget>("CheckListBox1")
-            ->itemClicked(Child<QListWidget>("CheckListBox1")->currentItem());
-        EXPECT_EQ(manager.previews->Label10->text(), "lib.bmp") << row;
-        EXPECT_FALSE(manager.previews->Image1->pixmap().isNull()) << row;
+        Child<QListWidget>("SourceFiles")->setCurrentRow(row);
+        emit Child<QListWidget>("SourceFiles")
+            ->itemClicked(Child<QListWidget>("SourceFiles")->currentItem());
+        EXPECT_EQ(manager.previews->SourcePictureName->text(), "lib.bmp") << row;
+        EXPECT_FALSE(manager.previews->SourcePicture->pixmap().isNull()) << row;
     }
 }

@@ -116,29 +116,30 @@ TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
 {
     WriteSettings();
     Start();
-    EXPECT_EQ(ItemTexts(manager.ui->ListBox1), (Texts{"/src", folder.Path("Results"), "/logos"}));
-    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox1")),
+    EXPECT_EQ(ItemTexts(manager.ui->DefaultLocations),
+              (Texts{"/src", folder.Path("Results"), "/logos"}));
+    EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")),
               (Texts{Picture("a.bmp"), Picture("gone.bmp"), Picture("c.bmp")}));
-    EXPECT_EQ(CheckMarks(List(manager, "CheckListBox1")), (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox3")), Texts{Picture("q1.bmp")});
+    EXPECT_EQ(CheckMarks(List(manager, "SourceFiles")), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(ItemTexts(List(manager, "QuorvexFiles")), Texts{Picture("q1.bmp")});
     for (const QListWidget* libraries :
-         {List(manager, "CheckListBox2"), List(manager, "CheckListBox4")}) {
+         {List(manager, "LibraryList"), List(manager, "CombineLibraries")}) {
         EXPECT_EQ(ItemTexts(libraries), (Texts{"lib1.lst", "lib2.lst", "lib3.lst"}));
         EXPECT_EQ(CheckMarks(libraries), (std::vector<bool>{true, false, true}));
     }
     EXPECT_EQ(form.engine().LibraryPathTable[2], folder.Path("Libraries/lib3.lst"));
     EXPECT_EQ(manager.LibraryLineCounts[0], 3);
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(manager.ui->Label24->text(), "8");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8");
 
-    EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 2 0.5 -1 1", "+ m_p 1 0 0 0"}));
-    EXPECT_EQ(Rows(View(manager, "ListView2")), Texts{"+ o_x 0.25 3"});
-    EXPECT_EQ(Rows(View(manager, "ListView3")), Texts{"- s_gone 1 0"});
-    EXPECT_EQ(Rows(View(manager, "ListView4")), Texts{"+ o32_y 1.5 128"});
+    EXPECT_EQ(Rows(View(manager, "AlphaMaskList")), (Texts{"+ m_a 2 0.5 -1 1", "+ m_p 1 0 0 0"}));
+    EXPECT_EQ(Rows(View(manager, "OverlayList")), Texts{"+ o_x 0.25 3"});
+    EXPECT_EQ(Rows(View(manager, "SourceMaskList")), Texts{"- s_gone 1 0"});
+    EXPECT_EQ(Rows(View(manager, "Overlay32BitList")), Texts{"+ o32_y 1.5 128"});
     EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 0);
-    EXPECT_TRUE(manager.ui->SpeedButton7->isHidden());
-    EXPECT_TRUE(manager.ui->SpeedButton15->isHidden());
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->currentIndex(), 0);
+    EXPECT_TRUE(manager.ui->RenameLibrary->isHidden());
+    EXPECT_TRUE(manager.ui->RepairLibrary->isHidden());
 }
 
 TEST_F(IniManagerTest, TheFirstLoadKeepsABackupThatLaterLoadsNeverOverwrite)
@@ -164,15 +165,15 @@ TEST_F(IniManagerTest, SaveWritesTheCheckedEntriesRenumberedInTheOrderShown)
     WriteSettings();
     Start();
     // c.bmp moves to the top, lib3 above lib1; entry 2 of each list (missing) is dropped.
-    List(manager, "CheckListBox1")->setCurrentRow(2);
-    manager.UpSpin(List(manager, "CheckListBox1"));
-    manager.UpSpin(List(manager, "CheckListBox1"));
-    List(manager, "CheckListBox2")->setCurrentRow(2);
-    Button(manager, "SpinButton2Up")->click();
-    Button(manager, "SpinButton2Up")->click();
-    List(manager, "CheckListBox3")->item(0)->setCheckState(Qt::Unchecked);
+    List(manager, "SourceFiles")->setCurrentRow(2);
+    manager.UpSpin(List(manager, "SourceFiles"));
+    manager.UpSpin(List(manager, "SourceFiles"));
+    List(manager, "LibraryList")->setCurrentRow(2);
+    Button(manager, "LibraryListUp")->click();
+    Button(manager, "LibraryListUp")->click();
+    List(manager, "QuorvexFiles")->item(0)->setCheckState(Qt::Unchecked);
     // A factor typed under a locale with a decimal comma is saved with a point.
-    View(manager, "ListView1")->topLevelItem(0)->setText(2, "0,75");
+    View(manager, "AlphaMaskList")->topLevelItem(0)->setText(2, "0,75");
     ASSERT_TRUE(manager.SaveToFile());
 
     EXPECT_EQ(Read("SourceFiles", "Number of files"), "2");
@@ -198,24 +199,23 @@ TEST_F(IniManagerTest, SaveWritesTheCheckedEntriesRenumberedInTheOrderShown)
 
     // Loading again shows what was saved.
     manager.FormInitiate();
-    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox1")),
-              (Texts{Picture("c.bmp"), Picture("a.bmp")}));
-    EXPECT_EQ(ItemTexts(List(manager, "CheckListBox2")), (Texts{"lib3.lst", "lib1.lst"}));
-    EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 2 0.75 -1 1", "- m_p 1 0 0 0"}));
-    EXPECT_EQ(View(manager, "ListView3")->topLevelItemCount(), 0);
+    EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), (Texts{Picture("c.bmp"), Picture("a.bmp")}));
+    EXPECT_EQ(ItemTexts(List(manager, "LibraryList")), (Texts{"lib3.lst", "lib1.lst"}));
+    EXPECT_EQ(Rows(View(manager, "AlphaMaskList")), (Texts{"+ m_a 2 0.75 -1 1", "- m_p 1 0 0 0"}));
+    EXPECT_EQ(View(manager, "SourceMaskList")->topLevelItemCount(), 0);
 }
 
 TEST_F(IniManagerTest, SavingRefillsTheMainWindowsCombosAndTheTablesBehindThem)
 {
     WriteSettings();
     Start();
-    List(manager, "CheckListBox2")->setCurrentRow(2);
-    manager.UpSpin(List(manager, "CheckListBox2"));
+    List(manager, "LibraryList")->setCurrentRow(2);
+    manager.UpSpin(List(manager, "LibraryList"));
     // The first alpha mask is dropped, so the second moves to combo position 1.
-    View(manager, "ListView1")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    View(manager, "AlphaMaskList")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     WriteFileText(folder.Path("Masks/m_p.bmp"), "x");
-    View(manager, "ListView1")->topLevelItem(1)->setText(1, "3");
-    View(manager, "ListView2")->topLevelItem(0)->setText(1, "0.5");
+    View(manager, "AlphaMaskList")->topLevelItem(1)->setText(1, "3");
+    View(manager, "OverlayList")->topLevelItem(0)->setText(1, "0.5");
     ASSERT_TRUE(manager.SaveToFile());
 
     const Engine& e = form.engine();
@@ -242,7 +242,7 @@ TEST_F(IniManagerTest, AfterASaveTheLibraryComboStillNamesTheLoadedLibrary)
     WriteSettings();
     Start();
     ASSERT_EQ(form.Text(Control::Library), "lib1");
-    QListWidget* libraries = List(manager, "CheckListBox2");
+    QListWidget* libraries = List(manager, "LibraryList");
     for (int i = 0; i < 2; ++i) { // lib3 to the top
         libraries->setCurrentRow(2 - i);
         manager.UpSpin(libraries);
@@ -270,15 +270,15 @@ TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
         {"26 source files",
          [](const IniManagerWindow& manager) {
              for (int i = 0; i < 23; ++i)
-                 List(manager, "CheckListBox1")->addItem("/extra.bmp");
-             for (int row = 0; row < List(manager, "CheckListBox1")->count(); ++row)
-                 List(manager, "CheckListBox1")->item(row)->setCheckState(Qt::Checked);
+                 List(manager, "SourceFiles")->addItem("/extra.bmp");
+             for (int row = 0; row < List(manager, "SourceFiles")->count(); ++row)
+                 List(manager, "SourceFiles")->item(row)->setCheckState(Qt::Checked);
          },
          "SourceFiles"},
         {"52 libraries",
          [](const IniManagerWindow& manager) {
              for (int i = 0; i < 50; ++i) {
-                 auto* item = new QListWidgetItem("more.lst", List(manager, "CheckListBox2"));
+                 auto* item = new QListWidgetItem("more.lst", List(manager, "LibraryList"));
                  item->setCheckState(Qt::Checked);
              }
          },
@@ -286,9 +286,9 @@ TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
         {"100 overlays",
          [](const IniManagerWindow& manager) {
              for (int i = 0; i < 99; ++i)
-                 new QTreeWidgetItem(View(manager, "ListView2"), {"o_more", "1", "0"});
-             for (int row = 0; row < View(manager, "ListView2")->topLevelItemCount(); ++row)
-                 View(manager, "ListView2")->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                 new QTreeWidgetItem(View(manager, "OverlayList"), {"o_more", "1", "0"});
+             for (int row = 0; row < View(manager, "OverlayList")->topLevelItemCount(); ++row)
+                 View(manager, "OverlayList")->topLevelItem(row)->setCheckState(0, Qt::Checked);
          },
          "Overlays"},
     };
@@ -316,8 +316,8 @@ TEST_F(IniManagerTest, FactorStringsThatDoNotReadShowTheDefaultsAndAreNamed)
                   "[Overlays]\r\nNumber of overlays=1\r\nOverlay 1=o_x.bmp\r\n"
                   "Overlay Factor 1=abc, 4\r\n");
     Start();
-    EXPECT_EQ(Rows(View(manager, "ListView1")), (Texts{"+ m_a 1 0 0 0", "+ m_p 1 0 0 0"}));
-    EXPECT_EQ(Rows(View(manager, "ListView2")), Texts{"+ o_x 1 0"});
+    EXPECT_EQ(Rows(View(manager, "AlphaMaskList")), (Texts{"+ m_a 1 0 0 0", "+ m_p 1 0 0 0"}));
+    EXPECT_EQ(Rows(View(manager, "OverlayList")), Texts{"+ o_x 1 0"});
     ASSERT_EQ(answerer.boxes.size(), 1u);
     for (const char* named : {"Mask Factor 1", "Mask Factor 2", "Overlay Factor 1", "abc, 4"})
         EXPECT_NE(answerer.boxes[0].text.find(named), std::string::npos) << named;
@@ -327,7 +327,7 @@ TEST_F(IniManagerTest, SpinButtonsMoveOnlyASelectedEntryWithinTheList)
 {
     WriteSettings();
     Start();
-    QListWidget* list = List(manager, "CheckListBox1");
+    QListWidget* list = List(manager, "SourceFiles");
     const Texts loaded = ItemTexts(list);
     manager.UpSpin(list);
     manager.DownSpin(list);
@@ -338,10 +338,10 @@ TEST_F(IniManagerTest, SpinButtonsMoveOnlyASelectedEntryWithinTheList)
     manager.DownSpin(list);
     EXPECT_EQ(ItemTexts(list), loaded) << "the ends stay";
 
-    Button(manager, "SpinButton1Down")->click();
+    Button(manager, "SourceFilesDown")->click();
     EXPECT_EQ(ItemTexts(list), loaded);
     list->setCurrentRow(1);
-    Button(manager, "SpinButton1Up")->click();
+    Button(manager, "SourceFilesUp")->click();
     EXPECT_EQ(ItemTexts(list), (Texts{loaded[1], loaded[0], loaded[2]}));
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, true, true})) << "marks move along";
     EXPECT_EQ(list->currentRow(), 0);
@@ -352,25 +352,26 @@ TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
 {
     WriteSettings();
     Start();
-    QListWidget* list = List(manager, "CheckListBox4");
-    EXPECT_EQ(manager.ui->Label24->text(), "8");
-    manager.ui->SpeedButton9->click();
+    QListWidget* list = List(manager, "CombineLibraries");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8");
+    manager.ui->UncheckAllLibraries->click();
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(manager.ui->Label24->text(), "8") << "not recounted until the next click";
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8")
+        << "not recounted until the next click";
     emit list->itemClicked(list->item(0));
-    EXPECT_EQ(manager.ui->Label24->text(), "0");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "0");
 
-    manager.ui->SpeedButton8->click();
+    manager.ui->CheckAllLibraries->click();
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{true, true, true}));
     list->item(0)->setCheckState(Qt::Unchecked);
     emit list->itemClicked(list->item(0));
-    EXPECT_EQ(manager.ui->Label24->text(), "5");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "5");
 
     // A library whose file went missing keeps the count of the last load that found it.
     std::filesystem::remove(folder.Path("Libraries/lib3.lst"));
     manager.FormInitiate();
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(manager.ui->Label24->text(), "3");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "3");
 }
 
 TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
@@ -379,10 +380,10 @@ TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
     Widget<QPushButton>(form, Control::OpenIniManager)->click();
     EXPECT_TRUE(manager.isVisible());
-    EXPECT_EQ(List(manager, "CheckListBox2")->count(), 3);
-    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 0);
-    List(manager, "CheckListBox2")->clear();
+    EXPECT_EQ(List(manager, "LibraryList")->count(), 3);
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->currentIndex(), 0);
+    List(manager, "LibraryList")->clear();
     Widget<QPushButton>(form, Control::MaskSettings)->click();
-    EXPECT_EQ(List(manager, "CheckListBox2")->count(), 3);
-    EXPECT_EQ(Find<QTabWidget>(manager, "PageControl1")->currentIndex(), 1);
+    EXPECT_EQ(List(manager, "LibraryList")->count(), 3);
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->currentIndex(), 1);
 }

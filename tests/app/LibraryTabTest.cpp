@@ -68,14 +68,14 @@ TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
 
     Main<QPushButton>(Control::AddLibrary)->click();
     ASSERT_TRUE(names.isVisible());
-    EXPECT_TRUE(names.ui->Edit17->text().isEmpty());
+    EXPECT_TRUE(names.ui->LibraryName->text().isEmpty());
     SaveScreenshot(names, "library-name-window");
-    In<QPushButton>(names, "Button1")->click();
+    In<QPushButton>(names, "Save")->click();
     EXPECT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes.back().text, "No name chosen");
 
-    names.ui->Edit17->setText("Beach");
-    In<QPushButton>(names, "Button1")->click();
+    names.ui->LibraryName->setText("Beach");
+    In<QPushButton>(names, "Save")->click();
     EXPECT_FALSE(names.isVisible());
     EXPECT_EQ(Libraries()->currentText(), "Beach");
     EXPECT_EQ(form.engine().LibraryCount, 2);
@@ -86,8 +86,8 @@ TEST_F(LibraryTabFixture, ChoosingAFolderScansItAndTheNameWindowMakesTheLibrary)
 TEST_F(LibraryTabFixture, ANameThatIsNoFileNameMakesNothing)
 {
     Main<QPushButton>(Control::AddLibrary)->click();
-    names.ui->Edit17->setText("../Outside");
-    In<QPushButton>(names, "Button1")->click();
+    names.ui->LibraryName->setText("../Outside");
+    In<QPushButton>(names, "Save")->click();
     EXPECT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(Libraries()->count(), 0);
     EXPECT_FALSE(FileExists(folder.Path("Outside.lst")));
@@ -111,15 +111,15 @@ TEST_F(LibraryTabFixture, ResizeMakesTheCopiesInANewFolder)
     ASSERT_TRUE(directories.isVisible());
     EXPECT_EQ(directories.folderBrowser().Folder(), folder.Path("Photos"));
 
-    directories.ui->Edit1->setText("Squares");
-    directories.ui->BitBtn1->click();
+    directories.ui->FolderName->setText("Squares");
+    directories.ui->CreateFolder->click();
     EXPECT_TRUE(DirectoryExists(folder.Path("Photos/Squares")));
     EXPECT_EQ(directories.windowTitle(), "Select New Library");
-    EXPECT_EQ(directories.ui->Label1->text(), "Library name");
+    EXPECT_EQ(directories.ui->NameCaption->text(), "Library name");
     SaveScreenshot(directories, "new-directory-window");
 
-    directories.ui->Edit1->setText("Small");
-    directories.ui->BitBtn3->click();
+    directories.ui->FolderName->setText("Small");
+    directories.ui->MakeLibrary->click();
     EXPECT_FALSE(directories.isVisible());
     EXPECT_EQ(answerer.boxes.size(), 0u);
     EXPECT_EQ(Libraries()->currentText(), "Small");
