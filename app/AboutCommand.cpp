@@ -14,7 +14,7 @@ void MainWindow::ExtractVersion()
         return;
     VersionText = *version;
     if (aboutWindow_)
-        aboutWindow_->ui->ProgramName->setText(QString::fromStdString("Quorvex " + VersionText));
+        aboutWindow_->ui->AboutVersion->setText(QString::fromStdString("Quorvex " + VersionText));
 }
 
 void MainWindow::ShowAbout()

@@ -9,9 +9,9 @@ DefaultDirectoryDialog::DefaultDirectoryDialog(QWidget* mainWindow)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    browser_ = new FolderBrowser(*ui->Drive, *ui->Folders, nullptr, this);
+    browser_ = new FolderBrowser(*ui->Drive, *ui->FolderTree, nullptr, this);
     connect(browser_, &FolderBrowser::FolderChanged, this, [this] { ChooseDir(); });
-    connect(ui->Folders, &QAbstractItemView::doubleClicked, this, [this] { ChooseDir(); });
+    connect(ui->FolderTree, &QAbstractItemView::doubleClicked, this, [this] { ChooseDir(); });
     connect(ui->Accept, &QAbstractButton::clicked, this, [this] { AcceptDir(); });
     connect(ui->Cancel, &QAbstractButton::clicked, this, [this] { CancelDir(); });
 }

@@ -107,7 +107,7 @@ class MainWindow : public QWidget, public ControlAccess {
     /// start the scheduled check, and the window is the one `Updater` fills.
     void ArmUpdater(AboutWindow& about);
     /// Sets `VersionText` from the program file's version and the About window's
-    /// version line Label59.
+    /// version line `AboutVersion`.
     void ExtractVersion();
     /// The About command: fills the version line and shows the About window.
     void ShowAbout();

@@ -27,7 +27,7 @@ NewDirectoryDialog::NewDirectoryDialog(MainWindow& main)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    folderBrowser_ = new FolderBrowser(*ui->Drive, *ui->Folders, nullptr, this);
+    folderBrowser_ = new FolderBrowser(*ui->Drive, *ui->FolderTree, nullptr, this);
     connect(ui->CreateFolder, &QPushButton::clicked, this, [this] { CreateNewDir(); });
     connect(ui->MakeLibrary, &QPushButton::clicked, this, [this] { SelectDir(); });
     connect(ui->Cancel, &QPushButton::clicked, this, [this] { Cancel(); });

@@ -56,7 +56,7 @@ struct MosaicOptions {
     std::vector<std::string> libraryItems; ///< `Library`: every library item, in order
 
     // Library-building tab
-    std::string newLibraryName; ///< Edit17 of the library name dialog
+    std::string newLibraryName; ///< `LibraryName` of the library name dialog
     std::vector<std::string>
         libraryFiles;               ///< `LibraryFiles`: the pictures of the library being built
     std::string scanFolder;         ///< `FolderTree`: the folder chosen, without a trailing "/"

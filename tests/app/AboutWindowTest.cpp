@@ -269,6 +269,6 @@ TEST(Splash, ShowsTheProgramVersionAndHidesOnAClick)
     EXPECT_EQ(splash.ui->SplashVersion->text().toStdString(), "Version " + version);
     EXPECT_EQ(windows.main->VersionText, version);
     auto& about = dynamic_cast<AboutWindow&>(*windows.others[2]);
-    EXPECT_EQ(about.ui->ProgramName->text().toStdString(), "Quorvex " + version);
+    EXPECT_EQ(about.ui->AboutVersion->text().toStdString(), "Quorvex " + version);
     EXPECT_EQ(version.substr(0, 4), "6.0.") << "the project's version reaches the program";
 }

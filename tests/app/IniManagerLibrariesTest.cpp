@@ -362,8 +362,9 @@ TEST_F(CombineTest, RefusalsWriteNothing)
 /// Picks `path` in the folder window's tree, as a click would.
 void PickFolder(DefaultDirectoryDialog& window, const std::string& path)
 {
-    auto* model = qobject_cast<QFileSystemModel*>(Find<QTreeView>(window, "Folders")->model());
-    Find<QTreeView>(window, "Folders")->setCurrentIndex(model->index(QString::fromStdString(path)));
+    auto* model = qobject_cast<QFileSystemModel*>(Find<QTreeView>(window, "FolderTree")->model());
+    Find<QTreeView>(window, "FolderTree")
+        ->setCurrentIndex(model->index(QString::fromStdString(path)));
 }
 
 TEST_F(IniManagerLibrariesTest, EachDefaultFolderIsChangedThroughTheFolderWindow)

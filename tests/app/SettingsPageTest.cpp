@@ -313,7 +313,7 @@ TEST_F(SettingsPage, AboutShowsTheVersionAndSaveWritesAPresetOfTheWindow)
     about.FormCreate();
     Click(Control::OpenAbout);
     EXPECT_TRUE(about.isVisible());
-    EXPECT_TRUE(about.ui->ProgramName->text().startsWith("Quorvex "));
+    EXPECT_TRUE(about.ui->AboutVersion->text().startsWith("Quorvex "));
     about.hide();
 
     Click(Control::Autosave); // away from the shipped state
