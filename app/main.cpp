@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StartUp.h"
+#include "mainwindow/StartUp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "Bitmap24.h"
 #include "Canvas.h"
 #include "EngineHost.h"
-#include "FittedPictures.h"
 #include "ProcessInfo.h"
-#include "RunLogLines.h"
 #include "ZeroedArray.h"
+#include "library/FittedPictures.h"
+#include "run/RunLogLines.h"
 
 #include <array>
 #include <atomic>

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AboutWindow.h"
+#include "dialogs/AboutWindow.h"
 #include "ui_About.h"
 
 #include "Engine.h"
 #include "FileText.h"
 #include "PortableFolder.h"
 #include "ProgramVersion.h"
-#include "RunTime.h"
-#include "Splash.h"
-#include "StartUp.h"
-#include "UpdateSchedule.h"
-#include "VersionText.h"
 #include "WebUpdater.h"
 #include "WidgetInput.h"
+#include "dialogs/Splash.h"
+#include "dialogs/VersionText.h"
+#include "mainwindow/StartUp.h"
+#include "run/RunTime.h"
 #include "ui_Splash.h"
+#include "updates/UpdateSchedule.h"
 
 #include <QDate>
 #include <QLabel>

@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer, the cell locator and the cell replacement window over a small finished
 // mosaic made as a user makes it.
-#include "CellLocator.h"
-#include "CellReplacement.h"
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "FileText.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
 #include "QuickRun.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
-#include "StartUp.h"
 #include "TestPictures.h"
-#include "ViewerWindow.h"
 #include "WidgetInput.h"
+#include "mainwindow/QtEngineHost.h"
+#include "mainwindow/StartUp.h"
 #include "ui_CellLocator.h"
 #include "ui_CellReplacement.h"
 #include "ui_ViewerWindow.h"
+#include "viewer/CellLocator.h"
+#include "viewer/CellReplacement.h"
+#include "viewer/ViewerWindow.h"
 
 #include <QComboBox>
 #include <QLabel>

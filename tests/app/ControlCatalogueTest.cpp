@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlWidgets.h"
-#include "MainWindow.h"
 #include "PortableFolder.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
-#include "StartUp.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/StartUp.h"
 
 #include <QAbstractButton>
 #include <QApplication>

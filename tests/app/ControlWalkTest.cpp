@@ -2,9 +2,9 @@
 // Every interactive control of the main window has a handler once the window is
 // built, or is on the short list of controls that only hold a value the engine reads.
 #include "ControlWidgets.h"
-#include "MainWindow.h"
 #include "PortableFolder.h"
 #include "RasterRangeBars.h"
+#include "mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

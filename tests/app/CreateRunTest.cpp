@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A run started from the window as a user starts it: options set through the widgets,
 // then a click on "Create !".
-#include "BuiltInPictures.h"
 #include "Canvas.h"
 #include "ControlWidgets.h"
 #include "Engine.h"
@@ -12,6 +11,7 @@
 #include "PortableFolder.h"
 #include "QuickRun.h"
 #include "TestPictures.h"
+#include "mainwindow/BuiltInPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
 #include "QuickRun.h"
+#include "mainwindow/QtEngineHost.h"
 
 #include <QCheckBox>
 #include <QPushButton>

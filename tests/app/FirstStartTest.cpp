@@ -7,7 +7,7 @@
 #include "FileText.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
+#include "mainwindow/QtEngineHost.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library manager's work on library list files: checking and repairing a list,
 // renaming and combining libraries, and choosing the default folders.
-#include "IniManagerLibraries.h"
+#include "manager/IniManagerLibraries.h"
 
-#include "DefaultDirectoryDialog.h"
 #include "FileSystem.h"
 #include "FileText.h"
-#include "IniManager.h"
-#include "LibraryRenameDialog.h"
-#include "MainWindow.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
+#include "mainwindow/MainWindow.h"
+#include "manager/DefaultDirectoryDialog.h"
+#include "manager/IniManager.h"
+#include "manager/LibraryRenameDialog.h"
 #include "ui_DefaultDirectoryDialog.h"
 #include "ui_IniManager.h"
 #include "ui_LibraryRenameDialog.h"

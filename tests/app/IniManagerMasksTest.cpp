@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library manager's masks page: adding masks, the editor and the factors it
 // applies to the main window's tables, and the previews of library and source pictures.
-#include "IniManager.h"
+#include "manager/IniManager.h"
 
 #include "FileSystem.h"
 #include "FileText.h"
-#include "MainWindow.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
 #include "RasterImage.h"
-#include "SettingsLists.h"
 #include "TestPictures.h"
+#include "mainwindow/MainWindow.h"
+#include "manager/SettingsLists.h"
 #include "ui_IniManager.h"
 
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library manager: loading the settings file's lists, editing and saving them,
 // and the refill of the main window that follows a save.
-#include "IniManager.h"
+#include "manager/IniManager.h"
 #include "ControlWidgets.h"
 
 #include "FileText.h"
-#include "MainWindow.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
+#include "mainwindow/MainWindow.h"
 #include "ui_IniManager.h"
 
 #include <QComboBox>

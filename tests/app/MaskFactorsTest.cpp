@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MaskFactors.h"
+#include "manager/MaskFactors.h"
 
 #include <gtest/gtest.h>
 

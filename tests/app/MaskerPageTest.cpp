@@ -15,10 +15,10 @@
 #include "Engine.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
 #include "QuickRun.h"
 #include "RasterRangeBars.h"
 #include "WidgetInput.h"
+#include "mainwindow/QtEngineHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

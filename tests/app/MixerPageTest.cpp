@@ -10,11 +10,11 @@
 #include "FileSystem.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
 #include "QuickRun.h"
 #include "RasterRangeBars.h"
 #include "TestPictures.h"
 #include "WidgetInput.h"
+#include "mainwindow/QtEngineHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

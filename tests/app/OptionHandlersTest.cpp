@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OptionHandlers.h"
-#include "BuiltInPictures.h"
+#include "mainwindow/OptionHandlers.h"
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
 #include "TestPictures.h"
+#include "mainwindow/BuiltInPictures.h"
+#include "mainwindow/QtEngineHost.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

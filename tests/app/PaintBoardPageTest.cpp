@@ -2,7 +2,7 @@
 // The paint board as a user drives it: start, map, hold the pen on the board, save.
 // Each control of the page is used here; the "(Re)map needed" label that a layout change
 // shows is checked with the cell size combo below.
-#include "PaintBoardPage.h"
+#include "mainwindow/PaintBoardPage.h"
 #include "ControlWidgets.h"
 #include "DialogAnswerer.h"
 #include "Engine.h"

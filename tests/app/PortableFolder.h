@@ -3,11 +3,11 @@
 
 #include "Bitmap24.h"
 #include "IniFile.h"
-#include "LibraryList.h"
-#include "MainWindow.h"
 #include "PictureFile.h"
 #include "TempFolder.h"
-#include "UpdateSchedule.h"
+#include "library/LibraryList.h"
+#include "mainwindow/MainWindow.h"
+#include "updates/UpdateSchedule.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Presets.h"
+#include "settings/Presets.h"
 #include "ControlWidgets.h"
 
 #include "Engine.h"

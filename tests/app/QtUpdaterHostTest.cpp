@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QtUpdaterHost.h"
+#include "updates/QtUpdaterHost.h"
 
 #include <QApplication>
 #include <QTimer>

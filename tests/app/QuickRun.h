@@ -3,9 +3,9 @@
 #pragma once
 
 #include "ControlWidgets.h"
-#include "MainWindow.h"
 #include "PortableFolder.h"
 #include "TestPictures.h"
+#include "mainwindow/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

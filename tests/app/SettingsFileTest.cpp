@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "FileText.h"
 
 #include "Engine.h"

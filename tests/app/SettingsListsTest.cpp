@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SettingsLists.h"
+#include "manager/SettingsLists.h"
 #include "FileText.h"
 
 #include "FakeControls.h"

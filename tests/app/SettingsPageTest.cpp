@@ -16,15 +16,15 @@
 #include "FileSystem.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
-#include "Presets.h"
-#include "QtEngineHost.h"
 #include "QuickRun.h"
 #include "RasterRangeBars.h"
 #include "TestPictures.h"
+#include "mainwindow/QtEngineHost.h"
+#include "settings/Presets.h"
 
-#include "AboutWindow.h"
-#include "CellLocator.h"
+#include "dialogs/AboutWindow.h"
 #include "ui_About.h"
+#include "viewer/CellLocator.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's small services: swatch bars, the preview frame, the logo, the
 // quality and distance gauges, the help pages and the buttons that open pages.
-#include "SmallServices.h"
+#include "mainwindow/SmallServices.h"
 #include "ControlWidgets.h"
 
-#include "BuiltInPictures.h"
 #include "Engine.h"
 #include "FileText.h"
-#include "FolderBrowser.h"
 #include "PortableFolder.h"
-#include "QtEngineHost.h"
 #include "RasterRangeBars.h"
 #include "TestPictures.h"
+#include "mainwindow/BuiltInPictures.h"
+#include "mainwindow/FolderBrowser.h"
+#include "mainwindow/QtEngineHost.h"
 
 #include <QDialog>
 #include <QDir>

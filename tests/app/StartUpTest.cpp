@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StartUp.h"
-#include "BuiltInPictures.h"
+#include "mainwindow/StartUp.h"
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
+#include "mainwindow/BuiltInPictures.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UpdateSchedule.h"
-#include "VersionText.h"
+#include "updates/UpdateSchedule.h"
+#include "dialogs/VersionText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // saves, the next one shows, and what the library manager sets stays set.
 #include "ControlWidgets.h"
 #include "FileSystem.h"
-#include "IniManager.h"
 #include "PortableFolder.h"
-#include "SettingsFile.h"
+#include "manager/IniManager.h"
+#include "settings/SettingsFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Bmp32.h"
+#include "cells/Bmp32.h"
 
 #include "TempFolder.h"
 

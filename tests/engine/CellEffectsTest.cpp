@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CellEffects.h"
+#include "cells/CellEffects.h"
 
-#include "PictureFilters.h"
+#include "common/PictureFilters.h"
 
 #include "TestPictures.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColourConversions.h"
+#include "common/ColourConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColourScores.h"
 #include "Engine.h"
 #include "MatchingTestLibrary.h"
-#include "PatchSampling.h"
 #include "Random.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "matching/ColourScores.h"
+#include "matching/PatchSampling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library-building tab's scan, the resized copies of a saved library, and the
 // multi-file mode that cuts the scanned pictures into a library of cells.
-#include "LibraryBuilding.h"
+#include "library/LibraryBuilding.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "FileText.h"
-#include "LibraryList.h"
 #include "PictureFile.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
+#include "library/LibraryList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LibraryList.h"
+#include "library/LibraryList.h"
 #include "Engine.h"
 #include "FileText.h"
 #include "IniFile.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LibraryOrder.h"
+#include "library/LibraryOrder.h"
 #include "Engine.h"
 #include "RecordingHost.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LibraryPictures.h"
+#include "library/LibraryPictures.h"
 
-#include "CellFitting.h"
 #include "PictureFile.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
+#include "cells/CellFitting.h"
 
 #include <gtest/gtest.h>
 

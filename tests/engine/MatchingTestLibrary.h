@@ -3,10 +3,10 @@
 
 // Small libraries and sources for the matching tests, set straight into the engine's
 // tables so that each test states its colours and nothing else.
-#include "ColourConversions.h"
 #include "Engine.h"
-#include "LibraryOrder.h"
 #include "PictureFile.h"
+#include "common/ColourConversions.h"
+#include "library/LibraryOrder.h"
 
 #include <gtest/gtest.h>
 

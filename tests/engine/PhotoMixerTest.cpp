@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine.h"
 #include "FileSystem.h"
-#include "PhotoMixing.h"
 #include "PictureFile.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "modes/PhotoMixing.h"
 
 #include <gtest/gtest.h>
 

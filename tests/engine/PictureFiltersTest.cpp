@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureFilters.h"
+#include "common/PictureFilters.h"
 
 #include "RecordingHost.h"
 #include "TestPictures.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Canvas.h"
 #include "Engine.h"
-#include "LibraryOrder.h"
 #include "MatchingTestLibrary.h"
 #include "PictureFile.h"
 #include "Random.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "library/LibraryOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
-#include "PictureFilters.h"
 #include "RecordingHost.h"
-#include "RunLogFile.h"
 #include "TempFolder.h"
+#include "common/PictureFilters.h"
+#include "run/RunLogFile.h"
 
 #include <gtest/gtest.h>
 

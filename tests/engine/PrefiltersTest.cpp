@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine.h"
-#include "PictureFilters.h"
 #include "RecordingHost.h"
+#include "common/PictureFilters.h"
 
 #include <gtest/gtest.h>
 

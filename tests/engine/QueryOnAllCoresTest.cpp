@@ -2,13 +2,13 @@
 // The queries score cells on all cores in batches and rank only the candidates a
 // choice can reach: the choices must not depend on the thread count, equal scores rank
 // by library position, and the window is pumped often.
-#include "CandidateRanking.h"
-#include "ColourScores.h"
 #include "Engine.h"
 #include "MatchingTestLibrary.h"
 #include "Random.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "matching/CandidateRanking.h"
+#include "matching/ColourScores.h"
 
 #include <QThreadPool>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShellSortWithIndex.h"
+#include "common/ShellSortWithIndex.h"
 
 #include <gtest/gtest.h>
 

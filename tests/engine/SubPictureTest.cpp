@@ -3,10 +3,10 @@
 #include "FileSystem.h"
 #include "FileText.h"
 #include "IniFile.h"
-#include "LibraryList.h"
 #include "PictureFile.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "library/LibraryList.h"
 
 #include <gtest/gtest.h>
 

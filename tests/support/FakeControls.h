@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ControlAccess.h"
 #include "ControlPrinting.h"
+#include "mainwindow/ControlAccess.h"
 
 #include <functional>
 #include <map>

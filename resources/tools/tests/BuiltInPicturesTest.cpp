@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BuiltInPictures.h"
+#include "mainwindow/BuiltInPictures.h"
 
 #include <gtest/gtest.h>
 

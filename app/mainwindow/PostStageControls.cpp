@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Pre-Processing" and "Post-Processing" pages: the step controls, the strength
+// gauges, the post actions and both "Reset" buttons drive the engine's filters.
+#include "mainwindow/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "Engine.h"
+#include "RasterRangeBars.h"
+#include "mainwindow/OptionHandlers.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+
+void MainWindow::ConnectPostStage()
+{
+    Engine& e = *engine_;
+    for (const auto& [button, action] : {std::pair{ui->PostAntiAlias, PostAction::AntiAlias},
+                                         {ui->PostReblend, PostAction::Reblend},
+                                         {ui->PostRecolorize, PostAction::Recolorize}})
+        connect(button, &QPushButton::clicked, this, [&e, action] { e.PostEnhancement(action); });
+    // Each click of a stepper arrow is one step, up or down from its last position.
+    for (const auto& [stepper, step] : {std::pair{ui->PostLightenStep, FilterStep::PostLighten},
+                                        {ui->PostSaturationStep, FilterStep::PostSaturation},
+                                        {ui->PostContrastStep, FilterStep::PostContrast},
+                                        {ui->PostSharpenStep, FilterStep::PostSharpen},
+                                        {ui->PreLightenStep, FilterStep::PreLighten},
+                                        {ui->PreSaturationStep, FilterStep::PreSaturation},
+                                        {ui->PreContrastStep, FilterStep::PreContrast}})
+        connect(stepper, &QSpinBox::valueChanged, this,
+                [&e, step](int position) { e.FiltersMouse(step, position); });
+    // The shadow steppers move the cell effect's shadow; its preview follows.
+    for (const auto& [stepper, step] :
+         {std::pair{ui->ShadowXStep, FilterStep::ShadowX}, {ui->ShadowYStep, FilterStep::ShadowY}})
+        connect(stepper, &QSpinBox::valueChanged, this, [this, &e, step](int position) {
+            e.FiltersMouse(step, position);
+            optionHandlers().UpdateFX();
+        });
+    for (const auto& [gauge, strength] : {std::pair{ui->PostSharpen, StrengthGauge::PostSharpen},
+                                          {ui->PostContrast, StrengthGauge::PostContrast},
+                                          {ui->PostLighten, StrengthGauge::PostLighten},
+                                          {ui->PostSaturation, StrengthGauge::PostSaturation},
+                                          {ui->PreContrast, StrengthGauge::PreContrast},
+                                          {ui->PreLighten, StrengthGauge::PreLighten},
+                                          {ui->PreSaturation, StrengthGauge::PreSaturation}})
+        gauge->OnChange = [&e, strength](QWidget*) { e.ShowFilterValues(strength); };
+    connect(ui->PrefilterReset, &QPushButton::clicked, this, [&e] { e.ResetPrefilters(); });
+    connect(ui->PostReset, &QPushButton::clicked, this, [&e] { e.ResetPostProcesses(); });
+}

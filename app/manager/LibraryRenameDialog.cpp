@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "manager/LibraryRenameDialog.h"
+#include "ui_LibraryRenameDialog.h"
+
+LibraryRenameDialog::LibraryRenameDialog() : ui(std::make_unique<Ui::LibraryRenameDialog>())
+{
+    ui->setupUi(this);
+    connect(ui->Save, &QAbstractButton::clicked, this, [this] { Accept(); });
+    connect(ui->Cancel, &QAbstractButton::clicked, this, [this] { Cancel(); });
+}
+
+LibraryRenameDialog::~LibraryRenameDialog() = default;
+
+void LibraryRenameDialog::Open(const std::string& oldName, RenameLibrary rename)
+{
+    rename_ = std::move(rename);
+    ui->OldLibraryName->setText(QString::fromStdString(oldName));
+    show();
+    raise();
+    ui->NewLibraryName->setFocus();
+}
+
+void LibraryRenameDialog::Accept()
+{
+    if (!rename_ ||
+        rename_(ui->OldLibraryName->text().toStdString(), ui->NewLibraryName->text().toStdString()))
+        hide();
+}
+
+void LibraryRenameDialog::Cancel()
+{
+    ui->NewLibraryName->clear();
+    hide();
+}

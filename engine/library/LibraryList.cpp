@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Library list files, and the two operations of the main window built on them:
+// reading the chosen library into the engine and saving a newly built one.
+#include "library/LibraryList.h"
+
+#include "Engine.h"
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "Random.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr char kLibrariesSection[] = "Libraries";
+constexpr char kLibraryCountKey[] = "Number of libraries";
+constexpr char kListExtension[] = ".lst";
+
+std::string LibraryPathKey(int n)
+{
+    return "Library Path " + std::to_string(n);
+}
+
+// A name as one log line: each line break shows as "\n".
+std::string OneLine(const std::string& name)
+{
+    std::string line;
+    for (const char c : name)
+        line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return line;
+}
+
+} // namespace
+
+LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLines emptyLines)
+{
+    LibraryListRead read;
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    if (!std::filesystem::exists(status)) {
+        read.error = "Cannot open the library list " + fileName + ": it does not exist";
+        return read;
+    }
+    // A pipe or a device would block or never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        read.error = "Cannot open the library list " + fileName + ": it is not a regular file";
+        return read;
+    }
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        read.error = "Cannot open the library list " + fileName + ": " + std::strerror(errno);
+        return read;
+    }
+    std::string line;
+    while (int(read.paths.size()) < limit && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() || emptyLines == EmptyLines::Keep)
+            read.paths.push_back(line);
+    }
+    if (in.bad()) {
+        read.paths.clear();
+        read.error = "Cannot read the library list " + fileName;
+    }
+    return read;
+}
+
+std::string WriteLibraryList(const std::string& fileName, const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (const std::string& path : paths) {
+        if (path.find_first_of("\r\n") != std::string::npos)
+            return "Cannot write the library list " + fileName +
+                   ": a picture path holds a line break";
+        text += path;
+        text += "\r\n";
+    }
+    if (!SaveFileAtomically(fileName, text))
+        return "Cannot write the library list " + fileName;
+    return "";
+}
+
+void Engine::DatabaseRead()
+{
+    // The running work keeps its library; the one chosen meanwhile is read at its end.
+    if (EngineBusy && !ownWork_) {
+        libraryReadHeld_ = true;
+        return;
+    }
+    libraryReadHeld_ = false;
+    // A library that is not registered has a path too: the temporary one of a
+    // decomposition.
+    const MosaicOptions options = host_.Options();
+    host_.SetVisible(Control::FirstUseHint, false);
+    const int index = options.libraryIndex;
+    if (index < 0 || index >= EngineLimits::kLibraryLists)
+        return;
+    const std::string& listFile = LibraryPathTable[std::size_t(index)];
+    // The combo must never name another library than the one a run would use.
+    const auto keepLoaded = [this](const std::string& message) {
+        if (!message.empty())
+            host_.Warning(message);
+        host_.SetComboIndex(Control::Library, LoadedLibraryIndex);
+    };
+    // In single-cell mode the item without a list is the single cell, which is in use.
+    if (listFile.empty()) {
+        if (!SingleCellMode)
+            keepLoaded("");
+        return;
+    }
+    if (!FileExists(listFile)) {
+        keepLoaded("The library list " + listFile +
+                   " does not exist.\r\nThe library that was loaded stays in use.");
+        return;
+    }
+    host_.SetStatus(" Loading database...");
+    host_.PumpMessages();
+
+    // An unreadable list keeps the library that is in the engine now.
+    LibraryListRead read = ReadLibraryList(listFile, LibraryReadLimit);
+    if (!read.error.empty()) {
+        keepLoaded(read.error);
+        host_.SetStatus(" Ready");
+        return;
+    }
+    LoadedLibraryIndex = index;
+    for (std::string& name : CellFileNames)
+        name.clear();
+    const int k = int(read.paths.size());
+    for (int i = 1; i <= k; ++i)
+        CellFileNames[std::size_t(i)] = std::move(read.paths[std::size_t(i - 1)]);
+    LibraryCount = k;
+    LibraryDirty = true;
+    host_.SetLabel(Control::LibraryEntries, std::to_string(k) + " entries");
+
+    // The last picture is never the preview picture.
+    SeedRandom();
+    EffectPreviewPicture = Random(k - 2) + 1;
+
+    if (options.pixelComparison)
+        IndexDatabase();
+    else
+        AnalyseLibrary();
+    if (StartupComplete && options.autoCharacterize)
+        CharacterizeLibrary();
+    if (SingleCellMode)
+        DropSingleCellItem(options, index);
+    SingleCellMode = false;
+    host_.SetCheckBox(Control::SingleCell, false, "Use a single cell");
+    host_.SetStatus(" Ready");
+}
+
+void Engine::SaveLibrary()
+{
+    if (NewLibraryFolder.empty())
+        return;
+    const MosaicOptions options = host_.Options();
+    const std::string& name = options.newLibraryName;
+    // The name becomes a file name in the libraries folder, so it may not leave it.
+    if (!IsPlainFileName(name)) {
+        host_.Warning("The library name \"" + name + "\" cannot be used as a file name.");
+        return;
+    }
+    // The path table has a fixed number of slots; an overwrite registers the name again
+    // and needs one as well.
+    if (NextLibrarySlot(options) >= EngineLimits::kLibraryLists) {
+        host_.Warning("No more than " + std::to_string(EngineLimits::kLibraryLists) +
+                      " libraries can be registered. Please remove a library first.");
+        return;
+    }
+    const std::string listFile = LibrariesFolder + name + kListExtension;
+    if (FileExists(listFile) &&
+        !host_.Question("Library already exists. Do you want to overwrite?"))
+        return;
+
+    if (!ResizeLibrary())
+        return;
+    // The list is written before the library is registered, so that a failed write
+    // leaves no registered library without its file.
+    const MosaicOptions resized = host_.Options();
+    // A list file holds one name per line: a name with a line break in it is left out,
+    // the rest is saved.
+    std::vector<std::string> pictures;
+    for (const std::string& picture : resized.libraryFiles)
+        if (picture.find_first_of("\r\n") == std::string::npos)
+            pictures.push_back(picture);
+        else
+            LogLine("Left out of the library, its name holds a line break: " + OneLine(picture));
+    if (const std::string error = WriteLibraryList(listFile, pictures); !error.empty()) {
+        host_.Warning(error);
+        return;
+    }
+    RegisterLibrary(name, listFile, NextLibrarySlot(resized));
+    host_.ShowFolder(Control::FolderTree, NewLibraryFolder);
+    DatabaseRead();
+}
+
+int Engine::NextLibrarySlot(const MosaicOptions& options) const
+{
+    return std::max(LibraryListCount, int(options.libraryItems.size()));
+}
+
+// Appends the library to the settings file, the library combo and the path table.
+void Engine::RegisterLibrary(const std::string& name, const std::string& listFile, int slot)
+{
+    const int n = LibraryListCount + 1;
+    IniFile settings(SettingsFile);
+    if (!settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
+        !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n))
+        host_.Warning("Unable to write to " + SettingsFile);
+    LibraryPathTable[std::size_t(slot)] = listFile;
+    host_.AddComboItem(Control::Library, name);
+    LibraryListCount = n;
+}

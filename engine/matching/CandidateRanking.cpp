@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "matching/CandidateRanking.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The scoring loops are written without branches over structure-of-arrays planes so
+// that the compiler vectorises them; the program runs them in the widest form the
+// processor offers. Each line keeps the order and precision of ColourScore,
+// DifferencesFrom and MeanColourDifference, so the results are the same bit for bit.
+// A score is a sum of squares of differences of at most 255 (or of angles and
+// fractions), so it always fits an int and the plain conversion truncates as
+// TruncToInt does.
+template <ColourScoring kScoring>
+__attribute__((target_clones("avx2", "default"))) void
+ScoreRange(double pr, double pg, double pb, float ph, float pl, float ps, const float* red,
+           const float* green, const float* blue, const float* hue, const float* lightness,
+           const float* saturation, int count, std::int32_t* scores, float* meanDifferences)
+{
+    for (int i = 0; i < count; ++i) {
+        const float fr = float(std::fabs(pr - double(red[i])));
+        const float fg = float(std::fabs(pg - double(green[i])));
+        const float fb = float(std::fabs(pb - double(blue[i])));
+        const double r = fr, g = fg, b = fb;
+        const double rg = std::fabs(r - g), rb = std::fabs(r - b), bg = std::fabs(b - g);
+        if constexpr (kScoring == ColourScoring::ColourImpression) {
+            float dh = std::fabs(ph - hue[i]);
+            dh = dh > 180 ? 360 - dh : dh;
+            const float dl = std::fabs(pl - lightness[i]);
+            const float ds = std::fabs(ps - saturation[i]);
+            scores[i] = std::int32_t(150.0 * dl + dh + 100.0 * ds);
+        } else if constexpr (kScoring == ColourScoring::ChannelBalance) {
+            scores[i] = std::int32_t(r + g + b) + std::int32_t(rg + rb + bg);
+        } else {
+            const double s = 100.0 * double(std::fabs(ps - saturation[i]));
+            const std::int32_t tint = std::max(std::max(rg, rb), bg) > 15 ? std::int32_t(s * s) : 0;
+            scores[i] = std::int32_t(r * r + g * g + b * b) + tint;
+        }
+        if (meanDifferences)
+            meanDifferences[i] = float((r + g + b) / 3);
+    }
+}
+
+} // namespace
+
+void ScoreSignatures(const PatchColour& patch, const SignaturePlanes& planes, int first, int last,
+                     ColourScoring scoring, std::int32_t* scores, float* meanDifferences)
+{
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
+    const std::size_t at = std::size_t(first);
+    const auto run = [&](auto score) {
+        score(patch.r, patch.g, patch.b, patch.hls.h, patch.hls.l, patch.hls.s, planes.red + at,
+              planes.green + at, planes.blue + at, planes.hue + at, planes.lightness + at,
+              planes.saturation + at, count, scores, meanDifferences);
+    };
+    switch (scoring) {
+    case ColourScoring::ColourImpression:
+        run(ScoreRange<ColourScoring::ColourImpression>);
+        break;
+    case ColourScoring::ChannelBalance:
+        run(ScoreRange<ColourScoring::ChannelBalance>);
+        break;
+    case ColourScoring::AverageColours:
+        run(ScoreRange<ColourScoring::AverageColours>);
+        break;
+    }
+}
+
+int RankBest(std::vector<RankKey>& keys, int wanted)
+{
+    const auto k = std::ptrdiff_t(std::clamp(wanted, 0, int(keys.size())));
+    if (k == 0)
+        return 0;
+    if (k == 1) {
+        // The commonest case, the best alone: one pass that vectorises, one to find it.
+        RankKey best = keys.front();
+        for (const RankKey key : keys)
+            best = std::min(best, key);
+        std::iter_swap(keys.begin(), std::find(keys.begin(), keys.end(), best));
+        return 1;
+    }
+    if (k < std::ptrdiff_t(keys.size()))
+        std::nth_element(keys.begin(), keys.begin() + (k - 1), keys.end());
+    std::sort(keys.begin(), keys.begin() + k);
+    return int(k);
+}

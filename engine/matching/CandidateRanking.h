@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "matching/ColourScores.h"
+
+#include <cstdint>
+#include <vector>
+
+/// Ranking library pictures against a cell: scoring whole windows of colour signatures
+/// at once, and picking out only the best of them in rank order.
+///
+/// Rank order, shared by every matcher: a lower score first; equal scores by the lower
+/// library position first.
+
+/// The library's colour signatures, one plane per figure, indexed by library position.
+struct SignaturePlanes {
+    const float* red = nullptr;
+    const float* green = nullptr;
+    const float* blue = nullptr;
+    const float* hue = nullptr;
+    const float* lightness = nullptr;
+    const float* saturation = nullptr;
+};
+
+/// Scores library positions `first`..`last` against `patch`: `scores[i - first]` :=
+/// ColourScore(scoring, d) and, when `meanDifferences` is not null,
+/// `meanDifferences[i - first]` := MeanColourDifference(d), with d the differences of
+/// position i from `patch`, bit for bit as those functions give them. Nothing happens
+/// for an empty range.
+void ScoreSignatures(const PatchColour& patch, const SignaturePlanes& planes, int first, int last,
+                     ColourScoring scoring, std::int32_t* scores, float* meanDifferences);
+
+/// A candidate's score and library position packed so that comparing two keys as
+/// numbers compares their rank.
+using RankKey = std::uint64_t;
+
+inline RankKey MakeRankKey(std::int32_t score, std::int32_t position)
+{
+    // Flipping the sign bit orders signed scores as unsigned numbers.
+    return (RankKey(std::uint32_t(score) ^ 0x80000000u) << 32) |
+           RankKey(std::uint32_t(position) ^ 0x80000000u);
+}
+inline std::int32_t RankScore(RankKey key)
+{
+    return std::int32_t(std::uint32_t(key >> 32) ^ 0x80000000u);
+}
+inline std::int32_t RankPosition(RankKey key)
+{
+    return std::int32_t(std::uint32_t(key) ^ 0x80000000u);
+}
+
+/// Puts the `wanted` best of `keys` at its front in rank order (the rest follow in no
+/// particular order) without sorting the whole list. Returns how many are in order:
+/// `wanted` limited to 0..size.
+int RankBest(std::vector<RankKey>& keys, int wanted);

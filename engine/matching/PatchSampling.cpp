@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "matching/PatchSampling.h"
+
+#include "Canvas.h"
+#include "Random.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr int kFewestRandomPixels = 10;
+constexpr int kMostRandomPixels = 2500;
+
+} // namespace
+
+PatchColour ColourSums::Mean() const
+{
+    if (n == 0)
+        return PatchColourOf(0, 0, 0);
+    const double count = double(n);
+    return PatchColourOf(double(r) / count, double(g) / count, double(b) / count);
+}
+
+void CopyCellPatch(const Bitmap24& source, int x0, int y0, Bitmap24& cell)
+{
+    if (source.IsEmpty())
+        return;
+    const PixelRect patch{x0, y0, x0 + cell.Width(), y0 + cell.Height()};
+    const PixelRect all = source.Bounds();
+    if (patch.left >= 0 && patch.top >= 0 && patch.right <= all.right &&
+        patch.bottom <= all.bottom) {
+        CopyRect(cell, 0, 0, source, patch);
+        return;
+    }
+    for (int y = 0; y < cell.Height(); ++y) {
+        const std::uint8_t* from = source.ScanLine(std::clamp(y0 + y, 0, all.bottom - 1));
+        std::uint8_t* to = cell.ScanLine(y);
+        for (int x = 0; x < cell.Width(); ++x)
+            std::copy_n(from + 3 * std::clamp(x0 + x, 0, all.right - 1), 3, to + 3 * x);
+    }
+}
+
+PatchColour MaskedMeanColour(const Bitmap24& picture, const Bitmap24& mask, int stepX, int stepY,
+                             int maskThreshold)
+{
+    stepX = std::max(stepX, 1);
+    stepY = std::max(stepY, 1);
+    ColourSums masked, all;
+    for (int y = 0; y < picture.Height(); y += stepY) {
+        const std::uint8_t* row = picture.ScanLine(y);
+        const std::uint8_t* maskRow = mask.IsEmpty() ? nullptr : mask.ScanLine(y);
+        for (int x = 0; x < picture.Width(); x += stepX) {
+            const std::uint8_t* pixel = row + 3 * x;
+            all.Add(pixel);
+            if (!maskRow || maskRow[3 * x + 1] > maskThreshold)
+                masked.Add(pixel);
+        }
+    }
+    return (masked.n > 0 ? masked : all).Mean();
+}
+
+PatchColour RandomPixelsMeanColour(const Bitmap24& picture, int count)
+{
+    ColourSums sums;
+    if (!picture.IsEmpty()) {
+        for (int i = 0; i < count; ++i) {
+            const int y = Random(picture.Height());
+            const int x = Random(picture.Width());
+            sums.Add(picture.ScanLine(y) + 3 * x);
+        }
+    }
+    return sums.Mean();
+}
+
+int RandomPixelCount(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    int count = kFewestRandomPixels;
+    if (first != std::string::npos) {
+        const char* begin = text.data() + first;
+        const char* end = text.data() + last + 1;
+        const auto [stop, error] = std::from_chars(begin, end, count);
+        if (error == std::errc::result_out_of_range && stop == end)
+            count = *begin == '-' ? kFewestRandomPixels : kMostRandomPixels;
+        else if (error != std::errc() || stop != end)
+            count = kFewestRandomPixels;
+    }
+    return std::clamp(count, kFewestRandomPixels, kMostRandomPixels);
+}

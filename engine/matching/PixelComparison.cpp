@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pixel-comparison matching: every library picture keeps a small grid of pixel samples
+// at cell size, and each cell is matched by comparing its own grid with theirs, entry
+// by entry, inside the alpha mask.
+#include "Engine.h"
+
+#include "FileSystem.h"
+#include "NumberText.h"
+#include "PictureFile.h"
+#include "Random.h"
+#include "cells/CellFitting.h"
+#include "common/ShellSortWithIndex.h"
+#include "library/LibraryOrder.h"
+#include "library/LibraryPictures.h"
+#include "matching/PatchSampling.h"
+#include "matching/QueryCells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSide = EngineLimits::kComparisonSide;
+constexpr int kInsideThreshold = 10;
+constexpr std::uint8_t kInside = 0, kOutside = 1;
+// A picture that cannot be read sorts where the colour analysis puts it: with the
+// key of a neutral grey.
+constexpr std::int32_t kNeutralRedKey = 128 * 10000;
+// Pictures decoded at a time between two pumps of the message queue.
+constexpr int kIndexBatch = 64;
+
+struct SampleGrid {
+    int stepX = 1, stepY = 1, columns = 0, rows = 0;
+};
+
+// The sample points over a cell: the library analysis's step for the divisions,
+// widened where needed so that no side has more than 48 points (a larger grid would
+// run into the next picture's).
+SampleGrid ComparisonGrid(int cellWidth, int cellHeight, int divisions)
+{
+    const auto step = [divisions](int side) {
+        return std::max(SamplingStep(side, std::max(divisions, 1)), (side + kSide - 1) / kSide);
+    };
+    SampleGrid grid;
+    grid.stepX = step(cellWidth);
+    grid.stepY = step(cellHeight);
+    grid.columns = cellWidth > 0 ? (cellWidth - 1) / grid.stepX + 1 : 0;
+    grid.rows = cellHeight > 0 ? (cellHeight - 1) / grid.stepY + 1 : 0;
+    return grid;
+}
+
+// Byte offset of entry [column][row] within a grid: columns of 48 entries of four bytes.
+std::uint32_t EntryOffset(int column, int row)
+{
+    return std::uint32_t((column * kSide + row) * 4);
+}
+
+// Writes the red, green, blue of `cell`'s grid points into `grid`, leaving the flag
+// bytes alone, and returns the points' mean red.
+double SampleIntoGrid(const Bitmap24& cell, const SampleGrid& grid, std::uint8_t* entries)
+{
+    ColourSums sums;
+    for (int c = 0; c < grid.columns; ++c) {
+        for (int r = 0; r < grid.rows; ++r) {
+            const std::uint8_t* pixel = cell.ScanLine(r * grid.stepY) + 3 * c * grid.stepX;
+            std::uint8_t* entry = entries + EntryOffset(c, r);
+            entry[0] = pixel[2];
+            entry[1] = pixel[1];
+            entry[2] = pixel[0];
+            sums.Add(pixel);
+        }
+    }
+    return sums.Mean().r;
+}
+
+// The sums of one channel's differences: enough for their mean and deviation.
+struct DifferenceSums {
+    std::int64_t sum = 0, squares = 0;
+    double Mean(std::int64_t n) const { return n > 0 ? double(sum) / double(n) : 0; }
+    // Standard deviation with divisor n - 1; a single entry's deviation is the entry
+    // itself, and none gives 0.
+    double Deviation(std::int64_t n) const
+    {
+        if (n <= 1)
+            return double(sum);
+        const double variance = double(n * squares - sum * sum) / (double(n) * double(n - 1));
+        return std::sqrt(std::max(variance, 0.0));
+    }
+};
+
+/// Per channel, the sums and the sums of squares of the absolute differences between
+/// two sample grids at the entries inside the mask.
+struct GridDifferences {
+    std::int64_t sums[3] = {}, squares[3] = {};
+};
+
+// The `columns` x `rows` entries of `grid` that a query compares, column after column
+// with no gap, so that comparing one picture reads one small block of memory.
+void PackGrid(const std::uint8_t* grid, int columns, int rows, std::uint8_t* packed)
+{
+    for (int c = 0; c < columns; ++c)
+        std::copy_n(grid + EntryOffset(c, 0), 4 * rows, packed + 4 * rows * c);
+}
+
+// Compares two packed grids entry by entry over `columns` x `rows`. `inside` holds a
+// byte mask packed as they are: 0xFF for the red, green and blue of an entry inside
+// the mask, 0 elsewhere. The differences are added
+// up per byte of a column, over the columns, in loops without branches that vectorise,
+// and only then per channel; no sum can pass 32 bits (48 columns of at most 255
+// squared).
+__attribute__((target_clones("avx2", "default"))) GridDifferences
+CompareGrids(const std::uint8_t* picture, const std::uint8_t* cell, const std::uint8_t* inside,
+             int columns, int rows)
+{
+    constexpr int kColumnBytes = 4 * kSide;
+    const int used = 4 * rows;
+    std::uint32_t sums[kColumnBytes], squares[kColumnBytes];
+    std::fill_n(sums, used, 0u);
+    std::fill_n(squares, used, 0u);
+    for (int c = 0; c < columns; ++c) {
+        const std::uint8_t* p = picture + used * c;
+        const std::uint8_t* q = cell + used * c;
+        const std::uint8_t* m = inside + used * c;
+        for (int j = 0; j < used; ++j) {
+            const std::uint8_t high = std::max(p[j], q[j]), low = std::min(p[j], q[j]);
+            const std::uint32_t d = std::uint8_t(high - low) & m[j];
+            sums[j] += d;
+            squares[j] += d * d;
+        }
+    }
+    GridDifferences total;
+    for (int j = 0; j < used; ++j) {
+        const int ch = j % 4;
+        if (ch < 3) {
+            total.sums[ch] += sums[j];
+            total.squares[ch] += squares[j];
+        }
+    }
+    return total;
+}
+
+// Takes the sample grid and the mean-red key of picture i; a picture that could not be
+// read is logged, marked and gets an empty grid.
+void IndexPicture(Engine& engine, int i, PreparedPicture& prepared, const SampleGrid& grid)
+{
+    std::uint8_t* samples =
+        engine.ComparisonSamples.data() + Engine::kComparisonGridBytes * std::size_t(i);
+    if (prepared.state != PreparedPicture::State::Ready) {
+        engine.RunLog.push_back(PreparationLogLine(engine.CellFileNames[std::size_t(i)], prepared));
+        engine.MissingFileFlag = true;
+        engine.PictureMissing[std::size_t(i)] = true;
+        std::fill_n(samples, Engine::kComparisonGridBytes, std::uint8_t{0});
+        return;
+    }
+    engine.LibraryRedKeys[std::size_t(i)] =
+        TruncToInt(SampleIntoGrid(prepared.picture, grid, samples) * 10000);
+    engine.FittedLibraryPictures.Keep(i, engine.CellFileNames[std::size_t(i)],
+                                      std::move(prepared.picture));
+}
+
+} // namespace
+
+void Engine::IndexDatabase()
+{
+    const int n = LibrarySize();
+    if (n == 0) {
+        host_.Warning("Library is empty");
+        AbortRequested = true;
+        return;
+    }
+    host_.SetStatus(" Indexing database...");
+    host_.PumpMessages();
+    // Every position has its order entry and key before any picture is read, so a
+    // picture that cannot be read keeps its place and its path through the sort.
+    LibraryRedKeys[0] = 0;
+    LibrarySortOrder[0] = 0;
+    for (int i = 1; i <= n; ++i) {
+        LibrarySortOrder[std::size_t(i)] = i;
+        LibraryRedKeys[std::size_t(i)] = kNeutralRedKey;
+        PictureMissing[std::size_t(i)] = false;
+    }
+    // Pictures are decoded and fitted on all cores a batch at a time; the window is
+    // kept alive meanwhile (the indexing has no abort: it always takes the whole list).
+    const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    FittedLibraryPictures.Start(CellWidth, CellHeight, n, true);
+    for (int first = 1; first <= n; first += kIndexBatch) {
+        const int last = std::min(n, first + kIndexBatch - 1);
+        std::vector<PreparedPicture> batch =
+            PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
+                                                         std::size_t(last - first + 1)),
+                            fitting, [this] {
+                                host_.PumpMessages();
+                                return true;
+                            });
+        for (int i = first; i <= last; ++i)
+            IndexPicture(*this, i, batch[std::size_t(i - first)], grid);
+        host_.PumpMessages();
+        if (last / 10 > (first - 1) / 10)
+            Gauge().Set(last - last % 10, n);
+    }
+    SampleGridColumns = grid.columns;
+    SampleGridRows = grid.rows;
+    Gauge().Clear();
+
+    ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
+    ReorderLibrary();
+    MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
+    comparisonAnalysedFor_ = ComparisonKey();
+}
+
+PatchColour Engine::TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,
+                                   std::uint8_t* grid) const
+{
+    const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const bool masked = !cellMask.IsEmpty() && cellMask.Width() >= cell.Width() &&
+                        cellMask.Height() >= cell.Height();
+    ColourSums inside, all;
+    for (int c = 0; c < points.columns; ++c) {
+        for (int r = 0; r < points.rows; ++r) {
+            const int x = c * points.stepX, y = r * points.stepY;
+            std::uint8_t* entry = grid + EntryOffset(c, r);
+            if (x >= cell.Width() || y >= cell.Height()) {
+                std::fill_n(entry, 3, std::uint8_t{0});
+                entry[3] = kOutside;
+                continue;
+            }
+            const std::uint8_t* pixel = cell.ScanLine(y) + 3 * x;
+            entry[0] = pixel[2];
+            entry[1] = pixel[1];
+            entry[2] = pixel[0];
+            entry[3] = kOutside;
+            all.Add(pixel);
+            if (!masked || cellMask.ScanLine(y)[3 * x + 1] > kInsideThreshold) {
+                entry[3] = kInside;
+                inside.Add(pixel);
+            }
+        }
+    }
+    if (inside.n == 0) {
+        // The mask hides the whole cell: it is compared by all its points instead.
+        for (int c = 0; c < points.columns; ++c)
+            for (int r = 0; r < points.rows; ++r)
+                if (c * points.stepX < cell.Width() && r * points.stepY < cell.Height())
+                    grid[EntryOffset(c, r) + 3] = kInside;
+        inside = all;
+    }
+    return inside.Mean();
+}
+
+void Engine::QueryDatabase()
+{
+    const MosaicOptions options = host_.Options();
+    if (!SingleCellMode && RefuseUnusableLibrary())
+        return;
+    host_.SetStatus(" Querying database...");
+    const Bitmap24 mask = LoadAlphaMask(options, CellWidth, CellHeight);
+    CellBitmap.SetSize(CellWidth, CellHeight);
+    MatchSum = 0;
+    CandidateScores[0] = 0;
+    CandidateIndices[0] = 0;
+    const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const int columns = std::min(points.columns, SampleGridColumns);
+    const int rows = std::min(points.rows, SampleGridRows);
+    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
+    std::vector<std::uint8_t> library(packedBytes * (std::size_t(LibrarySize()) + 1));
+    for (int i = 1; i <= LibrarySize(); ++i)
+        PackGrid(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
+                 library.data() + packedBytes * std::size_t(i));
+    VisitQueryCells(
+        options, false,
+        [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
+            thread_local std::vector<std::uint8_t> grid(kComparisonGridBytes);
+            cell.colour = TileStatistics(patch, mask, grid.data());
+            if (!SingleCellMode)
+                RankComparisonCandidates(grid.data(), library, options.quality, cell);
+        },
+        [&](const QueryCell& at, CellCandidates& cell) {
+            SetGridMeans(at.column, at.row, cell.colour);
+            if (SingleCellMode)
+                CellGrid[GridIndex(kLibraryNumber, at.column, at.row)] = 0;
+            else
+                MatchSum += PlaceRanked(at, cell, false, 0) / 2;
+        });
+}
+
+void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
+                                      std::span<const std::uint8_t> library, int accuracy,
+                                      CellCandidates& cell) const
+{
+    // The cell's grid within the library's, packed as the library is, and which of its
+    // bytes are compared: the red, green and blue of the entries inside the mask.
+    thread_local std::vector<std::uint8_t> packed(kComparisonGridBytes);
+    thread_local std::vector<std::uint8_t> inside(kComparisonGridBytes);
+    thread_local std::vector<float> differences;
+    thread_local std::vector<RankKey> keys;
+    const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
+    const int columns = std::min(grid.columns, SampleGridColumns);
+    const int rows = std::min(grid.rows, SampleGridRows);
+    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
+    PackGrid(cellGrid, columns, rows, packed.data());
+    std::int64_t entries = 0;
+    for (std::size_t at = 0; at < packedBytes; at += 4) {
+        const bool in = packed[at + 3] == kInside;
+        std::fill_n(inside.data() + at, 3, in ? 0xFF : 0x00);
+        inside[at + 3] = 0;
+        entries += in;
+    }
+
+    CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
+    cell.wholeLibrary = false;
+    for (;;) {
+        keys.clear();
+        differences.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0.0f);
+        for (int i = window.first; i <= window.last; ++i) {
+            if (PictureMissing[std::size_t(i)])
+                continue;
+            const GridDifferences d =
+                CompareGrids(library.data() + packedBytes * std::size_t(i), packed.data(),
+                             inside.data(), columns, rows);
+            const DifferenceSums red{d.sums[0], d.squares[0]};
+            const DifferenceSums green{d.sums[1], d.squares[1]};
+            const DifferenceSums blue{d.sums[2], d.squares[2]};
+            const double total = double(red.sum + green.sum + blue.sum);
+            keys.push_back(MakeRankKey(
+                TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
+                           blue.Deviation(entries)),
+                i));
+            differences[std::size_t(i - window.first)] =
+                float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
+        }
+        cell.count = int(keys.size());
+        if (cell.count > 0 || cell.wholeLibrary)
+            break;
+        // Every picture near the cell's red is missing: the best of the rest.
+        window = {1, LibrarySize()};
+        cell.wholeLibrary = true;
+    }
+    const int best = RankBest(keys, ChoiceReach(cell.count, false, cell.wholeLibrary));
+    cell.ranked.assign(keys.begin(), keys.begin() + best);
+    cell.meanDifferences.resize(std::size_t(best));
+    for (int i = 0; i < best; ++i)
+        cell.meanDifferences[std::size_t(i)] =
+            differences[std::size_t(RankPosition(cell.ranked[std::size_t(i)]) - window.first)];
+}

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The end of every run, finished, aborted or failed: sizes restored, statistics, the
+// learned speed factors, the match indicator and the run log file.
+#include "Engine.h"
+#include "run/RunTime.h"
+
+#include "Canvas.h"
+#include "FileSystem.h"
+#include "IniFile.h"
+#include "NumberText.h"
+#include "run/RunLogFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
+{
+    Gauge().Clear();
+    if (!AbortRequested) {
+        host_.SetLabelColour(Control::PreviewCaption, EngineHost::TextColour::Black);
+        Bitmap24 glyph(44, 44);
+        StretchDraw(glyph, SourceBitmap);
+        host_.ShowPicture(Control::Preview, glyph);
+        host_.SetEnabled(Control::Preview, true);
+    }
+    SourceBitmap = SourceCopy;
+    AsOwnWork([this] { CalculateSize(SourceBitmap.Width(), SourceBitmap.Height()); });
+    Statistics();
+    LearnSpeedFactors(clock, outcome);
+    if (AbortRequested)
+        host_.SetStatus(" Aborted by user");
+    host_.SetLabel(Control::CreateCaption, "Create !");
+    host_.SetGlyph(Control::Create, "Create");
+
+    const double cells = std::max(1.0, double(CellsAcross) * CellsDown);
+    MatchSum = 100 * (2 - 2 / (1 + std::exp(-outcome.matchTotal / (50 * cells))));
+    RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
+    RunLog.push_back("Library color match estimation: " +
+                     host_.LabelText(Control::ProfileCoverage));
+    RunLog.push_back("Quorvex finished: " + ClockText());
+    const double total = (NowMs() - clock.start) / 1000.0;
+    RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
+    RunLog.push_back("------------ End of mosaic creation ------------");
+    host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
+    RunStartTime.reset();
+    SaveRunLogBesideResult();
+
+    host_.SetStatus(" Ready");
+    host_.SetTitle(ApplicationTitle);
+    host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::ButtonFace);
+    AbortRequested = false;
+    EndBusy();
+}
+
+// The two estimates of the size panel learn from what this run measured: the saving
+// time against its estimate and the processing speed in MB per second. Only a run
+// that saved a result of at least 1 MB teaches anything, and only finite, positive
+// factors are kept: anything else would be divided by later.
+void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
+{
+    if (PreviewMode != 0 || AbortRequested || !outcome.saved || outcome.failed ||
+        ResultMegabytes < 1)
+        return;
+    const std::int64_t saving = NowMs() - clock.step;
+    const std::int64_t processing = clock.step - clock.start;
+    if (saving <= 0 || processing <= 0)
+        return;
+    const double matchFactor = JpegSaveEstimate * 1000.0 / saving;
+    const double speed = ResultMegabytes * 1000.0 / processing;
+    if (!std::isfinite(matchFactor) || !std::isfinite(speed) || matchFactor <= 0 || speed <= 0)
+        return;
+    MemoryMatchFactor = float(matchFactor);
+    ProcessSpeed = float(speed);
+    IniFile settings(SettingsFile);
+    if (!settings.WriteString("Settings", "MemoryMatchFactor", FormatFixed(matchFactor, 5, 4)) ||
+        !settings.WriteString("Settings", "ProcessSpeed", FormatFixed(speed, 5, 4)))
+        host_.Warning("Unable to write to " + SettingsFile);
+}
+
+// An aborted run or a preview has not made the result folder yet; its log still goes
+// there.
+namespace {
+
+// Learned factors divide the estimates: a factor read back from the settings file
+// must be a positive number of sane size, else it is forgotten.
+float SaneFactor(double value)
+{
+    constexpr double kSmallest = 0.001, kLargest = 1000;
+    if (!std::isfinite(value) || value <= 0)
+        return 1.0f;
+    return float(std::clamp(value, kSmallest, kLargest));
+}
+
+} // namespace
+
+void Engine::ReadSpeedFactors()
+{
+    const IniFile settings(SettingsFile);
+    MemoryMatchFactor = SaneFactor(settings.ReadFloat("Settings", "MemoryMatchFactor", 1.0));
+    ProcessSpeed = SaneFactor(settings.ReadFloat("Settings", "ProcessSpeed", 1.0));
+}
+
+void Engine::SaveRunLogBesideResult()
+{
+    if (!ResultFolder.empty())
+        ForceDirectories(ResultFolder);
+    if (const std::string error =
+            SaveRunLog(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
+        !error.empty())
+        host_.Warning(error);
+}
