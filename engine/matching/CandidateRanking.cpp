@@ -14,7 +14,7 @@ namespace {
 // fractions), so it always fits an int and the plain conversion truncates as
 // TruncToInt does.
 template <ColourScoring kScoring>
-__attribute__((target_clones("avx2", "default"))) void
+[[gnu::always_inline]] inline void
 ScoreRange(double pr, double pg, double pb, float ph, float pl, float ps, const float* red,
            const float* green, const float* blue, const float* hue, const float* lightness,
            const float* saturation, int count, std::int32_t* scores, float* meanDifferences)
@@ -43,6 +43,30 @@ ScoreRange(double pr, double pg, double pb, float ph, float pl, float ps, const 
     }
 }
 
+// The processor-specific clones (a function template cannot be cloned by every
+// compiler): each inlines the three loops, so each is vectorised for its target.
+__attribute__((target_clones("avx2", "default"))) void
+ScoreRangeBy(ColourScoring scoring, double pr, double pg, double pb, float ph, float pl, float ps,
+             const float* red, const float* green, const float* blue, const float* hue,
+             const float* lightness, const float* saturation, int count, std::int32_t* scores,
+             float* meanDifferences)
+{
+    switch (scoring) {
+    case ColourScoring::ColourImpression:
+        return ScoreRange<ColourScoring::ColourImpression>(pr, pg, pb, ph, pl, ps, red, green, blue,
+                                                           hue, lightness, saturation, count,
+                                                           scores, meanDifferences);
+    case ColourScoring::ChannelBalance:
+        return ScoreRange<ColourScoring::ChannelBalance>(pr, pg, pb, ph, pl, ps, red, green, blue,
+                                                         hue, lightness, saturation, count, scores,
+                                                         meanDifferences);
+    case ColourScoring::AverageColours:
+        return ScoreRange<ColourScoring::AverageColours>(pr, pg, pb, ph, pl, ps, red, green, blue,
+                                                         hue, lightness, saturation, count, scores,
+                                                         meanDifferences);
+    }
+}
+
 } // namespace
 
 void ScoreSignatures(const PatchColour& patch, const SignaturePlanes& planes, int first, int last,
@@ -52,22 +76,9 @@ void ScoreSignatures(const PatchColour& patch, const SignaturePlanes& planes, in
     if (count <= 0)
         return;
     const std::size_t at = std::size_t(first);
-    const auto run = [&](auto score) {
-        score(patch.r, patch.g, patch.b, patch.hls.h, patch.hls.l, patch.hls.s, planes.red + at,
-              planes.green + at, planes.blue + at, planes.hue + at, planes.lightness + at,
-              planes.saturation + at, count, scores, meanDifferences);
-    };
-    switch (scoring) {
-    case ColourScoring::ColourImpression:
-        run(ScoreRange<ColourScoring::ColourImpression>);
-        break;
-    case ColourScoring::ChannelBalance:
-        run(ScoreRange<ColourScoring::ChannelBalance>);
-        break;
-    case ColourScoring::AverageColours:
-        run(ScoreRange<ColourScoring::AverageColours>);
-        break;
-    }
+    ScoreRangeBy(scoring, patch.r, patch.g, patch.b, patch.hls.h, patch.hls.l, patch.hls.s,
+                 planes.red + at, planes.green + at, planes.blue + at, planes.hue + at,
+                 planes.lightness + at, planes.saturation + at, count, scores, meanDifferences);
 }
 
 int RankBest(std::vector<RankKey>& keys, int wanted)
