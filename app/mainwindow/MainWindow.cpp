@@ -113,11 +113,13 @@ void MainWindow::ShowSteppersAsArrows()
         option.initFrom(stepper);
         option.subControls = QStyle::SC_SpinBoxUp;
         const int arrows =
-            stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, stepper)
+            stepper->style()
+                ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, stepper)
                 .width();
         if (auto* number = stepper->findChild<QLineEdit*>())
             number->hide();
-        stepper->setFixedWidth(arrows + 2 * stepper->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth));
+        stepper->setFixedWidth(arrows +
+                               2 * stepper->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth));
     }
 }
 
@@ -155,10 +157,11 @@ void MainWindow::ConnectControls()
                                         {ui->Density, SizeSender::Density},
                                         {ui->VideoSize, SizeSender::MixerSize}})
         connect(combo, &QComboBox::currentIndexChanged, this,
-                [&e, sender] { e.RecalculateSize(sender); });
+                [&e, sender = sender] { e.RecalculateSize(sender); });
     for (const auto& [box, sender] : {std::pair{ui->RandomPattern, SizeSender::RandomPattern},
                                       {ui->SpecialPattern, SizeSender::Pattern}})
-        connect(box, &QCheckBox::toggled, this, [&e, sender] { e.RecalculateSize(sender); });
+        connect(box, &QCheckBox::toggled, this,
+                [&e, sender = sender] { e.RecalculateSize(sender); });
     ui->RandomPatternAmount->OnChange = [&e](QWidget*) {
         e.RecalculateSize(SizeSender::RandomPatternGauge);
     };

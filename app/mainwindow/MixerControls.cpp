@@ -16,11 +16,13 @@ void MainWindow::ConnectMixer()
     Engine& e = *engine_;
     for (const auto& [button, sender] : {std::pair{ui->MixLeftOpen, MixSender::LeftButton},
                                          {ui->MixRightOpen, MixSender::RightButton}})
-        connect(button, &QPushButton::clicked, this, [&e, sender] { e.MixFileRead(sender); });
+        connect(button, &QPushButton::clicked, this,
+                [&e, sender = sender] { e.MixFileRead(sender); });
     // Only a user's choice loads a picture; lists set from code stay quiet.
     for (const auto& [list, sender] : {std::pair{ui->MixLeftFile, MixSender::LeftList},
                                        {ui->MixRightFile, MixSender::RightList}})
-        connect(list, &QComboBox::activated, this, [&e, sender] { e.MixFileRead(sender); });
+        connect(list, &QComboBox::activated, this,
+                [&e, sender = sender] { e.MixFileRead(sender); });
     for (TGaugeBar* gauge : {ui->MixDivisions, ui->MixRatio})
         gauge->OnMouseUp = [&e](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             e.MixPreview();

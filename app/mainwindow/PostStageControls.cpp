@@ -17,7 +17,8 @@ void MainWindow::ConnectPostStage()
     for (const auto& [button, action] : {std::pair{ui->PostAntiAlias, PostAction::AntiAlias},
                                          {ui->PostReblend, PostAction::Reblend},
                                          {ui->PostRecolorize, PostAction::Recolorize}})
-        connect(button, &QPushButton::clicked, this, [&e, action] { e.PostEnhancement(action); });
+        connect(button, &QPushButton::clicked, this,
+                [&e, action = action] { e.PostEnhancement(action); });
     // Each click of a stepper arrow is one step, up or down from its last position.
     for (const auto& [stepper, step] : {std::pair{ui->PostLightenStep, FilterStep::PostLighten},
                                         {ui->PostSaturationStep, FilterStep::PostSaturation},
@@ -27,11 +28,11 @@ void MainWindow::ConnectPostStage()
                                         {ui->PreSaturationStep, FilterStep::PreSaturation},
                                         {ui->PreContrastStep, FilterStep::PreContrast}})
         connect(stepper, &QSpinBox::valueChanged, this,
-                [&e, step](int position) { e.FiltersMouse(step, position); });
+                [&e, step = step](int position) { e.FiltersMouse(step, position); });
     // The shadow steppers move the cell effect's shadow; its preview follows.
     for (const auto& [stepper, step] :
          {std::pair{ui->ShadowXStep, FilterStep::ShadowX}, {ui->ShadowYStep, FilterStep::ShadowY}})
-        connect(stepper, &QSpinBox::valueChanged, this, [this, &e, step](int position) {
+        connect(stepper, &QSpinBox::valueChanged, this, [this, &e, step = step](int position) {
             e.FiltersMouse(step, position);
             optionHandlers().UpdateFX();
         });
@@ -42,7 +43,7 @@ void MainWindow::ConnectPostStage()
                                           {ui->PreContrast, StrengthGauge::PreContrast},
                                           {ui->PreLighten, StrengthGauge::PreLighten},
                                           {ui->PreSaturation, StrengthGauge::PreSaturation}})
-        gauge->OnChange = [&e, strength](QWidget*) { e.ShowFilterValues(strength); };
+        gauge->OnChange = [&e, strength = strength](QWidget*) { e.ShowFilterValues(strength); };
     connect(ui->PrefilterReset, &QPushButton::clicked, this, [&e] { e.ResetPrefilters(); });
     connect(ui->PostReset, &QPushButton::clicked, this, [&e] { e.ResetPostProcesses(); });
 }

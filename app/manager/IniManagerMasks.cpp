@@ -138,7 +138,7 @@ MaskEditor::MaskEditor(Ui::IniManagerWindow& ui, MainWindow& main, QWidget& wind
         {ui_.AddSourceMask, MaskList::SourceMasks},
         {ui_.Add32BitOverlay, MaskList::Overlays32}};
     for (const auto& [button, list] : adds) {
-        connect(button, &QAbstractButton::clicked, this, [this, list] { AddMask(list); });
+        connect(button, &QAbstractButton::clicked, this, [this, list = list] { AddMask(list); });
         QTreeWidget* view = View(list);
         connect(view, &QTreeWidget::itemClicked, this,
                 [this, view] { ShowAlphaMaskFactors(view); });
