@@ -65,26 +65,14 @@ const std::vector<Rgb8> kSixReds{{0, 0, 0},   {50, 0, 0},  {100, 0, 0},
 
 TEST_F(ColourMatching, AccuracyNarrowsTheCandidatesToTheMeanRedWindow)
 {
-    // Windows worked out from the lookup of reds 0, 50, ..., 250: its gaps hold the
-    // midpoint of their neighbours, so entry 95 is 2, 105 is 3, 45 is 1 and 155 is 4.
+    // The reds 0, 50, ..., 250 of the shared table of windows.
     SetLibrary(engine, kSixReds);
     // Repeat avoidance ranks every candidate it may walk to: with the choice among
     // all but one of them, that is every candidate.
     engine.VariationCount = 36;
     host.options.minimumDistance = true;
     host.options.distanceGauge = 0;
-    const struct {
-        const char* name;
-        int accuracy;
-        std::uint8_t cellRed;
-        std::set<int> candidates;
-    } cases[] = {
-        {"accuracy 0: the whole library", 0, 100, {1, 2, 3, 4, 5, 6}},
-        {"accuracy 100: w = 5", 100, 100, {2, 3}},
-        {"accuracy 50: w = 55", 50, 100, {1, 2, 3, 4}},
-        {"equal ends: the whole library", 100, 255, {1, 2, 3, 4, 5, 6}},
-    };
-    for (const auto& c : cases) {
+    for (const AccuracyWindowCase& c : kSixRedsAccuracyWindows) {
         SCOPED_TRACE(c.name);
         host.options.quality = c.accuracy;
         Uniform(1, 1, {c.cellRed, 0, 0});

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,3 +90,20 @@ inline void ExpectStoppedAfterABatch(const std::vector<int>& grid, int picked, i
     EXPECT_TRUE(std::all_of(grid.begin(), kept, [=](int i) { return i == picked; }));
     EXPECT_TRUE(std::all_of(kept, grid.end(), [=](int i) { return i == untouched; }));
 }
+
+/// The mean-red window a query may score in a library of flat reds 0, 50, ..., 250
+/// (positions 1 to 6), for a cell of red `cellRed` at `accuracy`. The lookup's gaps hold
+/// the midpoint of their neighbours, so entry 95 is 2, 105 is 3, 45 is 1 and 155 is 4
+/// (w = 105 - accuracy).
+struct AccuracyWindowCase {
+    const char* name;
+    int accuracy;
+    std::uint8_t cellRed;
+    std::set<int> candidates;
+};
+inline const AccuracyWindowCase kSixRedsAccuracyWindows[] = {
+    {"accuracy 0: the whole library", 0, 100, {1, 2, 3, 4, 5, 6}},
+    {"accuracy 100: w = 5", 100, 100, {2, 3}},
+    {"accuracy 50: w = 55", 50, 100, {1, 2, 3, 4}},
+    {"equal ends: the whole library", 100, 255, {1, 2, 3, 4, 5, 6}},
+};

@@ -171,25 +171,13 @@ TEST_F(PixelComparison, LargeCellsKeepTheGridWithinItsTable)
 
 TEST_F(PixelComparison, AccuracyNarrowsTheCandidatesToTheMeanRedWindow)
 {
-    // Flat reds 0, 50, ..., 250: the lookup's gaps hold the midpoint of their
-    // neighbours, so entry 95 is 2, 105 is 3, 45 is 1 and 155 is 4 (w = 105 - accuracy).
+    // Flat reds 0, 50, ..., 250, as in the shared table of windows.
     std::vector<Bitmap24> pictures;
     for (int i = 0; i < 6; ++i)
         pictures.emplace_back(4, 4, Rgb8{std::uint8_t(50 * i), 0, 0});
     SetLibraryFiles(pictures);
     engine.CellDivisions = 4;
-    const struct {
-        const char* name;
-        int accuracy;
-        std::uint8_t cellRed;
-        std::set<int> candidates;
-    } cases[] = {
-        {"accuracy 0: the whole library", 0, 100, {1, 2, 3, 4, 5, 6}},
-        {"accuracy 100: w = 5", 100, 100, {2, 3}},
-        {"accuracy 50: w = 55", 50, 100, {1, 2, 3, 4}},
-        {"equal ends: the whole library", 100, 255, {1, 2, 3, 4, 5, 6}},
-    };
-    for (const auto& c : cases) {
+    for (const AccuracyWindowCase& c : kSixRedsAccuracyWindows) {
         SCOPED_TRACE(c.name);
         host.options.quality = c.accuracy;
         engine.IndexDatabase();
