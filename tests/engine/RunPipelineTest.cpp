@@ -88,6 +88,11 @@ struct RunFixture : ::testing::Test {
         engine.LoadPicture();
     }
     std::string LogFile() const { return folder.File("Results/Harbour.log"); }
+    /// The JPEG saved for part `part` of a split run.
+    std::string PartFile(int part) const
+    {
+        return folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg");
+    }
     bool TempIsEmpty() const { return std::filesystem::is_empty(folder.File("Temp")); }
     bool Logged(const std::string& prefix) const
     {
@@ -194,10 +199,7 @@ TEST_F(RunFixture, ASplitRunSavesEveryPartAndLeavesNoStrip)
     for (int part = 1; part <= 3; ++part) {
         SCOPED_TRACE(part);
         Bitmap24 result;
-        ASSERT_TRUE(
-            LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
-                        result)
-                .Loaded());
+        ASSERT_TRUE(LoadAnyFile(PartFile(part), result).Loaded());
         EXPECT_TRUE(Logged("---- Calculating part " + std::to_string(part) + " ----"));
         // No text on any part: nothing dark where it would be.
         Bitmap24 corner(100, 40);
@@ -229,7 +231,7 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
     host.options.densityIndex = k175Dpi;
     engine.SplitLimitMegabytes = 1;
     engine.LoadPicture();
-    const std::string first = folder.File("Results/Harbour (Result 1).jpg");
+    const std::string first = PartFile(1);
     ForceDirectories(first); // a folder in the way of part 1's file
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
@@ -245,8 +247,8 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
                             [](const std::string& line) { return line.rfind("ERR: ", 0) == 0; }),
               1);
     EXPECT_TRUE(std::filesystem::is_directory(first));
-    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 2).jpg")));
-    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 3).jpg")));
+    EXPECT_FALSE(FileExists(PartFile(2)));
+    EXPECT_FALSE(FileExists(PartFile(3)));
     EXPECT_TRUE(TempIsEmpty());
 }
 
@@ -263,14 +265,14 @@ TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
             engine.StartProcess();
     };
     engine.StartProcess();
-    const std::string first = folder.File("Results/Harbour (Result 1).jpg");
+    const std::string first = PartFile(1);
     Bitmap24 saved;
     const bool written = FileExists(first);
     EXPECT_EQ(written, !Logged("Saving aborted: " + first + " was not written"));
     if (written) {
         EXPECT_TRUE(LoadAnyFile(first, saved).Loaded());
     }
-    EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 2).jpg")));
+    EXPECT_FALSE(FileExists(PartFile(2)));
     EXPECT_EQ(FindFiles(folder.File("Results"), "*").size(), written ? 2u : 1u)
         << "part 1 and the log";
 }
@@ -297,10 +299,7 @@ TEST_F(RunFixture, SplitRunsKeepTheirStripsApartFromOtherProgramsAndRemoveThem)
     for (int part = 1; part <= 3; ++part) {
         SCOPED_TRACE(part);
         Bitmap24 result;
-        ASSERT_TRUE(
-            LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
-                        result)
-                .Loaded());
+        ASSERT_TRUE(LoadAnyFile(PartFile(part), result).Loaded());
         // The grey source chooses the grey library picture, never the red one.
         EXPECT_NEAR(result.Pixel(result.Width() / 2, result.Height() / 2).r, 100, 8);
     }
@@ -346,11 +345,11 @@ struct ReplayedRun : RunFixture {
         engine.StartProcess();
         SavedRun run;
         for (int part = 1; part <= engine.PartCount; ++part)
-            run.parts.push_back(ReadFileText(
-                folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg")));
+            run.parts.push_back(ReadFileText(PartFile(part)));
         for (int c = 1; c <= engine.CellsAcross; ++c)
             for (int r = 1; r <= engine.CellsDown; ++r)
-                run.grid.push_back(engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, r)]);
+                run.grid.push_back(
+                    engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, c, r)]);
         return run;
     }
     void TearDown() override { QThreadPool::globalInstance()->setMaxThreadCount(all); }
@@ -418,7 +417,7 @@ TEST_F(RunFixture, LaterPartsStartFromTheSeamAndTheCanvas)
     engine.StartProcess();
     ASSERT_EQ(engine.CellWidth, 48);
     Bitmap24 part;
-    ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result 2).jpg"), part).Loaded());
+    ASSERT_TRUE(LoadAnyFile(PartFile(2), part).Loaded());
     const auto near = [](Rgb8 a, Rgb8 b) {
         return std::abs(a.r - b.r) <= 20 && std::abs(a.g - b.g) <= 20 && std::abs(a.b - b.b) <= 20;
     };
@@ -561,7 +560,7 @@ TEST_F(RunFixture, SplitsThatCannotBeMadeAreRefusedBeforeAnyPart)
         ASSERT_EQ(host.warnings.size(), 1u);
         EXPECT_NE(host.warnings.front().find(c.says), std::string::npos) << host.warnings.front();
         EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
-        EXPECT_FALSE(FileExists(folder.File("Results/Harbour (Result 1).jpg")));
+        EXPECT_FALSE(FileExists(PartFile(1)));
         EXPECT_FALSE(engine.EngineBusy);
     }
 }
