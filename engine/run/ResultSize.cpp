@@ -47,10 +47,24 @@ void Engine::ApplyPatternShape(int side)
 
 void Engine::ComputeCellCounts(const MosaicOptions& options, int width, int height)
 {
+    // The result fills the chosen sheet as far as the picture's proportions allow: the
+    // sheet is turned to the picture's orientation, and the side that meets the sheet's
+    // edge first sets the scale.
     const int dpi = TableEntry(kDensityDpi, options.densityIndex);
-    const int mm = TableEntry(kPrintShortSideMm, options.printSizeIndex);
-    ResultWidth = TruncToInt(dpi * mm / 25.4);
-    ResultHeight = TruncToInt(double(height) * ResultWidth / width);
+    const int shortSide =
+        TruncToInt(dpi * TableEntry(kPrintShortSideMm, options.printSizeIndex) / 25.4);
+    const int longSide =
+        TruncToInt(dpi * TableEntry(kPrintLongSideMm, options.printSizeIndex) / 25.4);
+    const bool landscape = width > height;
+    const int sheetWidth = landscape ? longSide : shortSide;
+    const int sheetHeight = landscape ? shortSide : longSide;
+    if (std::int64_t{height} * sheetWidth <= std::int64_t{width} * sheetHeight) {
+        ResultWidth = sheetWidth;
+        ResultHeight = TruncToInt(double(height) * ResultWidth / width);
+    } else {
+        ResultHeight = sheetHeight;
+        ResultWidth = TruncToInt(double(width) * ResultHeight / height);
+    }
 
     int side = BaseCellSide(options);
     if (options.patternOn) {
@@ -72,11 +86,13 @@ void Engine::ComputeCellCounts(const MosaicOptions& options, int width, int heig
 // The cell grid holds at most 2000 columns and 2000 rows and 4,000,000 cells, and the
 // cell origins are 16-bit. When the chosen density gives a larger grid, the density
 // falls to the highest one (600 dpi at most) that fits; the user is told which.
-// Returns false when no density fits (a source of extreme proportions).
+// Returns false when no density fits: a source of extreme proportions, which has no
+// whole row or column of cells, or too many of them, at any density.
 bool Engine::FitGridLimits(MosaicOptions& options, int width, int height)
 {
     const auto fits = [&] {
-        return std::int64_t{CellsAcross} * CellsDown <= kLargestGridCells &&
+        return CellsAcross >= 1 && CellsDown >= 1 &&
+               std::int64_t{CellsAcross} * CellsDown <= kLargestGridCells &&
                CellsAcross <= EngineLimits::kGridColumns && CellsDown <= EngineLimits::kGridRows &&
                ResultWidth <= EngineLimits::kOriginMax && ResultHeight <= EngineLimits::kOriginMax;
     };

@@ -339,7 +339,8 @@ TEST_F(MaskerPage, EffectAndItsGaugesShapeEveryCell)
 TEST_F(MaskerPage, RandomPatternScalesTheCellsOfTheResult)
 {
     const int across = engine().CellsAcross, side = engine().CellWidth;
-    const int width = 50 * 148 * 10 / 254; // A5's short side at 50 dpi
+    // The 3:2 source fills the width of an A5 sheet turned landscape: 210 mm at 50 dpi.
+    const int width = 50 * 210 * 10 / 254;
     ASSERT_EQ(across, width / side);
 
     // With "Random pattern" off its gauge changes nothing.

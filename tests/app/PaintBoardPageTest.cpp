@@ -191,7 +191,7 @@ TEST_F(PaintBoardFromWindow, TheScaleGaugeZoomsTheBoardAndThePenFollowsIt)
     const double filled = std::max(engine().ResultWidth * start / board->width(),
                                    engine().ResultHeight * start / board->height());
     EXPECT_GT(filled, 0.93);
-    EXPECT_LE(filled, 0.95);
+    EXPECT_LE(filled, 0.95 + 1e-6); // the view keeps its scale as a float
     EXPECT_FALSE(Find<QCheckBox>(Control::RandomBuild)->isChecked());
 
     const struct {

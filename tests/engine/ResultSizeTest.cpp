@@ -33,6 +33,48 @@ TEST(CalculateSize, A4At300DpiIsAWholeNumberOfCells)
     EXPECT_EQ(s.host.labels[Control::ResultPixels], "Pixels: 2448 (H) x 2448 (V)");
 }
 
+TEST(CalculateSize, TheResultFillsTheSheetTurnedToThePicture)
+{
+    // Sheets in millimetres, A5 .. A0. At 125 dpi with 16-pixel cells, the result must
+    // lie on the sheet turned to the picture's orientation and reach its edge on the
+    // side that meets it first, short of it by less than one cell.
+    const struct {
+        int shortMm, longMm;
+    } sheets[] = {{148, 210}, {210, 297}, {297, 420}, {420, 594}, {594, 840}, {840, 1188}};
+    const struct {
+        const char* name;
+        int width, height;
+    } sources[] = {{"16:9 landscape, as wide as the sheet", 1600, 900},
+                   {"4:3 landscape, as high as the sheet", 1200, 900},
+                   {"2:3 portrait, as high as the sheet", 1000, 1500},
+                   {"square, as wide as the short side", 800, 800}};
+    constexpr int kDpi = 125, kCell = 16;
+    const auto pixels = [](int mm) { return kDpi * mm * 10 / 254; };
+    for (std::size_t size = 0; size < std::size(sheets); ++size) {
+        for (const auto& source : sources) {
+            SCOPED_TRACE(std::string(source.name) + ", print size " + std::to_string(size));
+            SizedEngine s;
+            s.host.options.printSizeIndex = int(size);
+            s.host.options.densityIndex = 3; // 125 dpi
+            s.host.options.cellSizeIndex = kCell16;
+            s.engine.CalculateSize(source.width, source.height);
+            const bool landscape = source.width > source.height;
+            const int sheetWidth = pixels(landscape ? sheets[size].longMm : sheets[size].shortMm);
+            const int sheetHeight = pixels(landscape ? sheets[size].shortMm : sheets[size].longMm);
+            EXPECT_LE(s.engine.ResultWidth, sheetWidth);
+            EXPECT_LE(s.engine.ResultHeight, sheetHeight);
+            const int gap = std::min(sheetWidth - s.engine.ResultWidth,
+                                     sheetHeight - s.engine.ResultHeight);
+            EXPECT_LT(gap, kCell);
+            // The picture keeps its proportions within a cell each way.
+            EXPECT_NEAR(double(s.engine.ResultWidth) / s.engine.ResultHeight,
+                        double(source.width) / source.height,
+                        double(source.width) / source.height * 2.0 * kCell /
+                            std::min(s.engine.ResultWidth, s.engine.ResultHeight));
+        }
+    }
+}
+
 TEST(CalculateSize, PatternKindsShapeTheCell)
 {
     const struct {
@@ -250,7 +292,9 @@ TEST(RecalculateSize, GaugesOfSwitchedOffOptionsChangeNothing)
     s.engine.RecalculateSize(SizeSender::PatternGauge);
     EXPECT_EQ(s.engine.ResultWidth, 0);
     s.engine.RecalculateSize(SizeSender::Density);
-    EXPECT_EQ(s.engine.ResultWidth, 2448);
+    // A4 turned landscape: the 4:3 picture is 2480 pixels high (210 mm at 300 dpi),
+    // 3306 wide, 68 cells of 48.
+    EXPECT_EQ(s.engine.ResultWidth, 3264);
 }
 
 } // namespace

@@ -46,8 +46,10 @@ TEST_F(SourceFixture, LoadPictureShowsTheSourceAndSizesTheResult)
     EXPECT_EQ(engine.PreviewBoxHeight, 133);
     EXPECT_EQ(host.pictures[Control::SourceThumbnail].Pixel(199, 132), (Rgb8{10, 20, 30}));
     EXPECT_EQ(host.pictures[Control::SourceThumbnail].Pixel(199, 133), (Rgb8{240, 240, 240}));
-    EXPECT_EQ(engine.ResultWidth, 2448);
-    EXPECT_EQ(engine.ResultTextFont.pointSize, 2448 / 80);
+    // The 3:2 picture fills the width of an A4 sheet turned landscape: 297 mm at
+    // 300 dpi are 3507 pixels, 73 cells of 48.
+    EXPECT_EQ(engine.ResultWidth, 3504);
+    EXPECT_EQ(engine.ResultTextFont.pointSize, 3504 / 80);
     EXPECT_EQ(engine.ScaledSource.Width(), engine.ResultWidth);
     EXPECT_EQ(engine.CellMeanB[1], 30);
 }
