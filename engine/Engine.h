@@ -268,6 +268,9 @@ class Engine {
     FontSpec ResultTextFont;
     /// JPEG quality of the result, from the "Jpg quality" gauge.
     int ResultJpegQuality = 90;
+    /// Print density of the result in dots per inch, from the density it was made at;
+    /// its saved files carry it.
+    int ResultDotsPerInch = 0;
     /// Whether reading and analysing a library seed the random generator from the
     /// clock; tests clear it to replay the draws of a seed set with SetRandomSeed.
     bool SeedFromClock = true;
@@ -751,6 +754,7 @@ class Engine {
     void BlendCellIntoResult(const MosaicOptions& options, const CellRenderContext& context,
                              int column, int row, int x, int y, Bitmap24& cell);
     int BaseCellSide(const MosaicOptions& options) const;
+    int PrintDensity(const MosaicOptions& options) const;
     void ApplyPatternShape(int side);
     void ComputeCellCounts(const MosaicOptions& options, int width, int height);
     bool FitGridLimits(MosaicOptions& options, int width, int height);

@@ -236,8 +236,8 @@ void ReportCompression(j_common_ptr info)
     progress->ReportUpTo(int(done * 100 / (long(m.total_passes) * m.pass_limit)));
 }
 
-std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg, JpegErrors& errors,
-                         CompressProgress& progress)
+std::string CompressInto(const Bitmap24& picture, int quality, int dotsPerInch, Compressor& jpeg,
+                         JpegErrors& errors, CompressProgress& progress)
 {
     jpeg_compress_struct& info = jpeg.info;
     if (setjmp(errors.jump))
@@ -253,6 +253,10 @@ std::string CompressInto(const Bitmap24& picture, int quality, Compressor& jpeg,
     info.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (dotsPerInch > 0 && dotsPerInch <= 0xFFFF) {
+        info.density_unit = 1; // dots per inch
+        info.X_density = info.Y_density = UINT16(dotsPerInch);
+    }
     if (progress.listener) {
         progress.manager.progress_monitor = ReportCompression;
         info.progress = &progress.manager;
@@ -294,7 +298,7 @@ Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName, const DecodeLim
 }
 
 std::string EncodeJpeg(const Bitmap24& picture, int quality,
-                       const std::function<bool(int)>& progress, std::string& out)
+                       const std::function<bool(int)>& progress, std::string& out, int dotsPerInch)
 {
     if (picture.IsEmpty())
         return "the picture is empty";
@@ -304,7 +308,8 @@ std::string EncodeJpeg(const Bitmap24& picture, int quality,
     CompressProgress reporter;
     if (progress)
         reporter.listener = &progress;
-    if (std::string error = CompressInto(picture, quality, jpeg, errors, reporter); !error.empty())
+    if (std::string error = CompressInto(picture, quality, dotsPerInch, jpeg, errors, reporter);
+        !error.empty())
         return error;
     out.append(jpeg.destination.bytes);
     return {};

@@ -67,8 +67,10 @@ inline std::uint8_t OverWhite(std::uint8_t value, std::uint8_t alpha)
 
 /// `picture` compressed as a baseline JPEG of `quality` (1..100), appended to `out`.
 /// `progress`, when set, hears whole percents 0..100, each once and in order; when it
-/// returns false the compression stops and `out` is left as it was. It lives beside
-/// the JPEG decoder, which shares its libjpeg error handling. Returns the error, empty
-/// on success.
+/// returns false the compression stops and `out` is left as it was. `dotsPerInch`
+/// (1..65535) goes into the JFIF header as the print density; 0 leaves the density
+/// unspecified. It lives beside the JPEG decoder, which shares its libjpeg error
+/// handling. Returns the error, empty on success.
 std::string EncodeJpeg(const Bitmap24& picture, int quality,
-                       const std::function<bool(int)>& progress, std::string& out);
+                       const std::function<bool(int)>& progress, std::string& out,
+                       int dotsPerInch = 0);

@@ -102,11 +102,12 @@ void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes)
 }
 
 // Bitmap24 rows already have the BMP row layout (B,G,R, padded to 4 bytes).
-std::string EncodeBmp(const Bitmap24& picture)
+std::string EncodeBmp(const Bitmap24& picture, int dotsPerInch)
 {
     const std::size_t rowBytes = Bitmap24::StrideFor(picture.Width());
     const std::uint32_t pixelBytes = std::uint32_t(rowBytes * std::size_t(picture.Height()));
-    std::string out = BmpFileHeaders(picture.Width(), picture.Height(), 24, pixelBytes);
+    std::string out =
+        BmpFileHeaders(picture.Width(), picture.Height(), 24, pixelBytes, dotsPerInch);
     out.reserve(out.size() + pixelBytes);
     for (int y = picture.Height() - 1; y >= 0; --y)
         out.append(reinterpret_cast<const char*>(picture.ScanLine(y)), rowBytes);
@@ -115,8 +116,12 @@ std::string EncodeBmp(const Bitmap24& picture)
 
 } // namespace
 
-std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_t pixelBytes)
+std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_t pixelBytes,
+                           int dotsPerInch)
 {
+    // Pixels per metre, rounded: 72 dpi are 2835.
+    const std::uint32_t perMetre = std::uint32_t(
+        (std::clamp(dotsPerInch > 0 ? dotsPerInch : 72, 1, 0xFFFF) * 10000 + 127) / 254);
     std::string out = "BM";
     AppendLittleEndian(out, kBmpHeadersBytes + pixelBytes, 4);
     AppendLittleEndian(out, 0, 4);
@@ -128,8 +133,8 @@ std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_
     AppendLittleEndian(out, std::uint32_t(bitsPerPixel), 2);
     AppendLittleEndian(out, 0, 4); // no compression
     AppendLittleEndian(out, pixelBytes, 4);
-    AppendLittleEndian(out, 2835, 4); // 72 dots per inch
-    AppendLittleEndian(out, 2835, 4);
+    AppendLittleEndian(out, perMetre, 4);
+    AppendLittleEndian(out, perMetre, 4);
     AppendLittleEndian(out, 0, 4);
     AppendLittleEndian(out, 0, 4);
     return out;
@@ -215,20 +220,21 @@ std::optional<BgraPicture> LoadIcoWithAlpha(const std::string& fileName)
 }
 
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
-                     const PercentProgress& progress)
+                     const PercentProgress& progress, int dotsPerInch)
 {
     std::string bytes;
-    if (std::string error = EncodeJpeg(picture, std::clamp(quality, 1, 100), progress, bytes);
+    if (std::string error =
+            EncodeJpeg(picture, std::clamp(quality, 1, 100), progress, bytes, dotsPerInch);
         !error.empty())
         return "Cannot write the file " + fileName + ": " + error;
     return SaveAtomically(fileName, bytes);
 }
 
-std::string SaveBmp(const Bitmap24& picture, const std::string& fileName)
+std::string SaveBmp(const Bitmap24& picture, const std::string& fileName, int dotsPerInch)
 {
     if (picture.IsEmpty())
         return "Cannot write the file " + fileName + ": the picture is empty";
     if (std::size_t(picture.Height()) * Bitmap24::StrideFor(picture.Width()) > 0xFFFFFFFFu - 54)
         return "Cannot write the file " + fileName + ": the picture is too large for a BMP file";
-    return SaveAtomically(fileName, EncodeBmp(picture));
+    return SaveAtomically(fileName, EncodeBmp(picture, dotsPerInch));
 }

@@ -87,18 +87,21 @@ using PercentProgress = std::function<bool(int percent)>;
 /// Writes `picture` as a baseline JPEG of `quality` (1..100, clamped). The file is
 /// written to a temporary name beside the target and renamed over it, so a failed or
 /// cancelled save never leaves a half-written result and an existing file stays as it
-/// was. An empty picture is refused. Returns the error, naming the file, empty on
-/// success.
+/// was. An empty picture is refused. `dotsPerInch`, when above 0, is written as the
+/// print density, so that the file opens at the print size it was made for. Returns
+/// the error, naming the file, empty on success.
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
-                     const PercentProgress& progress = {});
+                     const PercentProgress& progress = {}, int dotsPerInch = 0);
 
 /// Size of the two headers of the BMP files the program writes.
 inline constexpr std::uint32_t kBmpHeadersBytes = 14 + 40;
 /// The file and information headers of an uncompressed bottom-up BMP picture of
-/// `width` x `height` at `bitsPerPixel` (24 or 32) whose rows take `pixelBytes` in all.
-std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_t pixelBytes);
+/// `width` x `height` at `bitsPerPixel` (24 or 32) whose rows take `pixelBytes` in all,
+/// at `dotsPerInch` (72 when 0), stored as pixels per metre.
+std::string BmpFileHeaders(int width, int height, int bitsPerPixel, std::uint32_t pixelBytes,
+                           int dotsPerInch = 0);
 
 /// Writes `picture` as an uncompressed 24-bit bottom-up BMP file, like SaveJpeg
-/// through a temporary file; an empty picture is refused. Returns the error, empty on
-/// success.
-std::string SaveBmp(const Bitmap24& picture, const std::string& fileName);
+/// through a temporary file, at the print density `dotsPerInch` (72 when 0); an empty
+/// picture is refused. Returns the error, empty on success.
+std::string SaveBmp(const Bitmap24& picture, const std::string& fileName, int dotsPerInch = 0);

@@ -150,7 +150,8 @@ bool ViewerWindow::SaveImageTo(const std::string& fileName)
     if (const QString extension = QString::fromStdString(ExtractFileExt(fileName)).toLower();
         extension != ".jpg" && extension != ".jpeg")
         jpegFile += ".jpg";
-    if (const std::string error = SaveJpeg(engine.ResultJpeg, jpegFile, engine.ResultJpegQuality);
+    if (const std::string error = SaveJpeg(engine.ResultJpeg, jpegFile, engine.ResultJpegQuality,
+                                           {}, engine.ResultDotsPerInch);
         !error.empty()) {
         main_.host().Warning(error);
         return false;

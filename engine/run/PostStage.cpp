@@ -121,7 +121,7 @@ void Engine::PostEnhancement(PostAction action)
     if (options.autosave) {
         const std::string error =
             path.empty() ? "No result folder is set: the post-process result was not saved."
-                         : SaveJpeg(ResultJpeg, path, ResultJpegQuality);
+                         : SaveJpeg(ResultJpeg, path, ResultJpegQuality, {}, ResultDotsPerInch);
         if (!error.empty())
             host_.Warning(error);
     }

@@ -35,6 +35,11 @@ int Engine::BaseCellSide(const MosaicOptions& options) const
 }
 
 // Sets the cell width and height for a cell of `side` pixels and the pattern kind.
+int Engine::PrintDensity(const MosaicOptions& options) const
+{
+    return TableEntry(kDensityDpi, options.densityIndex);
+}
+
 void Engine::ApplyPatternShape(int side)
 {
     CellHeight = side;
@@ -50,7 +55,7 @@ void Engine::ComputeCellCounts(const MosaicOptions& options, int width, int heig
     // The result fills the chosen sheet as far as the picture's proportions allow: the
     // sheet is turned to the picture's orientation, and the side that meets the sheet's
     // edge first sets the scale.
-    const int dpi = TableEntry(kDensityDpi, options.densityIndex);
+    const int dpi = PrintDensity(options);
     const int shortSide =
         TruncToInt(dpi * TableEntry(kPrintShortSideMm, options.printSizeIndex) / 25.4);
     const int longSide =

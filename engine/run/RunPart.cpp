@@ -160,6 +160,7 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     host_.SetEnabled(Control::PostActions, true);
     ResultFileName = ResultFilePath(options.saveAsJpg ? ".jpg" : ".bmp");
     ResultJpegQuality = options.jpgQuality;
+    ResultDotsPerInch = PrintDensity(options);
     if (!options.autosave)
         return;
     SaveResult result;
@@ -170,19 +171,21 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     if (options.saveAsJpg) {
         JpegProgressActive = true;
         host_.SetStatus(" Compressing jpg...");
-        result.error =
-            SaveJpeg(ResultBitmap, ResultFileName, ResultJpegQuality, [this](int percent) {
+        result.error = SaveJpeg(
+            ResultBitmap, ResultFileName, ResultJpegQuality,
+            [this](int percent) {
                 if (JpegProgressActive) {
                     host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
                     host_.PumpMessages();
                 }
                 // A click on the start button meanwhile cancels the save.
                 return !AbortRequested;
-            });
+            },
+            ResultDotsPerInch);
         JpegProgressActive = false;
     } else {
         host_.SetStatus(" Saving bmp...");
-        result.error = SaveBmp(ResultBitmap, ResultFileName);
+        result.error = SaveBmp(ResultBitmap, ResultFileName, ResultDotsPerInch);
     }
     result.cancelled = AbortRequested;
     RecordSave(result, ResultFileName, RunLog.size(), outcome);
@@ -195,12 +198,15 @@ void Engine::SaveJpegMeanwhile()
     pendingSave_ = PendingSave{
         ResultFileName, RunLog.size(),
         std::async(std::launch::async, [this, picture = ResultBitmap, fileName = ResultFileName,
-                                        quality = ResultJpegQuality] {
+                                        quality = ResultJpegQuality, dpi = ResultDotsPerInch] {
             SaveResult result;
-            result.error = SaveJpeg(picture, fileName, quality, [&](int) {
-                result.cancelled = AbortRequested;
-                return !result.cancelled;
-            });
+            result.error = SaveJpeg(
+                picture, fileName, quality,
+                [&](int) {
+                    result.cancelled = AbortRequested;
+                    return !result.cancelled;
+                },
+                dpi);
             return result;
         })};
 }

@@ -958,4 +958,36 @@ TEST(ColourText, NamesStandardColoursAndSpellsOthers)
     EXPECT_EQ(ColourText(Rgb8{0x12, 0x34, 0x56}), "$00563412");
 }
 
+TEST_F(RunFixture, SavedResultsCarryThePrintDensityTheyWereMadeAt)
+{
+    // Pixels per metre of the BMP header, rounded: 175 dpi are 6890.
+    host.options.densityIndex = k175Dpi;
+    host.options.saveAsJpg = false;
+    engine.StartProcess();
+    const std::string bmp = folder.File("Results/Harbour (Result).bmp");
+    ASSERT_TRUE(FileExists(bmp));
+    const std::string bytes = ReadFileText(bmp);
+    ASSERT_GE(bytes.size(), 46u);
+    const auto littleEndian = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bytes[at])) |
+               std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 |
+               std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(littleEndian(38), 6890u);
+    EXPECT_EQ(littleEndian(42), 6890u);
+
+    // The post-process result is the same print: a density chosen after the run does
+    // not change what it was made at. JFIF: units 1 (dots per inch) at byte 13, then
+    // the densities big-endian.
+    host.options.densityIndex = k50Dpi;
+    engine.PostEnhancement(PostAction::Refresh);
+    const std::string jpeg = ReadFileText(folder.File("Results/Harbour (Post-Process Result).jpg"));
+    ASSERT_GE(jpeg.size(), 18u);
+    EXPECT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+    EXPECT_EQ(int(jpeg[13]), 1);
+    EXPECT_EQ(std::uint8_t(jpeg[14]) << 8 | std::uint8_t(jpeg[15]), 175);
+    EXPECT_EQ(std::uint8_t(jpeg[16]) << 8 | std::uint8_t(jpeg[17]), 175);
+}
+
 } // namespace
