@@ -8,6 +8,7 @@
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
 #include "run/RunLogLines.h"
+#include "run/TimeModel.h"
 
 #include <array>
 #include <atomic>
@@ -241,8 +242,14 @@ class Engine {
     Rgb8 RunCanvasColor(const MosaicOptions& options) const;
     int MaskIndex = 0, OverlayIndex = 0, SourceMaskIndex = 0;
     int ShadowOffsetX = 5, ShadowOffsetY = 5;
+    /// The saving and processing speeds the last run measured: the estimates use them
+    /// only until `SaveTimes` and `ProcessTimes` hold a run.
     float MemoryMatchFactor = 1.0f;
     float ProcessSpeed = 1.0f;
+    /// What recent runs took: processing seconds by result megabytes (divided by the
+    /// options' `RenderTimeFactor`), and saving seconds by the seconds the saving
+    /// formula gives. Both are kept in the settings file.
+    TimeModel ProcessTimes, SaveTimes;
     float JpegSaveEstimate = 0;
     double MatchSum = 0;
     bool KeepResultBackground = false;
@@ -754,8 +761,23 @@ class Engine {
     void BlendCellIntoResult(const MosaicOptions& options, const CellRenderContext& context,
                              int column, int row, int x, int y, Bitmap24& cell);
     int BaseCellSide(const MosaicOptions& options) const;
+    /// The cell side of the grid's pitch: the base side, scaled by "Pattern" when on.
+    int PitchCellSide(const MosaicOptions& options) const;
+    /// The cell height of a cell of `side` pixels for the pattern kind.
+    int CellHeightFor(int side) const;
     int PrintDensity(const MosaicOptions& options) const;
     void ApplyPatternShape(int side);
+    /// How much longer than a plain run the options make a run: masks, overlays,
+    /// effects and the "Pattern" scale.
+    double RenderTimeFactor(const MosaicOptions& options) const;
+    /// The saving time the fitted curves over the JPEG quality give for a result of
+    /// `megabytes`, before anything learned, and the JPEG compression ratio (1 for
+    /// bitmaps).
+    struct SaveFormula {
+        float ratio = 1.0f;
+        double seconds = 0;
+    };
+    static SaveFormula FormulaSaveTime(const MosaicOptions& options, int megabytes);
     void ComputeCellCounts(const MosaicOptions& options, int width, int height);
     bool FitGridLimits(MosaicOptions& options, int width, int height);
     void EstimateJpegTime(const MosaicOptions& options);

@@ -34,20 +34,32 @@ int Engine::BaseCellSide(const MosaicOptions& options) const
     return TableEntry(kCellSides, options.cellSizeIndex);
 }
 
-// Sets the cell width and height for a cell of `side` pixels and the pattern kind.
 int Engine::PrintDensity(const MosaicOptions& options) const
 {
     return TableEntry(kDensityDpi, options.densityIndex);
 }
 
+int Engine::PitchCellSide(const MosaicOptions& options) const
+{
+    const int side = BaseCellSide(options);
+    if (!options.patternOn)
+        return side;
+    // Cell sides are bytes: the largest cells at the smallest pattern scales would
+    // pass 255 pixels.
+    return std::clamp(TruncToInt(std::exp(options.patternGauge * -0.22) * 2.0 * side), 1,
+                      EngineLimits::kCellSideMax);
+}
+
+int Engine::CellHeightFor(int side) const
+{
+    return PatternKind == 2 || PatternKind == 3 ? side * 2 / 3 : side;
+}
+
+// Sets the cell width and height for a cell of `side` pixels and the pattern kind.
 void Engine::ApplyPatternShape(int side)
 {
-    CellHeight = side;
-    CellWidth = CellHeight;
-    if (PatternKind == 2 || PatternKind == 3)
-        CellHeight = CellWidth * 2 / 3;
-    else if (PatternKind == 4 || PatternKind == 5)
-        CellWidth = CellHeight * 2 / 3;
+    CellHeight = CellHeightFor(side);
+    CellWidth = PatternKind == 4 || PatternKind == 5 ? side * 2 / 3 : side;
 }
 
 void Engine::ComputeCellCounts(const MosaicOptions& options, int width, int height)
@@ -71,14 +83,7 @@ void Engine::ComputeCellCounts(const MosaicOptions& options, int width, int heig
         ResultWidth = TruncToInt(double(width) * ResultHeight / height);
     }
 
-    int side = BaseCellSide(options);
-    if (options.patternOn) {
-        // Cell sides are bytes: the largest cells at the smallest pattern scales would
-        // pass 255 pixels.
-        side = std::clamp(TruncToInt(std::exp(options.patternGauge * -0.22) * 2.0 * side), 1,
-                          EngineLimits::kCellSideMax);
-    }
-    ApplyPatternShape(side);
+    ApplyPatternShape(PitchCellSide(options));
 
     CellsAcross = ResultWidth / CellWidth;
     CellsDown = ResultHeight / CellHeight;
@@ -160,25 +165,35 @@ void Engine::CalculateSize(int width, int height)
 }
 
 // JPEG compression ratio and speed are fitted curves over the quality; saving as a
-// bitmap has a ratio of 1. Both are corrected by the learned `MemoryMatchFactor`.
-void Engine::EstimateJpegTime(const MosaicOptions& options)
+// bitmap has a ratio of 1.
+Engine::SaveFormula Engine::FormulaSaveTime(const MosaicOptions& options, int megabytes)
 {
     const int q = options.jpgQuality;
-    float ratio = 1.0f;
+    SaveFormula formula;
     if (options.saveAsJpg) {
-        ratio = float(-0.0001348 * q * q * q + 0.0257 * q * q - 1.7001 * q + 47.93);
-        const double l = std::log10(1000.0 * ResultMegabytes);
+        formula.ratio = float(-0.0001348 * q * q * q + 0.0257 * q * q - 1.7001 * q + 47.93);
+        const double l = std::log10(1000.0 * megabytes);
         const double speed = ((6.3463 - 1.0036 * l) * 16 / 15 * q - q * q / 75.0 + 20) / 100;
-        JpegSaveEstimate = float(ResultMegabytes / ratio / std::max(speed, 0.15));
+        formula.seconds = float(megabytes / formula.ratio / std::max(speed, 0.15));
         if (q > 90) {
-            ratio = float(30 - 0.28 * q);
-            JpegSaveEstimate = float(ResultMegabytes / ratio / std::max(speed, 0.01));
+            formula.ratio = float(30 - 0.28 * q);
+            formula.seconds = float(megabytes / formula.ratio / std::max(speed, 0.01));
         }
     } else {
-        JpegSaveEstimate =
-            float(std::exp(2.1578 * std::log10(1000.0 * ResultMegabytes)) * 0.000124);
+        formula.seconds = float(std::exp(2.1578 * std::log10(1000.0 * megabytes)) * 0.000124);
     }
-    JpegSaveEstimate /= MemoryMatchFactor;
+    return formula;
+}
+
+// The curves describe one machine; the saves recorded on this one say how long such a
+// save takes here, and until there are any the learned `MemoryMatchFactor` corrects
+// them.
+void Engine::EstimateJpegTime(const MosaicOptions& options)
+{
+    const SaveFormula formula = FormulaSaveTime(options, ResultMegabytes);
+    const float ratio = formula.ratio;
+    JpegSaveEstimate = float(
+        SaveTimes.Seconds(formula.seconds).value_or(formula.seconds / MemoryMatchFactor));
 
     host_.SetLabel(Control::ResultCells,
                    "Result: " + std::to_string(std::int64_t{CellsAcross} * CellsDown) + " cells");
@@ -227,20 +242,32 @@ void Engine::ShowZoomPreview(const MosaicOptions& options)
                             TruncToInt((1 - 7.0 / CellsDown) / 2 * PreviewBoxHeight) + 2);
 }
 
+double Engine::RenderTimeFactor(const MosaicOptions& options) const
+{
+    double factor = 1;
+    if (options.alphaMaskIndex > 0 || options.overlayIndex > 0)
+        factor *= 1.5;
+    if (options.effectIndex > 0)
+        factor *= 1.5;
+    if (options.sourceMaskIndex > 0)
+        factor /= 3;
+    // The grid's pitch sets how many cells there are.
+    if (const int pitchHeight = CellHeightFor(PitchCellSide(options));
+        options.patternOn && pitchHeight > 0) {
+        const double scale = double(BaseCellSide(options)) / pitchHeight;
+        factor *= scale * scale;
+    }
+    return factor;
+}
+
+// Recorded runs say how long processing takes here; until there are any, the speed of
+// the last run does.
 void Engine::UpdateRenderTime()
 {
     const MosaicOptions options = host_.Options();
-    double seconds = ResultMegabytes / double(ProcessSpeed);
-    if (options.alphaMaskIndex > 0 || options.overlayIndex > 0)
-        seconds *= 1.5;
-    if (options.effectIndex > 0)
-        seconds *= 1.5;
-    if (options.sourceMaskIndex > 0)
-        seconds /= 3;
-    if (options.patternOn && CellHeight > 0) {
-        const double scale = double(BaseCellSide(options)) / CellHeight;
-        seconds *= scale * scale;
-    }
+    const double seconds =
+        ProcessTimes.Seconds(ResultMegabytes).value_or(ResultMegabytes / double(ProcessSpeed)) *
+        RenderTimeFactor(options);
     host_.SetLabel(Control::RenderTime,
                    "Estimated time: " +
                        SecondsOrMinutes(seconds + JpegSaveEstimate, " sec", " min"));

@@ -52,10 +52,11 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     EndBusy();
 }
 
-// The two estimates of the size panel learn from what this run measured: the saving
-// time against its estimate and the processing speed in MB per second. Only a run
-// that saved a result of at least 1 MB teaches anything, and only finite, positive
-// factors are kept: anything else would be divided by later.
+// The two estimates of the size panel learn from what this run measured: its saving
+// and processing times join the recent runs' (see `TimeModel`), and the saving time
+// against its estimate and the processing speed in MB per second are kept as the last
+// run's factors. Only a run that saved a result of at least 1 MB teaches anything,
+// and only finite, positive times: anything else would be divided by later.
 void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
 {
     if (PreviewMode != 0 || AbortRequested || !outcome.saved || outcome.failed ||
@@ -71,9 +72,17 @@ void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
         return;
     MemoryMatchFactor = float(matchFactor);
     ProcessSpeed = float(speed);
+    const MosaicOptions options = host_.Options();
+    ProcessTimes.Record(ResultMegabytes, processing / 1000.0 / RenderTimeFactor(options));
+    // The last step of a split run saves its last part only; the earlier parts were
+    // saved while the next ones were made.
+    const int savedMegabytes = std::max(ResultMegabytes / std::max(PartCount, 1), 1);
+    SaveTimes.Record(FormulaSaveTime(options, savedMegabytes).seconds, saving / 1000.0);
     IniFile settings(SettingsFile);
     if (!settings.WriteString("Settings", "MemoryMatchFactor", FormatFixed(matchFactor, 5, 4)) ||
-        !settings.WriteString("Settings", "ProcessSpeed", FormatFixed(speed, 5, 4)))
+        !settings.WriteString("Settings", "ProcessSpeed", FormatFixed(speed, 5, 4)) ||
+        !settings.WriteString("Settings", "ProcessTimes", ProcessTimes.Text()) ||
+        !settings.WriteString("Settings", "SaveTimes", SaveTimes.Text()))
         host_.Warning("Unable to write to " + SettingsFile);
 }
 
@@ -98,6 +107,8 @@ void Engine::ReadSpeedFactors()
     const IniFile settings(SettingsFile);
     MemoryMatchFactor = SaneFactor(settings.ReadFloat("Settings", "MemoryMatchFactor", 1.0));
     ProcessSpeed = SaneFactor(settings.ReadFloat("Settings", "ProcessSpeed", 1.0));
+    ProcessTimes = TimeModel::FromText(settings.ReadString("Settings", "ProcessTimes", ""));
+    SaveTimes = TimeModel::FromText(settings.ReadString("Settings", "SaveTimes", ""));
 }
 
 void Engine::SaveRunLogBesideResult()

@@ -75,6 +75,25 @@ TEST(CalculateSize, TheResultFillsTheSheetTurnedToThePicture)
     }
 }
 
+TEST(CalculateSize, RecordedRunsSetTheEstimates)
+{
+    // Runs recorded at 1 s + 0.02 s per MB of processing and half a second of saving;
+    // the speeds of a last, tiny run (factors of 0.001) no longer count.
+    SizedEngine s;
+    s.engine.ProcessSpeed = 0.001f;
+    s.engine.MemoryMatchFactor = 0.001f;
+    s.engine.ProcessTimes = TimeModel::FromText("10:1.2;110:3.2");
+    s.engine.SaveTimes = TimeModel::FromText("1:0.5;3:0.5");
+    s.host.options.printSizeIndex = kA0;
+    s.host.options.densityIndex = k300Dpi;
+    s.engine.CalculateSize(1000, 1000);
+    // 9888 x 9888 pixels are 286 MB: 1 + 5.72 s, and 0.5 s of saving.
+    ASSERT_EQ(s.engine.ResultMegabytes, 286);
+    EXPECT_EQ(s.host.labels[Control::RenderTime], "Estimated time:  7 sec");
+    EXPECT_EQ(s.host.labels[Control::JpegTimeEstimate],
+              "Estimated time for bitmap compression into jpg: 0 seconds");
+}
+
 TEST(CalculateSize, PatternKindsShapeTheCell)
 {
     const struct {

@@ -498,6 +498,15 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
         EXPECT_GT(f.value, 0);
         EXPECT_NEAR(settings.ReadFloat("Settings", f.key, 0), f.value, 0.0001 + f.value * 1e-6);
     }
+    // The run joins the recorded runs, which a new session reads back.
+    const std::string processTimes = settings.ReadString("Settings", "ProcessTimes", "");
+    EXPECT_EQ(processTimes.rfind(std::to_string(engine.ResultMegabytes) + ".0000:", 0), 0u)
+        << processTimes;
+    EXPECT_EQ(settings.ReadString("Settings", "SaveTimes", "").find(';'), std::string::npos);
+    engine.StartProcess();
+    engine.ProcessTimes = TimeModel();
+    engine.ReadSpeedFactors();
+    EXPECT_EQ(engine.ProcessTimes.Text().find(';'), processTimes.size());
 }
 
 TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)

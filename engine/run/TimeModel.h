@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// How long a kind of work takes, learned from how long it took before: seconds =
+/// fixed + perUnit x size, fitted to the last `kRemembered` recorded runs with each run
+/// weighed by its relative error. A small run, mostly fixed costs, thus does not scale
+/// up to a large one as if all of its time grew with the size, and one noisy run does
+/// not replace what the others taught.
+class TimeModel {
+  public:
+    static constexpr std::size_t kRemembered = 8;
+
+    /// Remembers a run of `size` (any positive unit) that took `seconds`; the oldest
+    /// run is forgotten past `kRemembered`. Sizes or times that are not positive and
+    /// finite teach nothing and are ignored.
+    void Record(double size, double seconds);
+    /// The seconds a run of `size` is expected to take, never negative; nullopt while
+    /// no run has been recorded.
+    std::optional<double> Seconds(double size) const;
+
+    /// The recorded runs as "size:seconds" pairs joined by ";", with decimal points,
+    /// for the settings file; the oldest first.
+    std::string Text() const;
+    /// The runs of a `Text()`; malformed or non-positive entries are skipped and only
+    /// the last `kRemembered` kept, so a damaged settings value only forgets runs.
+    static TimeModel FromText(std::string_view text);
+
+  private:
+    struct Run {
+        double size = 0, seconds = 0;
+    };
+    std::vector<Run> runs_;
+};
