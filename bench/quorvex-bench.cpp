@@ -191,7 +191,8 @@ struct RunMeasure {
 };
 
 // A whole run end to end, to the saved JPEG: `source` (enlarged) as the source of an
-// A4 mosaic at 600 dpi with 48-pixel cells (two parts). With `scaledSource` not empty
+// A4 mosaic at 450 dpi with 48-pixel cells (two parts; a 4:3 source fills the height
+// of the landscape sheet, 4944 x 3696 pixels). With `scaledSource` not empty
 // the source is also saved there at the result's size, for metapixel.
 RunMeasure WholeRun(const std::vector<std::string>& paths, const std::string& source,
                     const std::string& work, bool pixelComparison,
@@ -206,7 +207,7 @@ RunMeasure WholeRun(const std::vector<std::string>& paths, const std::string& so
     engine.LibraryCount = int(paths.size());
     std::copy(paths.begin(), paths.end(), engine.CellFileNames.begin() + 1);
     engine.LibraryDirty = true;
-    host.options.densityIndex = 14;
+    host.options.densityIndex = 12;
     host.options.autosave = true;
     host.options.sourceFile = source;
     host.options.pixelComparison = pixelComparison;
