@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
+#include "ProgramEventLoop.h"
 #include "mainwindow/BuiltInPictures.h"
 
 #include <QComboBox>
@@ -227,11 +228,7 @@ TEST(MainBlock, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen)
     for (const int number : {4, 6, 7})
         windows.others[std::size_t(number - 2)]->show();
     QTimer::singleShot(0, windows.main.get(), [&] { windows.main->close(); });
-    QTimer stuck;
-    stuck.setSingleShot(true);
-    QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(1); });
-    stuck.start(10000);
-    EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+    EXPECT_EQ(RunProgramEventLoop(), 0) << "the program did not end";
 }
 
 TEST(MainBlock, CreatesTheTenWindowsInOrderAndHidesTheSplash)
