@@ -198,6 +198,22 @@ TEST(StartUp, DeletesTemporaryCellsWhenAsked)
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("Temp")));
 }
 
+TEST(StartUp, TakesTheJpegQualityFromTheSettingsFile)
+{
+    for (const int quality : {37, 100}) {
+        SCOPED_TRACE(quality);
+        PortableFolder folder;
+        folder.Settings().WriteInteger("Settings", "JpgQuality", quality);
+        MessageBoxAnswerer answerer;
+        MainWindow form;
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        EXPECT_EQ(form.Position(Control::JpgQuality), quality);
+        EXPECT_EQ(form.Text(Control::JpgQualityValue), std::to_string(quality) + "%");
+        EXPECT_EQ(form.engine().Host().Options().jpgQuality, quality) << "what a save uses";
+        EXPECT_EQ(folder.Settings().ReadInteger("Settings", "JpgQuality", 0), quality);
+    }
+}
+
 TEST(ShowRAM, SplitLimitIsAFifthOfTheFreeMemoryUnlessSetByHand)
 {
     PortableFolder folder;
