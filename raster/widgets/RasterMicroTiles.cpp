@@ -2,6 +2,7 @@
 #include "RasterMicroTiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -10,6 +11,12 @@ constexpr std::uint32_t AreaInfoLine = 0x40000000;
 constexpr int kMinHoldMs = 1000;
 constexpr int kMaxHoldMs = 5000;
 constexpr int kHoldStepMs = 250;
+
+std::int64_t SteadyMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool HasArea(TMicroTile t)
 {
@@ -230,7 +237,7 @@ int MicroTilesCalcRects(const TMicroTiles& map, TRectList* dst, const TRect& cli
 // TMicroTilesRepaintOptimizer
 
 TMicroTilesRepaintOptimizer::TMicroTilesRepaintOptimizer(TBitmap32& buffer, TRectList& invalidRects)
-    : TCustomRepaintOptimizer(buffer, invalidRects)
+    : TCustomRepaintOptimizer(buffer, invalidRects), clock_(SteadyMicroseconds)
 {
 }
 
@@ -378,7 +385,7 @@ void TMicroTilesRepaintOptimizer::BuildDirtyRects()
 void TMicroTilesRepaintOptimizer::BufferPaintStarting()
 {
     if (adaptiveMode_)
-        timer_.Start();
+        paintStartedAt_ = clock_();
 }
 
 void TMicroTilesRepaintOptimizer::BufferPaintFinished()
@@ -386,8 +393,10 @@ void TMicroTilesRepaintOptimizer::BufferPaintFinished()
     updatesAvailable_ = false;
     if (!adaptiveMode_)
         return;
-    const std::int64_t elapsed = timer_.ReadMicroseconds();
-    const std::uint32_t now = ReadTickCount();
+    const std::int64_t finishedAt = clock_();
+    const std::int64_t elapsed = finishedAt - paintStartedAt_;
+    // Milliseconds wrapping at 32 bits, as the hold time is measured.
+    const std::uint32_t now = std::uint32_t(finishedAt / 1000);
     if (elapsed > lastPaintTime_ && level_ < 2) {
         ++level_;
         holdTime_ = std::clamp(holdTime_ + kHoldStepMs, kMinHoldMs, kMaxHoldMs);

@@ -5,7 +5,9 @@
 #include "RasterSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 /// Micro tiles: a buffer cut into 32 x 32 tiles, each remembering the bounding box of what
@@ -90,6 +92,10 @@ using TMicroTilesMap = std::unordered_map<const TCustomLayer*, TMicroTiles>;
 /// changes to whole tiles, and, when that does not help, by repainting all at once.
 class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
   public:
+    /// What the adaptive rule reads the time from: microseconds on a steady clock, from any
+    /// origin. It times the buffer paints and how long a level has been held.
+    using Clock = std::function<std::int64_t()>;
+
     TMicroTilesRepaintOptimizer(TBitmap32& buffer, TRectList& invalidRects);
 
     void SetEnabled(bool value) override;
@@ -104,6 +110,8 @@ class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
 
     /// 0 to 2: how coarse changes are recorded and repainted.
     int AdaptiveLevel() const { return level_; }
+    /// Replaces the steady clock, so that a test decides how long each paint takes.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
     const TMicroTiles& InvalidTiles() const { return invalidTiles_; }
 
   protected:
@@ -124,7 +132,8 @@ class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
     bool adaptiveMode_ = true;
     std::vector<TCustomLayer*> invalidLayers_;
     TMicroTilesMap oldTiles_;
-    TPerfTimer timer_;
+    Clock clock_;
+    std::int64_t paintStartedAt_ = 0;
     std::int64_t lastPaintTime_ = 0;
     int lastRectCount_ = 0;
     int level_ = 0;

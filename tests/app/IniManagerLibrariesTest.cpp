@@ -329,8 +329,10 @@ TEST_F(CombineTest, RefusalsWriteNothing)
         {"more pictures than a library holds", "new",
          [](CombineTest& t) {
              Texts many;
-             for (int i = 0; i < 2501; ++i)
-                 many.push_back(t.Picture("m" + std::to_string(i) + ".jpg"));
+             for (int i = 0; i < 2501; ++i) {
+                 const std::string name = std::string("m").append(std::to_string(i)).append(".jpg");
+                 many.push_back(t.Picture(name));
+             }
              WriteFileText(t.Library("one"), CrLfLines(many));
              WriteFileText(t.Library("two"), CrLfLines(many));
              t.manager.CheckUnCheck(true);

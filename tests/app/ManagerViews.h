@@ -38,7 +38,7 @@ inline Texts Rows(const QTreeWidget* view)
         const QTreeWidgetItem* item = view->topLevelItem(row);
         std::string text = item->checkState(0) == Qt::Checked ? "+" : "-";
         for (int column = 0; column < view->columnCount(); ++column)
-            text += " " + item->text(column).toStdString();
+            text.append(" ").append(item->text(column).toStdString());
         rows.push_back(text);
     }
     return rows;

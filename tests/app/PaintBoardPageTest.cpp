@@ -29,10 +29,11 @@
 
 namespace {
 
-/// Handles events until `done` holds (true) or five seconds have passed (false).
+/// Handles events until `done` holds (true) or a minute has passed (false): the bound
+/// only stops a test that would wait for ever, however loaded the machine is.
 bool WaitFor(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(60000);
     while (!done()) {
         if (deadline.hasExpired())
             return false;

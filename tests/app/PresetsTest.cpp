@@ -432,7 +432,7 @@ TEST(Presets, ValuesOutsideTheirControlsAreClampedOrKeepTheControl)
     want[Control::ShadowY] = "-255";
     for (const Control mask :
          {Control::AlphaMask, Control::Overlay, Control::Overlay32, Control::SourceMask})
-        want[mask] = "0";
+        want.insert_or_assign(mask, "0");
     started.LoadFromCombo(1);
 
     EXPECT_EQ(Snapshot(started.form), want);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updates/QtUpdaterHost.h"
 
+#include "ProgramEventLoop.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -17,9 +19,8 @@ TEST(QtUpdaterHost, TheProgramEndsOnceTheEventLoopHasItBack)
         host.EndProgram(); // as from an update check the loop runs
         visibleInLoop = window.isVisible();
     });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); }); // should it never end
 
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunProgramEventLoop(), 0);
 
     EXPECT_TRUE(visibleInLoop) << "the handler that asked finished first";
     EXPECT_FALSE(window.isVisible()) << "closed as the user closes it";

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -23,7 +25,7 @@ const Control kCheckBoxes[] = {
     Control::ResizeEditWindow,   Control::StartColoredCanvas,   Control::EmptyCanvas,
     Control::RandomPixels,       Control::ShowPreviewWindow,    Control::SplitSizeLimit,
     Control::LoadDefaultPreset,  Control::MinimumDistance,      Control::AlwaysBlur,
-    Control::BlurForAnalysis,    Control::Autosave,
+    Control::BlurForAnalysis,    Control::Autosave,             Control::SubCellPrefixOn,
 };
 
 // The controls as the window lays them out, before any settings are read.
@@ -74,7 +76,8 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
         {Control::HistoryLimit, "7"},        {Control::SaveLocation, "/home/u/Results"},
         {Control::PrintText, "Made here"},   {Control::PrintLogo, "/home/u/Logos/mark.png"},
         {Control::DefaultBlend, "30"},       {Control::ColorizeAmount, "60"},
-        {Control::RandomPixelCount, " 250"}, {Control::SplitSizeMegabytes, "120"}};
+        {Control::RandomPixelCount, " 250"}, {Control::SplitSizeMegabytes, "120"},
+        {Control::SubCellPrefix, "cut_"}};
     barColor = 3;
     previewColor = 5;
     SaveSettings(window, Control::ResizeLibrary);
@@ -131,7 +134,7 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
         EXPECT_EQ(fresh.Checked(name), saved.Checked(name)) << name;
     for (const Control name : {Control::HistoryLimit, Control::SaveLocation, Control::PrintText,
                                Control::DefaultBlend, Control::ColorizeAmount,
-                               Control::SplitSizeMegabytes})
+                               Control::SplitSizeMegabytes, Control::SubCellPrefix})
         EXPECT_EQ(fresh.Text(name), saved.Text(name)) << name;
     EXPECT_EQ(fresh.Text(Control::RandomPixelCount), "250");
     EXPECT_EQ(fresh.Position(Control::ResizeTo), 4);
@@ -147,6 +150,41 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
               saved.Checked(Control::MinimumDistance));
     EXPECT_FALSE(freshEngine.SettingsLoading);
     EXPECT_TRUE(freshHost.warnings.empty());
+}
+
+TEST_F(SettingsFileTest, EachCheckBoxComesBackAloneUnderItsOwnKey)
+{
+    // One box at a time away from its initial state: a key written from another box, or
+    // read into another, changes the wrong box. (Blend, AlwaysBlend, the two canvas boxes
+    // and ResizeEditWindow share keys by design and are covered above.)
+    const Control coupled[] = {Control::Blend, Control::AlwaysBlend, Control::StartColoredCanvas,
+                               Control::EmptyCanvas, Control::ResizeEditWindow};
+    std::vector<Control> single;
+    for (const Control box : kCheckBoxes)
+        if (std::find(std::begin(coupled), std::end(coupled), box) == std::end(coupled))
+            single.push_back(box);
+    for (const Control box : single) {
+        SCOPED_TRACE(box);
+        std::remove(engine.SettingsFile.c_str());
+        controls = FakeControls{};
+        SetInitialState(controls);
+        const FakeControls initial = controls;
+        controls.checked[box] = !controls.checked[box];
+        SaveSettings(window, box);
+
+        FakeControls fresh;
+        SetInitialState(fresh);
+        std::uint8_t freshBar = 9, freshPreview = 8;
+        RecordingHost freshHost;
+        Engine freshEngine{freshHost};
+        freshEngine.SettingsFile = engine.SettingsFile;
+        SettingsWindow freshWindow{freshEngine, fresh, freshBar, freshPreview, {}};
+        ReadSettingsFile(freshWindow);
+        for (const Control other : single)
+            EXPECT_EQ(fresh.Checked(other), other == box ? !initial.Checked(other)
+                                                         : initial.Checked(other))
+                << other;
+    }
 }
 
 TEST_F(SettingsFileTest, ReadingEdgeValues)

@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
+#include "ProgramEventLoop.h"
 #include "mainwindow/BuiltInPictures.h"
 
 #include <QComboBox>
@@ -197,6 +198,22 @@ TEST(StartUp, DeletesTemporaryCellsWhenAsked)
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("Temp")));
 }
 
+TEST(StartUp, TakesTheJpegQualityFromTheSettingsFile)
+{
+    for (const int quality : {37, 100}) {
+        SCOPED_TRACE(quality);
+        PortableFolder folder;
+        folder.Settings().WriteInteger("Settings", "JpgQuality", quality);
+        MessageBoxAnswerer answerer;
+        MainWindow form;
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        EXPECT_EQ(form.Position(Control::JpgQuality), quality);
+        EXPECT_EQ(form.Text(Control::JpgQualityValue), std::to_string(quality) + "%");
+        EXPECT_EQ(form.engine().Host().Options().jpgQuality, quality) << "what a save uses";
+        EXPECT_EQ(folder.Settings().ReadInteger("Settings", "JpgQuality", 0), quality);
+    }
+}
+
 TEST(ShowRAM, SplitLimitIsAFifthOfTheFreeMemoryUnlessSetByHand)
 {
     PortableFolder folder;
@@ -227,11 +244,7 @@ TEST(MainBlock, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen)
     for (const int number : {4, 6, 7})
         windows.others[std::size_t(number - 2)]->show();
     QTimer::singleShot(0, windows.main.get(), [&] { windows.main->close(); });
-    QTimer stuck;
-    stuck.setSingleShot(true);
-    QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(1); });
-    stuck.start(10000);
-    EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+    EXPECT_EQ(RunProgramEventLoop(), 0) << "the program did not end";
 }
 
 TEST(MainBlock, CreatesTheTenWindowsInOrderAndHidesTheSplash)

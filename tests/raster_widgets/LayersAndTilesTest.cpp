@@ -72,6 +72,59 @@ TEST(MicroTiles, OptimiserReportsChangedAreas)
     EXPECT_TRUE(r.Left <= 5 && r.Top <= 6 && r.Right >= 7 && r.Bottom >= 8);
 }
 
+TEST(MicroTiles, AdaptiveLevelFollowsPaintTimes)
+{
+    TBitmap32 buffer;
+    buffer.SetSize(100, 100);
+    TRectList dirty;
+    TMicroTilesRepaintOptimizer optimizer(buffer, dirty);
+    std::int64_t now = 0; // microseconds
+    optimizer.SetClock([&] { return now; });
+    optimizer.SetEnabled(true);
+    const auto paint = [&](std::int64_t microseconds) {
+        optimizer.BufferPaintStarting();
+        now += microseconds;
+        optimizer.BufferPaintFinished();
+    };
+    // The rectangles one changed area becomes: exact at level 0, whole 32-pixel tiles above.
+    const auto repainted = [&] {
+        dirty.Clear();
+        optimizer.NoteChangedArea({40, 40, 50, 50}, AreaInfoRect);
+        optimizer.BuildDirtyRects();
+        std::vector<TRect> rects;
+        for (int i = 0; i < dirty.Count(); ++i)
+            rects.push_back(*dirty.Item(i));
+        return rects;
+    };
+    const std::vector<TRect> exact = {{40, 40, 50, 50}};
+    const std::vector<TRect> tiles = {{32, 32, 64, 64}};
+    optimizer.BuildDirtyRects();
+    paint(100);
+    dirty.Clear();
+
+    // A first paint of 100 us is slower than none: level 1, held 1250 ms, then 1500 ms at 2.
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 1);
+    EXPECT_EQ(repainted(), tiles);
+    paint(200);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 2) << "slower again";
+    paint(300);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 2) << "2 is the coarsest";
+    paint(100);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 2) << "faster, but inside the 1500 ms hold";
+    now += 1'499'000;
+    paint(50);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 2) << "1499 ms after the change";
+    now += 1'000;
+    paint(40);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 1) << "faster once the hold is over";
+    now += 1'500'000;
+    paint(40);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 1) << "as fast as before: no change";
+    paint(30);
+    EXPECT_EQ(optimizer.AdaptiveLevel(), 0);
+    EXPECT_EQ(repainted(), exact);
+}
+
 /// A layer that is hit inside a rectangle.
 class BoxLayer : public TCustomLayer {
   public:
@@ -212,6 +265,9 @@ TEST(LayerCollection, AssignCopiesTheLayersOfTheirOwnClasses)
 TEST(LayerCollection, LayerAreasReachTheOptimiser)
 {
     TImage32 image;
+    // Paints that take no time keep the optimiser at its finest level, however busy the
+    // machine is, so that the rectangles are exactly the areas noted.
+    dynamic_cast<TMicroTilesRepaintOptimizer&>(image.Optimizer()).SetClock([] { return 0; });
     image.resize(100, 100);
     image.show();
     image.grab();
@@ -237,8 +293,8 @@ TEST(LayerCollection, LayerAreasReachTheOptimiser)
     layer->UpdateArea({40, 40, 50, 50});
     EXPECT_TRUE(image.Optimizer().HasPendingUpdates());
     ASSERT_TRUE(image.HasDirtyRects());
-    const TRect& r = *image.DirtyRects().Item(0);
-    EXPECT_TRUE(r.Left <= 40 && r.Top <= 40 && r.Right >= 50 && r.Bottom >= 50);
+    ASSERT_EQ(image.DirtyRects().Count(), 1);
+    EXPECT_EQ(*image.DirtyRects().Item(0), (TRect{40, 40, 50, 50}));
 }
 
 } // namespace

@@ -29,9 +29,10 @@ TEST(UpdateRestart, TheScriptReplacesTheEndedProgramAndStartsItAgain)
     ASSERT_EQ(std::system(run.c_str()), 0) << "the update asked the program to end";
     EXPECT_TRUE(fs::exists(app.File("Quorvex.ini"))) << "the program ended cleanly";
 
-    // The script waits for the program's end, then works on its own.
+    // The script waits for the program's end, then works on its own; a loaded machine may
+    // take its time, so the wait ends when the file appears or after two minutes.
     std::string ran;
-    for (int i = 0; i < 400 && ran.empty(); ++i) {
+    for (int i = 0; i < 2400 && ran.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ran = ReadFileText(app.File("ran.txt"));
     }
