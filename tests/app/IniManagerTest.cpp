@@ -387,3 +387,56 @@ TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
     EXPECT_EQ(List(manager, "LibraryList")->count(), 3);
     EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->currentIndex(), 1);
 }
+
+TEST_F(IniManagerTest, ASaveKeepsWhatOtherWindowsAddedWhileTheManagerWasOpen)
+{
+    WriteSettings();
+    WriteFileText(folder.Path("Libraries/Beach.lst"), Lines(2));
+    WriteFileText(folder.Path("Pictures/new.bmp"), "x");
+    // What the library build and opening a source write while the manager is open.
+    const auto addMeanwhile = [this](const std::string& library) {
+        IniFile settings = folder.Settings();
+        const int libraries = settings.ReadInteger("Libraries", "Number of libraries", 0) + 1;
+        settings.WriteString("Libraries", "Library Path " + std::to_string(libraries), library);
+        settings.WriteInteger("Libraries", "Number of libraries", libraries);
+        settings.WriteString("SourceFiles", "Source Path 1", Picture("new.bmp"));
+        settings.WriteString("SourceFiles", "Source Path 2", Picture("a.bmp"));
+        settings.WriteString("SourceFiles", "Source Path 3", Picture("c.bmp"));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        Texts libraries;
+    } cases[] = {
+        // Only a mask factor is edited: the library and history lists are read again.
+        {"lists left alone",
+         [this] { View(manager, "AlphaMaskList")->topLevelItem(0)->setText(2, "0.75"); },
+         {"lib1.lst", "lib3.lst", "Beach.lst"}},
+        // The user's order stays; the library built meanwhile comes last.
+        {"libraries reordered",
+         [this] {
+             for (int row = 2; row > 0; --row) {
+                 List(manager, "LibraryList")->setCurrentRow(row);
+                 manager.UpSpin(List(manager, "LibraryList"));
+             }
+         },
+         {"lib3.lst", "lib1.lst", "Beach.lst"}},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings();
+        manager.FormInitiate();
+        addMeanwhile("Beach.lst");
+        c.edit();
+        ASSERT_TRUE(manager.SaveToFile());
+        Texts registered;
+        for (int k = 1; k <= 3; ++k)
+            registered.push_back(Read("Libraries", "Library Path " + std::to_string(k)));
+        EXPECT_EQ(registered, c.libraries);
+        EXPECT_EQ(form.Items(Control::Library).back(), "Beach");
+        EXPECT_EQ(Read("SourceFiles", "Source Path 1"), Picture("new.bmp"));
+        EXPECT_EQ(form.Items(Control::SourceFile).front(), Picture("new.bmp"));
+    }
+    EXPECT_EQ(Read("AlfaMasks", "Mask Factor 1"), "2, 0.5, -1, 1") << "the last case kept it";
+}
