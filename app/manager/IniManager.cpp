@@ -196,7 +196,7 @@ void IniManagerWindow::EmptyLists()
 void IniManagerWindow::LoadDefaultFolders(const IniFile& settings)
 {
     main_.SourceFolder = settings.ReadString("Directories", "Source Path", "");
-    main_.engine().ResultFolder = settings.ReadString("Directories", "Result Path", "");
+    main_.SetText(Control::SaveLocation, settings.ReadString("Directories", "Result Path", ""));
     main_.LogoFolder = settings.ReadString("Directories", "Logo Path", "");
     for (const std::string* folder :
          {&main_.SourceFolder, &main_.engine().ResultFolder, &main_.LogoFolder})

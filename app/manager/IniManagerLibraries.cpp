@@ -407,7 +407,11 @@ bool IniManagerLibraries::ChangeDir(const std::string& chosen)
                              "\" cannot be written. Please choose another folder.");
         return false;
     }
-    FolderString(selector_) = chosen;
+    // The result folder is the one the main window shows; the engine follows it.
+    if (selector_ == DefaultFolder::Results)
+        main_.SetText(Control::SaveLocation, chosen);
+    else
+        FolderString(selector_) = chosen;
     QListWidget& rows = *manager_.ui->DefaultLocations;
     rows.clear();
     for (const DefaultFolder folder :

@@ -82,7 +82,7 @@ inline constexpr std::array<Control, 36> kSettingsControls{
 /// The change handler of `kSettingsControls` (and of the bar colour swatches): does
 /// nothing while `SettingsLoading` is set; else writes every key from the controls
 /// (`WriteSettingsFile`) and applies what takes effect at once: `PreviewFrame` visible iff
-/// `ShowPreviewWindow`, the engine's result folder from `SaveLocation`, the manual split
+/// `ShowPreviewWindow`, the manual split
 /// limit when `SplitSizeLimit` is checked, `MinimumDistanceAmount`, `MinimumDistanceNear`
 /// and `MinimumDistanceFar` enabled iff `MinimumDistance`, then `showRam`. With no folder in
 /// `PrintLogo` (no logo) the file's logo folder is kept. `sender` names the control that

@@ -4,7 +4,9 @@
 #include "ControlWidgets.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
+#include "manager/DefaultDirectoryDialog.h"
 #include "manager/IniManager.h"
+#include "manager/IniManagerLibraries.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -157,4 +159,27 @@ TEST(WindowSettings, FoldersSetInTheManagerAreShownAndKeptByTheNextChange)
     EXPECT_EQ(form.engine().ResultFolder, folder.Path("Typed"));
     ASSERT_TRUE(manager.SaveToFile());
     EXPECT_EQ(folder.Settings().ReadString("Directories", "Result Path", ""), folder.Path("Typed"));
+}
+
+TEST(WindowSettings, AResultFolderChosenInTheManagerOutlivesSettingsChangesBeforeItsSave)
+{
+    DefaultsFolder folder;
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    IniManagerWindow manager{form};
+    DefaultDirectoryDialog folders{&form};
+    manager.FormInitiate();
+    const std::string chosen = folder.Path("Chosen results");
+    fs::create_directories(chosen);
+    manager.libraries().ChangeDefaultLocation(DefaultFolder::Results);
+    ASSERT_TRUE(manager.libraries().ChangeDir(chosen));
+    EXPECT_EQ(form.engine().ResultFolder, chosen) << "used at once";
+
+    Widget<QCheckBox>(form, Control::PrintTextOn)->click();
+    EXPECT_EQ(form.engine().ResultFolder, chosen) << "a settings change keeps it";
+    EXPECT_EQ(form.Text(Control::SaveLocation), chosen);
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(folder.Settings().ReadString("Directories", "Result Path", ""), chosen);
+    EXPECT_EQ(form.engine().ResultFolder, chosen);
 }
