@@ -40,7 +40,7 @@ struct SettingsWindow {
 /// have no key of their own; their change still saves every key. `Autosave` and the
 /// sub-cell file name prefix (`SubCellPrefixOn`, `SubCellPrefix`) are kept here too, so
 /// that they survive a restart.
-inline constexpr std::array<Control, 36> kSettingsControls{
+inline constexpr std::array<Control, 37> kSettingsControls{
     Control::ResizeLibrary,
     Control::AutoCharacterize,
     Control::Blend,
@@ -66,6 +66,7 @@ inline constexpr std::array<Control, 36> kSettingsControls{
     Control::BlurForAnalysis,
     Control::ResizeTo,
     Control::EditWindowSize,
+    Control::HistoryLimit,
     Control::SaveLocation,
     Control::PrintText,
     Control::PrintLogo,

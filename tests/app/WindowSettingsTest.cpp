@@ -56,6 +56,7 @@ TEST(WindowSettings, EverySavedControlComesBackInANewWindow)
     MessageBoxAnswerer answerer;
     // Values away from the shipped ones; the check boxes are all flipped.
     const std::map<Control, std::string> texts{
+        {Control::HistoryLimit, "7"},
         {Control::SaveLocation, folder.Path("Elsewhere")},
         {Control::PrintText, "Made by the test"},
         {Control::PrintLogo, folder.Path("Logo/mark.bmp")},
@@ -182,4 +183,25 @@ TEST(WindowSettings, AResultFolderChosenInTheManagerOutlivesSettingsChangesBefor
     ASSERT_TRUE(manager.SaveToFile());
     EXPECT_EQ(folder.Settings().ReadString("Directories", "Result Path", ""), chosen);
     EXPECT_EQ(form.engine().ResultFolder, chosen);
+}
+
+TEST(WindowSettings, EachSavedControlIsSavedWhenItAloneChanges)
+{
+    DefaultsFolder folder;
+    MessageBoxAnswerer answerer;
+    const std::pair<Control, std::string> changes[] = {
+        {Control::HistoryLimit, "4"},
+        {Control::PrintText, "Only this"},
+    };
+    for (const auto& [control, text] : changes) {
+        SCOPED_TRACE(ObjectName(control));
+        {
+            MainWindow form;
+            ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+            Widget<QLineEdit>(form, control)->setText(QString::fromStdString(text));
+        }
+        MainWindow fresh;
+        ASSERT_EQ(fresh.FormCreate(folder.Paths()), StartUpResult::Ready);
+        EXPECT_EQ(fresh.Text(control), text);
+    }
 }
