@@ -223,8 +223,10 @@ void IniManagerWindow::LoadLibraries(const ListEntries& file)
         for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
             AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);
         if (exists) {
-            LibraryLineCounts[i] = LineCount(path);
+            StoreLineCount(i, LineCount(path));
             PictureTotal += LibraryLineCounts[i];
+        } else {
+            StoreLineCount(i, i < LibraryLineCounts.size() ? LibraryLineCounts[i] : 0);
         }
     }
     ShowTotal();
@@ -311,6 +313,7 @@ void IniManagerWindow::TakeChangesOfOtherWindows()
             const std::string path = main_.engine().LibrariesFolder + entry;
             for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
                 AddCheckItem(list, ExtractFileName(path), entry, FileExists(path));
+            StoreLineCount(std::size_t(ui->CombineLibraries->count() - 1), LineCount(path));
         }
     }
 
@@ -412,9 +415,17 @@ void IniManagerWindow::CountEntries()
 {
     PictureTotal = 0;
     for (int row = 0; row < ui->CombineLibraries->count(); ++row)
-        if (ui->CombineLibraries->item(row)->checkState() == Qt::Checked)
+        if (ui->CombineLibraries->item(row)->checkState() == Qt::Checked &&
+            std::size_t(row) < LibraryLineCounts.size())
             PictureTotal += LibraryLineCounts[std::size_t(row)];
     ShowTotal();
+}
+
+void IniManagerWindow::StoreLineCount(std::size_t row, std::int32_t count)
+{
+    if (LibraryLineCounts.size() <= row)
+        LibraryLineCounts.resize(row + 1);
+    LibraryLineCounts[row] = count;
 }
 
 void IniManagerWindow::ShowTotal()

@@ -82,9 +82,13 @@ class IniManagerWindow : public QDialog {
     /// combine page's list (entry j counting `LibraryLineCounts[j]`).
     void CountEntries();
 
-    /// The number of lines of each registered library's list file, by list position, as
-    /// the last load found them; a library whose file is missing keeps its earlier count.
-    std::array<std::int32_t, EngineLimits::kLibraryLists> LibraryLineCounts{};
+    /// The number of lines of each library's list file, by its row on the combine page,
+    /// as the last load found them; a library whose file is missing keeps its earlier
+    /// count. It has a count for every row, also for a library combined into a list
+    /// that is already full (whose save was refused).
+    std::vector<std::int32_t> LibraryLineCounts;
+    /// Keeps `count` as the count of the combine page's `row`.
+    void StoreLineCount(std::size_t row, std::int32_t count);
     /// The pictures of the checked libraries of the combine page, as CombinedPictureCount shows
     /// them.
     std::int32_t PictureTotal = 0;

@@ -289,9 +289,7 @@ void IniManagerLibraries::RegisterCombined(const std::string& listName, int pict
         item->setData(kEntryValueRole, Q(listName));
     }
     // The combine page's total counts the new library like the loaded ones.
-    if (const std::size_t row = std::size_t(ui.CombineLibraries->count() - 1);
-        row < manager_.LibraryLineCounts.size())
-        manager_.LibraryLineCounts[row] = pictures;
+    manager_.StoreLineCount(std::size_t(ui.CombineLibraries->count() - 1), pictures);
     if (manager_.SaveToFile())
         main_.host().Information("New library successfully created and saved in ini-file");
     else

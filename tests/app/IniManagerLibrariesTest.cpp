@@ -265,6 +265,30 @@ TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
     EXPECT_EQ(form.engine().LibraryPathTable[1], Library("second"));
 }
 
+TEST_F(IniManagerLibrariesTest, ALibraryCombinedIntoAFullListIsCountedOnTheCombinePage)
+{
+    Texts names;
+    for (int i = 0; i < EngineLimits::kLibraryLists; ++i) {
+        names.push_back("lib" + std::to_string(i));
+        WriteFileText(Library(names.back()), CrLfLines({Picture(names.back() + ".jpg")}));
+    }
+    Start(names);
+    QListWidget* list = Find<QListWidget>(manager, "CombineLibraries");
+    manager.CheckUnCheck(false);
+    for (int row : {0, 1})
+        list->item(row)->setCheckState(Qt::Checked);
+    manager.ui->CombinedName->setText("extra");
+    manager.ui->CreateCombinedLibrary->click();
+    // The list is full, so the save is refused and the new row stays unsaved.
+    EXPECT_EQ(Read("Libraries", "Number of libraries"), std::to_string(names.size()));
+    ASSERT_EQ(list->count(), int(names.size()) + 1);
+
+    manager.CheckUnCheck(true);
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text().toStdString(),
+              std::to_string(names.size() + 2));
+}
+
 class CombineTest : public IniManagerLibrariesTest {
   protected:
     void SetUp() override
