@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManagerLibraries.h"
@@ -15,9 +16,8 @@
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -52,21 +52,14 @@ std::vector<std::string> CheckedValues(const QListWidget* list)
     return values;
 }
 
-/// Lines of a text file as a line-by-line reader sees them, empty lines included; 0 for
-/// anything but a regular file, since a pipe or a device would block or never end.
-std::int32_t LineCount(const std::string& path)
+/// The pictures a combine takes from a library list: its lines that name an existing
+/// file. 0 for a list that cannot be read.
+std::int32_t PictureCount(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return 0;
-    std::ifstream in(path, std::ios::binary);
-    std::int32_t lines = 0;
-    char last = '\n';
-    for (std::istreambuf_iterator<char> at(in), end; at != end; ++at) {
-        last = *at;
-        lines += last == '\n';
-    }
-    return lines + (last != '\n');
+    const LibraryListRead read =
+        ReadLibraryList(path, std::numeric_limits<int>::max(), EmptyLines::Skip);
+    return std::int32_t(std::count_if(read.paths.begin(), read.paths.end(),
+                                      [](const std::string& picture) { return FileExists(picture); }));
 }
 
 /// The list as the file holds it; a note for the user goes to `warnings`.
@@ -223,7 +216,7 @@ void IniManagerWindow::LoadLibraries(const ListEntries& file)
         for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
             AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);
         if (exists) {
-            StoreLineCount(i, LineCount(path));
+            StoreLineCount(i, PictureCount(path));
             PictureTotal += LibraryLineCounts[i];
         } else {
             StoreLineCount(i, i < LibraryLineCounts.size() ? LibraryLineCounts[i] : 0);
@@ -313,7 +306,7 @@ void IniManagerWindow::TakeChangesOfOtherWindows()
             const std::string path = main_.engine().LibrariesFolder + entry;
             for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
                 AddCheckItem(list, ExtractFileName(path), entry, FileExists(path));
-            StoreLineCount(std::size_t(ui->CombineLibraries->count() - 1), LineCount(path));
+            StoreLineCount(std::size_t(ui->CombineLibraries->count() - 1), PictureCount(path));
         }
     }
 

@@ -212,6 +212,8 @@ void IniManagerLibraries::RepairLibrary()
         return;
     }
     ui.MissingFiles->clear();
+    ShowMissingCount(0);
+    ui.RepairLibrary->hide();
 }
 
 void IniManagerLibraries::CombineLibraries()
@@ -377,6 +379,7 @@ void IniManagerLibraries::RenameInWindows(const std::string& oldName, const std:
     RenameEntries(*ui.LibraryList, oldList, newList);
     RenameEntries(*ui.CombineLibraries, oldList, newList);
     ui.LibraryTitle->setText(Q("Library: " + newList));
+    ui.ManagerPages->setTabText(kLibraryPage, Q("Library [" + newList + "]"));
     if (examined_ == oldList)
         examined_ = newList;
 }

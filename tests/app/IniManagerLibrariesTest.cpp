@@ -122,6 +122,12 @@ TEST_F(IniManagerLibrariesTest, CheckSortsTheLinesAndRepairKeepsOnlyThoseThatExi
     manager.ui->RepairLibrary->click();
     EXPECT_EQ(ReadFileText(Library("lib")), CrLfLines(valid));
     EXPECT_EQ(manager.ui->MissingFiles->count(), 0);
+    // The labels tell what the repaired list holds.
+    EXPECT_EQ(manager.ui->ValidEntryCount->text(), "3 valid entries");
+    EXPECT_EQ(manager.ui->MissingFileCount->text(), "0 files missing");
+    EXPECT_EQ(manager.ui->MissingFileCount->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
+    EXPECT_TRUE(manager.ui->RepairLibrary->isHidden());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("Libraries")),
                             std::filesystem::directory_iterator()),
               1)
@@ -217,6 +223,7 @@ TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
     EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CombineLibraries")),
               (Texts{"first.lst", "renamed.lst"}));
     EXPECT_EQ(manager.ui->LibraryTitle->text(), "Library: renamed.lst");
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->tabText(2), "Library [renamed.lst]");
     EXPECT_TRUE(answerer.boxes.empty());
 
     // A save keeps the new name, and the renamed library can be checked.

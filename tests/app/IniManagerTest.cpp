@@ -60,9 +60,16 @@ class IniManagerTest : public ::testing::Test {
              {"Pictures/a.bmp", "Pictures/c.bmp", "Pictures/q1.bmp", "Masks/m_a.bmp",
               "Masks/m_p.png", "Masks/o_x.bmp", "Masks/o32_y.bmp"})
             WriteFileText(folder.Path(file), "x");
-        // lib1 holds three lines, one of them empty; lib3 five.
-        WriteFileText(folder.Path("Libraries/lib1.lst"), "/p/1.jpg\r\n\r\n/p/2.jpg");
-        WriteFileText(folder.Path("Libraries/lib3.lst"), Lines(5));
+        // lib1 holds one picture, an empty line and a picture that is gone; lib3 five
+        // pictures. A combine takes 1 and 5 of them.
+        WriteFileText(folder.Path("Libraries/lib1.lst"), Picture("a.bmp") + "\r\n\r\n/p/2.jpg");
+        std::string lib3;
+        for (int i = 0; i < 5; ++i) {
+            const std::string picture = Picture(("p" + std::to_string(i) + ".bmp").c_str());
+            WriteFileText(picture, "x");
+            lib3 += picture + "\r\n";
+        }
+        WriteFileText(folder.Path("Libraries/lib3.lst"), lib3);
     }
 
     std::string Picture(const char* name) const { return folder.Path("Pictures/") + name; }
@@ -128,9 +135,9 @@ TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
         EXPECT_EQ(CheckMarks(libraries), (std::vector<bool>{true, false, true}));
     }
     EXPECT_EQ(form.engine().LibraryPathTable[2], folder.Path("Libraries/lib3.lst"));
-    EXPECT_EQ(manager.LibraryLineCounts[0], 3);
+    EXPECT_EQ(manager.LibraryLineCounts[0], 1);
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "6");
 
     EXPECT_EQ(Rows(View(manager, "AlphaMaskList")), (Texts{"+ m_a 2 0.5 -1 1", "+ m_p 1 0 0 0"}));
     EXPECT_EQ(Rows(View(manager, "OverlayList")), Texts{"+ o_x 0.25 3"});
@@ -353,10 +360,10 @@ TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
     WriteSettings();
     Start();
     QListWidget* list = List(manager, "CombineLibraries");
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "6");
     manager.ui->UncheckAllLibraries->click();
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8")
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "6")
         << "not recounted until the next click";
     emit list->itemClicked(list->item(0));
     EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "0");
@@ -371,7 +378,7 @@ TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
     std::filesystem::remove(folder.Path("Libraries/lib3.lst"));
     manager.FormInitiate();
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "3");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "1");
 }
 
 TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
