@@ -232,9 +232,10 @@ TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingALoadedTemporaryLibrary)
         EXPECT_EQ(controls.items[Control::Library], c.items);
         EXPECT_EQ(controls.ItemIndex(Control::Library), c.selected);
         EXPECT_EQ(engine.LoadedLibraryIndex, c.selected);
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_EQ(engine.LibraryPathTable[std::size_t(c.selected)],
                       c.loaded == c.registered ? temporary
                                                : engine.LibrariesFolder + "lib2.lst");
+        }
     }
 }
