@@ -372,7 +372,8 @@ class Engine {
     /// Scans the tab's folder into `LibraryFiles` and shows the count (`BitmapCount`) and, with
     /// multi-file quorvexing on, the cell estimate (`CellEstimate`); after "Analyze Dir" it
     /// also measures the pictures and shows the smallest and largest (`SmallestSize`,
-    /// `LargestSize`). Pictures that cannot be read are logged as "Invalid file: " + path.
+    /// `LargestSize`); a scan of another folder, or a measure that reads no picture, shows
+    /// "0 x 0 pix" there. Pictures that cannot be read are logged as "Invalid file: " + path.
     void CountBitmapFiles();
     /// Breadth-first scan of the tab's folder (with "Include all sub-directories" its
     /// sub-folders too, never through symbolic links or into hidden folders) for

@@ -370,6 +370,13 @@ void TBitmap32Resampler::EndSampling()
     sampling_ = false;
 }
 
+TRect TBitmap32Resampler::ReadableClip(const TBitmap32& bitmap, const TRect& clip)
+{
+    TRect readable{};
+    IntersectRects(readable, clip, {0, 0, bitmap.Width(), bitmap.Height()});
+    return readable;
+}
+
 std::unique_ptr<TTransformer> TBitmap32Resampler::CreateTransformer(TTransformation* transformation)
 {
     return std::make_unique<TTransformer>(this, transformation);
@@ -421,7 +428,8 @@ void TNearestResampler::BeginSampling()
         pixelReader_ = [bitmap](int x, int y) { return bitmap->PixelWrapped(x, y); };
         break;
     case pamTransparentEdge:
-        pixelReader_ = [bitmap, clip = clipRect_](int x, int y) {
+        pixelReader_ = [bitmap, copied = clipRect_](int x, int y) {
+            const TRect clip = ReadableClip(*bitmap, copied);
             if (RectIsEmpty(clip))
                 return bitmap->OuterColor;
             const int cx = ClampRange(x, clip.Left, clip.Right - 1);
@@ -614,6 +622,11 @@ void TKernelResampler::EndSampling()
 
 TColor32 TKernelResampler::SampleAtFloat(float x, float y)
 {
+    // A position that is not a number, or too far out for the pixel arithmetic, lies
+    // outside every bitmap.
+    constexpr float kFarthest = 1 << 24;
+    if (!(std::fabs(x) <= kFarthest && std::fabs(y) <= kFarthest))
+        return SampleWithin([this] { return outerColor_; });
     return SampleWithin([&] { return WeighedSample(x, y); });
 }
 
@@ -641,13 +654,14 @@ TColor32 TKernelResampler::WeighedSample(float x, float y) const
     weightsFor(x - wholeX, weightsX);
     weightsFor(y - wholeY, weightsY);
     const int reach = int(weightsX.size() / 2);
+    const TRect readable = Bitmap() != nullptr ? ReadableClip(*Bitmap(), clipRect_) : TRect{};
     std::array<std::int64_t, 4> sums{};
     for (int j = 0; j < int(weightsY.size()); ++j) {
         const int py = int(wholeY) + j - reach;
         for (int i = 0; i < int(weightsX.size()); ++i) {
             const int px = int(wholeX) + i - reach;
             const TColor32 color =
-                PointInRect(clipRect_, {px, py}) ? Bitmap()->PixelAt(px, py) : outerColor_;
+                PointInRect(readable, {px, py}) ? Bitmap()->PixelAt(px, py) : outerColor_;
             const std::int64_t weight =
                 std::int64_t(weightsX[std::size_t(i)]) * weightsY[std::size_t(j)];
             for (int channel = 0; channel < 4; ++channel)

@@ -327,6 +327,9 @@ class TBitmap32Resampler : public TCustomResampler, public TPublishedProperties 
 
     /// The clip rectangle copied at `BeginSampling`.
     TRect clipRect_;
+    /// `clip` within `bitmap` as it is now: the bitmap may have shrunk since the clip was
+    /// copied, and no read may go past its pixels.
+    static TRect ReadableClip(const TBitmap32& bitmap, const TRect& clip);
 
   private:
     TBitmap32* bitmap_;

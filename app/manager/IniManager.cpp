@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManagerLibraries.h"
@@ -12,11 +13,11 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -51,21 +52,14 @@ std::vector<std::string> CheckedValues(const QListWidget* list)
     return values;
 }
 
-/// Lines of a text file as a line-by-line reader sees them, empty lines included; 0 for
-/// anything but a regular file, since a pipe or a device would block or never end.
-std::int32_t LineCount(const std::string& path)
+/// The pictures a combine takes from a library list: its lines that name an existing
+/// file. 0 for a list that cannot be read.
+std::int32_t PictureCount(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return 0;
-    std::ifstream in(path, std::ios::binary);
-    std::int32_t lines = 0;
-    char last = '\n';
-    for (std::istreambuf_iterator<char> at(in), end; at != end; ++at) {
-        last = *at;
-        lines += last == '\n';
-    }
-    return lines + (last != '\n');
+    const LibraryListRead read =
+        ReadLibraryList(path, std::numeric_limits<int>::max(), EmptyLines::Skip);
+    return std::int32_t(std::count_if(read.paths.begin(), read.paths.end(),
+                                      [](const std::string& picture) { return FileExists(picture); }));
 }
 
 /// The list as the file holds it; a note for the user goes to `warnings`.
@@ -108,6 +102,10 @@ IniManagerWindow::IniManagerWindow(MainWindow& main)
     setFixedSize(size());
     Connect();
     libraries_ = new IniManagerLibraries(*this, main);
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
+             ui->SourceFiles, ui->QuorvexFiles, ui->LibraryList, ui->AlphaMaskList,
+             ui->OverlayList, ui->SourceMaskList, ui->Overlay32BitList})
+        WatchEdits(view);
 }
 
 IniManagerWindow::~IniManagerWindow() = default;
@@ -132,10 +130,25 @@ void IniManagerWindow::Connect()
     connect(ui->CombineLibraries, &QListWidget::itemClicked, this, [this] { CountEntries(); });
 }
 
+void IniManagerWindow::WatchEdits(QAbstractItemView* view)
+{
+    const auto edited = [this, view] {
+        if (!loading_)
+            edited_.insert(view);
+    };
+    QAbstractItemModel* model = view->model();
+    connect(model, &QAbstractItemModel::dataChanged, this, edited);
+    connect(model, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, edited);
+    connect(model, &QAbstractItemModel::rowsMoved, this, edited);
+}
+
 void IniManagerWindow::FormInitiate()
 {
     Engine& e = main_.engine();
     WorkingFolder = main_.StartFolder;
+    const QScopedValueRollback loading(loading_, true);
+    edited_.clear();
     EmptyLists();
     ui->ManagerPages->setCurrentIndex(0);
 
@@ -147,12 +160,11 @@ void IniManagerWindow::FormInitiate()
     const IniFile settings(e.SettingsFile);
     std::string warnings;
     LoadDefaultFolders(settings);
-    for (const std::string& path : ReadNoting(settings, kSourceHistoryList, warnings).entries)
-        AddCheckItem(ui->SourceFiles, path, path, FileExists(path));
+    LoadHistory(ui->SourceFiles, ReadNoting(settings, kSourceHistoryList, warnings));
     LoadLibraries(ReadNoting(settings, kLibraryList, warnings));
-    LoadMaskLists(settings, warnings);
-    for (const std::string& path : ReadNoting(settings, kSubPictureHistoryList, warnings).entries)
-        AddCheckItem(ui->QuorvexFiles, path, path, FileExists(path));
+    for (const MaskView& mask : MaskViews())
+        LoadMaskList(mask, settings, warnings);
+    LoadHistory(ui->QuorvexFiles, ReadNoting(settings, kSubPictureHistoryList, warnings));
 
     ui->ManagerPages->setCurrentIndex(0);
     if (!warnings.empty())
@@ -177,16 +189,24 @@ void IniManagerWindow::EmptyLists()
 void IniManagerWindow::LoadDefaultFolders(const IniFile& settings)
 {
     main_.SourceFolder = settings.ReadString("Directories", "Source Path", "");
-    main_.engine().ResultFolder = settings.ReadString("Directories", "Result Path", "");
+    main_.SetText(Control::SaveLocation, settings.ReadString("Directories", "Result Path", ""));
     main_.LogoFolder = settings.ReadString("Directories", "Logo Path", "");
     for (const std::string* folder :
          {&main_.SourceFolder, &main_.engine().ResultFolder, &main_.LogoFolder})
         ui->DefaultLocations->addItem(Q(*folder));
 }
 
+void IniManagerWindow::LoadHistory(QListWidget* list, const ListEntries& file)
+{
+    loaded_[list] = file.entries;
+    for (const std::string& path : file.entries)
+        AddCheckItem(list, path, path, FileExists(path));
+}
+
 void IniManagerWindow::LoadLibraries(const ListEntries& file)
 {
     Engine& e = main_.engine();
+    loaded_[ui->LibraryList] = file.entries;
     e.LibraryListCount = int(file.entries.size());
     PictureTotal = 0;
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
@@ -196,35 +216,37 @@ void IniManagerWindow::LoadLibraries(const ListEntries& file)
         for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
             AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);
         if (exists) {
-            LibraryLineCounts[i] = LineCount(path);
+            StoreLineCount(i, PictureCount(path));
             PictureTotal += LibraryLineCounts[i];
+        } else {
+            StoreLineCount(i, i < LibraryLineCounts.size() ? LibraryLineCounts[i] : 0);
         }
     }
     ShowTotal();
 }
 
-void IniManagerWindow::LoadMaskLists(const IniFile& settings, std::string& warnings)
+void IniManagerWindow::LoadMaskList(const MaskView& mask, const IniFile& settings,
+                                    std::string& warnings)
 {
-    for (const auto& [list, view] : MaskViews()) {
-        const ListSection& section = MaskListSection(list);
-        const ListEntries file = ReadNoting(settings, section, warnings);
-        const int factorCount = FactorCount(list);
-        for (std::size_t i = 0; i < file.entries.size(); ++i) {
-            std::array<float, 4> factors = kDefaultFactors;
-            if (const auto parsed = masks->ReadMaskFactors(settings, int(i) + 1, list))
-                factors = *parsed;
-            else
-                warnings += std::string(section.section) + " " + std::string(section.factorPrefix) +
-                            std::to_string(i + 1) + ": \"" + file.factors[i] +
-                            "\" is not a factor string; the defaults are shown.\r\n";
-            auto* item = new QTreeWidgetItem(view, {Q(ShownName(file.entries[i]))});
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, FileExists(main_.engine().MasksFolder + file.entries[i])
-                                       ? Qt::Checked
-                                       : Qt::Unchecked);
-            for (int f = 0; f < factorCount; ++f)
-                item->setText(f + 1, Q(MaskFactorsText(std::span(&factors[std::size_t(f)], 1))));
-        }
+    const auto& [list, view] = mask;
+    const ListSection& section = MaskListSection(list);
+    const ListEntries file = ReadNoting(settings, section, warnings);
+    const int factorCount = FactorCount(list);
+    for (std::size_t i = 0; i < file.entries.size(); ++i) {
+        std::array<float, 4> factors = kDefaultFactors;
+        if (const auto parsed = masks->ReadMaskFactors(settings, int(i) + 1, list))
+            factors = *parsed;
+        else
+            warnings += std::string(section.section) + " " + std::string(section.factorPrefix) +
+                        std::to_string(i + 1) + ": \"" + file.factors[i] +
+                        "\" is not a factor string; the defaults are shown.\r\n";
+        auto* item = new QTreeWidgetItem(view, {Q(ShownName(file.entries[i]))});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, FileExists(main_.engine().MasksFolder + file.entries[i])
+                                   ? Qt::Checked
+                                   : Qt::Unchecked);
+        for (int f = 0; f < factorCount; ++f)
+            item->setText(f + 1, Q(MaskFactorsText(std::span(&factors[std::size_t(f)], 1))));
     }
 }
 
@@ -236,8 +258,68 @@ std::array<IniManagerWindow::MaskView, 4> IniManagerWindow::MaskViews() const
              {MaskList::Overlays32, ui->Overlay32BitList}}};
 }
 
+std::vector<std::string> IniManagerWindow::AddedMeanwhile(const QListWidget* view,
+                                                          const ListEntries& file) const
+{
+    const auto loaded = loaded_.find(view);
+    std::set<std::string> known;
+    if (loaded != loaded_.end())
+        known.insert(loaded->second.begin(), loaded->second.end());
+    for (int row = 0; row < view->count(); ++row)
+        known.insert(ItemValue(*view->item(row)));
+    std::vector<std::string> added;
+    for (const std::string& entry : file.entries)
+        if (known.insert(entry).second)
+            added.push_back(entry);
+    return added;
+}
+
+void IniManagerWindow::TakeChangesOfOtherWindows()
+{
+    const QScopedValueRollback loading(loading_, true);
+    const IniFile settings(main_.engine().SettingsFile);
+    std::string ignored; // the load told the user already
+    for (const auto& [section, list] : {std::pair{&kSourceHistoryList, ui->SourceFiles},
+                                        std::pair{&kSubPictureHistoryList, ui->QuorvexFiles}}) {
+        const ListEntries file = ReadList(settings, *section);
+        if (!edited_.contains(list)) {
+            list->clear();
+            LoadHistory(list, file);
+            continue;
+        }
+        // A history keeps its newest entries first.
+        const std::vector<std::string> added = AddedMeanwhile(list, file);
+        for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+            AddCheckItem(list, *entry, *entry, FileExists(*entry));
+            list->insertItem(0, list->takeItem(list->count() - 1));
+        }
+    }
+
+    const ListEntries libraries = ReadList(settings, kLibraryList);
+    if (!edited_.contains(ui->LibraryList)) {
+        ui->LibraryList->clear();
+        ui->CombineLibraries->clear();
+        LoadLibraries(libraries);
+    } else {
+        // New libraries are registered last.
+        for (const std::string& entry : AddedMeanwhile(ui->LibraryList, libraries)) {
+            const std::string path = main_.engine().LibrariesFolder + entry;
+            for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
+                AddCheckItem(list, ExtractFileName(path), entry, FileExists(path));
+            StoreLineCount(std::size_t(ui->CombineLibraries->count() - 1), PictureCount(path));
+        }
+    }
+
+    for (const MaskView& mask : MaskViews())
+        if (!edited_.contains(mask.view)) {
+            mask.view->clear();
+            LoadMaskList(mask, settings, ignored);
+        }
+}
+
 bool IniManagerWindow::SaveToFile()
 {
+    TakeChangesOfOtherWindows();
     const std::string& file = main_.engine().SettingsFile;
     IniFile settings(file);
     // Every list is written to the held text first, so that a list refused halfway
@@ -249,6 +331,10 @@ bool IniManagerWindow::SaveToFile()
         main_.host().Warning(error + "\r\nThe settings file was left as it was.");
         return false;
     }
+    // The file now holds what the manager shows.
+    edited_.clear();
+    for (QListWidget* list : {ui->SourceFiles, ui->QuorvexFiles, ui->LibraryList})
+        loaded_[list] = CheckedValues(list);
     ReloadIniFile();
     main_.ShowDefaultFolders();
     return true;
@@ -322,9 +408,17 @@ void IniManagerWindow::CountEntries()
 {
     PictureTotal = 0;
     for (int row = 0; row < ui->CombineLibraries->count(); ++row)
-        if (ui->CombineLibraries->item(row)->checkState() == Qt::Checked)
+        if (ui->CombineLibraries->item(row)->checkState() == Qt::Checked &&
+            std::size_t(row) < LibraryLineCounts.size())
             PictureTotal += LibraryLineCounts[std::size_t(row)];
     ShowTotal();
+}
+
+void IniManagerWindow::StoreLineCount(std::size_t row, std::int32_t count)
+{
+    if (LibraryLineCounts.size() <= row)
+        LibraryLineCounts.resize(row + 1);
+    LibraryLineCounts[row] = count;
 }
 
 void IniManagerWindow::ShowTotal()

@@ -10,15 +10,20 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 class IniFile;
 class IniManagerLibraries;
 class MainWindow;
+class QAbstractItemView;
 class QListWidget;
 class QTreeWidget;
 struct ListEntries;
+struct ListSection;
 namespace Ui {
 class IniManagerWindow;
 }
@@ -55,9 +60,12 @@ class IniManagerWindow : public QDialog {
     void FormInitiate();
     /// Writes the three default folders and the checked entries of every list, numbered
     /// from 1 in the order shown, to the settings file in one step, then refills the
-    /// main window (`ReloadIniFile`). A list longer than its table, or a file that
-    /// cannot be written, is reported and nothing at all is written. Returns whether
-    /// the file was written.
+    /// main window (`ReloadIniFile`). The manager is not modal, so the other windows may
+    /// have changed the file since the load: a list the user left alone is read again
+    /// first, and a history or library list the user edited gains the entries added to
+    /// the file meanwhile (new sources first, new libraries last). A list longer than
+    /// its table, or a file that cannot be written, is reported and nothing at all is
+    /// written. Returns whether the file was written.
     bool SaveToFile();
     /// Refills the main window's list combos and the engine's library and mask factor
     /// tables from the settings file, item 0 selected, no change handler run.
@@ -74,9 +82,13 @@ class IniManagerWindow : public QDialog {
     /// combine page's list (entry j counting `LibraryLineCounts[j]`).
     void CountEntries();
 
-    /// The number of lines of each registered library's list file, by list position, as
-    /// the last load found them; a library whose file is missing keeps its earlier count.
-    std::array<std::int32_t, EngineLimits::kLibraryLists> LibraryLineCounts{};
+    /// The number of pictures a combine takes from each library (the lines of its list
+    /// file that name an existing file), by its row on the combine page, as the last
+    /// load found them; a library whose file is missing keeps its earlier count. It has a count for every row, also for a library combined into a list
+    /// that is already full (whose save was refused).
+    std::vector<std::int32_t> LibraryLineCounts;
+    /// Keeps `count` as the count of the combine page's `row`.
+    void StoreLineCount(std::size_t row, std::int32_t count);
     /// The pictures of the checked libraries of the combine page, as CombinedPictureCount shows
     /// them.
     std::int32_t PictureTotal = 0;
@@ -95,13 +107,27 @@ class IniManagerWindow : public QDialog {
     void Connect();
     void EmptyLists();
     void LoadDefaultFolders(const IniFile& settings);
+    void LoadHistory(QListWidget* list, const ListEntries& file);
     void LoadLibraries(const ListEntries& file);
-    /// Fills the four mask views; a factor string that does not read is noted in `warnings`.
-    void LoadMaskLists(const IniFile& settings, std::string& warnings);
+    /// Fills one mask view; a factor string that does not read is noted in `warnings`.
+    void LoadMaskList(const MaskView& mask, const IniFile& settings, std::string& warnings);
+    /// Marks `view` edited whenever its entries change outside a load.
+    void WatchEdits(QAbstractItemView* view);
+    /// Before a save: the lists not edited since the load are read again; the edited
+    /// history and library lists gain the entries the file got meanwhile.
+    void TakeChangesOfOtherWindows();
+    /// The entries of `file` that are neither in the last load of `view` nor shown.
+    std::vector<std::string> AddedMeanwhile(const QListWidget* view, const ListEntries& file) const;
     /// Writes every list to `settings`; the message for the user, empty on success.
     std::string SaveLists(IniFile& settings);
     void ShowTotal();
 
     MainWindow& main_;
     IniManagerLibraries* libraries_ = nullptr;
+    /// Set while the lists are filled from the file, which is no edit.
+    bool loading_ = false;
+    /// The lists the user changed since the last load or save.
+    std::set<const QAbstractItemView*> edited_;
+    /// The entries of each history and library list as the last load or save left the file.
+    std::map<const QListWidget*, std::vector<std::string>> loaded_;
 };

@@ -212,6 +212,8 @@ void IniManagerLibraries::RepairLibrary()
         return;
     }
     ui.MissingFiles->clear();
+    ShowMissingCount(0);
+    ui.RepairLibrary->hide();
 }
 
 void IniManagerLibraries::CombineLibraries()
@@ -289,9 +291,7 @@ void IniManagerLibraries::RegisterCombined(const std::string& listName, int pict
         item->setData(kEntryValueRole, Q(listName));
     }
     // The combine page's total counts the new library like the loaded ones.
-    if (const std::size_t row = std::size_t(ui.CombineLibraries->count() - 1);
-        row < manager_.LibraryLineCounts.size())
-        manager_.LibraryLineCounts[row] = pictures;
+    manager_.StoreLineCount(std::size_t(ui.CombineLibraries->count() - 1), pictures);
     if (manager_.SaveToFile())
         main_.host().Information("New library successfully created and saved in ini-file");
     else
@@ -379,6 +379,7 @@ void IniManagerLibraries::RenameInWindows(const std::string& oldName, const std:
     RenameEntries(*ui.LibraryList, oldList, newList);
     RenameEntries(*ui.CombineLibraries, oldList, newList);
     ui.LibraryTitle->setText(Q("Library: " + newList));
+    ui.ManagerPages->setTabText(kLibraryPage, Q("Library [" + newList + "]"));
     if (examined_ == oldList)
         examined_ = newList;
 }
@@ -407,7 +408,11 @@ bool IniManagerLibraries::ChangeDir(const std::string& chosen)
                              "\" cannot be written. Please choose another folder.");
         return false;
     }
-    FolderString(selector_) = chosen;
+    // The result folder is the one the main window shows; the engine follows it.
+    if (selector_ == DefaultFolder::Results)
+        main_.SetText(Control::SaveLocation, chosen);
+    else
+        FolderString(selector_) = chosen;
     QListWidget& rows = *manager_.ui->DefaultLocations;
     rows.clear();
     for (const DefaultFolder folder :

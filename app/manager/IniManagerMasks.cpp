@@ -131,7 +131,7 @@ MaskEditor::MaskEditor(Ui::IniManagerWindow& ui, MainWindow& main, QWidget& wind
 {
     for (TImage32* view :
          {ui_.Overlay32BitPreview, ui_.Overlay32BitAlphaPreview, ui_.MaskEdit32BitPreview})
-        view->SetScaleMode(smResize);
+        view->SetScaleMode(smOptimalScaled);
     const std::pair<QAbstractButton*, MaskList> adds[] = {
         {ui_.AddAlphaMask, MaskList::AlphaMasks},
         {ui_.AddOverlay, MaskList::Overlays},

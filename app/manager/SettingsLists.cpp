@@ -74,21 +74,31 @@ void LoadMaskList(Engine& engine, ControlAccess& controls, const MaskCombo& mask
     controls.SetItems(mask.combo, items);
 }
 
-// The combo keeps showing the library that is loaded, wherever the new list puts it;
-// when the list no longer holds it, no library is selected.
+// The combo keeps showing the library that is loaded, wherever the new list puts it.
+// A loaded library that was never registered (the temporary one of a decomposition or
+// a multi-file run, listed after the registered ones) stays as the item after them;
+// a registered library the list no longer holds is no longer selected.
 void LoadLibraries(Engine& engine, ControlAccess& controls, const ListEntries& file)
 {
     const std::string loaded = engine.LoadedLibraryIndex >= 0
                                    ? engine.LibraryPathTable[std::size_t(engine.LoadedLibraryIndex)]
                                    : std::string();
+    const bool temporary = engine.LoadedLibraryIndex >= engine.LibraryListCount;
     engine.LibraryListCount = int(file.entries.size());
     engine.LoadedLibraryIndex = -1;
+    std::vector<std::string> items = ShownNames(file.entries);
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
         engine.LibraryPathTable[i] = engine.LibrariesFolder + file.entries[i];
         if (!loaded.empty() && engine.LoadedLibraryIndex < 0 && engine.LibraryPathTable[i] == loaded)
             engine.LoadedLibraryIndex = int(i);
     }
-    controls.SetItems(Control::Library, ShownNames(file.entries));
+    if (!loaded.empty() && engine.LoadedLibraryIndex < 0 && temporary &&
+        items.size() < engine.LibraryPathTable.size()) {
+        engine.LoadedLibraryIndex = int(items.size());
+        engine.LibraryPathTable[items.size()] = loaded;
+        items.push_back(ShownName(loaded));
+    }
+    controls.SetItems(Control::Library, items);
     controls.SetItemIndex(Control::Library, engine.LoadedLibraryIndex);
 }
 

@@ -83,7 +83,9 @@ std::string WriteList(IniFile& settings, const ListSection& list,
 /// handler run, and the tables behind them from the settings file `engine.SettingsFile`:
 /// - `SourceFile`: the source history.
 /// - `LibraryListCount`, `LibraryPathTable` (`LibrariesFolder` + entry) and `Library`
-///   (each entry's file name less its four-character extension).
+///   (each entry's file name less its four-character extension), the loaded library
+///   selected. A loaded library that was never registered (a temporary one) stays
+///   loaded, so it stays the selected item, after the registered ones.
 /// - `Pattern` and `MaskerPattern`: the patterns.
 /// - `AlphaMask`, `Overlay`, `SourceMask`, `Overlay32`: "m_None", "o_None", "s_None",
 ///   "o32_None", then the masks whose file exists in `MasksFolder`. Their factors go

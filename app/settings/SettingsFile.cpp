@@ -301,8 +301,6 @@ void SaveSettings(SettingsWindow& window, Control /*sender*/)
             window.writeFailureTold = true;
             break;
         }
-    // `SaveLocation` is where the user sets the result folder; the engine saves there at once.
-    window.engine.ResultFolder = window.controls.Text(Control::SaveLocation);
     ApplyShownOptions(window);
     if (window.controls.Checked(Control::SplitSizeLimit))
         window.engine.SplitLimitMegabytes = ManualSplitSize(window.controls);

@@ -40,7 +40,7 @@ struct SettingsWindow {
 /// have no key of their own; their change still saves every key. `Autosave` and the
 /// sub-cell file name prefix (`SubCellPrefixOn`, `SubCellPrefix`) are kept here too, so
 /// that they survive a restart.
-inline constexpr std::array<Control, 36> kSettingsControls{
+inline constexpr std::array<Control, 37> kSettingsControls{
     Control::ResizeLibrary,
     Control::AutoCharacterize,
     Control::Blend,
@@ -66,6 +66,7 @@ inline constexpr std::array<Control, 36> kSettingsControls{
     Control::BlurForAnalysis,
     Control::ResizeTo,
     Control::EditWindowSize,
+    Control::HistoryLimit,
     Control::SaveLocation,
     Control::PrintText,
     Control::PrintLogo,
@@ -82,7 +83,7 @@ inline constexpr std::array<Control, 36> kSettingsControls{
 /// The change handler of `kSettingsControls` (and of the bar colour swatches): does
 /// nothing while `SettingsLoading` is set; else writes every key from the controls
 /// (`WriteSettingsFile`) and applies what takes effect at once: `PreviewFrame` visible iff
-/// `ShowPreviewWindow`, the engine's result folder from `SaveLocation`, the manual split
+/// `ShowPreviewWindow`, the manual split
 /// limit when `SplitSizeLimit` is checked, `MinimumDistanceAmount`, `MinimumDistanceNear`
 /// and `MinimumDistanceFar` enabled iff `MinimumDistance`, then `showRam`. With no folder in
 /// `PrintLogo` (no logo) the file's logo folder is kept. `sender` names the control that

@@ -52,6 +52,8 @@ struct PictureSize {
     int width = 0, height = 0;
 };
 
+constexpr char kNoPictureSize[] = "0 x 0 pix";
+
 std::string SizeText(const PictureSize& size)
 {
     return std::to_string(size.width) + " x " + std::to_string(size.height);
@@ -89,6 +91,11 @@ void Engine::CountBitmapFiles()
         ScanRunning = false;
         return;
     }
+    // The sizes shown belong to the folder they were measured in: another folder, or one
+    // without a picture that reads, shows none until it is measured.
+    if (!LastScannedFolder.empty() || MeasureSizes)
+        for (const Control label : {Control::SmallestSize, Control::LargestSize})
+            host_.SetLabel(label, kNoPictureSize);
     if (MeasureSizes)
         MeasurePictures(options.libraryFiles);
     Gauge().Clear();

@@ -342,7 +342,7 @@ void TCustomImage32::NotifyMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
 void TCustomImage32::PaintClearBackground(TBitmap32& dest, int)
 {
     const TColor32 c = Color32Of(color_);
-    if (DirtyRects().Count() > 0) {
+    if (DirtyRects().Count() > 0 && !renderingElsewhere_) {
         for (int i = 0; i < DirtyRects().Count(); ++i)
             dest.FillRectClippedRect(*DirtyRects().Item(i), c);
         return;
@@ -483,7 +483,9 @@ void TCustomImage32::RenderTo(TBitmap32& dest, const TRect& destRect)
     cachedRect_ = destRect;
     transform_ = ImageTransformOf({bitmap_.Width(), bitmap_.Height()}, destRect);
     cacheCurrent_ = true;
+    renderingElsewhere_ = true;
     PaintStagesOnto(dest);
+    renderingElsewhere_ = false;
     cacheCurrent_ = false;
     SetRepaintMode(mode);
 }

@@ -186,6 +186,9 @@ class TCustomImage32 : public TCustomPaintBox32 {
     TRect cachedRect_;
     TImageTransform transform_;
     bool cacheCurrent_ = false;
+    /// Set while `RenderTo` paints onto another bitmap, which the areas waiting for the
+    /// control's own repaint do not concern.
+    bool renderingElsewhere_ = false;
 };
 
 /// The image control of the program's windows.

@@ -450,7 +450,9 @@ void TCustomRangeBar::HandleDragged(int delta)
 
 void TCustomRangeBar::wheelEvent(QWheelEvent* event)
 {
-    SetPosition(position_ + float(increment_) * float(WheelDelta(*event)) / 120);
+    // A bar that scrolls a view goes the desktop's way: the wheel turned forward (away
+    // from the user) scrolls back towards the start, as every scroll bar does.
+    SetPosition(position_ - float(increment_) * float(WheelDelta(*event)) / 120);
     event->accept();
 }
 

@@ -85,7 +85,6 @@ const std::set<Control> kValueOnly = {
     Control::Drive,              // the one drive, "/"
     Control::SaveAsJpg,          // read when a result is saved
     Control::SaveAsBitmap,       // read when a result is saved
-    Control::HistoryLimit,       // read when a picture joins the history
 };
 
 } // namespace

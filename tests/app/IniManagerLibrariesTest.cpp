@@ -122,6 +122,12 @@ TEST_F(IniManagerLibrariesTest, CheckSortsTheLinesAndRepairKeepsOnlyThoseThatExi
     manager.ui->RepairLibrary->click();
     EXPECT_EQ(ReadFileText(Library("lib")), CrLfLines(valid));
     EXPECT_EQ(manager.ui->MissingFiles->count(), 0);
+    // The labels tell what the repaired list holds.
+    EXPECT_EQ(manager.ui->ValidEntryCount->text(), "3 valid entries");
+    EXPECT_EQ(manager.ui->MissingFileCount->text(), "0 files missing");
+    EXPECT_EQ(manager.ui->MissingFileCount->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
+    EXPECT_TRUE(manager.ui->RepairLibrary->isHidden());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("Libraries")),
                             std::filesystem::directory_iterator()),
               1)
@@ -217,6 +223,7 @@ TEST_F(RenameTest, RenamesTheFileTheSettingsEntryAndTheMainWindowsCombo)
     EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, "CombineLibraries")),
               (Texts{"first.lst", "renamed.lst"}));
     EXPECT_EQ(manager.ui->LibraryTitle->text(), "Library: renamed.lst");
+    EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->tabText(2), "Library [renamed.lst]");
     EXPECT_TRUE(answerer.boxes.empty());
 
     // A save keeps the new name, and the renamed library can be checked.
@@ -263,6 +270,30 @@ TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
     EXPECT_FALSE(FileExists(Library("renamed")));
     EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "second"}));
     EXPECT_EQ(form.engine().LibraryPathTable[1], Library("second"));
+}
+
+TEST_F(IniManagerLibrariesTest, ALibraryCombinedIntoAFullListIsCountedOnTheCombinePage)
+{
+    Texts names;
+    for (int i = 0; i < EngineLimits::kLibraryLists; ++i) {
+        names.push_back("lib" + std::to_string(i));
+        WriteFileText(Library(names.back()), CrLfLines({Picture(names.back() + ".jpg")}));
+    }
+    Start(names);
+    QListWidget* list = Find<QListWidget>(manager, "CombineLibraries");
+    manager.CheckUnCheck(false);
+    for (int row : {0, 1})
+        list->item(row)->setCheckState(Qt::Checked);
+    manager.ui->CombinedName->setText("extra");
+    manager.ui->CreateCombinedLibrary->click();
+    // The list is full, so the save is refused and the new row stays unsaved.
+    EXPECT_EQ(Read("Libraries", "Number of libraries"), std::to_string(names.size()));
+    ASSERT_EQ(list->count(), int(names.size()) + 1);
+
+    manager.CheckUnCheck(true);
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text().toStdString(),
+              std::to_string(names.size() + 2));
 }
 
 class CombineTest : public IniManagerLibrariesTest {

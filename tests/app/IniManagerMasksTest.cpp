@@ -271,6 +271,12 @@ TEST_F(IniManagerMasksTest, TheChosen32BitOverlaysF1ReachesTheEntriesOfItsSplitF
     EXPECT_EQ(Child<TImage32>("Overlay32BitAlphaPreview")->Bitmap().Width(), 2);
     EXPECT_EQ(Child<TImage32>("Overlay32BitAlphaPreview")->Bitmap().PixelAt(1, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(manager.ui->Overlay32BitPreview->Bitmap().PixelAt(1, 0), 0xFF1E140Au); // A, R, G, B
+    // A picture smaller than its box is shown at its own size, not enlarged.
+    for (const char* preview :
+         {"Overlay32BitPreview", "Overlay32BitAlphaPreview", "MaskEdit32BitPreview"}) {
+        const TSize shown = Child<TImage32>(preview)->DisplayedBitmapSize();
+        EXPECT_EQ(std::pair(shown.Width, shown.Height), std::pair(2, 1)) << preview;
+    }
     manager.ui->CancelMaskEdit->click();
     EXPECT_FALSE(manager.ui->MaskEditPreview->isHidden());
     EXPECT_TRUE(Child<TImage32>("MaskEdit32BitPreview")->isHidden());

@@ -60,9 +60,16 @@ class IniManagerTest : public ::testing::Test {
              {"Pictures/a.bmp", "Pictures/c.bmp", "Pictures/q1.bmp", "Masks/m_a.bmp",
               "Masks/m_p.png", "Masks/o_x.bmp", "Masks/o32_y.bmp"})
             WriteFileText(folder.Path(file), "x");
-        // lib1 holds three lines, one of them empty; lib3 five.
-        WriteFileText(folder.Path("Libraries/lib1.lst"), "/p/1.jpg\r\n\r\n/p/2.jpg");
-        WriteFileText(folder.Path("Libraries/lib3.lst"), Lines(5));
+        // lib1 holds one picture, an empty line and a picture that is gone; lib3 five
+        // pictures. A combine takes 1 and 5 of them.
+        WriteFileText(folder.Path("Libraries/lib1.lst"), Picture("a.bmp") + "\r\n\r\n/p/2.jpg");
+        std::string lib3;
+        for (int i = 0; i < 5; ++i) {
+            const std::string picture = Picture(("p" + std::to_string(i) + ".bmp").c_str());
+            WriteFileText(picture, "x");
+            lib3 += picture + "\r\n";
+        }
+        WriteFileText(folder.Path("Libraries/lib3.lst"), lib3);
     }
 
     std::string Picture(const char* name) const { return folder.Path("Pictures/") + name; }
@@ -128,9 +135,9 @@ TEST_F(IniManagerTest, LoadShowsEveryListCheckingTheEntriesWhoseFilesExist)
         EXPECT_EQ(CheckMarks(libraries), (std::vector<bool>{true, false, true}));
     }
     EXPECT_EQ(form.engine().LibraryPathTable[2], folder.Path("Libraries/lib3.lst"));
-    EXPECT_EQ(manager.LibraryLineCounts[0], 3);
+    EXPECT_EQ(manager.LibraryLineCounts[0], 1);
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "6");
 
     EXPECT_EQ(Rows(View(manager, "AlphaMaskList")), (Texts{"+ m_a 2 0.5 -1 1", "+ m_p 1 0 0 0"}));
     EXPECT_EQ(Rows(View(manager, "OverlayList")), Texts{"+ o_x 0.25 3"});
@@ -353,10 +360,10 @@ TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
     WriteSettings();
     Start();
     QListWidget* list = List(manager, "CombineLibraries");
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "6");
     manager.ui->UncheckAllLibraries->click();
     EXPECT_EQ(CheckMarks(list), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "8")
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "6")
         << "not recounted until the next click";
     emit list->itemClicked(list->item(0));
     EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "0");
@@ -371,7 +378,7 @@ TEST_F(IniManagerTest, TheCombineTotalFollowsClicksNotTheCheckAllButtons)
     std::filesystem::remove(folder.Path("Libraries/lib3.lst"));
     manager.FormInitiate();
     EXPECT_EQ(manager.LibraryLineCounts[2], 5);
-    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "3");
+    EXPECT_EQ(manager.ui->CombinedPictureCount->text(), "1");
 }
 
 TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
@@ -386,4 +393,57 @@ TEST_F(IniManagerTest, TheMainWindowsButtonsOpenTheManagerLoaded)
     Widget<QPushButton>(form, Control::MaskSettings)->click();
     EXPECT_EQ(List(manager, "LibraryList")->count(), 3);
     EXPECT_EQ(Find<QTabWidget>(manager, "ManagerPages")->currentIndex(), 1);
+}
+
+TEST_F(IniManagerTest, ASaveKeepsWhatOtherWindowsAddedWhileTheManagerWasOpen)
+{
+    WriteSettings();
+    WriteFileText(folder.Path("Libraries/Beach.lst"), Lines(2));
+    WriteFileText(folder.Path("Pictures/new.bmp"), "x");
+    // What the library build and opening a source write while the manager is open.
+    const auto addMeanwhile = [this](const std::string& library) {
+        IniFile settings = folder.Settings();
+        const int libraries = settings.ReadInteger("Libraries", "Number of libraries", 0) + 1;
+        settings.WriteString("Libraries", "Library Path " + std::to_string(libraries), library);
+        settings.WriteInteger("Libraries", "Number of libraries", libraries);
+        settings.WriteString("SourceFiles", "Source Path 1", Picture("new.bmp"));
+        settings.WriteString("SourceFiles", "Source Path 2", Picture("a.bmp"));
+        settings.WriteString("SourceFiles", "Source Path 3", Picture("c.bmp"));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        Texts libraries;
+    } cases[] = {
+        // Only a mask factor is edited: the library and history lists are read again.
+        {"lists left alone",
+         [this] { View(manager, "AlphaMaskList")->topLevelItem(0)->setText(2, "0.75"); },
+         {"lib1.lst", "lib3.lst", "Beach.lst"}},
+        // The user's order stays; the library built meanwhile comes last.
+        {"libraries reordered",
+         [this] {
+             for (int row = 2; row > 0; --row) {
+                 List(manager, "LibraryList")->setCurrentRow(row);
+                 manager.UpSpin(List(manager, "LibraryList"));
+             }
+         },
+         {"lib3.lst", "lib1.lst", "Beach.lst"}},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings();
+        manager.FormInitiate();
+        addMeanwhile("Beach.lst");
+        c.edit();
+        ASSERT_TRUE(manager.SaveToFile());
+        Texts registered;
+        for (int k = 1; k <= 3; ++k)
+            registered.push_back(Read("Libraries", "Library Path " + std::to_string(k)));
+        EXPECT_EQ(registered, c.libraries);
+        EXPECT_EQ(form.Items(Control::Library).back(), "Beach");
+        EXPECT_EQ(Read("SourceFiles", "Source Path 1"), Picture("new.bmp"));
+        EXPECT_EQ(form.Items(Control::SourceFile).front(), Picture("new.bmp"));
+    }
+    EXPECT_EQ(Read("AlfaMasks", "Mask Factor 1"), "2, 0.5, -1, 1") << "the last case kept it";
 }

@@ -201,3 +201,41 @@ TEST_F(LoadListSectionsTest, HistoriesAndPatternsGoToTheirCombos)
     EXPECT_EQ(controls.items[Control::RunLog],
               std::vector<std::string>{"ERR: No library available"});
 }
+
+TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingALoadedTemporaryLibrary)
+{
+    const std::string temporary = engine.LibrariesFolder + "Temporary.lst";
+    const struct {
+        const char* name;
+        int registered;       // registered before the refill
+        int loaded;           // the loaded library's slot
+        std::string settings; // the file the refill reads
+        std::vector<std::string> items;
+        int selected;
+    } cases[] = {
+        {"temporary, same list", 2, 2, LibrarySection(2, 2), {"lib1", "lib2", "Temporary"}, 2},
+        {"temporary, a library registered meanwhile", 2, 2, LibrarySection(3, 3),
+         {"lib1", "lib2", "lib3", "Temporary"}, 3},
+        {"registered and still listed", 2, 1, LibrarySection(3, 3), {"lib1", "lib2", "lib3"}, 1},
+        {"registered and dropped", 2, 1, LibrarySection(1, 1), {"lib1"}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.LibraryListCount = c.registered;
+        for (int i = 0; i < c.registered; ++i)
+            engine.LibraryPathTable[std::size_t(i)] =
+                engine.LibrariesFolder + "lib" + std::to_string(i + 1) + ".lst";
+        engine.LibraryPathTable[std::size_t(c.registered)] = temporary;
+        engine.LoadedLibraryIndex = c.loaded;
+        WriteFileText(engine.SettingsFile, c.settings);
+        FillListCombos(engine, controls);
+        EXPECT_EQ(controls.items[Control::Library], c.items);
+        EXPECT_EQ(controls.ItemIndex(Control::Library), c.selected);
+        EXPECT_EQ(engine.LoadedLibraryIndex, c.selected);
+        if (c.selected >= 0) {
+            EXPECT_EQ(engine.LibraryPathTable[std::size_t(c.selected)],
+                      c.loaded == c.registered ? temporary
+                                               : engine.LibrariesFolder + "lib2.lst");
+        }
+    }
+}

@@ -4,7 +4,9 @@
 #include "ControlWidgets.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
+#include "manager/DefaultDirectoryDialog.h"
 #include "manager/IniManager.h"
+#include "manager/IniManagerLibraries.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -54,6 +56,7 @@ TEST(WindowSettings, EverySavedControlComesBackInANewWindow)
     MessageBoxAnswerer answerer;
     // Values away from the shipped ones; the check boxes are all flipped.
     const std::map<Control, std::string> texts{
+        {Control::HistoryLimit, "7"},
         {Control::SaveLocation, folder.Path("Elsewhere")},
         {Control::PrintText, "Made by the test"},
         {Control::PrintLogo, folder.Path("Logo/mark.bmp")},
@@ -157,4 +160,48 @@ TEST(WindowSettings, FoldersSetInTheManagerAreShownAndKeptByTheNextChange)
     EXPECT_EQ(form.engine().ResultFolder, folder.Path("Typed"));
     ASSERT_TRUE(manager.SaveToFile());
     EXPECT_EQ(folder.Settings().ReadString("Directories", "Result Path", ""), folder.Path("Typed"));
+}
+
+TEST(WindowSettings, AResultFolderChosenInTheManagerOutlivesSettingsChangesBeforeItsSave)
+{
+    DefaultsFolder folder;
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    IniManagerWindow manager{form};
+    DefaultDirectoryDialog folders{&form};
+    manager.FormInitiate();
+    const std::string chosen = folder.Path("Chosen results");
+    fs::create_directories(chosen);
+    manager.libraries().ChangeDefaultLocation(DefaultFolder::Results);
+    ASSERT_TRUE(manager.libraries().ChangeDir(chosen));
+    EXPECT_EQ(form.engine().ResultFolder, chosen) << "used at once";
+
+    Widget<QCheckBox>(form, Control::PrintTextOn)->click();
+    EXPECT_EQ(form.engine().ResultFolder, chosen) << "a settings change keeps it";
+    EXPECT_EQ(form.Text(Control::SaveLocation), chosen);
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(folder.Settings().ReadString("Directories", "Result Path", ""), chosen);
+    EXPECT_EQ(form.engine().ResultFolder, chosen);
+}
+
+TEST(WindowSettings, EachSavedControlIsSavedWhenItAloneChanges)
+{
+    DefaultsFolder folder;
+    MessageBoxAnswerer answerer;
+    const std::pair<Control, std::string> changes[] = {
+        {Control::HistoryLimit, "4"},
+        {Control::PrintText, "Only this"},
+    };
+    for (const auto& [control, text] : changes) {
+        SCOPED_TRACE(ObjectName(control));
+        {
+            MainWindow form;
+            ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+            Widget<QLineEdit>(form, control)->setText(QString::fromStdString(text));
+        }
+        MainWindow fresh;
+        ASSERT_EQ(fresh.FormCreate(folder.Paths()), StartUpResult::Ready);
+        EXPECT_EQ(fresh.Text(control), text);
+    }
 }

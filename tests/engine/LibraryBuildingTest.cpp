@@ -106,6 +106,40 @@ TEST_F(LibraryScan, CountsPicturesWithAndWithoutSubFoldersAndMeasuresThem)
     EXPECT_EQ(engine.LastScannedFolder, folder.File("Pictures/"));
 }
 
+TEST_F(LibraryScan, TheSizesShownBelongToTheFolderScanned)
+{
+    ForceDirectories(folder.File("Pictures/other"));
+    ForceDirectories(folder.File("Pictures/broken"));
+    Picture("small.bmp", 10, 10);
+    Picture("other/big.jpg", 50, 40);
+    WriteFileText(folder.File("Pictures/broken/b.jpg"), "not a JPEG");
+    host.options.includeSubfolders = false;
+    engine.AnalyseDirectory();
+    ASSERT_EQ(host.labels[Control::SmallestSize], "10 x 10");
+    const struct {
+        const char* name;
+        const char* subFolder;
+        bool measure;
+        const char* smallest;
+        const char* largest;
+    } cases[] = {
+        {"the same folder again", "", false, "10 x 10", "10 x 10"},
+        {"another folder, not measured", "other", false, "0 x 0 pix", "0 x 0 pix"},
+        {"measured", "other", true, "50 x 40", "50 x 40"},
+        {"measured, nothing reads", "broken", true, "0 x 0 pix", "0 x 0 pix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.scanFolder = folder.File("Pictures/") + c.subFolder;
+        if (c.measure)
+            engine.AnalyseDirectory();
+        else
+            engine.CountBitmapFiles();
+        EXPECT_EQ(host.labels[Control::SmallestSize], c.smallest);
+        EXPECT_EQ(host.labels[Control::LargestSize], c.largest);
+    }
+}
+
 TEST_F(LibraryScan, ShowsTheMultiFileEstimate)
 {
     Picture("a.jpg", 20, 20);

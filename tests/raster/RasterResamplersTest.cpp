@@ -189,6 +189,60 @@ TEST(KernelResampler, SamplesBetweenPixelsInEveryMode)
     }
 }
 
+TEST(KernelResampler, PositionsThatAreNoNumbersOrFarOutReadTheOuterColour)
+{
+    TBitmap32 bitmap;
+    bitmap.SetSize(2, 2);
+    bitmap.Clear(0xFF808080);
+    bitmap.OuterColor = 0x12345678;
+    TKernelResampler resampler(&bitmap);
+    resampler.SetKernelClassName("TLinearKernel");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> positions[] = {{nan, 0}, {0, nan}, {inf, 0},   {0, -inf},
+                                                 {-inf, inf}, {1e30f, 0}, {0, -3e9f}};
+    for (TKernelMode mode : {kmDynamic, kmTableNearest, kmTableLinear}) {
+        resampler.SetKernelMode(mode);
+        resampler.BeginSampling();
+        for (const auto& [x, y] : positions) {
+            SCOPED_TRACE(std::to_string(int(mode)) + ": " + std::to_string(x) + ", " +
+                         std::to_string(y));
+            EXPECT_EQ(resampler.SampleAtFloat(x, y), 0x12345678u);
+        }
+        EXPECT_EQ(resampler.SampleAtFloat(0, 0), 0xFF808080u);
+        resampler.EndSampling();
+    }
+}
+
+TEST(BitmapResamplers, ABitmapThatShrankWhileSamplingIsReadOnlyWithinItsPixels)
+{
+    TBitmap32 bitmap;
+    bitmap.SetSize(8, 8);
+    bitmap.OuterColor = 0x12345678;
+    TNearestResampler nearest(&bitmap);
+    TKernelResampler kernel(&bitmap);
+    nearest.SetPixelAccessMode(pamTransparentEdge);
+    const struct {
+        const char* name;
+        TBitmap32Resampler& resampler;
+        TColor32 atFarCorner;
+    } cases[] = {
+        // Clamped into the one pixel left, its alpha cleared as for any clamped read.
+        {"nearest, transparent edge", nearest, 0x00102030},
+        {"kernel", kernel, 0x12345678},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bitmap.SetSize(8, 8);
+        c.resampler.BeginSampling();
+        bitmap.SetSize(1, 1);
+        bitmap.Clear(0xFF102030);
+        EXPECT_EQ(c.resampler.SampleAtFloat(7, 7), c.atFarCorner);
+        EXPECT_EQ(c.resampler.SampleAtFloat(0, 0), 0xFF102030u);
+        c.resampler.EndSampling();
+    }
+}
+
 TEST(NearestResampler, ReadsByAccessMode)
 {
     TBitmap32 bitmap;

@@ -128,9 +128,9 @@ TEST(ImgView32, ThePictureFollowsItsBarsWhateverMovesThem)
         std::function<void()> move;
         float wantX, wantY;
     } moves[] = {
-        // Five notches forward: 8 * 600 / 120 = 40.
-        {"wheel over the bottom bar", [&] { Wheel(horz, 600); }, 40, 0},
-        {"wheel over the right bar", [&] { Wheel(vert, 240); }, 40, 16},
+        // Five notches towards the user scroll on: 8 * 600 / 120 = 40.
+        {"wheel over the bottom bar", [&] { Wheel(horz, -600); }, 40, 0},
+        {"wheel over the right bar", [&] { Wheel(vert, -240); }, 40, 16},
         {"code", [&] { horz.SetPosition(100); }, 100, 16},
         // One increment on from where the picture already is: no catching up.
         {"next arrow",

@@ -53,8 +53,12 @@ TEST(RangeBar, HeldButtonsStepByIncrementAndWheelByFractions)
     bar.TimerTick();
     EXPECT_FLOAT_EQ(bar.Position(), 16);
     Release(bar, QPoint(94, 8));
-    Wheel(bar, 30);
+    // The wheel turned towards the user scrolls on, away from the user back, as every
+    // desktop scroll bar does.
+    Wheel(bar, -30);
     EXPECT_FLOAT_EQ(bar.Position(), 18); // 8 * 30 / 120
+    Wheel(bar, 120);
+    EXPECT_FLOAT_EQ(bar.Position(), 10);
 }
 
 TEST(RangeBar, DraggedHandleStaysUnderTheMouse)
