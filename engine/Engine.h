@@ -206,7 +206,34 @@ class Engine {
     int PrefilterCount = 0;
 
     // --- Scalars ----------------------------------------------------------------------
+    /// Set while a long operation holds the engine through a `BusyWork`: a run or a
+    /// preview, a library read, analysis or index, a decomposition, the multi-file cut,
+    /// a library scan or build, the similarity search, the paint board's colour map, the
+    /// mixer, a cell redraw, the spectra and the colour map. Their loops pump messages;
+    /// the window lets no input change the engine meanwhile (app/mainwindow/BusyGate.h).
     bool EngineBusy = false;
+    /// Holds the engine busy for the length of one long operation. Scopes nest: an
+    /// operation's own steps (a run reading its library) take their own, and only the
+    /// outermost one's end leaves the engine idle: `EngineBusy` clears and `IdleHook`
+    /// runs.
+    class BusyWork {
+      public:
+        /// `ByStartButton`: the outermost work is one the start buttons stop (a run, a
+        /// preview, a decomposition); see `StartButtonStops`.
+        enum class Stop { ByAbortOnly, ByStartButton };
+        explicit BusyWork(Engine& engine, Stop stop = Stop::ByAbortOnly);
+        ~BusyWork();
+        BusyWork(const BusyWork&) = delete;
+        BusyWork& operator=(const BusyWork&) = delete;
+
+      private:
+        Engine& engine_;
+    };
+    /// Whether a click on a start button now stops the busy work: the outermost work
+    /// is a run, a preview or a decomposition.
+    bool StartButtonStops() const { return EngineBusy && startButtonStops_; }
+    /// Called when the outermost long operation has ended; the window runs what waited.
+    std::function<void()> IdleHook;
     /// Set by a click on the start button during a run; also read by the save of an
     /// earlier part running on another core.
     std::atomic<bool> AbortRequested = false;
@@ -511,8 +538,7 @@ class Engine {
     /// colour, and painted cells become empty. Nothing before the start.
     void NoBackground();
     /// Analyses the library when needed and queries it for the source, exactly as a run
-    /// does, then arms the pen in pencil mode. Refused during a run; a refused or aborted
-    /// query leaves the board unmapped.
+    /// does, then arms the pen in pencil mode. An aborted query leaves the board unmapped.
     void MapTheColors();
     /// One tick of the paint timer: paints (pencil) or erases the cell under the pen.
     /// Does nothing before the map, outside the picture, or while a tick is running.
@@ -606,8 +632,7 @@ class Engine {
     /// into every cell that shows `located.picture`, then draws the mosaic
     /// again over the existing result, restarts the post stage from it and shows it in
     /// the cell editor. Returns the number of cells changed; nothing is done (0) for a
-    /// picture outside the library, a location outside the grid, or while a run or
-    /// another redraw is busy.
+    /// picture outside the library or a location outside the grid.
     int ReplaceCell(const CellLocation& located, int replacement, bool everyCell);
 
     // --- Photo mixer ---------------------------------------------------------------------
@@ -641,9 +666,8 @@ class Engine {
     void DefineMixer();
     /// "Mix !": mixes the pictures selected in both history lists at full size, shows
     /// the mix in `MixResult` and saves it as the result folder's "Photo-Mix.jpg". Does
-    /// nothing before two pictures were loaded, during a run or while an abort is
-    /// pending; a picture that is missing or unreadable, or a result that cannot be
-    /// saved, is reported.
+    /// nothing before two pictures were loaded or while an abort is pending; a picture
+    /// that is missing or unreadable, or a result that cannot be saved, is reported.
     void CreateMix();
 
     EngineHost& Host() { return host_; }
@@ -657,23 +681,9 @@ class Engine {
         bool recolorized = false;
         friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
     } blurredKey_;
-    /// A size or picture change asked for while the engine was busy: the busy work
-    /// keeps the layout it started with, and the change is made when it ends.
-    enum class HeldLayout { None, Size, Picture };
-    HeldLayout heldLayout_ = HeldLayout::None;
-    /// A library chosen while the engine was busy: it is read when the work ends.
-    bool libraryReadHeld_ = false;
-    /// The busy work is laying out or reading the library for itself (its start, its
-    /// end, its own source and library).
-    bool ownWork_ = false;
-    /// Holds `change` when the engine is busy with other work; true when held.
-    bool HoldWhileBusy(HeldLayout change);
-    /// Runs `work` as the busy work's own (its layout, its source, its library),
-    /// which is never held.
-    void AsOwnWork(const std::function<void()>& work);
-    /// Clears `EngineBusy` and makes the layout change and the library read held
-    /// meanwhile.
-    void EndBusy();
+    /// Open `BusyWork` scopes, and whether the outermost one is stopped by a start button.
+    int busyDepth_ = 0;
+    bool startButtonStops_ = false;
     /// Fills the cell origins of the current sizes and clears the paint states.
     void LayOutCells(const MosaicOptions& options);
     /// What a library analysis was made for: the cell geometry, the sampling divisions

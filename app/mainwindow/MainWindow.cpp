@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "RasterRangeBars.h"
 #include "WebUpdater.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/FolderBrowser.h"
 #include "mainwindow/LibraryTab.h"
 #include "mainwindow/OptionHandlers.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     ShowSteppersAsArrows();
     host_ = std::make_unique<QtEngineHost>(*this);
     engine_ = std::make_unique<Engine>(*host_);
+    busyGate_ = std::make_unique<BusyGate>(*engine_, *host_);
     // Until start-up has read the settings, nothing a control does is saved.
     engine_->SettingsLoading = true;
     settingsWindow_.reset(new SettingsWindow{*engine_, *this, BarColorIndex, PreviewColorIndex,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class BusyGate;
 class Engine;
 class FolderBrowser;
 class LibraryTab;
@@ -70,6 +71,8 @@ class MainWindow : public QWidget, public ControlAccess {
     PaintBoardPage& paintBoardPage() { return *paintBoardPage_; }
     /// The preset combo and its Save and Load buttons.
     Presets& presets() { return *presets_; }
+    /// What the windows' input may do while the engine is busy.
+    BusyGate& busyGate() { return *busyGate_; }
 
     /// The control values the engine reads, as they stand now.
     MosaicOptions Options() const;
@@ -165,6 +168,8 @@ class MainWindow : public QWidget, public ControlAccess {
 
     std::unique_ptr<QtEngineHost> host_;
     std::unique_ptr<Engine> engine_;
+    /// Watches the application's input; it goes before the engine it asks.
+    std::unique_ptr<BusyGate> busyGate_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     /// Swatches, preview frame, logo, gauges and help; a child of the form.
     SmallServices* smallServices_ = nullptr;

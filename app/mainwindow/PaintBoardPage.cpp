@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/OptionHandlers.h"
 #include "mainwindow/QtEngineHost.h"
@@ -64,7 +65,9 @@ void PaintBoardPage::ConnectControls()
     Engine& e = engine_;
     connect(ui.PaintStart, &QPushButton::clicked, this, [&e] { e.StartPaintbrush(); });
     connect(ui.PaintColourMap, &QPushButton::clicked, this, [this] { MapTheColors(); });
-    connect(ui.Pages, &QTabWidget::currentChanged, this, [&e] { e.LoadDrawBoard(); });
+    // The page change shows at once; the board is laid when the engine is free.
+    connect(ui.Pages, &QTabWidget::currentChanged, this,
+            [this, &e] { form_.busyGate().WhenIdle([&e] { e.LoadDrawBoard(); }); });
     connect(ui.PaintLoadBackground, &QRadioButton::toggled, this, [&e](bool on) {
         if (on)
             e.LoadBackground();

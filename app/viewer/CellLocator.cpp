@@ -77,7 +77,7 @@ void CellLocatorWindow::ShowCell(const Engine::CellLocation& cell)
 void CellLocatorWindow::PossibleReplaces(int x, int y)
 {
     Engine& engine = main_.engine();
-    if (searching_ || engine.EngineBusy)
+    if (searching_)
         return;
     const auto cell = engine.LocateCell(x, y);
     if (!cell)

@@ -36,6 +36,7 @@ std::uint8_t TruncByte(float value)
 // matching reads; the map works on its own copies of hue and lightness.
 void Engine::ShowColourMap()
 {
+    const BusyWork busy(*this);
     const int n = LibrarySize();
     std::vector<Hls> colours(std::size_t(n) + 1);
     std::vector<std::int32_t> keys(std::size_t(n) + 1, 0), order(std::size_t(n) + 1, 0);

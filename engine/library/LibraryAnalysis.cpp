@@ -174,6 +174,7 @@ void Engine::AnalyseLibrary()
 {
     if (!LibraryDirty || SingleCellMode)
         return;
+    const BusyWork busy(*this);
     const int n = LibraryCount;
     if (n <= 0) {
         host_.Warning("Library is empty");

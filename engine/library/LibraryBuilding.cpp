@@ -74,6 +74,7 @@ void Engine::CountBitmapFiles()
     if (ScanRunning)
         return;
     ScanRunning = true;
+    const BusyWork busy(*this);
     SearchBitmapFiles();
     const MosaicOptions options = host_.Options();
     const int n = int(options.libraryFiles.size());

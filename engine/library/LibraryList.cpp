@@ -86,12 +86,7 @@ std::string WriteLibraryList(const std::string& fileName, const std::vector<std:
 
 void Engine::DatabaseRead()
 {
-    // The running work keeps its library; the one chosen meanwhile is read at its end.
-    if (EngineBusy && !ownWork_) {
-        libraryReadHeld_ = true;
-        return;
-    }
-    libraryReadHeld_ = false;
+    const BusyWork busy(*this);
     // A library that is not registered has a path too: the temporary one of a
     // decomposition.
     const MosaicOptions options = host_.Options();
@@ -177,6 +172,7 @@ void Engine::SaveLibrary()
         !host_.Question("Library already exists. Do you want to overwrite?"))
         return;
 
+    const BusyWork busy(*this);
     if (!ResizeLibrary())
         return;
     // The list is written before the library is registered, so that a failed write

@@ -56,6 +56,7 @@ double Coverage(const Bitmap24& source, const Bitmap24& library)
 
 void Engine::CharacterizeLibrary()
 {
+    const BusyWork busy(*this);
     host_.SetStatus(" Generating color spectra...");
     if (PrefilterCount > 0)
         AnalyseSource();

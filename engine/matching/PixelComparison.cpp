@@ -163,6 +163,7 @@ void IndexPicture(Engine& engine, int i, PreparedPicture& prepared, const Sample
 
 void Engine::IndexDatabase()
 {
+    const BusyWork busy(*this);
     const int n = LibrarySize();
     if (n == 0) {
         host_.Warning("Library is empty");

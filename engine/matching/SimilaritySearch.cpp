@@ -78,16 +78,12 @@ Rgb8 Inverse(const PatchColour& colour)
 
 void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
 {
-    // The search fills the candidate tables and may analyse the library: never under a
-    // run. While it pumps messages, a start click stops it rather than starting a run,
-    // and whatever stopped or refused it leaves no abort behind for the next run.
-    if (EngineBusy)
-        return;
-    EngineBusy = true;
+    // The search fills the candidate tables and may analyse the library; whatever
+    // stopped or refused it leaves no abort behind for the next run.
+    const BusyWork busy(*this);
     AbortRequested = false;
     RankSimilar(caller, editorPicture);
     AbortRequested = false;
-    EndBusy();
 }
 
 void Engine::RankSimilar(SimilarityCaller caller, int editorPicture)

@@ -81,7 +81,7 @@ void Engine::ShowCellPicture(int picture, Control image, Control label)
 
 int Engine::ReplaceCell(const CellLocation& located, int replacement, bool everyCell)
 {
-    if (EngineBusy || replacement < 1 || replacement > LibrarySize() || !ResultFitsLayout())
+    if (replacement < 1 || replacement > LibrarySize() || !ResultFitsLayout())
         return 0;
     if (located.column < 1 || located.row < 1 || located.column > CellsAcross ||
         located.row > CellsDown)
@@ -100,13 +100,13 @@ int Engine::ReplaceCell(const CellLocation& located, int replacement, bool every
             }
         }
 
-    // The redraw pumps messages: "Create !" meanwhile stops it instead of starting a run.
-    EngineBusy = true;
-    AbortRequested = false;
-    KeepResultBackground = true;
-    GenerateMosaic();
-    AbortRequested = false;
-    EndBusy();
+    {
+        const BusyWork busy(*this);
+        AbortRequested = false;
+        KeepResultBackground = true;
+        GenerateMosaic();
+        AbortRequested = false;
+    }
     ResetPostProcesses();
     EditMosaic();
     return changed;

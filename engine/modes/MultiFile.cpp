@@ -64,6 +64,7 @@ void Engine::MultiQuorvexize()
     if (multiFileRunning_)
         return;
     multiFileRunning_ = true;
+    const BusyWork busy(*this);
     const MosaicOptions options = host_.Options();
     const int k = std::clamp(options.cellsPerFileIndex, 0, 7) + 3;
     const int cellSide = ResizeSide(options.resizeIndex);

@@ -73,8 +73,6 @@ void Engine::NoBackground()
 
 void Engine::MapTheColors()
 {
-    if (EngineBusy)
-        return;
     if (!PaintBoardStarted)
         StartPaintbrush();
     SwitchOffRandomBuild();
@@ -91,18 +89,20 @@ void Engine::MapTheColors()
         return;
     }
     const MosaicOptions options = host_.Options();
-    EngineBusy = true;
-    AbortRequested = false;
-    AnalyseLibraryFor(options);
-    if (!AbortRequested) {
-        if (options.pixelComparison)
-            QueryDatabase();
-        else
-            QueryLibrary();
+    bool mapped = false;
+    {
+        const BusyWork busy(*this);
+        AbortRequested = false;
+        AnalyseLibraryFor(options);
+        if (!AbortRequested) {
+            if (options.pixelComparison)
+                QueryDatabase();
+            else
+                QueryLibrary();
+        }
+        mapped = !AbortRequested;
+        AbortRequested = false;
     }
-    const bool mapped = !AbortRequested;
-    AbortRequested = false;
-    EndBusy();
     host_.SetTitle(ApplicationTitle);
     host_.SetStatus(" Ready");
     if (!mapped)

@@ -197,10 +197,9 @@ void Engine::MixPreview()
 
 void Engine::CreateMix()
 {
-    // A mix started from a run's message pump would take over the run's status and
-    // gauge: the mix waits until the run has ended.
-    if (MixPicturesLoaded < 2 || AbortRequested || EngineBusy)
+    if (MixPicturesLoaded < 2 || AbortRequested)
         return;
+    const BusyWork busy(*this);
     host_.SetStatus(" Creating Photo-Mix...");
     host_.PumpMessages();
     const MosaicOptions options = host_.Options();

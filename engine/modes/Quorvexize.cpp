@@ -48,7 +48,7 @@ void Engine::StartQuorvexize()
     if (!CheckDecomposition(options, plan))
         return;
 
-    EngineBusy = true;
+    const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
     AbortRequested = false;
     host_.SetGlyph(Control::Quorvexize, "Cancel");
     host_.SetStatus("Decomposing picture...");
@@ -83,10 +83,8 @@ void Engine::StartQuorvexize()
     }
     host_.SetGaugePosition(Control::BlendAmount, kBlendGaugeMax);
     host_.SetGaugePosition(Control::Variation, kVariationGaugeMax - 20);
-    AsOwnWork([this] {
-        LoadPicture();
-        DatabaseRead();
-    });
+    LoadPicture();
+    DatabaseRead();
     if (BlendAndAccuracyHook)
         BlendAndAccuracyHook();
     AnalyseLibrary();
@@ -180,7 +178,6 @@ bool Engine::SelectTemporaryLibrary(const MosaicOptions& options, const std::str
 void Engine::EndDecomposition(std::string_view status)
 {
     AbortRequested = false;
-    EndBusy();
     host_.SetGlyph(Control::Quorvexize, "Create");
     host_.SetStatus(status);
 }

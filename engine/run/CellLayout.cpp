@@ -95,43 +95,8 @@ void Engine::RandomBuild()
     ShellSortWithIndex(RandomBuildKeys.span(), RandomBuildOrder.span(), cells);
 }
 
-bool Engine::HoldWhileBusy(HeldLayout change)
-{
-    if (!EngineBusy || ownWork_)
-        return false;
-    heldLayout_ = std::max(heldLayout_, change);
-    return true;
-}
-
-void Engine::AsOwnWork(const std::function<void()>& work)
-{
-    ownWork_ = true;
-    work();
-    ownWork_ = false;
-}
-
-void Engine::EndBusy()
-{
-    EngineBusy = false;
-    switch (std::exchange(heldLayout_, HeldLayout::None)) {
-    case HeldLayout::Picture:
-        LoadPicture();
-        break;
-    case HeldLayout::Size:
-        if (SourceLoaded)
-            CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
-        break;
-    case HeldLayout::None:
-        break;
-    }
-    if (std::exchange(libraryReadHeld_, false))
-        DatabaseRead();
-}
-
 void Engine::RecalculateSize(SizeSender sender)
 {
-    if (HoldWhileBusy(HeldLayout::Size))
-        return;
     FollowSpecial();
     const MosaicOptions options = host_.Options();
     if (sender == SizeSender::PatternGauge && !options.patternOn)

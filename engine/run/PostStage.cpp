@@ -100,6 +100,7 @@ void Engine::PostEnhancement(PostAction action)
 {
     if (PostStageBusy() || PostResult.IsEmpty())
         return;
+    const BusyWork busy(*this);
     switch (action) {
     case PostAction::AntiAlias:
         SmoothRect(PostResult, 0, 0, PostResult.Width(), PostResult.Height(), Gauge());

@@ -132,8 +132,6 @@ bool Engine::FitGridLimits(MosaicOptions& options, int width, int height)
 
 void Engine::CalculateSize(int width, int height)
 {
-    if (HoldWhileBusy(HeldLayout::Size))
-        return;
     MosaicOptions options = host_.Options();
     host_.SetLabel(Control::RenderTime, "Render time:   0 sec");
     if (width <= 0 || height <= 0) {

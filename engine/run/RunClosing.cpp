@@ -24,7 +24,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         host_.SetEnabled(Control::Preview, true);
     }
     SourceBitmap = SourceCopy;
-    AsOwnWork([this] { CalculateSize(SourceBitmap.Width(), SourceBitmap.Height()); });
+    CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
     Statistics();
     LearnSpeedFactors(clock, outcome);
     if (AbortRequested)
@@ -49,7 +49,6 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     host_.SetTitle(ApplicationTitle);
     host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::ButtonFace);
     AbortRequested = false;
-    EndBusy();
 }
 
 // The two estimates of the size panel learn from what this run measured: its saving

@@ -98,6 +98,8 @@ void Engine::ShowPreview(bool fromPreviewButton)
         return;
     if (!options.autoRebuild && !fromPreviewButton)
         return;
+    // The preview's own source loads belong to it, before and after its run.
+    const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
     PreviewMode = 1;
     const int boxWidth = PreviewBoxWidth, boxHeight = PreviewBoxHeight;
     host_.SetCheckBox(Control::PrintTextOn, false, "Print this text at the bottom of the result:");
@@ -150,18 +152,17 @@ void Engine::CreateMosaic()
     BlendBlurReady = false;
     PartCount = 1;
     AbortRequested = false;
-    EngineBusy = true;
+    const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
     if (options.saveVideo)
         PrepareVideoFolder();
     // A single-cell mosaic needs no library: its one picture is slot 0.
     if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");
         AbortRequested = false;
-        EndBusy();
         return;
     }
     // Every run lays out its own cells, with the options taken at its start.
-    AsOwnWork([this] { CalculateSize(SourceCopy.Width(), SourceCopy.Height()); });
+    CalculateSize(SourceCopy.Width(), SourceCopy.Height());
     RunLog.push_back("Source picture: " + options.sourceFile);
     LogMosaicParameters();
     host_.SetLabel(Control::CreateCaption, "Cancel !");

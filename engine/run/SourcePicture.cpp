@@ -67,8 +67,6 @@ Bitmap24 ReducedCopy(const Bitmap24& source, int side)
 
 void Engine::LoadPicture()
 {
-    if (HoldWhileBusy(HeldLayout::Picture))
-        return;
     const MosaicOptions options = host_.Options();
     if (PreviewMode == 1) {
         SourceBitmap = PreviewBitmap;

@@ -182,16 +182,13 @@ TEST_F(ReplaceFixture, RefusedReplacementsChangeNothing)
         const char* name;
         Engine::CellLocation located;
         int replacement;
-        bool busy;
     } cases[] = {
-        {"no candidate chosen", located, 0, false},
-        {"past the library", located, 4, false},
-        {"outside the grid", {4, 1, 1}, 3, false},
-        {"a run is busy", located, 3, true},
+        {"no candidate chosen", located, 0},
+        {"past the library", located, 4},
+        {"outside the grid", {4, 1, 1}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.EngineBusy = c.busy;
         EXPECT_EQ(engine.ReplaceCell(c.located, c.replacement, true), 0);
         EXPECT_EQ(Picked(engine, 1, 1), 1);
         EXPECT_EQ(engine.ResultBitmap, before);

@@ -212,11 +212,6 @@ TEST_F(MixerFixture, MixNeedsTwoLoadsEvenOfOneSide)
 
     LoadRight(host.options.mixRightFile, 1, red);
     ASSERT_EQ(engine.MixPicturesLoaded, 2);
-    // While a mosaic is being made the mix waits: its status and gauge are the run's.
-    engine.EngineBusy = true;
-    engine.CreateMix();
-    EXPECT_TRUE(host.statuses.empty());
-    engine.EngineBusy = false;
     engine.CreateMix();
     EXPECT_EQ(host.statuses, (std::vector<std::string>{" Creating Photo-Mix...", " Ready"}));
     EXPECT_TRUE(host.warnings.empty());

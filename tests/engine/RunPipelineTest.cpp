@@ -635,44 +635,6 @@ TEST_F(RunFixture, ASplitRunKeepsEveryPartsCellsAtTheirColumns)
     EXPECT_FALSE(Logged("Number of unique photos used: 2 "));
 }
 
-TEST_F(RunFixture, HandlersDuringARunWaitForItsEnd)
-{
-    constexpr int k196Px = 20;
-    const int width = engine.ResultWidth, height = engine.ResultHeight;
-    const int side = engine.CellWidth;
-    bool changed = false;
-    host.onPump = [&] {
-        if (!engine.EngineBusy || changed)
-            return;
-        changed = true;
-        // The cell size combo changes and its handler runs, as from the message pump;
-        // the probe and the cell editor's search ask for their tables.
-        host.options.cellSizeIndex = k196Px;
-        engine.RecalculateSize(SizeSender::CellSize);
-        engine.CalculateSize(engine.SourceBitmap.Width(), engine.SourceBitmap.Height());
-        engine.SearchSimilar(SimilarityCaller::Probe);
-        engine.SearchSimilar(SimilarityCaller::CellEditor, 1);
-        engine.DatabaseRead(); // another library chosen
-        EXPECT_EQ(engine.CellWidth, side);
-        EXPECT_EQ(engine.LibraryCount, 6);
-    };
-    const std::string list = folder.File("Two.lst");
-    std::ofstream(list) << engine.CellFileNames[1] << "\r\n" << engine.CellFileNames[2] << "\r\n";
-    engine.LibraryPathTable[0] = list;
-    host.options.libraryIndex = 0;
-    engine.StartProcess();
-    ASSERT_TRUE(changed);
-    Bitmap24 saved;
-    ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result).jpg"), saved).Loaded());
-    EXPECT_EQ(saved.Width(), width);
-    EXPECT_EQ(saved.Height(), height);
-    EXPECT_EQ(host.pictures.count(Control::MatchProbe), 0u) << "no search ran";
-    EXPECT_EQ(host.pictures.count(Control::ReplacementSheet), 0u);
-    // After the run the new size is made and the library chosen meanwhile read.
-    EXPECT_EQ(engine.CellWidth, 196);
-    EXPECT_EQ(engine.LibraryCount, 2);
-}
-
 TEST_F(RunFixture, TheRenderTimeIsTheMosaicRunsOnly)
 {
     EXPECT_EQ(engine.RenderSeconds(), std::nullopt);
