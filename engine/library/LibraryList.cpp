@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Random.h"
+#include "ShortText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,49 @@ std::string OneLine(const std::string& name)
     return line;
 }
 
+constexpr std::size_t kShownStartBytes = 80;
+
+// The lines of a list file, read in blocks so that no line takes more memory than
+// `kKeptBytes`, whatever the file holds: of a longer line only its start is kept.
+class ListLines {
+  public:
+    // One byte more than a path and its CR may take, so that a cut line is seen as long.
+    static constexpr std::size_t kKeptBytes = kMaxListLineBytes + 2;
+
+    explicit ListLines(std::istream& in) : in_(in), block_(1 << 16) {}
+
+    /// The next line without its LF, cut to `kKeptBytes`; false at the end of the file.
+    bool Next(std::string& line)
+    {
+        line.clear();
+        for (bool any = false;; any = true) {
+            if (at_ == size_ && !Fill())
+                return any;
+            const char* begin = block_.data() + at_;
+            const char* end = block_.data() + size_;
+            const char* lf = std::find(begin, end, '\n');
+            const std::size_t room = kKeptBytes - std::min(line.size(), kKeptBytes);
+            line.append(begin, std::min(std::size_t(lf - begin), room));
+            at_ = std::size_t(lf - block_.data()) + (lf == end ? 0 : 1);
+            if (lf != end)
+                return true;
+        }
+    }
+
+  private:
+    bool Fill()
+    {
+        in_.read(block_.data(), std::streamsize(block_.size()));
+        size_ = std::size_t(in_.gcount());
+        at_ = 0;
+        return size_ > 0;
+    }
+
+    std::istream& in_;
+    std::vector<char> block_;
+    std::size_t size_ = 0, at_ = 0;
+};
+
 } // namespace
 
 LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLines emptyLines)
@@ -55,13 +99,24 @@ LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLin
         read.error = "Cannot open the library list " + fileName + ": " + std::strerror(errno);
         return read;
     }
-    std::string line;
-    while (int(read.paths.size()) < limit && std::getline(in, line)) {
+    ListLines lines(in);
+    int leftOut = 0;
+    std::string firstLeftOut;
+    for (std::string line; int(read.paths.size()) < limit && lines.Next(line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.size() > kMaxListLineBytes) {
+            if (leftOut++ == 0)
+                firstLeftOut = ShortenedText(line, kShownStartBytes);
+            continue;
+        }
         if (!line.empty() || emptyLines == EmptyLines::Keep)
             read.paths.push_back(line);
     }
+    if (leftOut > 0)
+        read.leftOut = "Left out of the library list " + fileName + ": " +
+                       std::to_string(leftOut) + " line(s) too long for a picture path, the first "
+                       "beginning " + OneLine(firstLeftOut);
     if (in.bad()) {
         read.paths.clear();
         read.error = "Cannot read the library list " + fileName;
@@ -127,6 +182,8 @@ void Engine::DatabaseRead()
         host_.SetStatus(" Ready");
         return;
     }
+    if (!read.leftOut.empty())
+        LogLine(read.leftOut);
     LoadedLibraryIndex = index;
     for (std::string& name : CellFileNames)
         name.clear();
