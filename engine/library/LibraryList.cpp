@@ -20,6 +20,8 @@ namespace {
 constexpr char kLibrariesSection[] = "Libraries";
 constexpr char kLibraryCountKey[] = "Number of libraries";
 constexpr char kListExtension[] = ".lst";
+// A list written aside until its library is registered.
+constexpr char kAsideExtension[] = ".lst.pending";
 
 std::string LibraryPathKey(int n)
 {
@@ -247,11 +249,21 @@ void Engine::SaveLibrary()
             pictures.push_back(picture);
         else
             LogLine("Left out of the library, its name holds a line break: " + OneLine(picture));
-    if (const std::string error = WriteLibraryList(listFile, pictures); !error.empty()) {
+    const std::string asideFile = LibrariesFolder + name + kAsideExtension;
+    if (const std::string error = WriteLibraryList(asideFile, pictures); !error.empty()) {
         host_.Warning(error);
         return;
     }
+    if (AfterLibrarySaveStep)
+        AfterLibrarySaveStep(LibrarySaveStep::ListWrittenAside);
     RegisterLibrary(name, listFile, NextLibrarySlot(resized));
+    if (AfterLibrarySaveStep)
+        AfterLibrarySaveStep(LibrarySaveStep::Registered);
+    if (!ReplaceFile(asideFile, listFile)) {
+        DeleteFile(asideFile);
+        host_.Warning("Cannot write the library list " + listFile);
+        return;
+    }
     host_.ShowFolder(Control::FolderTree, NewLibraryFolder);
     DatabaseRead();
 }
@@ -265,11 +277,33 @@ int Engine::NextLibrarySlot(const MosaicOptions& options) const
 void Engine::RegisterLibrary(const std::string& name, const std::string& listFile, int slot)
 {
     const int n = LibraryListCount + 1;
+    // Both keys reach the file in one write: a library is registered whole or not at all.
     IniFile settings(SettingsFile);
-    if (!settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
-        !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n))
+    if (!settings.BeginUpdate() ||
+        !settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
+        !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n) || !settings.Commit())
         host_.Warning("Unable to write to " + SettingsFile);
     LibraryPathTable[std::size_t(slot)] = listFile;
     host_.AddComboItem(Control::Library, name);
     LibraryListCount = n;
+}
+
+void Engine::FinishLibrarySaves()
+{
+    const IniFile settings(SettingsFile);
+    const int registered = settings.ReadInteger(kLibrariesSection, kLibraryCountKey, 0);
+    const auto isRegistered = [&](const std::string& value) {
+        for (int n = 1; n <= registered; ++n)
+            if (settings.ReadString(kLibrariesSection, LibraryPathKey(n), "") == value)
+                return true;
+        return false;
+    };
+    const std::string aside = kAsideExtension;
+    for (const std::string& file : FindFiles(LibrariesFolder, "*" + aside)) {
+        const std::string listName = file.substr(0, file.size() - aside.size()) + kListExtension;
+        if (isRegistered(listName) && ReplaceFile(LibrariesFolder + file, LibrariesFolder + listName))
+            LogLine("The library list " + listName + " of a save that was cut short is in place");
+        else if (DeleteFile(LibrariesFolder + file))
+            LogLine("Removed the list of a library save that was cut short: " + file);
+    }
 }
