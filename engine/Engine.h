@@ -348,8 +348,8 @@ class Engine {
     /// library still loaded (none selected when there is none).
     void DatabaseRead();
     /// Writes and registers the library collected on the library-building tab (with
-    /// "Resize", the list of its resized copies), shows its folder on the tab and reads
-    /// it. Refused with a message: a name that is no plain file name, a full path table.
+    /// "Resize", the list of its resized copies; each file once, where it first comes),
+    /// shows its folder on the tab and reads it. Refused with a message: a name that is no plain file name, a full path table.
     /// The list is written aside, the library registered, and only then the list put in
     /// place, so that a program killed at any point leaves no library or a whole one
     /// (`FinishLibrarySaves` settles it at the next start).

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -242,13 +244,15 @@ void Engine::SaveLibrary()
     // leaves no registered library without its file.
     const MosaicOptions resized = host_.Options();
     // A list file holds one name per line: a name with a line break in it is left out,
-    // the rest is saved.
+    // the rest is saved. A retried resize finds copies beside the pictures, and two
+    // pictures may share a copy: each file is listed once, where it first came.
     std::vector<std::string> pictures;
+    std::unordered_set<std::string_view> listed;
     for (const std::string& picture : resized.libraryFiles)
-        if (picture.find_first_of("\r\n") == std::string::npos)
-            pictures.push_back(picture);
-        else
+        if (picture.find_first_of("\r\n") != std::string::npos)
             LogLine("Left out of the library, its name holds a line break: " + OneLine(picture));
+        else if (listed.insert(picture).second)
+            pictures.push_back(picture);
     const std::string asideFile = LibrariesFolder + name + kAsideExtension;
     if (const std::string error = WriteLibraryList(asideFile, pictures); !error.empty()) {
         host_.Warning(error);
