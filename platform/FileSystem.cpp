@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -207,6 +208,13 @@ bool RenameFile(const std::string& from, const std::string& to)
         return false;
     fs::rename(from, to, ec);
     return !ec;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    if (!FileExists(from) || DirectoryExists(to))
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool DeleteFile(const std::string& path)

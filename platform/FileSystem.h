@@ -42,6 +42,11 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
 /// exists, so that a rename never silently replaces another file.
 bool RenameFile(const std::string& from, const std::string& to);
 
+/// Renames the file `from` to `to` in one step, replacing a file `to` that exists, so
+/// that `to` is always either the old file or the new one. Fails, changing nothing,
+/// when `from` is not a file or `to` is a folder.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 /// Deletes the file `path`. Fails for a missing path and for a folder.
 bool DeleteFile(const std::string& path);
 

@@ -173,6 +173,8 @@ std::optional<std::string> FindValue(const Document& document, std::string_view 
     std::string_view value = Trim(std::string_view(text).substr(text.find('=') + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
+    if (value.size() > IniFile::kMaxValueBytes)
+        return std::nullopt;
     return std::string(value);
 }
 
@@ -358,7 +360,8 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key, double
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value))
+    if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value) ||
+        value.size() > kMaxValueBytes)
         return false;
     return Modify(held_.get(), path_, [&](Document& document) {
         SetValue(document, section, key, value);

@@ -23,6 +23,8 @@
 ///   (that of its first line); a new file is written with CR LF.
 /// - A file over `kMaxFileBytes`, or one that exists but cannot be read, reads as
 ///   empty and is never written over, so that nothing in it is lost.
+/// - A value holds at most `kMaxValueBytes`: a longer one reads as missing and is never
+///   written, so that no settings value can carry a huge text into the windows.
 /// - Values are read trimmed of spaces and tabs; a value in double quotes is read
 ///   without them. WriteString quotes a value only when it would not read back
 ///   otherwise (surrounding blanks, or surrounding quotes of its own).
@@ -32,6 +34,8 @@ struct IniDocument;
 class IniFile {
   public:
     static constexpr std::size_t kMaxFileBytes = 16u << 20;
+    /// Twice the longest Linux path.
+    static constexpr std::size_t kMaxValueBytes = 8192;
 
     explicit IniFile(std::string path);
     IniFile(IniFile&&) noexcept;
@@ -56,7 +60,8 @@ class IniFile {
 
     /// Sets the value of a key. A new key goes after the last key of its section; a
     /// new section goes at the end of the file. Returns false, writing nothing, for a
-    /// name or value that the file cannot hold: an empty name, a line break anywhere,
+    /// name or value that the file cannot hold: an empty name, a line break anywhere, a
+    /// value over `kMaxValueBytes`,
     /// '=' in a key, ']' in a section, a key starting with ';' or '['.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     /// Writes decimal text.

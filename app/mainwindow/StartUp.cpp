@@ -164,6 +164,7 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     for (const std::string& folder :
          {e.ResultFolder, LibrariesFolder, TempFolder, LogoFolder, VideoFolder})
         CreateFolderQuietly(folder);
+    e.FinishLibrarySaves();
     // Without a logo file name there is no logo, rather than the logo folder itself.
     const std::string logoFile = settings.ReadString("Logo", "Logo File", "");
     LogoFileName = logoFile.empty() ? std::string() : LogoFolder + "/" + logoFile;

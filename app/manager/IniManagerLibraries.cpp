@@ -187,6 +187,8 @@ bool IniManagerLibraries::ReadListNoting(const std::string& listName,
         main_.host().Warning(read.error);
         return false;
     }
+    if (!read.leftOut.empty())
+        main_.engine().RunLog.push_back(read.leftOut);
     lines = std::move(read.paths);
     return true;
 }

@@ -7,18 +7,23 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Random.h"
+#include "ShortText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
 constexpr char kLibrariesSection[] = "Libraries";
 constexpr char kLibraryCountKey[] = "Number of libraries";
 constexpr char kListExtension[] = ".lst";
+// A list written aside until its library is registered.
+constexpr char kAsideExtension[] = ".lst.pending";
 
 std::string LibraryPathKey(int n)
 {
@@ -33,6 +38,49 @@ std::string OneLine(const std::string& name)
         line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
     return line;
 }
+
+constexpr std::size_t kShownStartBytes = 80;
+
+// The lines of a list file, read in blocks so that no line takes more memory than
+// `kKeptBytes`, whatever the file holds: of a longer line only its start is kept.
+class ListLines {
+  public:
+    // One byte more than a path and its CR may take, so that a cut line is seen as long.
+    static constexpr std::size_t kKeptBytes = kMaxListLineBytes + 2;
+
+    explicit ListLines(std::istream& in) : in_(in), block_(1 << 16) {}
+
+    /// The next line without its LF, cut to `kKeptBytes`; false at the end of the file.
+    bool Next(std::string& line)
+    {
+        line.clear();
+        for (bool any = false;; any = true) {
+            if (at_ == size_ && !Fill())
+                return any;
+            const char* begin = block_.data() + at_;
+            const char* end = block_.data() + size_;
+            const char* lf = std::find(begin, end, '\n');
+            const std::size_t room = kKeptBytes - std::min(line.size(), kKeptBytes);
+            line.append(begin, std::min(std::size_t(lf - begin), room));
+            at_ = std::size_t(lf - block_.data()) + (lf == end ? 0 : 1);
+            if (lf != end)
+                return true;
+        }
+    }
+
+  private:
+    bool Fill()
+    {
+        in_.read(block_.data(), std::streamsize(block_.size()));
+        size_ = std::size_t(in_.gcount());
+        at_ = 0;
+        return size_ > 0;
+    }
+
+    std::istream& in_;
+    std::vector<char> block_;
+    std::size_t size_ = 0, at_ = 0;
+};
 
 } // namespace
 
@@ -55,13 +103,24 @@ LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLin
         read.error = "Cannot open the library list " + fileName + ": " + std::strerror(errno);
         return read;
     }
-    std::string line;
-    while (int(read.paths.size()) < limit && std::getline(in, line)) {
+    ListLines lines(in);
+    int leftOut = 0;
+    std::string firstLeftOut;
+    for (std::string line; int(read.paths.size()) < limit && lines.Next(line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.size() > kMaxListLineBytes) {
+            if (leftOut++ == 0)
+                firstLeftOut = ShortenedText(line, kShownStartBytes);
+            continue;
+        }
         if (!line.empty() || emptyLines == EmptyLines::Keep)
             read.paths.push_back(line);
     }
+    if (leftOut > 0)
+        read.leftOut = "Left out of the library list " + fileName + ": " +
+                       std::to_string(leftOut) + " line(s) too long for a picture path, the first "
+                       "beginning " + OneLine(firstLeftOut);
     if (in.bad()) {
         read.paths.clear();
         read.error = "Cannot read the library list " + fileName;
@@ -122,6 +181,8 @@ void Engine::DatabaseRead()
         host_.SetStatus(" Ready");
         return;
     }
+    if (!read.leftOut.empty())
+        LogLine(read.leftOut);
     LoadedLibraryIndex = index;
     for (std::string& name : CellFileNames)
         name.clear();
@@ -179,18 +240,30 @@ void Engine::SaveLibrary()
     // leaves no registered library without its file.
     const MosaicOptions resized = host_.Options();
     // A list file holds one name per line: a name with a line break in it is left out,
-    // the rest is saved.
+    // the rest is saved. A retried resize finds copies beside the pictures, and two
+    // pictures may share a copy: each file is listed once, where it first came.
     std::vector<std::string> pictures;
+    std::unordered_set<std::string_view> listed;
     for (const std::string& picture : resized.libraryFiles)
-        if (picture.find_first_of("\r\n") == std::string::npos)
-            pictures.push_back(picture);
-        else
+        if (picture.find_first_of("\r\n") != std::string::npos)
             LogLine("Left out of the library, its name holds a line break: " + OneLine(picture));
-    if (const std::string error = WriteLibraryList(listFile, pictures); !error.empty()) {
+        else if (listed.insert(picture).second)
+            pictures.push_back(picture);
+    const std::string asideFile = LibrariesFolder + name + kAsideExtension;
+    if (const std::string error = WriteLibraryList(asideFile, pictures); !error.empty()) {
         host_.Warning(error);
         return;
     }
+    if (AfterLibrarySaveStep)
+        AfterLibrarySaveStep(LibrarySaveStep::ListWrittenAside);
     RegisterLibrary(name, listFile, NextLibrarySlot(resized));
+    if (AfterLibrarySaveStep)
+        AfterLibrarySaveStep(LibrarySaveStep::Registered);
+    if (!ReplaceFile(asideFile, listFile)) {
+        DeleteFile(asideFile);
+        host_.Warning("Cannot write the library list " + listFile);
+        return;
+    }
     host_.ShowFolder(Control::FolderTree, NewLibraryFolder);
     DatabaseRead();
 }
@@ -204,11 +277,33 @@ int Engine::NextLibrarySlot(const MosaicOptions& options) const
 void Engine::RegisterLibrary(const std::string& name, const std::string& listFile, int slot)
 {
     const int n = LibraryListCount + 1;
+    // Both keys reach the file in one write: a library is registered whole or not at all.
     IniFile settings(SettingsFile);
-    if (!settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
-        !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n))
+    if (!settings.BeginUpdate() ||
+        !settings.WriteString(kLibrariesSection, LibraryPathKey(n), name + kListExtension) ||
+        !settings.WriteInteger(kLibrariesSection, kLibraryCountKey, n) || !settings.Commit())
         host_.Warning("Unable to write to " + SettingsFile);
     LibraryPathTable[std::size_t(slot)] = listFile;
     host_.AddComboItem(Control::Library, name);
     LibraryListCount = n;
+}
+
+void Engine::FinishLibrarySaves()
+{
+    const IniFile settings(SettingsFile);
+    const int registered = settings.ReadInteger(kLibrariesSection, kLibraryCountKey, 0);
+    const auto isRegistered = [&](const std::string& value) {
+        for (int n = 1; n <= registered; ++n)
+            if (settings.ReadString(kLibrariesSection, LibraryPathKey(n), "") == value)
+                return true;
+        return false;
+    };
+    const std::string aside = kAsideExtension;
+    for (const std::string& file : FindFiles(LibrariesFolder, "*" + aside)) {
+        const std::string listName = file.substr(0, file.size() - aside.size()) + kListExtension;
+        if (isRegistered(listName) && ReplaceFile(LibrariesFolder + file, LibrariesFolder + listName))
+            LogLine("The library list " + listName + " of a save that was cut short is in place");
+        else if (DeleteFile(LibrariesFolder + file))
+            LogLine("Removed the list of a library save that was cut short: " + file);
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,17 @@
 /// CR LF, no header. Readers accept LF as well; paths are kept byte for byte, spaces
 /// included.
 
+/// The longest line a list file may hold: a Linux path is shorter. A longer line is no
+/// picture path; it is left out without ever being held whole in memory.
+inline constexpr std::size_t kMaxListLineBytes = 4096;
+
 /// The paths of a list file, or why it could not be read.
 struct LibraryListRead {
     std::vector<std::string> paths;
     std::string error; ///< for the user, naming the file; empty when the file was read
+    /// For the log when lines were too long to be paths and were left out: how many,
+    /// and the start of the first. Empty when every line was read.
+    std::string leftOut;
 };
 
 /// Whether a reader hands on the empty lines of a list file.
@@ -19,7 +27,8 @@ enum class EmptyLines { Skip, Keep };
 
 /// Reads at most `limit` paths from the list file `fileName`, in file order. Empty
 /// lines are skipped and not counted, or with `Keep` read as empty paths; one CR
-/// before each LF (or at the end of the file) is dropped. A missing or unreadable
+/// before each LF (or at the end of the file) is dropped. Lines longer than
+/// `kMaxListLineBytes` are left out, told in `leftOut`. A missing or unreadable
 /// file gives an error and no paths; an empty file gives no paths and no error.
 LibraryListRead ReadLibraryList(const std::string& fileName, int limit,
                                 EmptyLines emptyLines = EmptyLines::Skip);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ShortText.h"
+
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -8,9 +11,13 @@
 
 /// The run log's lines, in the order added. Every line added is passed on at once to
 /// the listener, so that the window's log list grows as the lines come, whoever adds
-/// them and whether or not a run is going on. Reading works as on a vector.
+/// them and whether or not a run is going on. Reading works as on a vector. A line
+/// longer than `kMaxLineBytes` is kept shortened, so that no text the user has can make
+/// the log, its file or the window's list hold a huge line.
 class RunLogLines {
   public:
+    static constexpr std::size_t kMaxLineBytes = 8192;
+
     using Lines = std::vector<std::string>;
     using value_type = Lines::value_type;
     using iterator = Lines::const_iterator;
@@ -25,7 +32,7 @@ class RunLogLines {
 
     void push_back(std::string line)
     {
-        lines_.push_back(std::move(line));
+        lines_.push_back(Bounded(std::move(line)));
         if (listener_)
             listener_(lines_.back());
     }
@@ -33,7 +40,7 @@ class RunLogLines {
     /// listener hears it now.
     void insert(size_type at, std::string line)
     {
-        const auto added = lines_.insert(lines_.begin() + std::ptrdiff_t(at), std::move(line));
+        const auto added = lines_.insert(lines_.begin() + std::ptrdiff_t(at), Bounded(std::move(line)));
         if (listener_)
             listener_(*added);
     }
@@ -60,6 +67,11 @@ class RunLogLines {
     }
 
   private:
+    static std::string Bounded(std::string line)
+    {
+        return line.size() <= kMaxLineBytes ? std::move(line) : ShortenedText(line, kMaxLineBytes);
+    }
+
     Lines lines_;
     std::function<void(const std::string&)> listener_;
 };

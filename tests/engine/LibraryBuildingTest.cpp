@@ -276,6 +276,30 @@ TEST_F(ResizedLibrary, NeverWritesOverAFileThatIsThere)
     EXPECT_EQ(Load(picture).Width(), 120);
 }
 
+TEST_F(ResizedLibrary, ARetryAfterAnInterruptionListsEveryCopyOnce)
+{
+    // The first try made the copy of "a" inside the scanned folder before it was cut
+    // short; the new scan finds that copy beside the pictures, and "c.bmp" and "c.jpg"
+    // share one copy name.
+    const std::vector<std::string> pictures{Picture("a.bmp", 60, 40), Picture("b.jpg", 40, 60),
+                                            Picture("c.bmp", 50, 50), Picture("c.jpg", 50, 50)};
+    ForceDirectories(folder.File("Pictures/Copies"));
+    engine.NewLibraryFolder = folder.File("Pictures/Copies");
+    host.options.resizeLibrary = true;
+    host.options.libraryFiles = {pictures[0]};
+    host.options.newLibraryName = "First";
+    engine.SaveLibrary();
+
+    host.options.libraryFiles = pictures;
+    host.options.libraryFiles.push_back(folder.File("Pictures/Copies/a.jpg"));
+    host.options.newLibraryName = "Retried";
+    engine.SaveLibrary();
+    EXPECT_EQ(Listed("Retried"), (std::vector<std::string>{folder.File("Pictures/Copies/a.jpg"),
+                                                           folder.File("Pictures/Copies/b.jpg"),
+                                                           folder.File("Pictures/Copies/c.jpg")}));
+    EXPECT_EQ(engine.LibraryCount, 3);
+}
+
 TEST_F(ResizedLibrary, RefusesAMissingFolderAndAnUnusableName)
 {
     const std::string picture = Picture("a.jpg", 50, 50);

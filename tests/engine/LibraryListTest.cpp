@@ -53,6 +53,19 @@ TEST(ReadLibraryList, StopsAtTheLimitCountingOnlyPaths)
     EXPECT_EQ(read.paths.back(), "/p5000.jpg");
 }
 
+TEST(ReadLibraryList, LeavesOutLinesTooLongForAPath)
+{
+    TempFolder folder;
+    const std::string longest = "/" + std::string(kMaxListLineBytes - 1, 'a');
+    WriteFileText(folder.File("Long.lst"), "/a.jpg\r\n" + longest + "\r\n" + longest + "b\n" +
+                                               std::string(3 << 20, 'c') + "\r\n/b.jpg");
+    const LibraryListRead read = ReadLibraryList(folder.File("Long.lst"), 5000);
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.paths, (std::vector<std::string>{"/a.jpg", longest, "/b.jpg"}));
+    EXPECT_NE(read.leftOut.find("2 line(s) too long"), std::string::npos);
+    EXPECT_LT(read.leftOut.size(), 300u + folder.Path().size());
+}
+
 TEST(ReadLibraryList, ReportsFilesThatCannotBeRead)
 {
     TempFolder folder;
@@ -146,6 +159,26 @@ TEST_F(LibraryListFixture, EmptyListGivesAnEmptyLibrary)
     EXPECT_EQ(engine.LibraryCount, 0);
     EXPECT_EQ(host.labels[Control::LibraryEntries], "0 entries");
     EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
+}
+
+TEST_F(LibraryListFixture, AHugeLineNeverReachesTheLogWhole)
+{
+    const std::string picture = Picture("P.bmp", {1, 2, 3});
+    WriteFileText(folder.File("Huge.lst"), std::string(2 << 20, 'x') + "\r\n" + picture + "\r\n");
+    Register(0, folder.File("Huge.lst"));
+    engine.DatabaseRead();
+    EXPECT_EQ(Library(), std::vector<std::string>{picture});
+    ASSERT_FALSE(engine.RunLog.empty());
+    EXPECT_EQ(engine.RunLog.front().rfind("Left out of the library list", 0), 0u);
+    for (const std::string& line : engine.RunLog)
+        EXPECT_LE(line.size(), RunLogLines::kMaxLineBytes + 3);
+
+    // Whoever adds a line, the log keeps it shortened, cut between characters.
+    engine.RunLog.push_back("ERR: Cell file /" + std::string(20000, 'y') + " does not exist");
+    const std::string umlauts = std::string(RunLogLines::kMaxLineBytes - 1, 'z') + "\xC3\xBC\xC3\xBC";
+    engine.RunLog.push_back(umlauts);
+    EXPECT_EQ(engine.RunLog[engine.RunLog.size() - 2].size(), RunLogLines::kMaxLineBytes + 3);
+    EXPECT_EQ(engine.RunLog.back(), std::string(RunLogLines::kMaxLineBytes - 1, 'z') + "...");
 }
 
 TEST_F(LibraryListFixture, EffectPreviewPictureIsNeverTheLast)

@@ -329,6 +329,7 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
     const std::string original = "; keep me\r\n[A]\r\nx=1\r\n";
     SetFileBytes(IniPath(), original);
     IniFile ini(IniPath());
+    const std::string huge(IniFile::kMaxValueBytes + 1, 'p');
     const struct {
         const char* name;
         std::string_view section, key, value;
@@ -341,12 +342,26 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
         {"line break in value", "A", "x", "two\nlines"},
         {"carriage return in key", "A", "x\r", "v"},
         {"line break in section", "A\nB", "x", "v"},
+        {"value over the bound", "A", "x", std::string_view(huge)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
         EXPECT_EQ(ReadFileText(IniPath()), original);
     }
+}
+
+TEST_F(IniFileTest, ValuesOverTheBoundReadAsMissing)
+{
+    // A path-sized value comes back; a huge one never reaches the caller.
+    const std::string longest(IniFile::kMaxValueBytes, 'a');
+    SetFileBytes(IniPath(), "[A]\r\nfits=" + longest + "\r\nhuge=" + std::string(1 << 20, 'b') +
+                                "\r\nquoted=\"" + longest + "b\"\r\n");
+    IniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("A", "fits", "none"), longest);
+    EXPECT_EQ(ini.ReadString("A", "huge", "none"), "none");
+    EXPECT_EQ(ini.ReadString("A", "quoted", "none"), "none");
+    EXPECT_EQ(ini.ReadInteger("A", "huge", 7), 7);
 }
 
 TEST_F(IniFileTest, FailedWritesLoseNothing)
