@@ -202,7 +202,7 @@ bool TWebUpdater::InstallUpdates()
 {
     if (!BackUpInstalledFiles())
         return false;
-    FileReplacement replacement;
+    FileReplacement replacement(applicationFolder_);
     for (const ListedFile& file : updateFiles_) {
         const UpdateFileEntry& entry = file.entry;
         if (Trimmed(entry.Name).empty() || entry.Terminate)

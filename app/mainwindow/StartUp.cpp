@@ -24,6 +24,7 @@
 #include "manager/SettingsLists.h"
 #include "settings/Presets.h"
 #include "settings/SettingsFile.h"
+#include "updates/InterruptedUpdate.h"
 #include "viewer/CellLocator.h"
 #include "viewer/CellReplacement.h"
 #include "viewer/ViewerWindow.h"
@@ -154,6 +155,7 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     }
 
     ProgramFolder = paths.programFolder;
+    FinishInterruptedUpdate(ProgramFolder);
     MakeWebUpdater();
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
     e.SettingsLoading = true;
