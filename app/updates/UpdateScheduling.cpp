@@ -45,7 +45,7 @@ void SetMainWindowProperties(TWebUpdater& updater)
     updater.SuccessMessageText = "Update is done.";
     updater.UpdatesFolder = "Updates/";
     updater.WebInfoFileName = "QuorvexUpdate.xml";
-    updater.WebURL = "http://www.quorvex.example/Updates";
+    updater.WebURL = "https://www.quorvex.example/Updates";
 }
 
 } // namespace
