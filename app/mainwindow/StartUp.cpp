@@ -10,6 +10,7 @@
 #include "ProcessInfo.h"
 #include "RasterRangeBars.h"
 #include "SizeTables.h"
+#include "WebUpdater.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/LibraryNameDialog.h"
 #include "dialogs/NewDirectoryDialog.h"
@@ -317,6 +318,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     if (engine_->EngineBusy)
         engine_->AbortRequested = true;
+    // An update check pumps messages inside its downloads: the program ends only once
+    // it has come back, which a stop makes at once.
+    if (webUpdater_)
+        webUpdater_->Stop();
     QCoreApplication::quit();
 }
 
