@@ -1,42 +1,104 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileReplacement.h"
 
+#include "RealPath.h"
+#include "UpdateNames.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A new empty file named `base` followed by a unique ending, in the folder of `base`;
-// "" when it cannot be made.
-std::string UniqueFileBeside(const std::string& base, const char* ending)
+// A record is a few lines per file; anything far larger is not one of ours.
+constexpr std::streamsize kMaxRecordBytes = 1 << 20;
+
+bool Exists(const std::string& path)
 {
-    std::string name = base + ending + "-XXXXXX";
-    const int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0)
-        return {};
-    ::close(descriptor);
-    return name;
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+struct FilePaths {
+    std::string target, staged, aside;
+};
+
+FilePaths PathsOf(const std::string& root, const InstallRecord::File& file)
+{
+    const std::string target = root + file.target;
+    return {target, target + ".new-" + file.suffix, target + ".old-" + file.suffix};
+}
+
+// Puts one target back as it was before the install, whichever of its renames have
+// happened. Every step leaves a state this function puts back in turn, so that it can
+// be cut anywhere and run again.
+void Undo(const std::string& root, const InstallRecord::File& file,
+          const std::function<void()>& renamed)
+{
+    const FilePaths p = PathsOf(root, file);
+    if (Exists(p.staged)) {
+        // The new copy never took the target's place; the old file may wait aside.
+        if (file.hadOld && !Exists(p.target) && Exists(p.aside) &&
+            std::rename(p.aside.c_str(), p.target.c_str()) == 0 && renamed)
+            renamed();
+        ::unlink(p.staged.c_str());
+    } else if (file.hadOld) {
+        // The new copy is in place, unless the old file is back already.
+        if (Exists(p.aside) && std::rename(p.aside.c_str(), p.target.c_str()) == 0 && renamed)
+            renamed();
+    } else {
+        ::unlink(p.target.c_str());
+    }
+}
+
+std::string ResolvedFolder(const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    std::string resolved = ec ? folder : root.string();
+    if (resolved.empty() || resolved.back() != '/')
+        resolved += '/';
+    return resolved;
 }
 
 } // namespace
+
+FileReplacement::FileReplacement(const std::string& folder, std::function<void()> afterEachRename)
+    : root_(ResolvedFolder(folder)), record_(InstallRecordPath(root_)),
+      afterEachRename_(std::move(afterEachRename))
+{
+}
 
 FileReplacement::~FileReplacement()
 {
     Rollback();
 }
 
+void FileReplacement::Renamed() const
+{
+    if (afterEachRename_)
+        afterEachRename_();
+}
+
 std::string FileReplacement::Stage(const std::string& source, const std::string& target)
 {
-    const std::string staged = UniqueFileBeside(target, ".new");
-    if (staged.empty())
+    const std::string relative =
+        target.starts_with(root_) ? target.substr(root_.size()) : std::string();
+    if (relative.empty() || !IsInsideFolder(relative))
+        return target + " lies outside " + root_;
+    std::string staged = target + ".new-XXXXXX";
+    const int descriptor = ::mkstemp(staged.data());
+    if (descriptor < 0)
         return "cannot create a file beside " + target + ": " + std::strerror(errno);
-    entries_.push_back({target, staged, {}, false});
+    ::close(descriptor);
+    entries_.files.push_back({relative, staged.substr(staged.size() - 6), false});
     std::error_code ec;
     fs::copy_file(source, staged, fs::copy_options::overwrite_existing, ec);
     if (ec)
@@ -50,53 +112,103 @@ std::string FileReplacement::Stage(const std::string& source, const std::string&
 
 std::string FileReplacement::Commit()
 {
-    for (Entry& entry : entries_) {
+    for (InstallRecord::File& file : entries_.files) {
+        const FilePaths p = PathsOf(root_, file);
         std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(entry.target, ec))) {
-            entry.aside = UniqueFileBeside(entry.target, ".old");
-            if (entry.aside.empty() ||
-                std::rename(entry.target.c_str(), entry.aside.c_str()) != 0) {
-                const std::string reason =
-                    "cannot set " + entry.target + " aside: " + std::strerror(errno);
-                if (!entry.aside.empty())
-                    ::unlink(entry.aside.c_str());
-                entry.aside.clear();
+        file.hadOld = fs::is_regular_file(fs::symlink_status(p.target, ec));
+        if (file.hadOld && Exists(p.aside)) {
+            Rollback();
+            return "cannot set " + p.target + " aside: " + p.aside + " is in the way";
+        }
+    }
+    entries_.forward = true;
+    if (!SaveInstallRecord(record_, entries_)) {
+        Rollback();
+        return "cannot write the install record " + record_;
+    }
+    recorded_ = true;
+    for (const InstallRecord::File& file : entries_.files) {
+        const FilePaths p = PathsOf(root_, file);
+        if (file.hadOld) {
+            if (std::rename(p.target.c_str(), p.aside.c_str()) != 0) {
+                const std::string reason = "cannot set " + p.target + " aside: " + std::strerror(errno);
                 Rollback();
                 return reason;
             }
+            Renamed();
         }
-        // Committed from here on, so that a failed rename still puts the old file back.
-        entry.committed = true;
-        if (std::rename(entry.staged.c_str(), entry.target.c_str()) != 0) {
-            const std::string reason =
-                "cannot replace " + entry.target + ": " + std::strerror(errno);
+        if (std::rename(p.staged.c_str(), p.target.c_str()) != 0) {
+            const std::string reason = "cannot replace " + p.target + ": " + std::strerror(errno);
             Rollback();
             return reason;
         }
-        entry.staged.clear();
+        Renamed();
     }
     return {};
 }
 
 void FileReplacement::Rollback()
 {
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-        if (!entry->staged.empty())
-            ::unlink(entry->staged.c_str());
-        if (!entry->committed)
-            continue;
-        if (!entry->aside.empty())
-            std::rename(entry->aside.c_str(), entry->target.c_str());
-        else if (entry->staged.empty())
-            ::unlink(entry->target.c_str());
+    if (recorded_) {
+        // From here on a start undoes the install even once every copy is in place.
+        entries_.forward = false;
+        SaveInstallRecord(record_, entries_);
+        for (auto file = entries_.files.rbegin(); file != entries_.files.rend(); ++file)
+            Undo(root_, *file, afterEachRename_);
+        ::unlink(record_.c_str());
+    } else {
+        for (const InstallRecord::File& file : entries_.files)
+            ::unlink(PathsOf(root_, file).staged.c_str());
     }
-    entries_.clear();
+    entries_.files.clear();
+    recorded_ = false;
 }
 
 void FileReplacement::Keep()
 {
-    for (const Entry& entry : entries_)
-        if (!entry.aside.empty())
-            ::unlink(entry.aside.c_str());
-    entries_.clear();
+    for (const InstallRecord::File& file : entries_.files)
+        if (file.hadOld)
+            ::unlink(PathsOf(root_, file).aside.c_str());
+    if (recorded_)
+        ::unlink(record_.c_str());
+    entries_.files.clear();
+    recorded_ = false;
+}
+
+std::string RecoverInterruptedInstall(const std::string& folder)
+{
+    const std::string root = ResolvedFolder(folder);
+    const std::string path = InstallRecordPath(root);
+    if (!Exists(path))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kMaxRecordBytes + 1, '\0');
+    in.read(text.data(), kMaxRecordBytes + 1);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::optional<InstallRecord> record = ParseInstallRecord(text);
+    // A link put in meanwhile must not carry a rename out of the folder.
+    for (std::size_t i = 0; record && i < record->files.size(); ++i)
+        if (RealPathInside(root, record->files[i].target) != root + record->files[i].target)
+            record.reset();
+    if (!record)
+        return "The record of an interrupted update, " + path +
+               ", does not read; no file was changed.";
+    const std::string count = std::to_string(record->files.size());
+    bool allInPlace = record->forward;
+    for (const InstallRecord::File& file : record->files)
+        allInPlace = allInPlace && !Exists(PathsOf(root, file).staged);
+    std::string done;
+    if (allInPlace) {
+        for (const InstallRecord::File& file : record->files)
+            if (file.hadOld)
+                ::unlink(PathsOf(root, file).aside.c_str());
+        done = "An interrupted update was completed: its " + count + " file(s) are installed.";
+    } else {
+        for (auto file = record->files.rbegin(); file != record->files.rend(); ++file)
+            Undo(root, *file, {});
+        done = "An interrupted update was undone: its " + count +
+               " file(s) are as they were before it.";
+    }
+    ::unlink(path.c_str());
+    return done;
 }

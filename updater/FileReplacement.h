@@ -1,24 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InstallRecord.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
-/// Replaces a set of files all together or not at all. Each new file is first copied
-/// beside the file it replaces (`Stage`); `Commit` then renames every copy over its
-/// target, keeping the old files aside until `Keep`. Whatever fails, and whenever the
-/// replacement is dropped before `Keep`, every target is put back as it was: old files
-/// return, files that did not exist are removed, and no copy is left behind.
+/// Replaces a set of files inside one folder all together or not at all. Each new file
+/// is first copied beside the file it replaces (`Stage`); `Commit` then renames every
+/// copy over its target, keeping the old files aside until `Keep`. Whatever fails, and
+/// whenever the replacement is dropped before `Keep`, every target is put back as it
+/// was: old files return, files that did not exist are removed, and no copy is left
+/// behind.
+///
+/// Before its first rename `Commit` writes an install record (InstallRecord.h) into
+/// the folder, and `Keep` and `Rollback` remove it once done; should the process die
+/// in between, `RecoverInterruptedInstall` at the next start finishes or undoes the
+/// replacement from that record.
 class FileReplacement {
   public:
-    FileReplacement() = default;
+    /// Replaces files inside `folder` (which must exist). `afterEachRename`, when set,
+    /// runs after every rename of a target or its copy, so that tests can end the
+    /// process between any two of them.
+    explicit FileReplacement(const std::string& folder,
+                             std::function<void()> afterEachRename = {});
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    /// Copies the file `source` to a new file in the folder of `target` (absolute, its
-    /// folder existing). The copy takes the permissions of the file it will replace,
-    /// or those of `source` for a new file. Returns "" on success, else the reason.
+    /// Copies the file `source` to a new file in the folder of `target` (absolute,
+    /// inside the replacement's folder once links are resolved, its folder existing).
+    /// The copy takes the permissions of the file it will replace, or those of `source`
+    /// for a new file. Returns "" on success, else the reason.
     std::string Stage(const std::string& source, const std::string& target);
     /// Puts every staged copy in place of its target. On failure every target is put
     /// back and the reason is returned; "" on success.
@@ -29,9 +43,19 @@ class FileReplacement {
     void Keep();
 
   private:
-    struct Entry {
-        std::string target, staged, aside; ///< aside: the old file while it is kept
-        bool committed = false;
-    };
-    std::vector<Entry> entries_;
+    void Renamed() const;
+
+    std::string root_;  ///< the folder, resolved, with a trailing "/"
+    std::string record_; ///< the install record's path
+    std::function<void()> afterEachRename_;
+    /// Targets relative to `root_`.
+    InstallRecord entries_;
+    bool recorded_ = false; ///< the record is written: renames may have begun
 };
+
+/// Finishes or undoes the replacement that a killed process left in `folder`, from its
+/// install record: when every new copy had taken its target's place, the old files are
+/// deleted; otherwise every target is put back as it was. Nothing happens when there
+/// is no record. Returns what was done, for the log ("" when nothing was pending); a
+/// record that does not read is left as it is, with the files it names.
+std::string RecoverInterruptedInstall(const std::string& folder);

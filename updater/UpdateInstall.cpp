@@ -135,7 +135,7 @@ bool TWebUpdater::DownloadFile(const std::string& url, const std::string& localN
             if (!*alive || stopped_)
                 notified.Cancel = true;
         };
-        failure = DownloadUrlToFile(url, *path, callback, maxBytes);
+        failure = DownloadUrlToFile(url, *path, callback, maxBytes, Downloads);
         if (!*alive)
             throw RunAbandoned{};
         latestDownloadLines_ = callback.Lines();
@@ -202,7 +202,7 @@ bool TWebUpdater::InstallUpdates()
 {
     if (!BackUpInstalledFiles())
         return false;
-    FileReplacement replacement;
+    FileReplacement replacement(applicationFolder_);
     for (const ListedFile& file : updateFiles_) {
         const UpdateFileEntry& entry = file.entry;
         if (Trimmed(entry.Name).empty() || entry.Terminate)

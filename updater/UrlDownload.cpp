@@ -15,15 +15,12 @@
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
-// A transfer slower than one byte a second for this long counts as dead.
-constexpr long kStalledSeconds = 60;
-
 struct Transfer {
     TDownloadCallback& callback;
     std::string url;
     std::FILE* file = nullptr;
     std::uintmax_t maxBytes = 0; ///< 0: no limit
+    const DownloadSettings& settings;
     std::uintmax_t written = 0;
     bool tooLarge = false;
 };
@@ -81,13 +78,20 @@ std::string Perform(Transfer& transfer)
     char error[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Whatever comes over plain http may have been replaced on its way.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,file");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const DownloadSettings& settings = transfer.settings;
+    if (!settings.caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, settings.caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, settings.connectSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedBytes);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, settings.lowSpeedSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, settings.totalSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBytes);
@@ -100,6 +104,9 @@ std::string Perform(Transfer& transfer)
     const CURLcode result = curl_easy_perform(c);
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return "the file is larger than " + std::to_string(transfer.maxBytes) + " bytes";
+    if (result == CURLE_UNSUPPORTED_PROTOCOL)
+        return "refused: the update files are taken from https addresses alone (" +
+               std::string(error[0] ? error : curl_easy_strerror(result)) + ")";
     if (result != CURLE_OK)
         return error[0] ? error : curl_easy_strerror(result);
     if (EndedWithoutFraming(c))
@@ -110,7 +117,8 @@ std::string Perform(Transfer& transfer)
 } // namespace
 
 std::string DownloadUrlToFile(const std::string& url, const std::string& localPath,
-                              TDownloadCallback& callback, std::uintmax_t maxBytes)
+                              TDownloadCallback& callback, std::uintmax_t maxBytes,
+                              const DownloadSettings& settings)
 {
     std::string partPath = localPath + ".part-XXXXXX";
     const int descriptor = ::mkstemp(partPath.data());
@@ -119,7 +127,7 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(descriptor, 0666 & ~mask);
-    Transfer transfer{callback, url, ::fdopen(descriptor, "wb"), maxBytes};
+    Transfer transfer{callback, url, ::fdopen(descriptor, "wb"), maxBytes, settings};
     if (!transfer.file) {
         ::close(descriptor);
         ::unlink(partPath.c_str());

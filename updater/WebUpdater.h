@@ -3,6 +3,7 @@
 
 #include "DownloadCallback.h"
 #include "UpdateVersion.h"
+#include "UrlDownload.h"
 #include "XmlScanner.h"
 
 #include <array>
@@ -178,7 +179,10 @@ class TWebUpdater {
     std::vector<std::string> UpdateInfoText;
     std::string UpdatesFolder = "Updates/";
     std::string WebInfoFileName = "PellacorUpdates.xml";
-    std::string WebURL = "http://";
+    /// The web folder; its files are fetched over https alone.
+    std::string WebURL = "https://";
+    /// The limits and the trust of every download of a run.
+    DownloadSettings Downloads;
 
     std::function<void(TWebUpdater& sender, const std::string& text)> OnChangeText;
     std::function<void(TWebUpdater& sender, TErrorMessage code, const std::string& parameter,

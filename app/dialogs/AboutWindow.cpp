@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "IniFile.h"
+#include "WebUpdater.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "updates/UpdateSchedule.h"
@@ -24,6 +25,10 @@ AboutWindow::AboutWindow(MainWindow& main) : ui(std::make_unique<Ui::AboutWindow
     for (QRadioButton* button : ui->UpdateTiming->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, [this] { SetUpdate(); });
     connect(ui->CheckForUpdateNow, &QPushButton::clicked, this, [this] { UpdateQuorvex(); });
+    connect(ui->CancelUpdateCheck, &QPushButton::clicked, this, [this] {
+        if (TWebUpdater* updater = main_.WebUpdater())
+            updater->Stop();
+    });
     connect(ui->WebsiteLink, &QLabel::linkActivated, this, [this] { ZEQHyperLink(); });
 }
 

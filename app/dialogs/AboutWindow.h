@@ -14,7 +14,8 @@ class AboutWindow;
 /// The About window: the program's version and web address, and on its "Updates"
 /// page the automatic-update settings ([Settings] "AutomaticUpdate" and
 /// "UpdateInterval" of the settings file), the dates of the last and next checks and
-/// the "Check for update now" button. It lives from start-up to the end of the program;
+/// the "Check for update now" button, with "Cancel" beside it to stop a check that
+/// runs. It lives from start-up to the end of the program;
 /// the main window's clock consults it for the scheduled check.
 class AboutWindow : public QDialog {
     Q_OBJECT

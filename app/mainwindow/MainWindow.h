@@ -147,7 +147,7 @@ class MainWindow : public QWidget, public ControlAccess {
 
   protected:
     /// Closing the main window ends the program, whichever other windows are open: a
-    /// run in progress is asked to stop, then the message loop ends.
+    /// run or an update check in progress is asked to stop, then the message loop ends.
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -10,6 +10,7 @@
 #include "ProcessInfo.h"
 #include "RasterRangeBars.h"
 #include "SizeTables.h"
+#include "WebUpdater.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/LibraryNameDialog.h"
 #include "dialogs/NewDirectoryDialog.h"
@@ -24,6 +25,7 @@
 #include "manager/SettingsLists.h"
 #include "settings/Presets.h"
 #include "settings/SettingsFile.h"
+#include "updates/InterruptedUpdate.h"
 #include "viewer/CellLocator.h"
 #include "viewer/CellReplacement.h"
 #include "viewer/ViewerWindow.h"
@@ -154,6 +156,7 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     }
 
     ProgramFolder = paths.programFolder;
+    FinishInterruptedUpdate(ProgramFolder);
     MakeWebUpdater();
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
     e.SettingsLoading = true;
@@ -316,6 +319,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     if (engine_->EngineBusy)
         engine_->AbortRequested = true;
+    // An update check pumps messages inside its downloads: the program ends only once
+    // it has come back, which a stop makes at once.
+    if (webUpdater_)
+        webUpdater_->Stop();
     QCoreApplication::quit();
 }
 

@@ -45,7 +45,7 @@ void SetMainWindowProperties(TWebUpdater& updater)
     updater.SuccessMessageText = "Update is done.";
     updater.UpdatesFolder = "Updates/";
     updater.WebInfoFileName = "QuorvexUpdate.xml";
-    updater.WebURL = "http://www.quorvex.example/Updates";
+    updater.WebURL = "https://www.quorvex.example/Updates";
 }
 
 } // namespace
@@ -102,9 +102,12 @@ void MainWindow::Updater(UpdateSender sender)
     // "Check for update now" waits while a check runs, whoever started it.
     const bool wasEnabled = about->ui->CheckForUpdateNow->isEnabled();
     about->ui->CheckForUpdateNow->setEnabled(false);
+    about->ui->CancelUpdateCheck->setEnabled(true);
     webUpdater_->CheckForUpdates();
-    if (aboutWindow_)
+    if (aboutWindow_) {
         aboutWindow_->ui->CheckForUpdateNow->setEnabled(wasEnabled);
+        aboutWindow_->ui->CancelUpdateCheck->setEnabled(false);
+    }
     // A run that asks for a restart ends the program only once this handler has
     // returned, so the date is saved in any case.
     IniFile settings(engine_->SettingsFile);

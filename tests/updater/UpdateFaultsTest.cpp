@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LocalHttpServer.h"
 #include "UpdateFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <map>
-#include <thread>
 
 #include <csignal>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -38,118 +34,6 @@ class FileSizeLimit {
   private:
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
-};
-
-// How the server ends an answer's body.
-enum class Framing {
-    Length,             // Content-Length, then the body
-    CloseWithoutLength, // the body, then the connection closes
-    Chunked,            // chunks of at most 64 KB and the closing empty chunk
-};
-
-struct Answer {
-    std::string body;
-    Framing framing = Framing::Length;
-    /// Bytes of the body sent before the connection is cut (npos: all of it).
-    std::size_t cutAfter = std::string::npos;
-    /// The body is sent again and again, until the client goes or 64 MB have gone.
-    bool endless = false;
-};
-
-// A one-connection-at-a-time HTTP server on 127.0.0.1 that answers GET requests from
-// a table of paths; any other path gets 404.
-class LocalHttpServer {
-  public:
-    explicit LocalHttpServer(std::map<std::string, Answer> answers) : answers_(std::move(answers))
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(listener_, 8);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~LocalHttpServer()
-    {
-        stopping_ = true;
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    /// Body bytes sent so far, over all answers.
-    std::size_t BodyBytesSent() const { return bodyBytesSent_; }
-
-  private:
-    static constexpr std::size_t kEndlessLimit = 64u << 20;
-
-    void Serve()
-    {
-        for (int client; !stopping_ && (client = ::accept(listener_, nullptr, nullptr)) >= 0;) {
-            std::string request;
-            char buffer[4096];
-            for (ssize_t n; request.find("\r\n\r\n") == std::string::npos &&
-                            (n = ::recv(client, buffer, sizeof buffer, 0)) > 0;)
-                request.append(buffer, static_cast<std::size_t>(n));
-            const std::size_t start = request.find(' ') + 1;
-            const auto found =
-                answers_.find(request.substr(start, request.find(' ', start) - start));
-            if (found == answers_.end())
-                Send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 22\r\nConnection: "
-                             "close\r\n\r\n<html>Not Found</html>");
-            else
-                SendAnswer(client, found->second);
-            ::close(client);
-        }
-    }
-
-    static bool Send(int client, std::string_view bytes)
-    {
-        return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(bytes.size());
-    }
-
-    void SendAnswer(int client, const Answer& answer)
-    {
-        std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-        if (answer.framing == Framing::Length)
-            head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
-        if (answer.framing == Framing::Chunked)
-            head += "Transfer-Encoding: chunked\r\n";
-        if (!Send(client, head + "\r\n"))
-            return;
-        const std::size_t total =
-            answer.endless ? kEndlessLimit : std::min(answer.cutAfter, answer.body.size());
-        constexpr std::size_t kChunk = 64u << 10;
-        const bool chunked = answer.framing == Framing::Chunked;
-        for (std::size_t sent = 0; sent < total;) {
-            const std::size_t at = sent % answer.body.size();
-            const std::size_t piece = std::min(kChunk, answer.body.size() - at); // as announced
-            const std::size_t n = std::min(piece, total - sent);                 // as sent
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", piece);
-            if ((chunked && !Send(client, size)) ||
-                !Send(client, std::string_view(answer.body).substr(at, n)))
-                return;
-            sent += n;
-            bodyBytesSent_ += n;
-            if (chunked && n == piece && !Send(client, "\r\n"))
-                return;
-        }
-        if (chunked && total == answer.body.size())
-            Send(client, "0\r\n\r\n");
-    }
-
-    std::map<std::string, Answer> answers_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::atomic<std::size_t> bodyBytesSent_{0};
-    std::thread thread_;
 };
 
 /// The answers of a web folder "/Updates": the description and the files, each sent
@@ -191,7 +75,7 @@ TEST(UpdateFaults, HttpErrorPagesAreNeverInstalled)
         UpdateFolders f;
         WriteFileText(f.app.File("a.txt"), "old a");
         WriteFileText(f.app.File("b.txt"), "old b");
-        f.updater.WebURL = server.Url() + "/Updates";
+        f.ServeFrom(server);
 
         EXPECT_EQ(f.updater.CheckForUpdates(), c.bPublished);
 
@@ -274,7 +158,7 @@ TEST(UpdateFaults, OnlyWholeDownloadsAreInstalled)
         LocalHttpServer server(answers);
         UpdateFolders f;
         WriteFileText(f.app.File("a.txt"), "old a");
-        f.updater.WebURL = server.Url() + "/Updates";
+        f.ServeFrom(server);
 
         EXPECT_EQ(f.updater.CheckForUpdates(), c.whole);
 
@@ -291,7 +175,7 @@ TEST(UpdateFaults, AnEndlessDescriptionIsStoppedAtItsCap)
         {{"/Updates/QuorvexUpdate.xml",
           {"<!-- padding -->", Framing::CloseWithoutLength, std::string::npos, true}}});
     UpdateFolders f;
-    f.updater.WebURL = server.Url() + "/Updates";
+    f.ServeFrom(server);
     f.updater.DeleteLogOnComplete = false;
 
     EXPECT_FALSE(f.updater.CheckForUpdates());
@@ -322,7 +206,7 @@ TEST(UpdateFaults, AFailedInstallPutsEveryFileBack)
             UpdateDescription({{"a.txt", "", "no"}, {"b.txt", "Data", "no"}, {"c.txt", "", "no"}}),
             {{"a.txt", "new a"}, {"b.txt", bigB}, {"c.txt", "new c"}}));
         UpdateFolders f;
-        f.updater.WebURL = server.Url() + "/Updates";
+        f.ServeFrom(server);
         f.updater.DeleteLogOnComplete = false;
         WriteFileText(f.app.File("a.txt"), "old a");
         std::filesystem::create_directory(f.app.File("Data"));
@@ -371,7 +255,7 @@ TEST(UpdateFaults, ADescriptionNamingAnOutsideFileIsRefusedWhole)
     LocalHttpServer server(
         WebFolder(UpdateDescription(files), {{"good.txt", "good"}, {escapee, "escaped"}}));
     UpdateFolders f;
-    f.updater.WebURL = server.Url() + "/Updates";
+    f.ServeFrom(server);
     f.updater.QuitOnError = false; // refused whatever the setting
 
     EXPECT_FALSE(f.updater.CheckForUpdates());
@@ -411,7 +295,7 @@ TEST(UpdateFaults, LinksOutOfTheProgramFolderAreRefused)
             UpdateDescription({c.file, {"good.txt", "", "no"}}),
             {{"x", "new x"}, {"link/x", "new x"}, {"current/x", "new x"}, {"good.txt", "good"}}));
         UpdateFolders f;
-        f.updater.WebURL = server.Url() + "/Updates";
+        f.ServeFrom(server);
         fs::create_directories(f.app.File("Data"));
         fs::create_directories(fs::path(f.app.File(c.link)).parent_path());
         std::string target = c.target;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileText.h"
+#include "LocalHttpServer.h"
 #include "TempFolder.h"
 #include "WebUpdater.h"
 
@@ -132,6 +133,13 @@ class UpdateFolders {
         WriteFileText(path.string(), text);
     }
     void PublishDescription(const std::string& xml) { Publish("QuorvexUpdate.xml", xml); }
+    /// Takes the web folder "/Updates" of `server` instead, trusting the tests'
+    /// certificate authority.
+    void ServeFrom(const LocalHttpServer& server)
+    {
+        updater.WebURL = server.Url() + "/Updates";
+        updater.Downloads.caFile = TestCertificates::Get().caFile;
+    }
 
     bool Reported(TErrorMessage code) const
     {
