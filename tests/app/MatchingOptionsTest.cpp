@@ -17,11 +17,16 @@ using Values = std::map<std::string, int>;
 
 Values MatchingValues(const MosaicOptions& o)
 {
-    return {{"pixelComparison", o.pixelComparison}, {"colorImpression", o.colorImpression},
-            {"blurForAnalysis", o.blurForAnalysis}, {"randomPixels", o.randomPixels},
-            {"useEveryPicture", o.useEveryPicture}, {"randomizeEvery", o.randomizeEvery},
-            {"minimumDistance", o.minimumDistance}, {"distanceGauge", o.distanceGauge},
-            {"quality", o.quality},                 {"alwaysBlur", o.alwaysBlur},
+    return {{"pixelComparison", o.pixelComparison},
+            {"colorImpression", o.colorImpression},
+            {"blurForAnalysis", o.blurForAnalysis},
+            {"randomPixels", o.randomPixels},
+            {"useEveryPicture", o.useEveryPicture},
+            {"randomizeEvery", o.randomizeEvery},
+            {"minimumDistance", o.minimumDistance},
+            {"distanceGauge", o.distanceGauge},
+            {"quality", o.quality},
+            {"alwaysBlur", o.alwaysBlur},
             {"blurAmount", o.blurAmount}};
 }
 
@@ -47,7 +52,9 @@ TEST(MatchingOptions, EachControlReachesItsOwnOption)
          },
          {{"blurForAnalysis", -1}}},
         {"random pixels",
-         [](MainWindow& f) { f.SetChecked(Control::RandomPixels, !f.Checked(Control::RandomPixels)); },
+         [](MainWindow& f) {
+             f.SetChecked(Control::RandomPixels, !f.Checked(Control::RandomPixels));
+         },
          {{"randomPixels", -1}}},
         {"use every picture",
          [](MainWindow& f) {
@@ -64,7 +71,8 @@ TEST(MatchingOptions, EachControlReachesItsOwnOption)
              f.SetChecked(Control::MinimumDistance, !f.Checked(Control::MinimumDistance));
          },
          {{"minimumDistance", -1}}},
-        {"repeat distance", [](MainWindow& f) { f.SetPosition(Control::RepeatDistance, 3); },
+        {"repeat distance",
+         [](MainWindow& f) { f.SetPosition(Control::RepeatDistance, 3); },
          {{"distanceGauge", 3}}},
         {"the settings page's distance",
          [](MainWindow& f) { f.SetPosition(Control::MinimumDistanceAmount, 9); },
@@ -73,7 +81,8 @@ TEST(MatchingOptions, EachControlReachesItsOwnOption)
         {"always blur",
          [](MainWindow& f) { f.SetChecked(Control::AlwaysBlur, !f.Checked(Control::AlwaysBlur)); },
          {{"alwaysBlur", -1}}},
-        {"blur amount", [](MainWindow& f) { f.SetPosition(Control::BlurAmount, 61); },
+        {"blur amount",
+         [](MainWindow& f) { f.SetPosition(Control::BlurAmount, 61); },
          {{"blurAmount", 61}}},
     };
     for (const auto& c : cases) {

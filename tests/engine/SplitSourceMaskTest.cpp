@@ -67,10 +67,10 @@ TEST(SplitSourceMask, EachPartReadsTheMaskAtItsPlaceInTheWholeResult)
     };
     Bitmap24 parts[3];
     for (int part = 1; part <= 3; ++part)
-        ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) +
-                                            ").jpg"),
-                                parts[part - 1])
-                        .Loaded());
+        ASSERT_TRUE(
+            LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
+                        parts[part - 1])
+                .Loaded());
     for (int column = 1; column <= 7; ++column)
         EXPECT_FALSE(drawn(parts[0], column)) << "part 1, column " << column;
     EXPECT_FALSE(drawn(parts[1], 2)) << "part 2, column 8";
