@@ -132,9 +132,9 @@ TEST_F(SettingsFileTest, EveryKeyComesBackThroughAFreshWindow)
 
     for (const Control name : kCheckBoxes)
         EXPECT_EQ(fresh.Checked(name), saved.Checked(name)) << name;
-    for (const Control name : {Control::HistoryLimit, Control::SaveLocation, Control::PrintText,
-                               Control::DefaultBlend, Control::ColorizeAmount,
-                               Control::SplitSizeMegabytes, Control::SubCellPrefix})
+    for (const Control name :
+         {Control::HistoryLimit, Control::SaveLocation, Control::PrintText, Control::DefaultBlend,
+          Control::ColorizeAmount, Control::SplitSizeMegabytes, Control::SubCellPrefix})
         EXPECT_EQ(fresh.Text(name), saved.Text(name)) << name;
     EXPECT_EQ(fresh.Text(Control::RandomPixelCount), "250");
     EXPECT_EQ(fresh.Position(Control::ResizeTo), 4);
@@ -181,8 +181,8 @@ TEST_F(SettingsFileTest, EachCheckBoxComesBackAloneUnderItsOwnKey)
         SettingsWindow freshWindow{freshEngine, fresh, freshBar, freshPreview, {}};
         ReadSettingsFile(freshWindow);
         for (const Control other : single)
-            EXPECT_EQ(fresh.Checked(other), other == box ? !initial.Checked(other)
-                                                         : initial.Checked(other))
+            EXPECT_EQ(fresh.Checked(other),
+                      other == box ? !initial.Checked(other) : initial.Checked(other))
                 << other;
     }
 }

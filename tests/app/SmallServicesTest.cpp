@@ -198,6 +198,27 @@ TEST_F(SmallServicesTest, TheEndOfADragZoomsIntoTheCellsUnderTheFrame)
     EXPECT_EQ(e.PreviewBitmap.Pixel(e.PreviewBitmap.Width() - 1, 0), (Rgb8{255, 255, 255}));
 }
 
+TEST_F(SmallServicesTest, TheFramesTopOnAnOblongThumbnailCountsInItsHeight)
+{
+    Engine& e = form.engine();
+    e.PreviewBoxWidth = 100;
+    e.PreviewBoxHeight = 50;
+    // Source: black top half, white bottom half.
+    e.SourceBitmap = Bitmap24(200, 100, Rgb8{0, 0, 0});
+    for (int y = 50; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            e.SourceBitmap.SetPixel(x, y, Rgb8{255, 255, 255});
+    e.CellsAcross = 70;
+    e.CellsDown = 70;
+    // Top 25 of 50 is half-way down: rows Trunc(100 x 25 / 50) = 50 to 50 + 10.
+    Find(Control::PreviewFrame)->setGeometry(0, 25, 10, 10);
+    services().PreviewMouseDown(Qt::LeftButton);
+    services().PreviewMouseUp(Qt::LeftButton);
+    ASSERT_FALSE(e.PreviewBitmap.IsEmpty());
+    EXPECT_EQ(e.PreviewBitmap.Pixel(0, 0), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(e.PreviewBitmap.Pixel(0, e.PreviewBitmap.Height() - 1), (Rgb8{255, 255, 255}));
+}
+
 TEST(FitLogo, LandscapeAndSquareTakeTheWidthPortraitTheHeight)
 {
     const QSize box(48, 48);

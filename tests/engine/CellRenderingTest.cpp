@@ -147,6 +147,35 @@ TEST_F(RenderFixture, TurnedMaskOfOblongCellsIsFittedToTheCell)
     }
 }
 
+TEST_F(RenderFixture, TheAlternateParityFollowsTheLastColumnIntoTheNextRun)
+{
+    // 2 x 1 cells, the half mask turned anticlockwise for the alternate cells: its white
+    // half is then the bottom. The first run starts with parity 0: cell (1, 1) is turned.
+    // It ends with parity (1 + 2) mod 2 = 1, so the next run turns cell (2, 1) instead.
+    engine.CellsAcross = 2;
+    engine.CellsDown = 1;
+    engine.ResultWidth = 16;
+    engine.ResultHeight = 8;
+    engine.ShowCellGrid();
+    UseHalfMask(1.0f, -1.0f);
+    const auto turned = [&](int column) {
+        const int left = (column - 1) * 8;
+        return At(left + 6, 0) == kGrey && At(left + 1, 0) == kGrey && At(left + 1, 7) == kRed;
+    };
+    const auto plain = [&](int column) {
+        const int left = (column - 1) * 8;
+        return At(left + 1, 0) == kRed && At(left + 6, 0) == kGrey && At(left + 6, 7) == kGrey;
+    };
+    ASSERT_EQ(engine.AlternateParity, 0);
+    engine.GenerateMosaic();
+    EXPECT_TRUE(turned(1));
+    EXPECT_TRUE(plain(2));
+    EXPECT_EQ(engine.AlternateParity, 1);
+    engine.GenerateMosaic();
+    EXPECT_TRUE(plain(1));
+    EXPECT_TRUE(turned(2));
+}
+
 TEST_F(RenderFixture, ShadowDarkensTheResultWhereTheMaskLetsItShow)
 {
     // An 8 x 8 mask with a white 4 x 4 centre. The shadow picture is 14 x 14 (margin 3);

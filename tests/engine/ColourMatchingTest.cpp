@@ -252,6 +252,8 @@ TEST(IntelligentChoice, WeighsRepeatsByDistanceAndTriesTheLeastUsedNext)
         {"a later candidate wins a tie", 6, 3, 3, {{5, 2, 11}, {6, 1, 12}}, {{11, 1}}, 12},
         // 11 three columns away, past the radius of 2 (distance 1), weighs nothing.
         {"repeats past the radius do not count", 1, 3, 3, {{3, 2, 11}}, {{11, 1}}, 11},
+        // 11 three columns away, at the radius of 3 (distance 2), weighs Trunc(3 / 3) = 1.
+        {"a repeat at the radius counts", 2, 3, 3, {{3, 2, 11}}, {{11, 1}}, 12},
         // Distance 0: a random one of the n best (n = 1: the first), nothing counted.
         {"distance 0 chooses without counting", 0, 3, 1, {{5, 2, 11}}, {}, 11},
     };

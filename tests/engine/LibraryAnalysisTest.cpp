@@ -81,6 +81,27 @@ TEST_F(AnalysisFixture, OnePictureGetsItsSignatureAndAFlatLookup)
     EXPECT_TRUE(host.warnings.empty());
 }
 
+TEST_F(AnalysisFixture, SamplesEveryStepOfTheGridAndBlursFirstWhenAsked)
+{
+    // One-pixel stripes: red at the even columns, black at the odd ones. Four divisions of
+    // an 8-pixel cell give a step of Trunc(8 / 4 + 0.5) = 2: only the red columns are
+    // sampled. Blurred first, the stripes run together and the red halves.
+    Bitmap24 stripes(8, 8, Rgb8{0, 0, 0});
+    for (int x = 0; x < 8; x += 2)
+        FillRect(stripes, {x, 0, x + 1, 8}, Rgb8{200, 0, 0});
+    UseLibrary({Save("Stripes.bmp", stripes)});
+    engine.CellDivisions = 4;
+    host.options.blurForAnalysis = false;
+    engine.AnalyseLibrary();
+    EXPECT_EQ(engine.LibraryColorPlanes.red[1], 200.0f);
+
+    host.options.blurForAnalysis = true;
+    engine.LibraryDirty = true;
+    engine.AnalyseLibrary();
+    EXPECT_GT(engine.LibraryColorPlanes.red[1], 60.0f);
+    EXPECT_LT(engine.LibraryColorPlanes.red[1], 140.0f);
+}
+
 TEST_F(AnalysisFixture, RunsOnlyForADirtyLibraryOutsideSingleCellMode)
 {
     const struct {

@@ -279,20 +279,29 @@ TEST_F(PixelComparison, MaskDecidesWhichPixelsAreCompared)
     const Rgb8 red{200, 0, 0}, blue{0, 0, 200}, white{255, 255, 255}, black{0, 0, 0};
     SetLibraryFiles({Bitmap24(8, 8, red), Bitmap24(8, 8, blue)});
     const std::string redFile = engine.CellFileNames[1], blueFile = engine.CellFileNames[2];
-    SetSourceCells({Split(true, red, blue)});
+    const Bitmap24 halves = Split(true, red, blue);
+    // Cells three quarters of one colour: with nothing inside the mask, every pixel counts.
+    Bitmap24 mostlyRed(8, 8, red), mostlyBlue(8, 8, blue);
+    FillRect(mostlyRed, {6, 0, 8, 8}, blue);
+    FillRect(mostlyBlue, {6, 0, 8, 8}, red);
+    SetSourceCells({halves});
     engine.CellDivisions = 8;
     engine.IndexDatabase();
     host.options.alphaMaskName = "m_Half";
     const struct {
         const char* name;
         Bitmap24 mask;
+        const Bitmap24& cell;
         std::string chosen;
     } cases[] = {
-        {"left half inside", Split(true, white, black), redFile},
-        {"right half inside", Split(true, black, white), blueFile},
+        {"left half inside", Split(true, white, black), halves, redFile},
+        {"right half inside", Split(true, black, white), halves, blueFile},
+        {"nothing inside, mostly red", Bitmap24(8, 8, black), mostlyRed, redFile},
+        {"nothing inside, mostly blue", Bitmap24(8, 8, black), mostlyBlue, blueFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SetSourceCells({c.cell});
         ASSERT_EQ(SaveBmp(c.mask, folder.File("m_Half.bmp")), "");
         engine.QueryDatabase();
         EXPECT_EQ(ChosenFile(1), c.chosen);
