@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/OwnedWindows.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManagerLibraries.h"
 #include "manager/MaskFactors.h"
@@ -90,6 +91,7 @@ IniManagerWindow::IniManagerWindow(MainWindow& main)
     : ui(std::make_unique<Ui::IniManagerWindow>()), main_(main)
 {
     ui->setupUi(this);
+    KeepAbove(*this, main);
     masks = std::make_unique<MaskEditor>(*ui, main, *this);
     previews = std::make_unique<ManagerPreviews>(*ui);
     // The names take the room the short factor columns leave.

@@ -41,7 +41,8 @@ inline constexpr int kEntryValueRole = Qt::UserRole;
 class IniManagerWindow : public QDialog {
     Q_OBJECT
   public:
-    /// The manager of `main`'s settings file, folders and list combos.
+    /// The manager of `main`'s settings file, folders and list combos: a window of its
+    /// own, kept above `main`.
     explicit IniManagerWindow(MainWindow& main);
     ~IniManagerWindow() override;
 
