@@ -205,15 +205,14 @@ void IniManagerWindow::LoadHistory(QListWidget* list, const ListEntries& file)
         AddCheckItem(list, path, path, FileExists(path));
 }
 
+// The engine's path table stays as the main window's library combo has it: the two
+// change together, when a save refills the combo.
 void IniManagerWindow::LoadLibraries(const ListEntries& file)
 {
-    Engine& e = main_.engine();
     loaded_[ui->LibraryList] = file.entries;
-    e.LibraryListCount = int(file.entries.size());
     PictureTotal = 0;
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
-        const std::string path = e.LibrariesFolder + file.entries[i];
-        e.LibraryPathTable[i] = path;
+        const std::string path = main_.engine().LibrariesFolder + file.entries[i];
         const bool exists = FileExists(path);
         for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
             AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);

@@ -55,7 +55,8 @@ class IniManagerWindow : public QDialog {
 
     /// Rebuilds every list from the settings file (dropping unsaved edits), after a
     /// first load has kept a copy of the file as "Quorvex.ini.bak". Sets the main
-    /// window's source, result and logo folders from the file. A factor string that
+    /// window's source, result and logo folders from the file; the library combo and the
+    /// engine's library table wait for a save. A factor string that
     /// does not read shows the defaults (1, 0, 0, 0 or 1, 0) and is named in one
     /// warning; lists longer than their tables are cut to them with a warning.
     void FormInitiate();
