@@ -323,7 +323,8 @@ void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
     if (auto* locator = TopLevel<CellLocatorWindow>())
         locator->ShowResult(result, width, height);
     // A redraw after a replacement leaves the window where the user has it.
-    if (auto* replacement = TopLevel<CellReplacementWindow>(); replacement && replacement->isHidden()) {
+    if (auto* replacement = TopLevel<CellReplacementWindow>();
+        replacement && replacement->isHidden()) {
         replacement->move(20, 20);
         replacement->show();
     }

@@ -59,8 +59,9 @@ std::int32_t PictureCount(const std::string& path)
 {
     const LibraryListRead read =
         ReadLibraryList(path, std::numeric_limits<int>::max(), EmptyLines::Skip);
-    return std::int32_t(std::count_if(read.paths.begin(), read.paths.end(),
-                                      [](const std::string& picture) { return FileExists(picture); }));
+    return std::int32_t(
+        std::count_if(read.paths.begin(), read.paths.end(),
+                      [](const std::string& picture) { return FileExists(picture); }));
 }
 
 /// The list as the file holds it; a note for the user goes to `warnings`.
@@ -105,8 +106,8 @@ IniManagerWindow::IniManagerWindow(MainWindow& main)
     Connect();
     libraries_ = new IniManagerLibraries(*this, main);
     for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
-             ui->SourceFiles, ui->QuorvexFiles, ui->LibraryList, ui->AlphaMaskList,
-             ui->OverlayList, ui->SourceMaskList, ui->Overlay32BitList})
+             ui->SourceFiles, ui->QuorvexFiles, ui->LibraryList, ui->AlphaMaskList, ui->OverlayList,
+             ui->SourceMaskList, ui->Overlay32BitList})
         WatchEdits(view);
 }
 

@@ -86,8 +86,9 @@ class IniManagerWindow : public QDialog {
 
     /// The number of pictures a combine takes from each library (the lines of its list
     /// file that name an existing file), by its row on the combine page, as the last
-    /// load found them; a library whose file is missing keeps its earlier count. It has a count for every row, also for a library combined into a list
-    /// that is already full (whose save was refused).
+    /// load found them; a library whose file is missing keeps its earlier count. Every row
+    /// has a count, also a library combined into a list that is already full (whose save
+    /// was refused).
     std::vector<std::int32_t> LibraryLineCounts;
     /// Keeps `count` as the count of the combine page's `row`.
     void StoreLineCount(std::size_t row, std::int32_t count);
