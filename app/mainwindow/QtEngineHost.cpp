@@ -322,7 +322,9 @@ void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
 {
     if (auto* locator = TopLevel<CellLocatorWindow>())
         locator->ShowResult(result, width, height);
-    if (auto* replacement = TopLevel<CellReplacementWindow>()) {
+    // A redraw after a replacement leaves the window where the user has it.
+    if (auto* replacement = TopLevel<CellReplacementWindow>();
+        replacement && replacement->isHidden()) {
         replacement->move(20, 20);
         replacement->show();
     }
@@ -338,19 +340,25 @@ std::optional<std::string> QtEngineHost::ChoosePictureFile(const std::string& fo
     return file.toStdString();
 }
 
+QWidget* QtEngineHost::MessageOwner() const
+{
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active : &form_;
+}
+
 void QtEngineHost::Warning(std::string_view text)
 {
-    QMessageBox::warning(&form_, QApplication::applicationDisplayName(), Q(text));
+    QMessageBox::warning(MessageOwner(), QApplication::applicationDisplayName(), Q(text));
 }
 
 void QtEngineHost::Information(std::string_view text)
 {
-    QMessageBox::information(&form_, QApplication::applicationDisplayName(), Q(text));
+    QMessageBox::information(MessageOwner(), QApplication::applicationDisplayName(), Q(text));
 }
 
 bool QtEngineHost::Question(std::string_view text)
 {
-    return QMessageBox::question(&form_, QApplication::applicationDisplayName(), Q(text),
+    return QMessageBox::question(MessageOwner(), QApplication::applicationDisplayName(), Q(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

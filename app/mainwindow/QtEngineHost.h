@@ -56,6 +56,10 @@ class QtEngineHost : public EngineHost {
 
   private:
     template <class T> T* Find(Control control) const;
+    /// The window a message box belongs to: the one the user works in (the manager, an
+    /// editor window), so that the message never brings another window up over it; the
+    /// main window when no window of the program is active.
+    QWidget* MessageOwner() const;
 
     MainWindow& form_;
     std::vector<std::pair<Control, Bitmap24>> shown_;

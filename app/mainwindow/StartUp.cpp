@@ -64,6 +64,7 @@ std::unique_ptr<QWidget> MakeWindow(int number, MainWindow& main, const ProgramW
 {
     // The viewer (ViewerWindow) is a main window, the others are dialogs; the cell
     // replacement window (CellReplacementWindow) works beside the cell locator (CellLocatorWindow).
+    // The rename window (LibraryRenameDialog) stays above the library manager (IniManagerWindow).
     switch (number) {
     case 2:
         return std::make_unique<CellLocatorWindow>(main);
@@ -84,7 +85,7 @@ std::unique_ptr<QWidget> MakeWindow(int number, MainWindow& main, const ProgramW
     case 8:
         return std::make_unique<DefaultDirectoryDialog>(&main);
     case 9:
-        return std::make_unique<LibraryRenameDialog>();
+        return std::make_unique<LibraryRenameDialog>(made.others[4].get());
     case 10:
         return std::make_unique<NewDirectoryDialog>(main);
     default:

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/OwnedWindows.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManagerLibraries.h"
 #include "manager/MaskFactors.h"
@@ -58,8 +59,9 @@ std::int32_t PictureCount(const std::string& path)
 {
     const LibraryListRead read =
         ReadLibraryList(path, std::numeric_limits<int>::max(), EmptyLines::Skip);
-    return std::int32_t(std::count_if(read.paths.begin(), read.paths.end(),
-                                      [](const std::string& picture) { return FileExists(picture); }));
+    return std::int32_t(
+        std::count_if(read.paths.begin(), read.paths.end(),
+                      [](const std::string& picture) { return FileExists(picture); }));
 }
 
 /// The list as the file holds it; a note for the user goes to `warnings`.
@@ -90,6 +92,7 @@ IniManagerWindow::IniManagerWindow(MainWindow& main)
     : ui(std::make_unique<Ui::IniManagerWindow>()), main_(main)
 {
     ui->setupUi(this);
+    KeepAbove(*this, main);
     masks = std::make_unique<MaskEditor>(*ui, main, *this);
     previews = std::make_unique<ManagerPreviews>(*ui);
     // The names take the room the short factor columns leave.
@@ -103,8 +106,8 @@ IniManagerWindow::IniManagerWindow(MainWindow& main)
     Connect();
     libraries_ = new IniManagerLibraries(*this, main);
     for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
-             ui->SourceFiles, ui->QuorvexFiles, ui->LibraryList, ui->AlphaMaskList,
-             ui->OverlayList, ui->SourceMaskList, ui->Overlay32BitList})
+             ui->SourceFiles, ui->QuorvexFiles, ui->LibraryList, ui->AlphaMaskList, ui->OverlayList,
+             ui->SourceMaskList, ui->Overlay32BitList})
         WatchEdits(view);
 }
 
@@ -203,15 +206,14 @@ void IniManagerWindow::LoadHistory(QListWidget* list, const ListEntries& file)
         AddCheckItem(list, path, path, FileExists(path));
 }
 
+// The engine's path table stays as the main window's library combo has it: the two
+// change together, when a save refills the combo.
 void IniManagerWindow::LoadLibraries(const ListEntries& file)
 {
-    Engine& e = main_.engine();
     loaded_[ui->LibraryList] = file.entries;
-    e.LibraryListCount = int(file.entries.size());
     PictureTotal = 0;
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
-        const std::string path = e.LibrariesFolder + file.entries[i];
-        e.LibraryPathTable[i] = path;
+        const std::string path = main_.engine().LibrariesFolder + file.entries[i];
         const bool exists = FileExists(path);
         for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
             AddCheckItem(list, ExtractFileName(path), file.entries[i], exists);

@@ -41,7 +41,8 @@ inline constexpr int kEntryValueRole = Qt::UserRole;
 class IniManagerWindow : public QDialog {
     Q_OBJECT
   public:
-    /// The manager of `main`'s settings file, folders and list combos.
+    /// The manager of `main`'s settings file, folders and list combos: a window of its
+    /// own, kept above `main`.
     explicit IniManagerWindow(MainWindow& main);
     ~IniManagerWindow() override;
 
@@ -54,7 +55,8 @@ class IniManagerWindow : public QDialog {
 
     /// Rebuilds every list from the settings file (dropping unsaved edits), after a
     /// first load has kept a copy of the file as "Quorvex.ini.bak". Sets the main
-    /// window's source, result and logo folders from the file. A factor string that
+    /// window's source, result and logo folders from the file; the library combo and the
+    /// engine's library table wait for a save. A factor string that
     /// does not read shows the defaults (1, 0, 0, 0 or 1, 0) and is named in one
     /// warning; lists longer than their tables are cut to them with a warning.
     void FormInitiate();
@@ -84,8 +86,9 @@ class IniManagerWindow : public QDialog {
 
     /// The number of pictures a combine takes from each library (the lines of its list
     /// file that name an existing file), by its row on the combine page, as the last
-    /// load found them; a library whose file is missing keeps its earlier count. It has a count for every row, also for a library combined into a list
-    /// that is already full (whose save was refused).
+    /// load found them; a library whose file is missing keeps its earlier count. Every row
+    /// has a count, also a library combined into a list that is already full (whose save
+    /// was refused).
     std::vector<std::int32_t> LibraryLineCounts;
     /// Keeps `count` as the count of the combine page's `row`.
     void StoreLineCount(std::size_t row, std::int32_t count);

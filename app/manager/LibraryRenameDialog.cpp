@@ -2,9 +2,14 @@
 #include "manager/LibraryRenameDialog.h"
 #include "ui_LibraryRenameDialog.h"
 
-LibraryRenameDialog::LibraryRenameDialog() : ui(std::make_unique<Ui::LibraryRenameDialog>())
+#include "mainwindow/OwnedWindows.h"
+
+LibraryRenameDialog::LibraryRenameDialog(QWidget* owner)
+    : ui(std::make_unique<Ui::LibraryRenameDialog>())
 {
     ui->setupUi(this);
+    if (owner != nullptr)
+        KeepAbove(*this, *owner);
     connect(ui->Save, &QAbstractButton::clicked, this, [this] { Accept(); });
     connect(ui->Cancel, &QAbstractButton::clicked, this, [this] { Cancel(); });
 }

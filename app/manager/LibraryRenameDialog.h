@@ -21,7 +21,8 @@ class LibraryRenameDialog : public QDialog {
     using RenameLibrary =
         std::function<bool(const std::string& oldName, const std::string& newName)>;
 
-    LibraryRenameDialog();
+    /// A window kept above `owner` (the library manager) when there is one.
+    explicit LibraryRenameDialog(QWidget* owner = nullptr);
     ~LibraryRenameDialog() override;
 
     /// The widgets of the window, by their names.

@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/OwnedWindows.h"
 #include "viewer/CellLocator.h"
 
 #include <QMouseEvent>
@@ -45,7 +46,9 @@ CellReplacementWindow::CellReplacementWindow(MainWindow& main, CellLocatorWindow
     : ui(std::make_unique<Ui::CellReplacementWindow>()), main_(main), locator_(locator)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    // The replace buttons must stay in reach while the user clicks in the locator.
+    setWindowFlags(Qt::Tool);
+    KeepAbove(*this, locator);
     move(10, 10);
     ui->ReplacementSheet->setMouseTracking(true);
     ui->ReplacementSheet->installEventFilter(new SheetMouse(*this));

@@ -225,7 +225,10 @@ TEST_F(EditorWindows, LocateChooseAndReplaceACell)
         for (int row = 1; row <= engine().CellsDown; ++row)
             if (picked(column, row) == old && (column != 2 || row != 2))
                 oldCells.emplace_back(column, row);
+    // Where the user moved the window, it stays through the redraw of a replacement.
+    replace.move(60, 70);
     replace.ui->ReplaceOne->click();
+    EXPECT_EQ(replace.pos(), QPoint(60, 70));
     EXPECT_EQ(picked(2, 2), chosen);
     EXPECT_TRUE(replace.ui->ReplaceOne->isEnabled());
     // The locator shows the redrawn result.

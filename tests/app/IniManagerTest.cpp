@@ -447,3 +447,31 @@ TEST_F(IniManagerTest, ASaveKeepsWhatOtherWindowsAddedWhileTheManagerWasOpen)
     }
     EXPECT_EQ(Read("AlfaMasks", "Mask Factor 1"), "2, 0.5, -1, 1") << "the last case kept it";
 }
+
+TEST_F(IniManagerTest, ASaveKeepsALoadedTemporaryLibraryShownAfterTheRegisteredOnes)
+{
+    WriteSettings();
+    Start();
+    // What a decomposition leaves: its cells as a library after the registered ones, loaded.
+    Engine& e = form.engine();
+    const std::string temporary = folder.Path("Libraries/Temporary.lst");
+    WriteFileText(temporary, Picture("a.bmp") + "\r\n");
+    e.LibraryPathTable[3] = temporary;
+    Texts items = form.Items(Control::Library);
+    items.push_back("Temporary");
+    form.SetItems(Control::Library, items);
+    form.SetItemIndex(Control::Library, 3);
+    e.LoadedLibraryIndex = 3;
+    manager.FormInitiate();
+    // A library registered while the manager is open takes the next place in the file.
+    WriteFileText(folder.Path("Libraries/Beach.lst"), Lines(2));
+    IniFile settings = folder.Settings();
+    settings.WriteString("Libraries", "Library Path 4", "Beach.lst");
+    settings.WriteInteger("Libraries", "Number of libraries", 4);
+
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib1", "lib3", "Beach", "Temporary"}));
+    EXPECT_EQ(form.Text(Control::Library), "Temporary");
+    ASSERT_EQ(e.LoadedLibraryIndex, 3);
+    EXPECT_EQ(e.LibraryPathTable[3], temporary);
+}

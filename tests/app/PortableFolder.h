@@ -78,6 +78,7 @@ class MessageBoxAnswerer {
     struct Box {
         QMessageBox::Icon icon;
         std::string text;
+        const QWidget* owner; ///< the window the box was shown over
     };
     std::vector<Box> boxes;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -87,7 +88,7 @@ class MessageBoxAnswerer {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes.push_back({box->icon(), box->text().toStdString()});
+                boxes.push_back({box->icon(), box->text().toStdString(), box->parentWidget()});
                 // A box's answer is the button clicked, not the dialog's result code.
                 if (answer != QMessageBox::NoButton && box->button(answer))
                     box->button(answer)->click();

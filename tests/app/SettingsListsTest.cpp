@@ -205,27 +205,27 @@ TEST_F(LoadListSectionsTest, HistoriesAndPatternsGoToTheirCombos)
 TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingALoadedTemporaryLibrary)
 {
     const std::string temporary = engine.LibrariesFolder + "Temporary.lst";
+    // Before each refill lib1 and lib2 are registered and the temporary library follows.
+    constexpr int kRegistered = 2;
     const struct {
         const char* name;
-        int registered;       // registered before the refill
         int loaded;           // the loaded library's slot
         std::string settings; // the file the refill reads
         std::vector<std::string> items;
         int selected;
     } cases[] = {
-        {"temporary, same list", 2, 2, LibrarySection(2, 2), {"lib1", "lib2", "Temporary"}, 2},
-        {"temporary, a library registered meanwhile", 2, 2, LibrarySection(3, 3),
-         {"lib1", "lib2", "lib3", "Temporary"}, 3},
-        {"registered and still listed", 2, 1, LibrarySection(3, 3), {"lib1", "lib2", "lib3"}, 1},
-        {"registered and dropped", 2, 1, LibrarySection(1, 1), {"lib1"}, -1},
+        {"temporary, same list", 2, LibrarySection(2, 2), {"lib1", "lib2", "Temporary"}, 2},
+        {"temporary, one more", 2, LibrarySection(3, 3), {"lib1", "lib2", "lib3", "Temporary"}, 3},
+        {"registered and still listed", 1, LibrarySection(3, 3), {"lib1", "lib2", "lib3"}, 1},
+        {"registered and dropped", 1, LibrarySection(1, 1), {"lib1"}, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.LibraryListCount = c.registered;
-        for (int i = 0; i < c.registered; ++i)
+        engine.LibraryListCount = kRegistered;
+        for (int i = 0; i < kRegistered; ++i)
             engine.LibraryPathTable[std::size_t(i)] =
                 engine.LibrariesFolder + "lib" + std::to_string(i + 1) + ".lst";
-        engine.LibraryPathTable[std::size_t(c.registered)] = temporary;
+        engine.LibraryPathTable[std::size_t(kRegistered)] = temporary;
         engine.LoadedLibraryIndex = c.loaded;
         WriteFileText(engine.SettingsFile, c.settings);
         FillListCombos(engine, controls);
@@ -234,8 +234,7 @@ TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingALoadedTemporaryLibrary)
         EXPECT_EQ(engine.LoadedLibraryIndex, c.selected);
         if (c.selected >= 0) {
             EXPECT_EQ(engine.LibraryPathTable[std::size_t(c.selected)],
-                      c.loaded == c.registered ? temporary
-                                               : engine.LibrariesFolder + "lib2.lst");
+                      c.loaded == kRegistered ? temporary : engine.LibrariesFolder + "lib2.lst");
         }
     }
 }

@@ -199,7 +199,7 @@ TEST(KernelResampler, PositionsThatAreNoNumbersOrFarOutReadTheOuterColour)
     resampler.SetKernelClassName("TLinearKernel");
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, float> positions[] = {{nan, 0}, {0, nan}, {inf, 0},   {0, -inf},
+    const std::pair<float, float> positions[] = {{nan, 0},    {0, nan},   {inf, 0},  {0, -inf},
                                                  {-inf, inf}, {1e30f, 0}, {0, -3e9f}};
     for (TKernelMode mode : {kmDynamic, kmTableNearest, kmTableLinear}) {
         resampler.SetKernelMode(mode);

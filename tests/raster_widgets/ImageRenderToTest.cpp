@@ -26,8 +26,8 @@ TEST(ImageRenderTo, ClearsTheWholeTargetWhileAreasWaitForTheControlsRepaint)
     const struct {
         int x, y;
         TColor32 want;
-    } points[] = {{0, 0, 0xFF0000FF},     {5, 5, 0xFF0000FF},     {199, 99, 0xFF0000FF},
-                  {100, 50, 0xFF00FF00},  {105, 55, 0xFFFFFFFF}, {99, 50, 0xFF0000FF}};
+    } points[] = {{0, 0, 0xFF0000FF},    {5, 5, 0xFF0000FF},    {199, 99, 0xFF0000FF},
+                  {100, 50, 0xFF00FF00}, {105, 55, 0xFFFFFFFF}, {99, 50, 0xFF0000FF}};
     for (const auto& p : points)
         EXPECT_EQ(target.PixelAt(p.x, p.y), p.want) << p.x << "," << p.y;
 
