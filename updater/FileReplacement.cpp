@@ -36,26 +36,42 @@ FilePaths PathsOf(const std::string& root, const InstallRecord::File& file)
     return {target, target + ".new-" + file.suffix, target + ".old-" + file.suffix};
 }
 
+bool Removed(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
 // Puts one target back as it was before the install, whichever of its renames have
-// happened. Every step leaves a state this function puts back in turn, so that it can
-// be cut anywhere and run again.
-void Undo(const std::string& root, const InstallRecord::File& file,
+// happened; false when a step failed. The old file is aside exactly when its rename
+// happened (a commit never starts while that name is taken), and every step leaves a
+// state this function puts back in turn, so that it can be cut anywhere and run again.
+bool Undo(const std::string& root, const InstallRecord::File& file,
           const std::function<void()>& renamed)
 {
     const FilePaths p = PathsOf(root, file);
-    if (Exists(p.staged)) {
-        // The new copy never took the target's place; the old file may wait aside.
-        if (file.hadOld && !Exists(p.target) && Exists(p.aside) &&
-            std::rename(p.aside.c_str(), p.target.c_str()) == 0 && renamed)
+    if (file.hadOld && Exists(p.aside)) {
+        if (std::rename(p.aside.c_str(), p.target.c_str()) != 0)
+            return false;
+        if (renamed)
             renamed();
-        ::unlink(p.staged.c_str());
-    } else if (file.hadOld) {
-        // The new copy is in place, unless the old file is back already.
-        if (Exists(p.aside) && std::rename(p.aside.c_str(), p.target.c_str()) == 0 && renamed)
-            renamed();
-    } else {
-        ::unlink(p.target.c_str());
     }
+    if (Exists(p.staged))
+        return Removed(p.staged); // the new copy never took the target's place
+    // A new file in place goes; an old file is back. A folder where a new file was to
+    // go was in its way all along: no copy ever took its place.
+    std::error_code ec;
+    return file.hadOld || fs::is_directory(fs::symlink_status(p.target, ec)) ||
+           Removed(p.target);
+}
+
+// Undoes every file, the last first; false when one could not be put back.
+bool UndoAll(const std::string& root, const InstallRecord& record,
+             const std::function<void()>& renamed)
+{
+    bool undone = true;
+    for (auto file = record.files.rbegin(); file != record.files.rend(); ++file)
+        undone = Undo(root, *file, renamed) && undone;
+    return undone;
 }
 
 std::string ResolvedFolder(const std::string& folder)
@@ -153,9 +169,9 @@ void FileReplacement::Rollback()
         // From here on a start undoes the install even once every copy is in place.
         entries_.forward = false;
         SaveInstallRecord(record_, entries_);
-        for (auto file = entries_.files.rbegin(); file != entries_.files.rend(); ++file)
-            Undo(root_, *file, afterEachRename_);
-        ::unlink(record_.c_str());
+        // Should a file not go back, the record stays for the next start to try again.
+        if (UndoAll(root_, entries_, afterEachRename_))
+            ::unlink(record_.c_str());
     } else {
         for (const InstallRecord::File& file : entries_.files)
             ::unlink(PathsOf(root_, file).staged.c_str());
@@ -197,18 +213,20 @@ std::string RecoverInterruptedInstall(const std::string& folder)
     bool allInPlace = record->forward;
     for (const InstallRecord::File& file : record->files)
         allInPlace = allInPlace && !Exists(PathsOf(root, file).staged);
-    std::string done;
+    bool done = true;
     if (allInPlace) {
         for (const InstallRecord::File& file : record->files)
-            if (file.hadOld)
-                ::unlink(PathsOf(root, file).aside.c_str());
-        done = "An interrupted update was completed: its " + count + " file(s) are installed.";
+            done = (!file.hadOld || Removed(PathsOf(root, file).aside)) && done;
     } else {
-        for (auto file = record->files.rbegin(); file != record->files.rend(); ++file)
-            Undo(root, *file, {});
-        done = "An interrupted update was undone: its " + count +
-               " file(s) are as they were before it.";
+        done = UndoAll(root, *record, {});
     }
+    if (!done)
+        return "An interrupted update could not be " +
+               std::string(allInPlace ? "completed" : "undone") + " (" + path +
+               "); the next start tries again.";
     ::unlink(path.c_str());
-    return done;
+    return allInPlace ? "An interrupted update was completed: its " + count +
+                            " file(s) are installed."
+                      : "An interrupted update was undone: its " + count +
+                            " file(s) are as they were before it.";
 }

@@ -48,6 +48,7 @@ bool TWebUpdater::CheckForUpdates()
     busy_ = true;
     stopped_ = false;
     finished_ = false;
+    failureShown_ = false;
     bool installed = false;
     try {
         installed = RunUpdate();

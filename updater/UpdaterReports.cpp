@@ -65,6 +65,13 @@ void TWebUpdater::ReportError(TErrorMessage code, const std::string& parameter)
     ChangeStatusText(full);
     if (OnError)
         CallOut([&] { OnError(*this, code, parameter, message); });
+    // A run shows its first failure alone: what fails after it, and the failed run
+    // itself, follow from it and would only repeat it in other words.
+    if (busy_ && code != TErrorMessage::emBusy) {
+        if (failureShown_)
+            return;
+        failureShown_ = ShowUserMessages;
+    }
     if (ShowUserMessages)
         CallOut([&] { host_.Warning(full); });
 }

@@ -215,7 +215,8 @@ class TWebUpdater {
 
     /// Tells a failure: status line, log, `OnError`, and a warning box with
     /// `ShowUserMessages`. The shown text is the code's text, followed by "\n\r" and
-    /// `parameter` when that is not empty.
+    /// `parameter` when that is not empty. During a run only its first failure gets a
+    /// box (a refused second run's `emBusy` gets its own).
     void ReportError(TErrorMessage code, const std::string& parameter = {});
     /// Tells a success: status line, log, an information box with `ShowUserMessages`,
     /// then `OnSuccess`.
@@ -330,6 +331,7 @@ class TWebUpdater {
     bool busy_ = false;
     bool stopped_ = false;
     bool finished_ = false;
+    bool failureShown_ = false; ///< the run has shown a failure in a box
     bool appearanceChanged_ = false;
     bool restartPending_ = false;
     std::string applicationFolder_;

@@ -40,8 +40,8 @@ class AboutWindow : public QDialog {
     void FormCreate();
     /// The change handler of CheckForUpdates and UpdateTiming: saves both to the settings file.
     void SetUpdate();
-    /// "Check for update now": disables the button for the rest of the run, then lets
-    /// the main window check, automatic updates permitting.
+    /// "Check for update now": disables the button while the main window checks,
+    /// whatever the automatic-update setting.
     void UpdateQuorvex();
     /// Opens the program's web page with the desktop's opener.
     void ZEQHyperLink();

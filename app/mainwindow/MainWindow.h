@@ -101,10 +101,11 @@ class MainWindow : public QWidget, public ControlAccess {
     /// far in `RenderTime` and the memory display; and, once the About window has armed it,
     /// the scheduled update check, once per run of the program.
     void ShowDateTime();
-    /// Shows the About window's dates of the last and next checks and, with automatic
-    /// updates on, runs the web updater when the next check is due or the user asked
-    /// for it; a check then records today as [Extras] "Updated", whatever its outcome.
-    /// The updater pumps messages while it works and tells its failures itself.
+    /// Shows the About window's dates of the last and next checks and runs the web
+    /// updater when the user asked for it or, with automatic updates on, when the next
+    /// check is due; a check then records today as [Extras] "Updated", whatever its
+    /// outcome, and the About window shows the dates that follow from it. The updater
+    /// pumps messages while it works and tells its outcome itself.
     void Updater(UpdateSender sender);
     /// Called by the About window once it has read its settings: the clock may now
     /// start the scheduled check, and the window is the one `Updater` fills.

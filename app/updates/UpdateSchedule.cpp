@@ -52,6 +52,6 @@ UpdateDecision DecideUpdate(const std::string& lastUpdate, int intervalDays, boo
     const QDateTime next(last.addDays(intervalDays), QTime(0, 0));
     constexpr long long kSecondsPerDay = 24 * 60 * 60;
     decision.daysToNext = std::llabs(now.secsTo(next)) / kSecondsPerDay;
-    decision.check = automatic && (manual || neverChecked || now > next);
+    decision.check = manual || (automatic && (neverChecked || now > next));
     return decision;
 }

@@ -39,8 +39,8 @@ struct UpdateDecision {
     bool check = false;
 };
 
-/// The check runs only with automatic updates on, and then when the user asked for it
-/// (`manual`), when no check is known (`lastUpdate` empty or unreadable) or when `now`
-/// is later than the next due check.
+/// The check runs when the user asked for it (`manual`), whatever the automatic-update
+/// setting; and with automatic updates on, when no check is known (`lastUpdate` empty or
+/// unreadable) or when `now` is later than the next due check.
 UpdateDecision DecideUpdate(const std::string& lastUpdate, int intervalDays, bool automatic,
                             bool manual, const QDateTime& now);

@@ -26,6 +26,14 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+/// The last check's date and the days to the next one in the About window.
+void ShowUpdateDates(AboutWindow& about, const UpdateDecision& decision)
+{
+    about.LastUpdateDate = decision.lastUpdate;
+    about.ui->LastUpdate->setText(Q("Last update: " + decision.lastUpdate));
+    about.ui->NextUpdate->setText(QString("Next check in %1 days").arg(decision.daysToNext));
+}
+
 /// The updater's settings that the main window gives it.
 void SetMainWindowProperties(TWebUpdater& updater)
 {
@@ -88,12 +96,11 @@ void MainWindow::Updater(UpdateSender sender)
     AboutWindow* about = aboutWindow_;
     if (!about)
         return;
-    const UpdateDecision decision = DecideUpdate(
-        about->LastUpdateDate, about->UpdateIntervalDays, about->ui->CheckForUpdates->isChecked(),
-        sender == UpdateSender::CheckForUpdateNow, QDateTime::currentDateTime());
-    about->LastUpdateDate = decision.lastUpdate;
-    about->ui->LastUpdate->setText(Q("Last update: " + decision.lastUpdate));
-    about->ui->NextUpdate->setText(QString("Next check in %1 days").arg(decision.daysToNext));
+    const bool automatic = about->ui->CheckForUpdates->isChecked();
+    const UpdateDecision decision =
+        DecideUpdate(about->LastUpdateDate, about->UpdateIntervalDays, automatic,
+                     sender == UpdateSender::CheckForUpdateNow, QDateTime::currentDateTime());
+    ShowUpdateDates(*about, decision);
     if (!decision.check || !webUpdater_)
         return;
     webUpdater_->AbortMessage = "Update was cancelled by the user.\r\nNo files were downloaded";
@@ -110,7 +117,12 @@ void MainWindow::Updater(UpdateSender sender)
     }
     // A run that asks for a restart ends the program only once this handler has
     // returned, so the date is saved in any case.
+    const std::string today = UpdateDateText(QDate::currentDate());
     IniFile settings(engine_->SettingsFile);
-    if (!settings.WriteString("Extras", "Updated", UpdateDateText(QDate::currentDate())))
+    if (!settings.WriteString("Extras", "Updated", today))
         host_->Warning("Unable to write to " + settings.Path());
+    if (aboutWindow_)
+        ShowUpdateDates(*aboutWindow_, DecideUpdate(today, aboutWindow_->UpdateIntervalDays,
+                                                    automatic, false,
+                                                    QDateTime::currentDateTime()));
 }

@@ -157,10 +157,11 @@ TEST(AboutWindow, CheckNowAsksTheWebFolderAndRecordsTheDate)
                                             std::string(kProgramFileVersion) + ") is up to date.");
     EXPECT_TRUE(f.about->ui->CheckForUpdateNow->isEnabled()) << "the user may ask again";
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
-    // A first check shows yesterday as the last one; the updater leaves nothing behind.
-    EXPECT_EQ(f.about->ui->LastUpdate->text().toStdString(),
-              "Last update: " + UpdateDateText(QDate::currentDate().addDays(-1)));
-    EXPECT_EQ(f.about->ui->NextUpdate->text(), "Next check in 28 days");
+    // The window shows the check just made (monthly: less than 30 whole days to the
+    // next); the updater leaves nothing behind.
+    EXPECT_EQ(f.about->ui->LastUpdate->text().toStdString(), "Last update: " + Today());
+    EXPECT_EQ(f.about->LastUpdateDate, Today());
+    EXPECT_EQ(f.about->ui->NextUpdate->text(), "Next check in 29 days");
     EXPECT_FALSE(std::filesystem::exists(f.folder.Path("QuorvexUpdate.xml")));
     EXPECT_FALSE(std::filesystem::exists(f.folder.Path("Updater.txt")));
     EXPECT_EQ(f.form.windowTitle(), "Quorvex 6.0") << "the caption is put back";
@@ -173,26 +174,32 @@ TEST(AboutWindow, AFailedCheckIsToldByTheUpdaterAndStillRecorded)
     f.form.WebUpdater()->WebURL = "file://" + emptyWeb.Path() + "Updates";
     f.about->ui->CheckForUpdateNow->click();
 
-    ASSERT_FALSE(f.answerer.boxes.empty());
+    ASSERT_EQ(f.answerer.boxes.size(), 1u) << "one failure, told once";
     EXPECT_EQ(f.answerer.boxes[0].icon, QMessageBox::Warning);
     EXPECT_NE(f.answerer.boxes[0].text.find("downloading the update Info file!"),
               std::string::npos);
     EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
 }
 
-TEST(AboutWindow, WithAutomaticUpdatesOffNothingIsChecked)
+TEST(AboutWindow, WithAutomaticUpdatesOffOnlyTheButtonChecks)
 {
     AboutFixture f({{"Settings", "AutomaticUpdate", "0"},
                     {"Settings", "UpdateInterval", "3"},
                     {"Extras", "Updated", "01-01-2008"}});
     WebFolder web(*f.form.WebUpdater(), kProgramFileVersion);
     f.form.ShowDateTime();
+
+    EXPECT_TRUE(f.answerer.boxes.empty()) << "the clock does not check";
+    EXPECT_EQ(f.Setting("Extras", "Updated"), "01-01-2008");
+    EXPECT_EQ(f.about->ui->LastUpdate->text().toStdString(), "Last update: 01-01-2008");
+
     f.about->ui->CheckForUpdateNow->click();
 
-    EXPECT_TRUE(f.answerer.boxes.empty());
+    ASSERT_EQ(f.answerer.boxes.size(), 1u) << "the user is told the outcome";
+    EXPECT_NE(f.answerer.boxes[0].text.find(") is up to date."), std::string::npos);
     EXPECT_TRUE(f.about->ui->CheckForUpdateNow->isEnabled());
-    EXPECT_EQ(f.Setting("Extras", "Updated"), "01-01-2008");
-    EXPECT_TRUE(f.about->ui->LastUpdate->text().startsWith("Last update: "));
+    EXPECT_EQ(f.Setting("Extras", "Updated"), Today());
+    EXPECT_EQ(f.about->ui->LastUpdate->text().toStdString(), "Last update: " + Today());
 }
 
 TEST(UpdateScheduling, TheClockChecksOncePerRunEvenWhileACheckRuns)

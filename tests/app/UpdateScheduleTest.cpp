@@ -27,7 +27,7 @@ TEST(UpdateSchedule, DecidesWhenToCheck)
         {"at start-up, checked today", "08-03-2008", 0, true, false, march8, "08-03-2008", 0, true},
         {"weekly, checked today", "08-03-2008", 7, true, false, march8, "08-03-2008", 6, false},
         {"automatic off, overdue", "01-01-2008", 7, false, false, march8, "01-01-2008", 60, false},
-        {"automatic off, asked for", "01-03-2008", 7, false, true, march7, "01-03-2008", 0, false},
+        {"automatic off, asked for", "01-03-2008", 7, false, true, march7, "01-03-2008", 0, true},
         {"asked for, not due", "07-03-2008", 30, true, true, march7, "07-03-2008", 29, true},
         // No date known: a check is due whatever the interval.
         {"never checked, monthly", "", 30, true, false, march7, "06-03-2008", 28, true},

@@ -183,3 +183,23 @@ TEST(InterruptedInstall, ARecordThatDoesNotReadChangesNothing)
         EXPECT_EQ(after, before) << "the record and the copies stay for a closer look";
     }
 }
+
+TEST(InterruptedInstall, ARecoveryThatCannotPutAFileBackIsTriedAgainAtTheNextStart)
+{
+    InstallFolders f;
+    // Killed after the first rename: Data/b.txt is set aside, and a folder then takes
+    // its place, so that the old file cannot go back.
+    ASSERT_EQ(InstallInChild(f, Ending::Kept, 1), 9);
+    fs::create_directories(f.app.File("Data/b.txt/in the way"));
+
+    EXPECT_NE(RecoverInterruptedInstall(f.app.Path()).find("the next start tries again"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(InstallRecordPath(f.app.Path())));
+
+    fs::remove_all(f.app.File("Data/b.txt"));
+    EXPECT_EQ(RecoverInterruptedInstall(f.app.Path()).rfind("An interrupted update was undone", 0),
+              0u);
+    std::vector<std::string> others;
+    EXPECT_EQ(f.Installed(others), kOld);
+    EXPECT_TRUE(others.empty());
+}

@@ -82,6 +82,7 @@ TEST(UpdateFaults, HttpErrorPagesAreNeverInstalled)
         EXPECT_EQ(f.AppText("a.txt"), c.bPublished ? "new a" : "old a");
         EXPECT_EQ(f.AppText("b.txt"), c.bPublished ? "new b" : "old b");
         EXPECT_EQ(f.Reported(TErrorMessage::emDownloadFiles), !c.bPublished);
+        EXPECT_EQ(f.host.warnings.size(), c.bPublished ? 0u : 1u) << "a failure is told once";
     }
 }
 
