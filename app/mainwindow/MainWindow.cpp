@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
+#include "InstanceLock.h"
 #include "RasterRangeBars.h"
 #include "WebUpdater.h"
 #include "mainwindow/FolderBrowser.h"

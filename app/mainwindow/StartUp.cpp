@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "InstanceLock.h"
 #include "PictureFile.h"
 #include "ProcessInfo.h"
 #include "RasterRangeBars.h"
@@ -39,6 +40,9 @@ namespace {
 
 constexpr const char* kMasksMissing =
     "Error: the masks path is not valid.\r\nPlease check if the sub-directory \"/Masks\" exists.";
+constexpr const char* kAlreadyRunning =
+    "Quorvex is already running from this folder.\r\nOnly one Quorvex at a time can work with "
+    "the settings, libraries and temporary files of a folder.";
 constexpr const char* kFirstUseHint =
     "Hint for a first-time use:\r\n\r\nTo make a new library, select the directory of bitmaps "
     "that you want to use as a library. Then press the \"Add Library\" button and choose a "
@@ -154,6 +158,12 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     }
 
     ProgramFolder = paths.programFolder;
+    // Before anything in the folders is read, cleaned or written.
+    if (!LockProgramFolders()) {
+        Timer1.stop();
+        QMessageBox::warning(this, Q(e.ApplicationTitle), kAlreadyRunning);
+        return StartUpResult::Ended;
+    }
     MakeWebUpdater();
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
     e.SettingsLoading = true;
@@ -197,6 +207,25 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     ShowRAM();
     Timer1.start();
     return StartUpResult::Ready;
+}
+
+bool MainWindow::LockProgramFolders()
+{
+    std::error_code ec;
+    std::vector<std::string> folders{ProgramFolder};
+    if (!std::filesystem::equivalent(ProgramFolder, StartFolder, ec))
+        folders.push_back(StartFolder);
+    for (const std::string& folder : folders) {
+        auto lock = std::make_unique<InstanceLock>(folder);
+        // A folder that cannot hold the lock file (read-only) cannot be written by
+        // anyone either; the program then runs as it can.
+        if (lock->state() == InstanceLock::State::HeldElsewhere) {
+            folderLocks_.clear();
+            return false;
+        }
+        folderLocks_.push_back(std::move(lock));
+    }
+    return true;
 }
 
 void MainWindow::SetEngineStartValues()
