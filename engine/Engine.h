@@ -361,6 +361,9 @@ class Engine {
     /// the save there, as a kill would.
     enum class LibrarySaveStep { ListWrittenAside, Registered };
     std::function<void(LibrarySaveStep)> AfterLibrarySaveStep;
+    /// At start-up, with the folders locked against other instances: removes the strip
+    /// folders that runs of a killed program left in `TempFolder`. Returns how many.
+    int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------
     /// A scan is in progress (it pumps messages); a second one does not start.
@@ -717,7 +720,9 @@ class Engine {
     std::string StripFile(int part) const;
     /// This run's own folder inside `TempFolder` for its strips, so that programs
     /// sharing the folder never see each other's strips; empty when the run has none.
+    /// Its name is `kRunFolderPrefix` and six characters.
     std::string runFolder_;
+    static constexpr const char* kRunFolderPrefix = "run-";
     void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);

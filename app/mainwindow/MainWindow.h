@@ -157,6 +157,9 @@ class MainWindow : public QWidget, public ControlAccess {
     /// Locks the program folder and the start folder against a second instance; false
     /// when another instance holds one of them.
     bool LockProgramFolders();
+    /// With the folders locked: removes what saves, runs and downloads of a killed
+    /// instance left in the program's folders, and says so in the run log.
+    void RemoveLeftovers();
     void ConnectControls();
     void ConnectSmallServices();
     void ConnectMixer();

@@ -11,6 +11,8 @@
 #include "ProcessInfo.h"
 #include "RasterRangeBars.h"
 #include "SizeTables.h"
+#include "UrlDownload.h"
+#include "WebUpdater.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/LibraryNameDialog.h"
 #include "dialogs/NewDirectoryDialog.h"
@@ -34,6 +36,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -175,6 +178,7 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
          {e.ResultFolder, LibrariesFolder, TempFolder, LogoFolder, VideoFolder})
         CreateFolderQuietly(folder);
     e.FinishLibrarySaves();
+    RemoveLeftovers();
     // Without a logo file name there is no logo, rather than the logo folder itself.
     const std::string logoFile = settings.ReadString("Logo", "Logo File", "");
     LogoFileName = logoFile.empty() ? std::string() : LogoFolder + "/" + logoFile;
@@ -226,6 +230,24 @@ bool MainWindow::LockProgramFolders()
         folderLocks_.push_back(std::move(lock));
     }
     return true;
+}
+
+void MainWindow::RemoveLeftovers()
+{
+    Engine& e = *engine_;
+    std::vector<std::string> folders{ProgramFolder, StartFolder,  LibrariesFolder, TempFolder,
+                                     PresetsFolder, VideoFolder,  e.ResultFolder,  LogoFolder};
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    int removed = 0;
+    for (const std::string& folder : folders)
+        if (!folder.empty())
+            removed += RemoveSaveLeftovers(folder);
+    removed += e.RemoveRunLeftovers();
+    removed += RemoveDownloadLeftovers(ProgramFolder + "/" + webUpdater_->UpdatesFolder);
+    if (removed > 0)
+        e.RunLog.push_back("Removed " + std::to_string(removed) +
+                           " temporary file(s) or folder(s) left by work that was cut short");
 }
 
 void MainWindow::SetEngineStartValues()

@@ -230,7 +230,7 @@ bool Engine::SplitSource(RunOutcome& outcome)
         outcome.failed = true;
         return false;
     }
-    runFolder_ = CreateUniqueFolder(TempFolder, "run-");
+    runFolder_ = CreateUniqueFolder(TempFolder, kRunFolderPrefix);
     if (runFolder_.empty()) {
         host_.Warning("Cannot create a folder for the parts of the picture in " + TempFolder);
         outcome.failed = true;
