@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's view of the main window: every option it reads, taken from the widgets.
 #include "mainwindow/MainWindow.h"
+#include "PathText.h"
 #include "ui_MainWindow.h"
 
 #include "mainwindow/FolderBrowser.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::string Str(const QString& text)
 {
-    return text.toStdString();
+    return BytesOfText(text);
 }
 
 std::vector<std::string> ListItems(const QListWidget* list)

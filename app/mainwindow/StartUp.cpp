@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main block and the main window's start-up, memory display and release.
 #include "mainwindow/StartUp.h"
+#include "PathText.h"
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
@@ -54,7 +55,7 @@ constexpr const char* kFirstUseHint =
 
 QString Q(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return TextOfBytes(text);
 }
 
 /// Creates `folder` (one level) when it is missing; a failure is passed over.
@@ -299,7 +300,7 @@ void MainWindow::StartOnFirstPictures()
     e.MixFileRead(MixSender::RightList);
     SetItemIndex(Control::SourceFile, -1);
     for (int i = 0; i < ui->SourceFile->count(); ++i)
-        if (FileExists(ui->SourceFile->itemText(i).toStdString())) {
+        if (FileExists(BytesOfText(ui->SourceFile->itemText(i)))) {
             SetItemIndex(Control::SourceFile, i);
             break;
         }
@@ -332,7 +333,7 @@ void MainWindow::StartOnFirstPictures()
         ShowFirstUseHint();
     else
         e.DatabaseRead();
-    if (FileExists(ui->SubPictureFile->currentText().toStdString()))
+    if (FileExists(BytesOfText(ui->SubPictureFile->currentText())))
         e.SourceRead();
     if (ui->AutoCharacterize->isChecked())
         e.CharacterizeLibrary();
@@ -373,7 +374,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::ShowDefaultFolders()
 {
     ui->SaveLocation->setText(Q(engine_->ResultFolder));
-    const std::string logoFile = ExtractFileName(ui->PrintLogo->text().toStdString());
+    const std::string logoFile = ExtractFileName(BytesOfText(ui->PrintLogo->text()));
     if (!logoFile.empty()) {
         LogoFileName = LogoFolder + "/" + logoFile;
         ui->PrintLogo->setText(Q(LogoFileName));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "manager/IniManager.h"
+#include "PathText.h"
 #include "ui_IniManager.h"
 
 #include "FileSystem.h"
@@ -22,7 +23,7 @@ namespace {
 
 QString Q(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return TextOfBytes(text);
 }
 
 void AddCheckItem(QListWidget* list, const std::string& shown, const std::string& value,
@@ -38,7 +39,7 @@ void AddCheckItem(QListWidget* list, const std::string& shown, const std::string
 std::string ItemValue(const QListWidgetItem& item)
 {
     const QVariant value = item.data(kEntryValueRole);
-    return (value.isValid() ? value.toString() : item.text()).toStdString();
+    return BytesOfText(value.isValid() ? value.toString() : item.text());
 }
 
 /// The settings-file values of the checked items, in the order shown.
@@ -87,7 +88,7 @@ std::string FactorString(const QTreeWidgetItem& item)
     QStringList texts;
     for (int column = 1; column < item.columnCount(); ++column)
         texts.append(item.text(column));
-    return trimformat(texts.join("* ").toStdString());
+    return trimformat(BytesOfText(texts.join("* ")));
 }
 
 } // namespace
@@ -277,7 +278,7 @@ std::string IniManagerWindow::SaveLists(IniFile& settings)
             const QTreeWidgetItem& item = *view->topLevelItem(row);
             if (item.checkState(0) != Qt::Checked)
                 continue;
-            entries.push_back(item.text(0).toStdString() + ".bmp");
+            entries.push_back(BytesOfText(item.text(0)) + ".bmp");
             factors.push_back(FactorString(item));
         }
         if (std::string error = WriteList(settings, MaskListSection(list), entries, factors);
