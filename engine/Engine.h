@@ -452,7 +452,9 @@ class Engine {
     /// after it. Runs only from a preview button, or on any option change while
     /// "Auto rebuild" is on.
     void ShowPreview(bool fromPreviewButton);
-    /// One whole run: analysis, query, cells, blend and output for every part.
+    /// One whole run: analysis, query, cells, blend and output for every part. A run
+    /// that runs out of memory ends with a message; the program, the saved results and
+    /// the session's library, source and settings stay as they were.
     void CreateMosaic();
     /// Appends the run's parameters to `RunLog`.
     void LogMosaicParameters();
@@ -715,6 +717,13 @@ class Engine {
         bool saved = false;    ///< a result file was written
         double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
     };
+    void BuildMosaic();
+    /// Ends a run that could not get the memory it needed: frees its work pictures,
+    /// restores the source and sizes and closes it as a failed run, with a message.
+    void EndRunOutOfMemory();
+    /// `parts`, or more when the pictures a run holds at once would not fit in the
+    /// memory the system can still give: `kSplitParts` + 1 when even that many would not.
+    int PartsTheMemoryHolds(int parts) const;
     void PrepareVideoFolder();
     bool SplitSource(RunOutcome& outcome);
     std::string StripFile(int part) const;
