@@ -349,10 +349,11 @@ class Engine {
     void DatabaseRead();
     /// Writes and registers the library collected on the library-building tab (with
     /// "Resize", the list of its resized copies; each file once, where it first comes),
-    /// shows its folder on the tab and reads it. Refused with a message: a name that is no plain file name, a full path table.
-    /// The list is written aside, the library registered, and only then the list put in
-    /// place, so that a program killed at any point leaves no library or a whole one
-    /// (`FinishLibrarySaves` settles it at the next start).
+    /// shows its folder on the tab and reads it. Refused with a message: a name that is
+    /// no plain file name, a full path table. The list is written aside, the library
+    /// registered, and only then the list put in place, so that a program killed at any
+    /// point leaves no library or a whole one (`FinishLibrarySaves` settles it at the
+    /// next start).
     void SaveLibrary();
     /// At start-up, before the registered libraries are read: a list that a killed save
     /// left aside is put in place when its library was registered, else removed.

@@ -12,9 +12,9 @@ class InstanceLock {
     static constexpr const char* kFileName = "Quorvex.lock";
 
     enum class State {
-        Held,         ///< this process holds the folder
+        Held,          ///< this process holds the folder
         HeldElsewhere, ///< another live process holds it
-        Unavailable,  ///< the lock file cannot be opened (a read-only folder, say)
+        Unavailable,   ///< the lock file cannot be opened (a read-only folder, say)
     };
 
     /// Tries once, without waiting, to lock `folder`.

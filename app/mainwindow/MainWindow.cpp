@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/MainWindow.h"
-#include "PathText.h"
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
 #include "InstanceLock.h"
+#include "PathText.h"
 #include "RasterRangeBars.h"
 #include "WebUpdater.h"
 #include "mainwindow/FolderBrowser.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's view of the main window: every option it reads, taken from the widgets.
 #include "mainwindow/MainWindow.h"
-#include "PathText.h"
 #include "ui_MainWindow.h"
 
+#include "PathText.h"
 #include "mainwindow/FolderBrowser.h"
 #include "mainwindow/LibraryTab.h"
 

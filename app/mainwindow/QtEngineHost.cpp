@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/QtEngineHost.h"
-#include "PathText.h"
 
 #include "Engine.h"
+#include "PathText.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
 #include "mainwindow/BuiltInPictures.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/SmallServices.h"
-#include "PathText.h"
 
 #include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "RasterRangeBars.h"
 #include "mainwindow/MainWindow.h"

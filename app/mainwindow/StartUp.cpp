@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main block and the main window's start-up, memory display and release.
 #include "mainwindow/StartUp.h"
-#include "PathText.h"
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "ProcessInfo.h"
 #include "RasterRangeBars.h"
@@ -236,8 +236,8 @@ bool MainWindow::LockProgramFolders()
 void MainWindow::RemoveLeftovers()
 {
     Engine& e = *engine_;
-    std::vector<std::string> folders{ProgramFolder, StartFolder,  LibrariesFolder, TempFolder,
-                                     PresetsFolder, VideoFolder,  e.ResultFolder,  LogoFolder};
+    std::vector<std::string> folders{ProgramFolder, StartFolder, LibrariesFolder, TempFolder,
+                                     PresetsFolder, VideoFolder, e.ResultFolder,  LogoFolder};
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     int removed = 0;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "manager/IniManager.h"
-#include "PathText.h"
 #include "ui_IniManager.h"
 
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManagerLibraries.h"

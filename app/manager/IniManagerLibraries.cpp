@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "manager/IniManagerLibraries.h"
-#include "PathText.h"
 #include "ui_IniManager.h"
 
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Linux file names are bytes: a folder or picture whose name is not UTF-8 is used as it
 // is, and a stored path comes back from the windows byte for byte.
-#include "mainwindow/StartUp.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PortableFolder.h"
 #include "mainwindow/QtEngineHost.h"
+#include "mainwindow/StartUp.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 TEST(NonUtf8Paths, StoredPathsAreUsedAsTheyAreAndNeverRewritten)
 {
     PortableFolder folder;
-    const std::string results = folder.Path("R\xE9sultats");  // Latin-1, not UTF-8
+    const std::string results = folder.Path("R\xE9sultats"); // Latin-1, not UTF-8
     const std::string source = folder.Path("Port \xE9t\xE9.bmp");
     ForceDirectories(results);
     folder.AddSource("Port \xE9t\xE9.bmp", Bitmap24(40, 30, Rgb8{10, 20, 30}));

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two instances started on one folder: the second says so and ends before it reads,
 // cleans or writes anything there, so that the first loses none of its work.
-#include "mainwindow/StartUp.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "FileText.h"
 #include "LockHolder.h"
 #include "PortableFolder.h"
+#include "mainwindow/StartUp.h"
 
 #include <gtest/gtest.h>
 

@@ -268,14 +268,15 @@ TEST(ProcessInfo, ReportsMemoryInMegabytes)
 
 TEST(RemoveSaveLeftovers, RemovesOnlyTheTemporaryFilesOfEndedProcesses)
 {
-    const fs::path folder = fs::temp_directory_path() / ("quorvex-leftovers-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("quorvex-leftovers-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "sub");
     const std::string ended = std::to_string(EndedProcessId());
     const std::string leftover = ".quorvex-" + ended + "-0.tmp";
     const std::string kept[] = {
         ".quorvex-" + std::to_string(getpid()) + "-1.tmp", // a live process's save
-        ".quorvex-" + ended + "-x.tmp",                     // not a name the saves use
+        ".quorvex-" + ended + "-x.tmp",                    // not a name the saves use
         "quorvex-" + ended + "-2.tmp",
         ".quorvex-" + ended + "-3.tmp.jpg",
         "photo.tmp",

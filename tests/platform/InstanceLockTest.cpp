@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-
 namespace {
 
 TEST(InstanceLock, OneProcessAtATimeAndNeverStuckAfterACrash)

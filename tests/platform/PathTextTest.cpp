@@ -18,7 +18,8 @@ TEST(PathText, EveryNameComesBackByteForByte)
         {"overlong slash", "/tmp/\xC0\xAF.jpg"},
         {"encoded surrogate", "/tmp/\xED\xA0\x80.jpg"},
         {"a real character of the byte range", "/tmp/\xEF\x9E\xA9.jpg"},
-        {"every high byte", [] {
+        {"every high byte",
+         [] {
              std::string all;
              for (int b = 0x80; b <= 0xFF; ++b)
                  all += char(b);
