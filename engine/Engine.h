@@ -386,10 +386,11 @@ class Engine {
     void DatabaseRead();
     /// Writes and registers the library collected on the library-building tab (with
     /// "Resize", the list of its resized copies; each file once, where it first comes),
-    /// shows its folder on the tab and reads it. Refused with a message: a name that is no plain file name, a full path table.
-    /// The list is written aside, the library registered, and only then the list put in
-    /// place, so that a program killed at any point leaves no library or a whole one
-    /// (`FinishLibrarySaves` settles it at the next start).
+    /// shows its folder on the tab and reads it. Refused with a message: a name that is
+    /// no plain file name, a full path table. The list is written aside, the library
+    /// registered, and only then the list put in place, so that a program killed at any
+    /// point leaves no library or a whole one (`FinishLibrarySaves` settles it at the
+    /// next start).
     void SaveLibrary();
     /// At start-up, before the registered libraries are read: a list that a killed save
     /// left aside is put in place when its library was registered, else removed.
@@ -398,6 +399,9 @@ class Engine {
     /// the save there, as a kill would.
     enum class LibrarySaveStep { ListWrittenAside, Registered };
     std::function<void(LibrarySaveStep)> AfterLibrarySaveStep;
+    /// At start-up, with the folders locked against other instances: removes the strip
+    /// folders that runs of a killed program left in `TempFolder`. Returns how many.
+    int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------
     /// A scan is in progress (it pumps messages); a second one does not start.
@@ -487,7 +491,9 @@ class Engine {
     /// after it. Runs only from a preview button, or on any option change while
     /// "Auto rebuild" is on.
     void ShowPreview(bool fromPreviewButton);
-    /// One whole run: analysis, query, cells, blend and output for every part.
+    /// One whole run: analysis, query, cells, blend and output for every part. A run
+    /// that runs out of memory ends with a message; the program, the saved results and
+    /// the session's library, source and settings stay as they were.
     void CreateMosaic();
     /// Appends the run's parameters to `RunLog`.
     void LogMosaicParameters();
@@ -733,12 +739,21 @@ class Engine {
         bool saved = false;    ///< a result file was written
         double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
     };
+    void BuildMosaic();
+    /// Ends a run that could not get the memory it needed: frees its work pictures,
+    /// restores the source and sizes and closes it as a failed run, with a message.
+    void EndRunOutOfMemory();
+    /// `parts`, or more when the pictures a run holds at once would not fit in the
+    /// memory the system can still give: `kSplitParts` + 1 when even that many would not.
+    int PartsTheMemoryHolds(int parts) const;
     void PrepareVideoFolder();
     bool SplitSource(RunOutcome& outcome);
     std::string StripFile(int part) const;
     /// This run's own folder inside `TempFolder` for its strips, so that programs
     /// sharing the folder never see each other's strips; empty when the run has none.
+    /// Its name is `kRunFolderPrefix` and six characters.
     std::string runFolder_;
+    static constexpr const char* kRunFolderPrefix = "run-";
     void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
                    RunOutcome& outcome);
     void PrepareSeamAndCanvas(const MosaicOptions& options);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -118,11 +120,39 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
     return a < b;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".quorvex-", kTemporarySuffix = ".tmp";
+
 /// A name for a temporary file that no other process or call of ours uses.
 std::string TemporaryName()
 {
     static std::atomic<unsigned> counter{0};
-    return ".quorvex-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+           std::to_string(counter++) + std::string(kTemporarySuffix);
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The process that wrote the temporary file `name`; 0 when `name` is none of ours.
+pid_t TemporaryFileWriter(std::string_view name)
+{
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return 0;
+    name = name.substr(kTemporaryPrefix.size(),
+                       name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !AllDigits(name.substr(0, dash)) ||
+        !AllDigits(name.substr(dash + 1)) || dash > 9)
+        return 0;
+    return pid_t(std::stol(std::string(name.substr(0, dash))));
+}
+
+bool ProcessRuns(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -276,6 +306,21 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes)
     if (!ok)
         unlink(temp.c_str());
     return ok;
+}
+
+int RemoveSaveLeftovers(const std::string& folder)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t writer = TemporaryFileWriter(it->path().filename().string());
+        std::error_code entryError;
+        if (writer > 0 && !ProcessRuns(writer) &&
+            it->symlink_status(entryError).type() == fs::file_type::regular &&
+            fs::remove(it->path(), entryError))
+            ++removed;
+    }
+    return removed;
 }
 
 bool IsPlainFileName(std::string_view name)

@@ -65,6 +65,12 @@ std::vector<std::string> FindFiles(const std::string& folder, std::string_view p
 /// left behind.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes);
 
+/// Removes from `folder` (not its sub-folders) the temporary files that saves cut short
+/// by a killed program left behind: those `SaveFileAtomically` names after the process
+/// that wrote them, when that process no longer runs. A live process's file, and any
+/// other file, stays. Returns the number of files removed.
+int RemoveSaveLeftovers(const std::string& folder);
+
 /// True when `name` can name a file or folder inside a folder and nothing else: not
 /// empty, not "." or "..", without "/" and without control characters (below 0x20,
 /// and DEL).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -14,6 +15,10 @@
 #include <unistd.h>
 
 namespace {
+
+// A download goes to its name with this and six characters of mkstemp's added.
+constexpr std::string_view kPartSuffix = ".part-";
+constexpr std::size_t kPartUniqueChars = 6;
 
 struct Transfer {
     TDownloadCallback& callback;
@@ -120,7 +125,7 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
                               TDownloadCallback& callback, std::uintmax_t maxBytes,
                               const DownloadSettings& settings)
 {
-    std::string partPath = localPath + ".part-XXXXXX";
+    std::string partPath = localPath + std::string(kPartSuffix) + "XXXXXX";
     const int descriptor = ::mkstemp(partPath.data());
     if (descriptor < 0)
         return "the file " + localPath + " could not be created";
@@ -145,6 +150,24 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
     }
     callback.OnProgress(100, 100, BINDSTATUS_ENDDOWNLOADDATA, localPath);
     return {};
+}
+
+int RemoveDownloadLeftovers(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t suffix = name.rfind(kPartSuffix);
+        std::error_code entryError;
+        if (suffix != std::string::npos && suffix > 0 &&
+            name.size() - suffix == kPartSuffix.size() + kPartUniqueChars &&
+            it->symlink_status(entryError).type() == fs::file_type::regular &&
+            fs::remove(it->path(), entryError))
+            ++removed;
+    }
+    return removed;
 }
 
 std::string UrlInFolder(const std::string& folderUrl, const std::string& name)

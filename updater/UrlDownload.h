@@ -38,6 +38,11 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
                               TDownloadCallback& callback, std::uintmax_t maxBytes = 0,
                               const DownloadSettings& settings = {});
 
+/// Removes the partial files that downloads cut short by a killed program left in
+/// `folder` and its sub-folders (links are not followed); nothing else. Only for a
+/// folder no running download uses. Returns the number of files removed.
+int RemoveDownloadLeftovers(const std::string& folder);
+
 /// The URL of `name` (a relative path with "/" separators) inside the web folder
 /// `folderUrl`: joined with "/", every part of `name` percent-encoded.
 std::string UrlInFolder(const std::string& folderUrl, const std::string& name);

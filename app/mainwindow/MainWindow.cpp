@@ -3,6 +3,8 @@
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
+#include "InstanceLock.h"
+#include "PathText.h"
 #include "RasterRangeBars.h"
 #include "WebUpdater.h"
 #include "mainwindow/BusyGate.h"
@@ -32,7 +34,7 @@ namespace {
 
 QString Q(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return TextOfBytes(text);
 }
 
 /// A radio group is a group box whose buttons are named "<group>_<index>".
@@ -75,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     AddPreviewFrame();
     // The folder tree opens on the folder the program was started from.
     folderBrowser_ = new FolderBrowser(*ui->Drive, *ui->FolderTree, ui->FolderFiles, this);
-    folderBrowser_->SetFolder(QDir::currentPath().toStdString());
+    folderBrowser_->SetFolder(BytesOfText(QDir::currentPath()));
     // The glyphs the buttons show at rest; a run swaps the Create button's.
     host_->SetGlyph(Control::Create, "Create");
     host_->SetGlyph(Control::Quorvexize, "Create");
@@ -290,11 +292,11 @@ void MainWindow::SetItemIndex(Control control, int index)
 std::string MainWindow::Text(Control control) const
 {
     if (const auto* edit = findChild<QLineEdit*>(Q(ObjectName(control))))
-        return edit->text().toStdString();
+        return BytesOfText(edit->text());
     if (const auto* label = findChild<QLabel*>(Q(ObjectName(control))))
-        return label->text().toStdString();
+        return BytesOfText(label->text());
     if (const auto* combo = findChild<QComboBox*>(Q(ObjectName(control))))
-        return combo->currentText().toStdString();
+        return BytesOfText(combo->currentText());
     return {};
 }
 
@@ -315,10 +317,10 @@ std::vector<std::string> MainWindow::Items(Control control) const
     std::vector<std::string> items;
     if (const auto* combo = findChild<QComboBox*>(Q(ObjectName(control))))
         for (int i = 0; i < combo->count(); ++i)
-            items.push_back(combo->itemText(i).toStdString());
+            items.push_back(BytesOfText(combo->itemText(i)));
     else if (const auto* list = findChild<QListWidget*>(Q(ObjectName(control))))
         for (int i = 0; i < list->count(); ++i)
-            items.push_back(list->item(i)->text().toStdString());
+            items.push_back(BytesOfText(list->item(i)->text()));
     return items;
 }
 
@@ -326,7 +328,7 @@ void MainWindow::SetItems(Control control, const std::vector<std::string>& items
 {
     QStringList texts;
     for (const std::string& item : items)
-        texts.append(QString::fromStdString(item));
+        texts.append(TextOfBytes(item));
     if (auto* combo = findChild<QComboBox*>(Q(ObjectName(control)))) {
         const QSignalBlocker quiet(combo);
         combo->clear();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class BusyGate;
 class Engine;
@@ -25,6 +26,7 @@ class Presets;
 class QtUpdaterHost;
 class AboutWindow;
 class TWebUpdater;
+class InstanceLock;
 namespace Ui {
 class MainWindow;
 }
@@ -37,7 +39,8 @@ struct ProgramPaths {
 };
 
 /// How start-up ended: ready for the message loop, or ended because the program
-/// cannot run (the masks folder is missing); then the main block quits.
+/// cannot run (the masks folder is missing, or another instance works in its folders);
+/// then the main block quits.
 enum class StartUpResult { Ready, Ended };
 
 /// Who asks for an update check: the clock's once-per-run check, or the About window's
@@ -155,6 +158,12 @@ class MainWindow : public QWidget, public ControlAccess {
     void ApplyGaugeRanges();
     void ShowSteppersAsArrows();
     void SetEngineStartValues();
+    /// Locks the program folder and the start folder against a second instance; false
+    /// when another instance holds one of them.
+    bool LockProgramFolders();
+    /// With the folders locked: removes what saves, runs and downloads of a killed
+    /// instance left in the program's folders, and says so in the run log.
+    void RemoveLeftovers();
     void ConnectControls();
     void ConnectSmallServices();
     void ConnectMixer();
@@ -185,4 +194,6 @@ class MainWindow : public QWidget, public ControlAccess {
     std::unique_ptr<QtUpdaterHost> updaterHost_;
     std::unique_ptr<TWebUpdater> webUpdater_;
     QPointer<AboutWindow> aboutWindow_;
+    /// Held from start-up to the end: no other instance works in these folders.
+    std::vector<std::unique_ptr<InstanceLock>> folderLocks_;
 };

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "PathText.h"
 #include "mainwindow/FolderBrowser.h"
 #include "mainwindow/LibraryTab.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string Str(const QString& text)
 {
-    return text.toStdString();
+    return BytesOfText(text);
 }
 
 std::vector<std::string> ListItems(const QListWidget* list)

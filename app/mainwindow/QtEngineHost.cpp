@@ -2,6 +2,7 @@
 #include "mainwindow/QtEngineHost.h"
 
 #include "Engine.h"
+#include "PathText.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
 #include "mainwindow/BuiltInPictures.h"
@@ -29,7 +30,7 @@ namespace {
 
 QString Q(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return TextOfBytes(text);
 }
 
 QColor Colour(EngineHost::TextColour colour)
@@ -118,13 +119,13 @@ void QtEngineHost::SetGlyph(Control control, std::string_view resource)
 std::string QtEngineHost::LabelText(Control control)
 {
     const auto* label = Find<QLabel>(control);
-    return label ? label->text().toStdString() : std::string();
+    return label ? BytesOfText(label->text()) : std::string();
 }
 
 void QtEngineHost::AddRunLogLine(const std::string& line)
 {
     QListWidget* list = form_.ui->RunLog;
-    list->addItem(QString::fromStdString(line));
+    list->addItem(TextOfBytes(line));
     list->setCurrentRow(list->count() - 1);
     list->scrollToItem(list->currentItem());
 }
@@ -196,7 +197,7 @@ void QtEngineHost::SetComboItems(Control control, const std::vector<std::string>
         const QSignalBlocker quiet(combo);
         combo->clear();
         for (const std::string& item : items)
-            combo->addItem(QString::fromStdString(item));
+            combo->addItem(TextOfBytes(item));
         combo->setCurrentIndex(selected);
     }
 }
@@ -221,7 +222,7 @@ void QtEngineHost::SetListItems(Control control, const std::vector<std::string>&
     if (auto* list = Find<QListWidget>(control)) {
         list->clear();
         for (const std::string& item : items)
-            list->addItem(QString::fromStdString(item));
+            list->addItem(TextOfBytes(item));
     }
 }
 
@@ -333,11 +334,11 @@ void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
 std::optional<std::string> QtEngineHost::ChoosePictureFile(const std::string& folder)
 {
     const QString file = QFileDialog::getOpenFileName(
-        &form_, QString(), QString::fromStdString(folder),
+        &form_, QString(), TextOfBytes(folder),
         "Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.wmf);;All files (*)");
     if (file.isEmpty())
         return std::nullopt;
-    return file.toStdString();
+    return BytesOfText(file);
 }
 
 QWidget* QtEngineHost::MessageOwner() const

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "RasterRangeBars.h"
 #include "mainwindow/MainWindow.h"
@@ -33,7 +34,7 @@ constexpr int kBarWidth = 148, kBarHeight = 15;
 
 QString Q(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return TextOfBytes(text);
 }
 
 QColor ToQColor(Rgb8 colour)
@@ -133,7 +134,7 @@ void SmallServices::Connect()
     connect(ui.MaskSettings, &QAbstractButton::clicked, this, [this] { QuickMaskSettings(); });
     connect(ui.LibraryNew, &QAbstractButton::clicked, this, [this] { SwitchToAddLibrary(); });
     connect(ui.FolderFiles, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        ShowFileListBoxPicture(item->data(Qt::UserRole).toString().toStdString());
+        ShowFileListBoxPicture(BytesOfText(item->data(Qt::UserRole).toString()));
     });
 }
 
@@ -254,7 +255,7 @@ void SmallServices::LoadLogo()
     Engine& e = form_.engine();
     std::string file;
     if (e.SettingsLoading) {
-        file = form_.ui->PrintLogo->text().toStdString();
+        file = BytesOfText(form_.ui->PrintLogo->text());
         if (!FileExists(file))
             return;
     } else {
@@ -289,7 +290,7 @@ void SmallServices::LoadFont()
     const QFont font = QFontDialog::getFont(&chosen, current, &form_);
     if (!chosen)
         return;
-    printed.family = font.family().toStdString();
+    printed.family = BytesOfText(font.family());
     printed.pointSize = std::max(font.pointSize(), 1);
     printed.bold = font.bold();
     printed.italic = font.italic();

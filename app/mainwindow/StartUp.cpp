@@ -6,10 +6,13 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "InstanceLock.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "ProcessInfo.h"
 #include "RasterRangeBars.h"
 #include "SizeTables.h"
+#include "UrlDownload.h"
 #include "WebUpdater.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/LibraryNameDialog.h"
@@ -35,12 +38,16 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
 constexpr const char* kMasksMissing =
     "Error: the masks path is not valid.\r\nPlease check if the sub-directory \"/Masks\" exists.";
+constexpr const char* kAlreadyRunning =
+    "Quorvex is already running from this folder.\r\nOnly one Quorvex at a time can work with "
+    "the settings, libraries and temporary files of a folder.";
 constexpr const char* kFirstUseHint =
     "Hint for a first-time use:\r\n\r\nTo make a new library, select the directory of bitmaps "
     "that you want to use as a library. Then press the \"Add Library\" button and choose a "
@@ -49,7 +56,7 @@ constexpr const char* kFirstUseHint =
 
 QString Q(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return TextOfBytes(text);
 }
 
 /// Creates `folder` (one level) when it is missing; a failure is passed over.
@@ -157,6 +164,12 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     }
 
     ProgramFolder = paths.programFolder;
+    // Before anything in the folders is read, cleaned or written.
+    if (!LockProgramFolders()) {
+        Timer1.stop();
+        QMessageBox::warning(this, Q(e.ApplicationTitle), kAlreadyRunning);
+        return StartUpResult::Ended;
+    }
     FinishInterruptedUpdate(ProgramFolder);
     MakeWebUpdater();
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
@@ -169,6 +182,7 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
          {e.ResultFolder, LibrariesFolder, TempFolder, LogoFolder, VideoFolder})
         CreateFolderQuietly(folder);
     e.FinishLibrarySaves();
+    RemoveLeftovers();
     // Without a logo file name there is no logo, rather than the logo folder itself.
     const std::string logoFile = settings.ReadString("Logo", "Logo File", "");
     LogoFileName = logoFile.empty() ? std::string() : LogoFolder + "/" + logoFile;
@@ -201,6 +215,43 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     ShowRAM();
     Timer1.start();
     return StartUpResult::Ready;
+}
+
+bool MainWindow::LockProgramFolders()
+{
+    std::error_code ec;
+    std::vector<std::string> folders{ProgramFolder};
+    if (!std::filesystem::equivalent(ProgramFolder, StartFolder, ec))
+        folders.push_back(StartFolder);
+    for (const std::string& folder : folders) {
+        auto lock = std::make_unique<InstanceLock>(folder);
+        // A folder that cannot hold the lock file (read-only) cannot be written by
+        // anyone either; the program then runs as it can.
+        if (lock->state() == InstanceLock::State::HeldElsewhere) {
+            folderLocks_.clear();
+            return false;
+        }
+        folderLocks_.push_back(std::move(lock));
+    }
+    return true;
+}
+
+void MainWindow::RemoveLeftovers()
+{
+    Engine& e = *engine_;
+    std::vector<std::string> folders{ProgramFolder, StartFolder, LibrariesFolder, TempFolder,
+                                     PresetsFolder, VideoFolder, e.ResultFolder,  LogoFolder};
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    int removed = 0;
+    for (const std::string& folder : folders)
+        if (!folder.empty())
+            removed += RemoveSaveLeftovers(folder);
+    removed += e.RemoveRunLeftovers();
+    removed += RemoveDownloadLeftovers(ProgramFolder + "/" + webUpdater_->UpdatesFolder);
+    if (removed > 0)
+        e.RunLog.push_back("Removed " + std::to_string(removed) +
+                           " temporary file(s) or folder(s) left by work that was cut short");
 }
 
 void MainWindow::SetEngineStartValues()
@@ -252,7 +303,7 @@ void MainWindow::StartOnFirstPictures()
     e.MixFileRead(MixSender::RightList);
     SetItemIndex(Control::SourceFile, -1);
     for (int i = 0; i < ui->SourceFile->count(); ++i)
-        if (FileExists(ui->SourceFile->itemText(i).toStdString())) {
+        if (FileExists(BytesOfText(ui->SourceFile->itemText(i)))) {
             SetItemIndex(Control::SourceFile, i);
             break;
         }
@@ -285,7 +336,7 @@ void MainWindow::StartOnFirstPictures()
         ShowFirstUseHint();
     else
         e.DatabaseRead();
-    if (FileExists(ui->SubPictureFile->currentText().toStdString()))
+    if (FileExists(BytesOfText(ui->SubPictureFile->currentText())))
         e.SourceRead();
     if (ui->AutoCharacterize->isChecked())
         e.CharacterizeLibrary();
@@ -330,7 +381,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::ShowDefaultFolders()
 {
     ui->SaveLocation->setText(Q(engine_->ResultFolder));
-    const std::string logoFile = ExtractFileName(ui->PrintLogo->text().toStdString());
+    const std::string logoFile = ExtractFileName(BytesOfText(ui->PrintLogo->text()));
     if (!logoFile.empty()) {
         LogoFileName = LogoFolder + "/" + logoFile;
         ui->PrintLogo->setText(Q(LogoFileName));

@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/OwnedWindows.h"
@@ -24,7 +25,7 @@ namespace {
 
 QString Q(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return TextOfBytes(text);
 }
 
 void AddCheckItem(QListWidget* list, const std::string& shown, const std::string& value,
@@ -40,7 +41,7 @@ void AddCheckItem(QListWidget* list, const std::string& shown, const std::string
 std::string ItemValue(const QListWidgetItem& item)
 {
     const QVariant value = item.data(kEntryValueRole);
-    return (value.isValid() ? value.toString() : item.text()).toStdString();
+    return BytesOfText(value.isValid() ? value.toString() : item.text());
 }
 
 /// The settings-file values of the checked items, in the order shown.
@@ -83,7 +84,7 @@ std::string FactorString(const QTreeWidgetItem& item)
     QStringList texts;
     for (int column = 1; column < item.columnCount(); ++column)
         texts.append(item.text(column));
-    return trimformat(texts.join("* ").toStdString());
+    return trimformat(BytesOfText(texts.join("* ")));
 }
 
 } // namespace
@@ -365,7 +366,7 @@ std::string IniManagerWindow::SaveLists(IniFile& settings)
             const QTreeWidgetItem& item = *view->topLevelItem(row);
             if (item.checkState(0) != Qt::Checked)
                 continue;
-            entries.push_back(item.text(0).toStdString() + ".bmp");
+            entries.push_back(BytesOfText(item.text(0)) + ".bmp");
             factors.push_back(FactorString(item));
         }
         if (std::string error = WriteList(settings, MaskListSection(list), entries, factors);

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
@@ -29,7 +30,7 @@ constexpr char kNoCombinedName[] = "Error: no valid name for the new combined li
 
 QString Q(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return TextOfBytes(text);
 }
 
 /// The program window of class `Window`, created once with the others; null when the
@@ -52,7 +53,7 @@ std::vector<std::string> ItemTexts(const QListWidget& list)
 {
     std::vector<std::string> texts;
     for (int row = 0; row < list.count(); ++row)
-        texts.push_back(list.item(row)->text().toStdString());
+        texts.push_back(BytesOfText(list.item(row)->text()));
     return texts;
 }
 
@@ -76,7 +77,7 @@ void SetTextColour(QWidget& widget, Qt::GlobalColor colour)
 void RenameEntries(QListWidget& list, const std::string& oldList, const std::string& newList)
 {
     for (int row = 0; row < list.count(); ++row)
-        if (list.item(row)->text().toStdString() == oldList) {
+        if (BytesOfText(list.item(row)->text()) == oldList) {
             list.item(row)->setText(Q(newList));
             list.item(row)->setData(kEntryValueRole, Q(newList));
         }
@@ -132,7 +133,7 @@ void IniManagerLibraries::ShowLib()
     const QListWidgetItem* item = SelectedItem(*ui.LibraryList);
     if (!item)
         return;
-    const std::string listName = item->text().toStdString();
+    const std::string listName = BytesOfText(item->text());
     ui.ManagerPages->setTabText(kLibraryPage, Q("Library [" + listName + "]"));
     const bool exists = FileExists(LibraryFile(listName));
     ui.LibraryTitle->setText(Q(exists ? "Library: " + listName : "Library does not exist"));
@@ -149,7 +150,7 @@ void IniManagerLibraries::CheckLib()
     }
     if (!SelectedItem(*ui.LibraryList))
         ui.LibraryList->setCurrentRow(0);
-    const std::string listName = ui.LibraryList->currentItem()->text().toStdString();
+    const std::string listName = BytesOfText(ui.LibraryList->currentItem()->text());
     ui.LibraryTitle->setText(Q("Library: " + listName));
 
     // A failed check leaves nothing that a repair could write back to another library.
@@ -221,7 +222,7 @@ void IniManagerLibraries::RepairLibrary()
 void IniManagerLibraries::CombineLibraries()
 {
     QtEngineHost& host = main_.host();
-    const std::string name = manager_.ui->CombinedName->text().toStdString();
+    const std::string name = BytesOfText(manager_.ui->CombinedName->text());
     if (name.empty()) {
         host.Warning(kNoCombinedName);
         return;
@@ -263,7 +264,7 @@ bool IniManagerLibraries::CollectCombined(std::vector<std::string>& pictures)
             continue;
         anyChecked = true;
         std::vector<std::string> lines;
-        if (!ReadListNoting(list.item(row)->text().toStdString(), lines))
+        if (!ReadListNoting(BytesOfText(list.item(row)->text()), lines))
             return false;
         for (std::string& line : lines)
             if (FileExists(line))
@@ -306,7 +307,7 @@ void IniManagerLibraries::NewLibraryName()
     auto* dialog = ProgramWindow<LibraryRenameDialog>();
     if (!item || !dialog)
         return;
-    const std::string listName = item->text().toStdString();
+    const std::string listName = BytesOfText(item->text());
     dialog->Open(listName.substr(0, listName.size() - std::min<std::size_t>(listName.size(), 4)),
                  [this](const std::string& oldName, const std::string& newName) {
                      return RenameLibrary(oldName, newName);

@@ -118,9 +118,9 @@ LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLin
             read.paths.push_back(line);
     }
     if (leftOut > 0)
-        read.leftOut = "Left out of the library list " + fileName + ": " +
-                       std::to_string(leftOut) + " line(s) too long for a picture path, the first "
-                       "beginning " + OneLine(firstLeftOut);
+        read.leftOut = "Left out of the library list " + fileName + ": " + std::to_string(leftOut) +
+                       " line(s) too long for a picture path, the first beginning " +
+                       OneLine(firstLeftOut);
     if (in.bad()) {
         read.paths.clear();
         read.error = "Cannot read the library list " + fileName;
@@ -301,7 +301,8 @@ void Engine::FinishLibrarySaves()
     const std::string aside = kAsideExtension;
     for (const std::string& file : FindFiles(LibrariesFolder, "*" + aside)) {
         const std::string listName = file.substr(0, file.size() - aside.size()) + kListExtension;
-        if (isRegistered(listName) && ReplaceFile(LibrariesFolder + file, LibrariesFolder + listName))
+        if (isRegistered(listName) &&
+            ReplaceFile(LibrariesFolder + file, LibrariesFolder + listName))
             LogLine("The library list " + listName + " of a save that was cut short is in place");
         else if (DeleteFile(LibrariesFolder + file))
             LogLine("Removed the list of a library save that was cut short: " + file);

@@ -40,7 +40,8 @@ class RunLogLines {
     /// listener hears it now.
     void insert(size_type at, std::string line)
     {
-        const auto added = lines_.insert(lines_.begin() + std::ptrdiff_t(at), Bounded(std::move(line)));
+        const auto added =
+            lines_.insert(lines_.begin() + std::ptrdiff_t(at), Bounded(std::move(line)));
         if (listener_)
             listener_(*added);
     }

@@ -141,7 +141,7 @@ void Engine::PrepareVideoFolder()
         DeleteFile(VideoFolder + "/" + name);
 }
 
-void Engine::CreateMosaic()
+void Engine::BuildMosaic()
 {
     if (SourceCopy.IsEmpty()) {
         host_.Warning("No source picture is loaded. Please choose a source picture first.");
@@ -213,13 +213,17 @@ void Engine::CreateMosaic()
 bool Engine::SplitSource(RunOutcome& outcome)
 {
     const int limit = std::max(SplitLimitMegabytes, 1);
-    if (ResultMegabytes <= limit)
+    const int byLimit = ResultMegabytes <= limit ? 1 : ResultMegabytes / limit + 1;
+    const int parts = PartsTheMemoryHolds(byLimit);
+    if (parts == 1)
         return true;
-    const int parts = ResultMegabytes / limit + 1;
     const char* advice =
         ".\r\nPlease choose a smaller print size or density, or a larger split limit.";
     if (parts > EngineLimits::kSplitParts) {
-        host_.Warning(std::string("The photo mosaic would need more than 48 parts") + advice);
+        host_.Warning(byLimit > EngineLimits::kSplitParts
+                          ? std::string("The photo mosaic would need more than 48 parts") + advice
+                          : "There is not enough memory for this photo mosaic, even in 48 parts."
+                            "\r\nPlease choose a smaller print size or density.");
         outcome.failed = true;
         return false;
     }
@@ -231,7 +235,7 @@ bool Engine::SplitSource(RunOutcome& outcome)
         outcome.failed = true;
         return false;
     }
-    runFolder_ = CreateUniqueFolder(TempFolder, "run-");
+    runFolder_ = CreateUniqueFolder(TempFolder, kRunFolderPrefix);
     if (runFolder_.empty()) {
         host_.Warning("Cannot create a folder for the parts of the picture in " + TempFolder);
         outcome.failed = true;

@@ -175,7 +175,8 @@ TEST_F(LibraryListFixture, AHugeLineNeverReachesTheLogWhole)
 
     // Whoever adds a line, the log keeps it shortened, cut between characters.
     engine.RunLog.push_back("ERR: Cell file /" + std::string(20000, 'y') + " does not exist");
-    const std::string umlauts = std::string(RunLogLines::kMaxLineBytes - 1, 'z') + "\xC3\xBC\xC3\xBC";
+    const std::string umlauts =
+        std::string(RunLogLines::kMaxLineBytes - 1, 'z') + "\xC3\xBC\xC3\xBC";
     engine.RunLog.push_back(umlauts);
     EXPECT_EQ(engine.RunLog[engine.RunLog.size() - 2].size(), RunLogLines::kMaxLineBytes + 3);
     EXPECT_EQ(engine.RunLog.back(), std::string(RunLogLines::kMaxLineBytes - 1, 'z') + "...");

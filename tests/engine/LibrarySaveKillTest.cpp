@@ -37,7 +37,8 @@ struct LibrarySaveKill : ::testing::Test {
     }
     int Registered() const
     {
-        return IniFile(folder.File("Quorvex.ini")).ReadInteger("Libraries", "Number of libraries", 0);
+        return IniFile(folder.File("Quorvex.ini"))
+            .ReadInteger("Libraries", "Number of libraries", 0);
     }
 };
 
@@ -78,8 +79,9 @@ TEST_F(LibrarySaveKill, EveryKillPointLeavesNothingOrAWholeLibrary)
         EXPECT_EQ(Registered(), c.registered ? 1 : 0);
         if (c.registered) {
             EXPECT_EQ(ReadFileText(folder.File("Coast.lst")), wholeList);
-            EXPECT_EQ(IniFile(folder.File("Quorvex.ini")).ReadString("Libraries", "Library Path 1", ""),
-                      "Coast.lst");
+            EXPECT_EQ(
+                IniFile(folder.File("Quorvex.ini")).ReadString("Libraries", "Library Path 1", ""),
+                "Coast.lst");
         } else {
             EXPECT_FALSE(FileExists(folder.File("Coast.lst")));
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileSystem.h"
+#include "EndedProcess.h"
 #include "FileText.h"
 #include "ProcessInfo.h"
 
@@ -263,6 +264,39 @@ TEST(ProcessInfo, ReportsMemoryInMegabytes)
     // A test program with GoogleTest and Qt loaded holds at least a megabyte.
     EXPECT_GT(ProcessMemoryMegabytes(), 0);
     EXPECT_GT(AvailableMemoryMegabytes(), 0);
+}
+
+TEST(RemoveSaveLeftovers, RemovesOnlyTheTemporaryFilesOfEndedProcesses)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("quorvex-leftovers-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string leftover = ".quorvex-" + ended + "-0.tmp";
+    const std::string kept[] = {
+        ".quorvex-" + std::to_string(getpid()) + "-1.tmp", // a live process's save
+        ".quorvex-" + ended + "-x.tmp",                    // not a name the saves use
+        "quorvex-" + ended + "-2.tmp",
+        ".quorvex-" + ended + "-3.tmp.jpg",
+        "photo.tmp",
+    };
+    WriteFileText((folder / leftover).string(), "half a result");
+    for (const std::string& name : kept)
+        WriteFileText((folder / name).string(), "keep");
+    WriteFileText((folder / "sub" / leftover).string(), "deeper");
+    fs::create_directory(folder / (".quorvex-" + ended + "-4.tmp"));
+    fs::create_symlink(folder / "photo.tmp", folder / (".quorvex-" + ended + "-5.tmp"));
+
+    EXPECT_EQ(RemoveSaveLeftovers(folder.string()), 1);
+    EXPECT_FALSE(fs::exists(folder / leftover));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::exists(folder / "sub" / leftover));
+    EXPECT_TRUE(fs::is_directory(folder / (".quorvex-" + ended + "-4.tmp")));
+    EXPECT_TRUE(fs::is_symlink(folder / (".quorvex-" + ended + "-5.tmp")));
+    EXPECT_EQ(RemoveSaveLeftovers((folder / "missing").string()), 0);
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a run needs of the memory, and the end of a run that did not get it.
+#include "Engine.h"
+#include "run/RunTime.h"
+
+#include "FileSystem.h"
+
+#include <QException>
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr std::int64_t kMegabyte = 1 << 20;
+
+// Pictures of the whole result's (or a part's) size a run holds at once: the scaled
+// source, the result, the blurred blending picture, and the save's two copies (the
+// picture being encoded and the post stage's).
+constexpr std::int64_t kResultSizedPictures = 5;
+
+std::int64_t Bytes(const Bitmap24& picture)
+{
+    return std::int64_t(picture.Width()) * picture.Height() * 3;
+}
+
+bool IsOutOfMemory(const QUnhandledException& wrapped)
+{
+    try {
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+void Engine::CreateMosaic()
+{
+    try {
+        BuildMosaic();
+    } catch (const std::bad_alloc&) {
+        EndRunOutOfMemory();
+    } catch (const QUnhandledException& failed) {
+        // What a worker thread threw reaches this thread wrapped.
+        if (!IsOutOfMemory(failed))
+            throw;
+        EndRunOutOfMemory();
+    }
+}
+
+int Engine::PartsTheMemoryHolds(int parts) const
+{
+    const int available = AvailableMemory ? AvailableMemory() : 0;
+    if (available <= 0)
+        return parts;
+    const std::int64_t source = Bytes(SourceCopy);
+    const std::int64_t result = std::int64_t(ResultWidth) * ResultHeight * 3;
+    // The earlier result and its post-stage copy stay until the new ones replace them.
+    const std::int64_t earlier = Bytes(ResultJpeg) + Bytes(PostResult);
+    // The source pictures and the earlier result are held already; the other work
+    // pictures are made anew, each before the old one is given back.
+    const std::int64_t budget =
+        available * kMegabyte + Bytes(SourceCopy) + Bytes(SourceBitmap) + earlier;
+    const auto need = [&](int n) {
+        // The source as loaded and as filtered, and for a split run the strip of a part.
+        const std::int64_t sources = 2 * source + (n > 1 ? source / n : 0);
+        // A later part is a seam of two cells wider than its share.
+        const std::int64_t seam = n > 1 ? 2 * std::int64_t(CellWidth) * ResultHeight * 3 : 0;
+        const std::int64_t part = result / n + seam;
+        return sources + kResultSizedPictures * part + earlier;
+    };
+    while (parts <= EngineLimits::kSplitParts && need(parts) > budget)
+        ++parts;
+    return parts;
+}
+
+void Engine::EndRunOutOfMemory()
+{
+    // The run's own pictures go first, so that closing it has room.
+    pendingSave_.reset();
+    for (Bitmap24* picture : {&ScaledSource, &BlurredSource, &MaskBitmap})
+        *picture = Bitmap24();
+    if (!runFolder_.empty()) {
+        DelDir(runFolder_);
+        runFolder_.clear();
+    }
+    JpegProgressActive = false;
+    ownWork_ = false;
+    RunLog.push_back("ERR: Not enough memory for this photo mosaic; the run was ended");
+    host_.Warning("There is not enough memory for this photo mosaic.\r\nThe run was ended; "
+                  "please choose a smaller print size or density, or a smaller split limit.");
+    const std::int64_t now = NowMs();
+    RunOutcome outcome;
+    outcome.failed = true;
+    try {
+        CloseRun(RunClock{RunStartTime.value_or(now), now}, outcome);
+    } catch (const std::bad_alloc&) {
+        // Even closing found no memory: the engine is at least free for the next run,
+        // which starts again from the source as loaded.
+        AbortRequested = false;
+        host_.SetLabel(Control::CreateCaption, "Create !");
+        host_.SetStatus(" Ready");
+        EndBusy();
+    }
+}
