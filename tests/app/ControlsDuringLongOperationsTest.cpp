@@ -456,3 +456,31 @@ TEST(ControlsDuringLongOperations, ProfilesAndThePrefilterResetLeaveASplitRunsSo
     EXPECT_GE(parts, 2);
     EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
 }
+
+TEST(ControlsDuringLongOperations, TheStartButtonStopsItsRunAndAPageShowsAtOnceButIsLaidAfter)
+{
+    Scene scene;
+    scene.engine.StartPaintbrush();
+    // A run copies the Special page's "Build" into "Random build".
+    for (const Control build : {Control::SpecialRandomBuild, Control::RandomBuild})
+        scene.Main<QCheckBox>(build)->setChecked(true);
+    auto* pages = scene.Main<QTabWidget>(Control::Pages);
+    int pageDuringRun = -1;
+    bool laidDuringRun = false;
+    DisturbAtPumps(
+        scene, [](Scene& s) { ClickButton(s, Control::Create); }, {Control::Create}, {1},
+        [&](Scene& s) {
+            QTabBar& tabs = *pages->tabBar();
+            Click(tabs, tabs.tabRect(kPaintPage).center());
+            pageDuringRun = pages->currentIndex();
+            // Laying the board switches "Random build" off and replaces the picture the
+            // run draws into.
+            laidDuringRun = !s.Main<QCheckBox>(Control::RandomBuild)->isChecked();
+        });
+    EXPECT_EQ(pageDuringRun, kPaintPage);
+    EXPECT_FALSE(laidDuringRun);
+    EXPECT_FALSE(FileExists(scene.folder.Path("Results/source (Result).jpg"))) << "stopped";
+    EXPECT_FALSE(scene.engine.EngineBusy);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scene.Main<QCheckBox>(Control::RandomBuild)->isChecked()) << "laid after the run";
+}
