@@ -247,6 +247,12 @@ const Operation kOperations[] = {
     {"photo mix", nullptr, [](Scene& s) { ClickButton(s, Control::Mix); }},
 };
 
+const Operation& OperationNamed(std::string_view name)
+{
+    return *std::find_if(std::begin(kOperations), std::end(kOperations),
+                         [&](const Operation& operation) { return operation.name == name; });
+}
+
 /// Uses `controls` at the `at`-th message pump (1-based) of the operation `start` begins,
 /// and again at every pump listed; pumps while a message box or dialog is open, or
 /// while the controls are being used, do not count.
@@ -403,7 +409,7 @@ TEST(ControlsDuringLongOperations, EveryControlAtTheFirstAndAMiddlePumpChangesNo
 TEST(ControlsDuringLongOperations, AnotherLibraryChosenWhileOneIsIndexedIsRefused)
 {
     // The read of 12 pictures goes on with its 12; the 3 of the other library stay out.
-    const Operation indexing = kOperations[3];
+    const Operation& indexing = OperationNamed("library read and pixel-comparison index");
     const auto [alone, disturbed] = AloneAndDisturbed(indexing, {Control::Library}, {2});
     EXPECT_EQ(alone.at("library count"), "12");
     EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
@@ -411,7 +417,7 @@ TEST(ControlsDuringLongOperations, AnotherLibraryChosenWhileOneIsIndexedIsRefuse
 
 TEST(ControlsDuringLongOperations, CreateWhileALibraryIsAnalysedStartsNoRun)
 {
-    const Operation analysis = kOperations[2];
+    const Operation& analysis = OperationNamed("library read and analysis");
     std::vector<std::string> statuses;
     const auto [alone, disturbed] =
         AloneAndDisturbed(analysis, {Control::Create, Control::MatchProbe, Control::PaintColourMap},
@@ -455,4 +461,32 @@ TEST(ControlsDuringLongOperations, ProfilesAndThePrefilterResetLeaveASplitRunsSo
         [&](Scene& s) { parts = std::max(parts, s.engine.PartCount); });
     EXPECT_GE(parts, 2);
     EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
+}
+
+TEST(ControlsDuringLongOperations, TheStartButtonStopsItsRunAndAPageShowsAtOnceButIsLaidAfter)
+{
+    Scene scene;
+    scene.engine.StartPaintbrush();
+    // A run copies the Special page's "Build" into "Random build".
+    for (const Control build : {Control::SpecialRandomBuild, Control::RandomBuild})
+        scene.Main<QCheckBox>(build)->setChecked(true);
+    auto* pages = scene.Main<QTabWidget>(Control::Pages);
+    int pageDuringRun = -1;
+    bool laidDuringRun = false;
+    DisturbAtPumps(
+        scene, [](Scene& s) { ClickButton(s, Control::Create); }, {Control::Create}, {1},
+        [&](Scene& s) {
+            QTabBar& tabs = *pages->tabBar();
+            Click(tabs, tabs.tabRect(kPaintPage).center());
+            pageDuringRun = pages->currentIndex();
+            // Laying the board switches "Random build" off and replaces the picture the
+            // run draws into.
+            laidDuringRun = !s.Main<QCheckBox>(Control::RandomBuild)->isChecked();
+        });
+    EXPECT_EQ(pageDuringRun, kPaintPage);
+    EXPECT_FALSE(laidDuringRun);
+    EXPECT_FALSE(FileExists(scene.folder.Path("Results/source (Result).jpg"))) << "stopped";
+    EXPECT_FALSE(scene.engine.EngineBusy);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scene.Main<QCheckBox>(Control::RandomBuild)->isChecked()) << "laid after the run";
 }

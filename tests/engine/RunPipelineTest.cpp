@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -633,6 +634,46 @@ TEST_F(RunFixture, ASplitRunKeepsEveryPartsCellsAtTheirColumns)
     }
     EXPECT_FALSE(Logged("Number of unique photos used: 1 "));
     EXPECT_FALSE(Logged("Number of unique photos used: 2 "));
+}
+
+TEST_F(RunFixture, EveryPumpOfALongOperationIsBusyAndItsEndIsIdleOnce)
+{
+    // A run analyses its library itself: the analysis inside is one busy time with it,
+    // which the start buttons stop. A library read analyses too, and no start button
+    // stops it.
+    const std::string list = folder.File("Two.lst");
+    std::ofstream(list) << engine.CellFileNames[1] << "\r\n" << engine.CellFileNames[2] << "\r\n";
+    engine.LibraryPathTable[0] = list;
+    host.options.libraryIndex = 0;
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        bool stoppable;
+    } operations[] = {
+        {"run", [&] { engine.StartProcess(); }, true},
+        {"library read", [&] { engine.DatabaseRead(); }, false},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        int pumps = 0, idle = 0, busyPumps = 0, stoppablePumps = 0;
+        host.onPump = [&] {
+            ++pumps;
+            busyPumps += engine.EngineBusy;
+            stoppablePumps += engine.StartButtonStops();
+        };
+        engine.IdleHook = [&] {
+            ++idle;
+            EXPECT_FALSE(engine.EngineBusy);
+        };
+        engine.LibraryDirty = true;
+        operation.start();
+        EXPECT_FALSE(engine.LibraryDirty) << "analysed";
+        EXPECT_GE(pumps, 2);
+        EXPECT_EQ(busyPumps, pumps);
+        EXPECT_EQ(stoppablePumps, operation.stoppable ? pumps : 0);
+        EXPECT_EQ(idle, 1);
+        EXPECT_FALSE(engine.StartButtonStops());
+    }
 }
 
 TEST_F(RunFixture, TheRenderTimeIsTheMosaicRunsOnly)
