@@ -176,8 +176,7 @@ void Engine::AnalyseLibrary()
         return;
     const int n = LibraryCount;
     if (n <= 0) {
-        host_.Warning("Library is empty");
-        AbortRequested = true;
+        RefuseEmptyLibrary();
         return;
     }
     host_.SetStatus(" Analysing database...");

@@ -165,8 +165,7 @@ void Engine::IndexDatabase()
 {
     const int n = LibrarySize();
     if (n == 0) {
-        host_.Warning("Library is empty");
-        AbortRequested = true;
+        RefuseEmptyLibrary();
         return;
     }
     host_.SetStatus(" Indexing database...");

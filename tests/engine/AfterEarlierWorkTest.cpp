@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The cell editor and the paint board after earlier work: nothing a run left behind
-// changes what they draw.
+// The cell editor, the paint board and the mixer after earlier work: nothing a run or a
+// library read left behind changes what they draw.
 #include "OperationBench.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,25 @@ TEST(PaintBoardAfterARun, PaintsAPatternAsOnAFreshEngine)
         SetRandomSeed(kSeed);
         b.PaintPattern();
         EXPECT_TRUE(b.host.board == fresh.host.board);
+    }
+}
+
+TEST(MixerAfterAnEmptyLibrary, TheReadLeavesNoStopRequestAndTheMixIsMade)
+{
+    for (const bool pixelComparison : {false, true}) {
+        SCOPED_TRACE(pixelComparison ? "indexed" : "analysed");
+        Bench b;
+        b.host.options.pixelComparison = pixelComparison;
+        b.host.SelectLibrary(Bench::kEmpty);
+        b.engine.DatabaseRead();
+        EXPECT_EQ(b.host.warnings, std::vector<std::string>{"Library is empty"});
+        EXPECT_FALSE(b.engine.AbortRequested);
+
+        b.host.options = b.Defaults();
+        b.engine.MixFileRead(MixSender::LeftList);
+        b.engine.MixFileRead(MixSender::RightList);
+        b.engine.CreateMix();
+        EXPECT_TRUE(FileExists(b.root.File("Results/Photo-Mix.jpg")));
     }
 }
 
