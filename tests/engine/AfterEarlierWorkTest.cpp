@@ -60,8 +60,9 @@ TEST(PaintBoardAfterARun, PaintsAPatternAsOnAFreshEngine)
     fresh.PaintPattern();
     // The first cell of the first column is painted on the white canvas.
     ASSERT_EQ(fresh.engine.PaintCellState[1], 1);
-    ASSERT_NE(fresh.host.board.Pixel(fresh.engine.CellOriginX[1] + 1, fresh.engine.CellOriginY[1] + 1),
-              (Rgb8{255, 255, 255}));
+    ASSERT_NE(
+        fresh.host.board.Pixel(fresh.engine.CellOriginX[1] + 1, fresh.engine.CellOriginY[1] + 1),
+        (Rgb8{255, 255, 255}));
     const std::pair<const char*, void (*)(Bench&)> earlier[] = {
         {"a run", [](Bench& b) { b.Create(b.Defaults()); }},
         {"a run of three parts", [](Bench& b) { b.CreateInThreeParts(); }},

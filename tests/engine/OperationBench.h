@@ -35,7 +35,8 @@ struct SharedInputs {
         const Rgb8 colours[] = {{250, 250, 250}, {200, 40, 40},   {40, 200, 40},
                                 {40, 40, 200},   {100, 100, 100}, {10, 10, 10}};
         for (const Rgb8 colour : colours) {
-            pictures.push_back(folder.File("colour" + std::to_string(pictures.size() + 1) + ".bmp"));
+            pictures.push_back(
+                folder.File("colour" + std::to_string(pictures.size() + 1) + ".bmp"));
             EXPECT_EQ(SaveBmp(Bitmap24(16, 16, colour), pictures.back()), "");
         }
         colourList = folder.File("Colours.lst");
@@ -167,6 +168,7 @@ struct Bench {
     {
         return engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)];
     }
+
   private:
     // Puts the pen over the middle of every cell of the board in turn and paints.
     void PaintEveryCell()
@@ -174,8 +176,8 @@ struct Bench {
         const Engine::GridPitch pitch = engine.CellPitch();
         for (int column = 1; column <= engine.CellsAcross; ++column)
             for (int row = 1; row <= engine.CellsDown; ++row) {
-                engine.PenX = ((column - 1) * pitch.across + pitch.across / 2) *
-                              host.options.boardZoom / 100;
+                engine.PenX =
+                    ((column - 1) * pitch.across + pitch.across / 2) * host.options.boardZoom / 100;
                 engine.PenY =
                     ((row - 1) * pitch.down + pitch.down / 2) * host.options.boardZoom / 100;
                 engine.DrawMosaic();
