@@ -565,7 +565,7 @@ class Engine {
     /// shown.
     void ResetPostPreviews();
     /// The remembered position of each step control, indexed by its `FilterStep` (0..8).
-    std::array<std::int8_t, 9> StepPositions{};
+    std::array<int, 9> StepPositions{};
 
     // --- Cell editing -------------------------------------------------------------------
     /// A cell of the finished grid: 1-based column and row and the library picture it
