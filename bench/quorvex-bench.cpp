@@ -54,7 +54,7 @@ class SilentHost : public EngineHost {
     void SetTitle(std::string_view) override {}
     void SetGlyph(Control, std::string_view) override {}
     std::string LabelText(Control) override { return ""; }
-    void AddRunLogLine(const std::string&) override {}
+    void AddRunLogLine(const std::string&, std::size_t) override {}
     void SetEnabled(Control, bool) override {}
     void SetCaption(std::string_view) override {}
     void SetLabel(Control, std::string_view, TextColour) override {}

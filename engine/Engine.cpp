@@ -15,7 +15,9 @@ Engine::Engine(EngineHost& host)
       RandomBuildOrder(kCellSlots), RandomBuildKeys(kCellSlots), host_(host)
 {
     ResultTextFont = {"Trebuchet MS", 8, true, false, {0, 0, 0}};
-    RunLog.SetListener([this](const std::string& line) { host_.AddRunLogLine(line); });
+    RunLog.SetListener([this](const std::string& line, std::size_t linesAfter) {
+        host_.AddRunLogLine(line, linesAfter);
+    });
 }
 
 void Engine::CleanData()

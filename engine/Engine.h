@@ -618,7 +618,7 @@ class Engine {
     /// shown.
     void ResetPostPreviews();
     /// The remembered position of each step control, indexed by its `FilterStep` (0..8).
-    std::array<std::int8_t, 9> StepPositions{};
+    std::array<int, 9> StepPositions{};
 
     // --- Cell editing -------------------------------------------------------------------
     /// A cell of the finished grid: 1-based column and row and the library picture it
@@ -895,9 +895,12 @@ class Engine {
     // Shared by the matchers and the similarity search.
     /// `LibraryCount` limited to the table capacity.
     int LibrarySize() const;
-    /// Warns "Library is empty" and sets `AbortRequested` when no library picture can
-    /// be placed (none at all, or every one missing); returns whether it refused.
+    /// `RefuseEmptyLibrary` when no library picture can be placed (none at all, or every
+    /// one missing); returns whether it refused.
     bool RefuseUnusableLibrary();
+    /// Warns "Library is empty" and, while the engine is busy, sets `AbortRequested` to
+    /// stop the work in progress.
+    void RefuseEmptyLibrary();
     /// The mean-red window of a patch for the accuracy gauge position, within 1..N.
     CandidateRange CandidateWindow(int meanRed, int accuracy) const;
     /// How many of the best `count` candidates a cell chooses from (at least 0).

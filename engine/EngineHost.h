@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "MosaicOptions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,8 +36,10 @@ class EngineHost {
     virtual void SetGlyph(Control control, std::string_view resource) = 0;
     /// The text a label shows now.
     virtual std::string LabelText(Control control) = 0;
-    /// Adds a line at the end of the run log list, selected and scrolled into view.
-    virtual void AddRunLogLine(const std::string& line) = 0;
+    /// Puts a line into the run log list before its last `linesAfter` lines (at the end
+    /// for 0, before the first when the list holds fewer), selected and scrolled into
+    /// view.
+    virtual void AddRunLogLine(const std::string& line, std::size_t linesAfter) = 0;
     virtual void SetEnabled(Control control, bool enabled) = 0;
     /// The main window's caption.
     virtual void SetCaption(std::string_view text) = 0;

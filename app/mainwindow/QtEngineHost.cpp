@@ -122,11 +122,14 @@ std::string QtEngineHost::LabelText(Control control)
     return label ? BytesOfText(label->text()) : std::string();
 }
 
-void QtEngineHost::AddRunLogLine(const std::string& line)
+void QtEngineHost::AddRunLogLine(const std::string& line, std::size_t linesAfter)
 {
+    // Counted from the end: the list also holds the notes of the start-up, which the
+    // run log does not.
     QListWidget* list = form_.ui->RunLog;
-    list->addItem(TextOfBytes(line));
-    list->setCurrentRow(list->count() - 1);
+    const int row = list->count() - int(std::min<std::size_t>(linesAfter, list->count()));
+    list->insertItem(row, TextOfBytes(line));
+    list->setCurrentRow(row);
     list->scrollToItem(list->currentItem());
 }
 

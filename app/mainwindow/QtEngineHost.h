@@ -22,7 +22,7 @@ class QtEngineHost : public EngineHost {
     void SetTitle(std::string_view text) override;
     void SetGlyph(Control control, std::string_view resource) override;
     std::string LabelText(Control control) override;
-    void AddRunLogLine(const std::string& line) override;
+    void AddRunLogLine(const std::string& line, std::size_t linesAfter) override;
     void SetEnabled(Control control, bool enabled) override;
     void SetCaption(std::string_view text) override;
     void SetLabel(Control control, std::string_view text, TextColour colour) override;

@@ -177,8 +177,7 @@ void Engine::AnalyseLibrary()
     const BusyWork busy(*this);
     const int n = LibraryCount;
     if (n <= 0) {
-        host_.Warning("Library is empty");
-        AbortRequested = true;
+        RefuseEmptyLibrary();
         return;
     }
     host_.SetStatus(" Analysing database...");

@@ -41,9 +41,17 @@ bool Engine::RefuseUnusableLibrary()
     for (int i = 1; i <= n; ++i)
         if (!PictureMissing[std::size_t(i)])
             return false;
-    host_.Warning("Library is empty");
-    AbortRequested = true;
+    RefuseEmptyLibrary();
     return true;
+}
+
+void Engine::RefuseEmptyLibrary()
+{
+    host_.Warning("Library is empty");
+    // Only work in progress has anything to stop: a request left behind by a library
+    // read on its own would silently stop the next operation.
+    if (EngineBusy)
+        AbortRequested = true;
 }
 
 CandidateRange Engine::CandidateWindow(int meanRed, int accuracy) const

@@ -166,8 +166,7 @@ void Engine::IndexDatabase()
     const BusyWork busy(*this);
     const int n = LibrarySize();
     if (n == 0) {
-        host_.Warning("Library is empty");
-        AbortRequested = true;
+        RefuseEmptyLibrary();
         return;
     }
     host_.SetStatus(" Indexing database...");

@@ -89,6 +89,9 @@ void Engine::MapTheColors()
         return;
     }
     const MosaicOptions options = host_.Options();
+    // The board is the whole picture drawn in one part, whatever the last run was split
+    // into.
+    PartCount = CurrentPart = 1;
     bool mapped = false;
     {
         const BusyWork busy(*this);

@@ -151,13 +151,14 @@ void Engine::FiltersMouse(FilterStep control, int position)
         host_.SetLabel(Control::PenThicknessValue, std::to_string(position));
         return;
     }
-    // The remembered position stops at the ends of its signed 8-bit range rather than
-    // wrapping round, which would turn the next "up" into a "down".
-    std::int8_t& remembered = StepPositions[std::size_t(control)];
+    // The remembered position follows the control over its whole range, so that every
+    // click is a step however many came before; it stops at the ends of that range
+    // rather than wrapping round, which would turn the next "up" into a "down".
+    int& remembered = StepPositions[std::size_t(control)];
     const bool up = position >= remembered;
-    if (up && remembered < std::numeric_limits<std::int8_t>::max())
+    if (up && remembered < std::numeric_limits<int>::max())
         ++remembered;
-    else if (!up && remembered > std::numeric_limits<std::int8_t>::min())
+    else if (!up && remembered > std::numeric_limits<int>::min())
         --remembered;
 
     const MosaicOptions options = host_.Options();

@@ -24,7 +24,10 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         host_.SetEnabled(Control::Preview, true);
     }
     SourceBitmap = SourceCopy;
-    CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
+    // Only the parts of a split run changed the sizes. An unsplit result keeps the layout
+    // it was drawn with: laid out again, a "Pattern" would scatter its cells anew.
+    if (PartCount > 1)
+        CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
     Statistics();
     LearnSpeedFactors(clock, outcome);
     if (AbortRequested)

@@ -10,10 +10,11 @@
 #include <vector>
 
 /// The run log's lines, in the order added. Every line added is passed on at once to
-/// the listener, so that the window's log list grows as the lines come, whoever adds
-/// them and whether or not a run is going on. Reading works as on a vector. A line
-/// longer than `kMaxLineBytes` is kept shortened, so that no text the user has can make
-/// the log, its file or the window's list hold a huge line.
+/// the listener, with the number of lines that follow it, so that the window's log list
+/// grows as the lines come and in the same order, whoever adds them and whether or not
+/// a run is going on. Reading works as on a vector. A line longer than `kMaxLineBytes`
+/// is kept shortened, so that no text the user has can make the log, its file or the
+/// window's list hold a huge line.
 class RunLogLines {
   public:
     static constexpr std::size_t kMaxLineBytes = 8192;
@@ -24,26 +25,24 @@ class RunLogLines {
     using const_iterator = Lines::const_iterator;
     using size_type = Lines::size_type;
 
-    /// Hears every line added from now on.
-    void SetListener(std::function<void(const std::string&)> listener)
-    {
-        listener_ = std::move(listener);
-    }
+    /// Hears every line added from now on, with the number of lines after it.
+    using Listener = std::function<void(const std::string& line, size_type linesAfter)>;
+    void SetListener(Listener listener) { listener_ = std::move(listener); }
 
     void push_back(std::string line)
     {
         lines_.push_back(Bounded(std::move(line)));
         if (listener_)
-            listener_(lines_.back());
+            listener_(lines_.back(), 0);
     }
     /// Puts a line at `at`, for an event that belongs before lines already added; the
-    /// listener hears it now.
+    /// listener hears it now, with the lines that follow it.
     void insert(size_type at, std::string line)
     {
         const auto added =
             lines_.insert(lines_.begin() + std::ptrdiff_t(at), Bounded(std::move(line)));
         if (listener_)
-            listener_(*added);
+            listener_(*added, size_type(lines_.end() - added) - 1);
     }
     /// Replaces the lines without telling the listener (tests set a log up this way).
     RunLogLines& operator=(std::initializer_list<std::string> lines)
@@ -74,5 +73,5 @@ class RunLogLines {
     }
 
     Lines lines_;
-    std::function<void(const std::string&)> listener_;
+    Listener listener_;
 };

@@ -200,6 +200,9 @@ void Engine::BuildMosaic()
         if (cells)
             cells->PutBack(*this);
     }
+    // The result now holds the last part: whatever draws on it after the run (the cell
+    // editor, the paint board) must not take it for a part still to come.
+    CurrentPart = PartCount;
     // Whatever stopped the run, none of its strips outlives it.
     if (!runFolder_.empty()) {
         DelDir(runFolder_);

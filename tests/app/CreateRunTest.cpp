@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,21 @@ TEST_F(CreateFromWindow, TheLogListGrowsAsTheRunLogs)
     const std::vector<std::string> after = form.Items(Control::RunLog);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_EQ(after.back(), "------------ End of mosaic creation ------------");
+}
+
+// A line logged late for an earlier event (a part's save that ended during the next
+// part) shows at the place the saved log gives it, below the start-up's notes, which
+// only the list holds.
+TEST_F(CreateFromWindow, ALineLoggedForAnEarlierEventShowsAtItsPlace)
+{
+    Find<QListWidget>(Control::RunLog)->addItem("Warning: No sourcefile available");
+    std::vector<std::string> want = form.Items(Control::RunLog);
+    RunLogLines& log = form.engine().RunLog;
+    log.push_back("first");
+    log.push_back("second");
+    log.insert(log.size() - 1, "between");
+    want.insert(want.end(), {"first", "between", "second"});
+    EXPECT_EQ(form.Items(Control::RunLog), want);
 }
 
 TEST_F(CreateFromWindow, ASecondClickDuringTheRunAbortsIt)

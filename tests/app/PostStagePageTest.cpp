@@ -138,3 +138,15 @@ TEST_F(PostStagePage, StrengthGaugesShowTheirPositionAndShadowSteppersMoveTheSha
     EXPECT_EQ(form.Text(Control::ShadowX), "Left/Right       " + std::to_string(x + 1));
     EXPECT_EQ(form.Text(Control::ShadowY), "Up/Down       " + std::to_string(-(y - 1)));
 }
+
+// A stepper has no end: every click steps, however many came before in one direction.
+TEST_F(PostStagePage, EveryStepperClickStepsHoweverMany)
+{
+    const int x = engine().ShadowOffsetX;
+    for (int click = 0; click < 200; ++click)
+        Step(Control::ShadowXStep, 1);
+    EXPECT_EQ(engine().ShadowOffsetX, x + 200);
+    for (int click = 0; click < 300; ++click)
+        Step(Control::ShadowXStep, -1);
+    EXPECT_EQ(engine().ShadowOffsetX, x - 100);
+}

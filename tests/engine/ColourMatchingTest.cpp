@@ -354,7 +354,9 @@ TEST_F(ColourMatching, EveryMatcherRefusesALibraryWithNothingToPlace)
             Uniform(2, 2, {0, 0, 0});
             host.warnings.clear();
             engine.AbortRequested = false;
+            engine.EngineBusy = m.stopsTheRun;
             m.match(engine);
+            engine.EngineBusy = false;
             EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
             EXPECT_EQ(engine.AbortRequested, m.stopsTheRun);
         }

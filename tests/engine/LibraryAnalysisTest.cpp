@@ -107,13 +107,15 @@ TEST_F(AnalysisFixture, RunsOnlyForADirtyLibraryOutsideSingleCellMode)
     const struct {
         const char* name;
         int pictures;
-        bool dirty, singleCell;
-        bool analysed, aborted;
+        bool dirty, singleCell, busy;
+        bool analysed, aborted, warned;
     } cases[] = {
-        {"clean library", 1, false, false, false, false},
-        {"single-cell mode", 1, true, true, false, false},
-        {"empty library", 0, true, false, false, true},
-        {"dirty library", 1, true, false, true, false},
+        {"clean library", 1, false, false, false, false, false, false},
+        {"single-cell mode", 1, true, true, false, false, false, false},
+        // Only the work it is part of is stopped: a library read alone leaves no request.
+        {"empty library during a run", 0, true, false, true, false, true, true},
+        {"empty library read alone", 0, true, false, false, false, false, true},
+        {"dirty library", 1, true, false, false, true, false, false},
     };
     const std::string picture = Save("Grey.bmp", Bitmap24(8, 8, {90, 90, 90}));
     for (const auto& c : cases) {
@@ -124,11 +126,12 @@ TEST_F(AnalysisFixture, RunsOnlyForADirtyLibraryOutsideSingleCellMode)
         UseLibrary(std::vector<std::string>(std::size_t(c.pictures), picture));
         engine.LibraryDirty = c.dirty;
         engine.SingleCellMode = c.singleCell;
+        engine.EngineBusy = c.busy;
         engine.AnalyseLibrary();
         EXPECT_EQ(engine.LibraryRedKeys[1] == 900'000, c.analysed);
         EXPECT_EQ(engine.AbortRequested, c.aborted);
-        EXPECT_EQ(host.warnings, c.aborted ? std::vector<std::string>{"Library is empty"}
-                                           : std::vector<std::string>{});
+        EXPECT_EQ(host.warnings, c.warned ? std::vector<std::string>{"Library is empty"}
+                                          : std::vector<std::string>{});
     }
 }
 

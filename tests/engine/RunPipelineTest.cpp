@@ -247,6 +247,8 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& line) { return line.rfind("ERR: ", 0) == 0; }),
               1);
+    // The window shows the error at part 1 too, as the saved log has it.
+    EXPECT_EQ(host.shownRunLog, log);
     EXPECT_TRUE(std::filesystem::is_directory(first));
     EXPECT_FALSE(FileExists(PartFile(2)));
     EXPECT_FALSE(FileExists(PartFile(3)));

@@ -5,6 +5,7 @@
 #include "ControlPrinting.h"
 #include "EngineHost.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -55,7 +56,11 @@ class RecordingHost : public EngineHost {
         return found == labels.end() ? std::string() : found->second;
     }
     std::vector<std::string> shownRunLog;
-    void AddRunLogLine(const std::string& line) override { shownRunLog.push_back(line); }
+    void AddRunLogLine(const std::string& line, std::size_t linesAfter) override
+    {
+        shownRunLog.insert(
+            shownRunLog.end() - std::ptrdiff_t(std::min(linesAfter, shownRunLog.size())), line);
+    }
     std::map<Control, bool> enabled;
     void SetEnabled(Control control, bool on) override { enabled[control] = on; }
     void SetLabel(Control control, std::string_view text, TextColour colour) override
