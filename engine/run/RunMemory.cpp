@@ -40,6 +40,9 @@ bool IsOutOfMemory(const QUnhandledException& wrapped)
 
 void Engine::CreateMosaic()
 {
+    // Held around the run's own, so that a run ended for want of memory is closed
+    // before the engine is free again.
+    const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
     try {
         BuildMosaic();
     } catch (const std::bad_alloc&) {
@@ -89,7 +92,6 @@ void Engine::EndRunOutOfMemory()
         runFolder_.clear();
     }
     JpegProgressActive = false;
-    ownWork_ = false;
     RunLog.push_back("ERR: Not enough memory for this photo mosaic; the run was ended");
     host_.Warning("There is not enough memory for this photo mosaic.\r\nThe run was ended; "
                   "please choose a smaller print size or density, or a smaller split limit.");
@@ -99,11 +101,10 @@ void Engine::EndRunOutOfMemory()
     try {
         CloseRun(RunClock{RunStartTime.value_or(now), now}, outcome);
     } catch (const std::bad_alloc&) {
-        // Even closing found no memory: the engine is at least free for the next run,
+        // Even closing found no memory: the engine is at least ready for the next run,
         // which starts again from the source as loaded.
         AbortRequested = false;
         host_.SetLabel(Control::CreateCaption, "Create !");
         host_.SetStatus(" Ready");
-        EndBusy();
     }
 }
