@@ -81,6 +81,10 @@ TEST(RunMemory, TheSplitCountsEveryPictureARunHolds)
 
 TEST(RunMemory, ARunPastTheAddressSpaceCapEndsWithAMessageAndTheProgramGoesOn)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process on a refused "
+                    "allocation instead of throwing";
+#endif
     TempFolder folder;
     QProcess child;
     child.start(QUORVEX_RUN_UNDER_MEMORY_CAP, {QString::fromStdString(folder.Path())});
