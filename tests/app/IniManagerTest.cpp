@@ -65,7 +65,8 @@ class IniManagerTest : public ::testing::Test {
         WriteFileText(folder.Path("Libraries/lib1.lst"), Picture("a.bmp") + "\r\n\r\n/p/2.jpg");
         std::string lib3;
         for (int i = 0; i < 5; ++i) {
-            const std::string picture = Picture(("p" + std::to_string(i) + ".bmp").c_str());
+            const std::string name = std::string("p").append(std::to_string(i)).append(".bmp");
+            const std::string picture = Picture(name.c_str());
             WriteFileText(picture, "x");
             lib3 += picture + "\r\n";
         }
