@@ -21,6 +21,8 @@
 #include <vector>
 
 struct CandidateRange;
+struct PartColumns;
+struct SplitRun;
 struct CellCandidates;
 struct QueryCell;
 struct PatchColour;
@@ -194,8 +196,6 @@ class Engine {
     ZeroedArray<std::int32_t> RandomBuildKeys;
 
     // --- Run tables -------------------------------------------------------------------
-    /// Where each part begins in the source: entries 1..PartCount + 1.
-    std::array<std::int32_t, EngineLimits::kSplitParts + 2> SplitBoundaries{};
     /// Factors F1..F4 of the four mask lists, by list position 0..99.
     struct MaskFactors {
         std::array<std::array<float, EngineLimits::kMaskListEntries>, 4> alphaMask{}, overlay{},
@@ -225,7 +225,11 @@ class Engine {
     int ResultMegabytes = 0;
     int SplitLimitMegabytes = 45;
     int PartCount = 1, CurrentPart = 1;
-    int PartOverlap = 0;
+    /// Where the current part's pictures begin in the whole result, in pixels from its
+    /// left edge: `ScaledSource` (and `ResultBitmap` while it is drawn) during a split
+    /// run, the last part's after it; 0 in a run of one part. `FullResultWidth` is the
+    /// whole result's width.
+    int PartLeft = 0;
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
     /// NowMs() when the mosaic run in progress started; empty between runs.
     std::optional<std::int64_t> RunStartTime;
@@ -701,16 +705,23 @@ class Engine {
         bool failed = false;   ///< a file could not be written: the run ends cleanly
         bool saved = false;    ///< a result file was written
         double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
+        std::vector<std::string> written; ///< the result files written, in order
     };
     void PrepareVideoFolder();
-    bool SplitSource(RunOutcome& outcome);
-    std::string StripFile(int part) const;
-    /// This run's own folder inside `TempFolder` for its strips, so that programs
-    /// sharing the folder never see each other's strips; empty when the run has none.
-    std::string runFolder_;
-    void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
+    /// Decides into how many parts the run is split (`PartCount`). Returns false, with
+    /// a message, when the run cannot be made.
+    bool PlanSplit(RunOutcome& outcome);
+    void BuildPart(const MosaicOptions& options, SplitRun* split, RunClock& clock,
                    RunOutcome& outcome);
-    void PrepareSeamAndCanvas(const MosaicOptions& options);
+    /// Stretches the (filtered) source over the whole result into `ScaledSource`, of
+    /// which it holds the part from `PartLeft` on.
+    void DrawScaledSource();
+    /// How far, in pixels, a cell drawn with `options` can reach past its own cell to
+    /// either side.
+    int CellReachX(const MosaicOptions& options) const;
+    /// The drawn part's `ResultBitmap` cut down to its own columns `part`.
+    void KeepOwnColumns(const PartColumns& part, int pitch);
+    void PrepareCanvas(const MosaicOptions& options);
     void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
     /// Saves the result file of the part, with "Autosave". The JPEG of a part followed by
     /// another is encoded and written on another core while the next part is queried.
@@ -741,7 +752,7 @@ class Engine {
     /// when it is missing; a failure is shown as a warning.
     void SaveRunLogBesideResult();
     std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
-    void FitPartPictures(CellRenderContext& context, int firstColumn);
+    void FitPartPictures(CellRenderContext& context);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
                     int counter);
     bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);
