@@ -7,6 +7,7 @@
 #include "ProcessInfo.h"
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
+#include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
 
 #include <array>
@@ -748,9 +749,11 @@ class Engine {
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
     void LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome);
-    /// Saves `RunLog` as the result folder's "<source name>.log", making the folder
-    /// when it is missing; a failure is shown as a warning.
+    /// Saves `RunLog` as the result folder's "<source name>.log" after what earlier
+    /// sessions wrote there, making the folder when it is missing; a failure is shown
+    /// as a warning.
     void SaveRunLogBesideResult();
+    RunLogFiles runLogFiles_;
     std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
     void FitPartPictures(CellRenderContext& context);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,

@@ -60,7 +60,9 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
                              : "------------ End of mosaic creation ------------");
     host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
     RunStartTime.reset();
-    SaveRunLogBesideResult();
+    // A preview is no run of the user's: it leaves no log file.
+    if (PreviewMode == 0)
+        SaveRunLogBesideResult();
 
     host_.SetStatus(aborted ? " Aborted by user" : " Ready");
     host_.SetTitle(ApplicationTitle);
@@ -122,7 +124,7 @@ void Engine::SaveRunLogBesideResult()
     if (!ResultFolder.empty())
         ForceDirectories(ResultFolder);
     if (const std::string error =
-            SaveRunLog(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
+            runLogFiles_.Save(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
         !error.empty())
         host_.Warning(error);
 }

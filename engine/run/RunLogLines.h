@@ -23,8 +23,13 @@ class RunLogLines {
         listener_ = std::move(listener);
     }
 
+    /// While muted, lines added are dropped (a preview is no run of the user's).
+    void SetMuted(bool muted) { muted_ = muted; }
+
     void push_back(std::string line)
     {
+        if (muted_)
+            return;
         lines_.push_back(std::move(line));
         if (listener_)
             listener_(lines_.back());
@@ -33,6 +38,8 @@ class RunLogLines {
     /// listener hears it now.
     void insert(size_type at, std::string line)
     {
+        if (muted_)
+            return;
         const auto added = lines_.insert(lines_.begin() + std::ptrdiff_t(at), std::move(line));
         if (listener_)
             listener_(*added);
@@ -61,5 +68,6 @@ class RunLogLines {
 
   private:
     Lines lines_;
+    bool muted_ = false;
     std::function<void(const std::string&)> listener_;
 };

@@ -69,7 +69,9 @@ void Engine::ShowPreview(bool fromPreviewButton)
     host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
 
     LoadPicture();
+    RunLog.SetMuted(true);
     CreateMosaic();
+    RunLog.SetMuted(false);
 
     PreviewBoxWidth = boxWidth;
     PreviewBoxHeight = boxHeight;

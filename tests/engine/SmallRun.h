@@ -30,17 +30,9 @@ struct SmallRun : ::testing::Test {
     {
         ForceDirectories(folder.File("Masks"));
         ForceDirectories(folder.File("Temp"));
-        engine.MasksFolder = folder.File("Masks/");
-        engine.TempFolder = folder.File("Temp/");
-        engine.SettingsFile = folder.File("Quorvex.ini");
-        engine.ResultFolder = folder.File("Results");
-        for (int i = 1; i <= 6; ++i) {
-            const std::string path = folder.File("library" + std::to_string(i) + ".bmp");
-            EXPECT_EQ(SaveBmp(Bitmap24(32, 32, kLibrary[i - 1]), path), "");
-            engine.CellFileNames[std::size_t(i)] = path;
-        }
-        engine.LibraryCount = 6;
-        engine.LibraryDirty = true;
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(SaveBmp(Bitmap24(32, 32, kLibrary[i - 1]), LibraryFile(i)), "");
+        Install(engine);
         host.options.printSizeIndex = kA5;
         host.options.densityIndex = k175Dpi;
         host.options.autosave = true;
@@ -48,6 +40,22 @@ struct SmallRun : ::testing::Test {
         host.options.blend = false;
         host.options.sourceFile = folder.File("Harbour.bmp");
         UseSource(Bitmap24(120, 120, Rgb8{100, 100, 100}));
+    }
+    std::string LibraryFile(int i) const
+    {
+        return folder.File("library" + std::to_string(i) + ".bmp");
+    }
+    /// Gives `e` the installation's folders and library, as a start of the program does.
+    void Install(Engine& e) const
+    {
+        e.MasksFolder = folder.File("Masks/");
+        e.TempFolder = folder.File("Temp/");
+        e.SettingsFile = folder.File("Quorvex.ini");
+        e.ResultFolder = folder.File("Results");
+        for (int i = 1; i <= 6; ++i)
+            e.CellFileNames[std::size_t(i)] = LibraryFile(i);
+        e.LibraryCount = 6;
+        e.LibraryDirty = true;
     }
     void UseSource(const Bitmap24& picture)
     {
