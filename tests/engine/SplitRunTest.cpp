@@ -119,6 +119,30 @@ TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
     EXPECT_EQ(differing, 0);
 }
 
+// Cells over a join are drawn by both parts, with the one picture the grid names: the
+// joined parts are the whole grid drawn at once, even where random variation would
+// let two parts choose differently.
+TEST_F(SplitRun, ColumnsDrawnByTwoPartsShowThePictureTheGridNames)
+{
+    UseSource(Gradient(120, 120));
+    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+    FillRect(mask, {1, 1, 7, 7}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Large.bmp")), "");
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Large";
+    engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
+    engine.VariationCount = 3;
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    const Bitmap24 joined = JoinedParts();
+
+    engine.PartCount = 1;
+    engine.LoadPicture(); // the whole source at the whole size; the grid stays
+    ASSERT_TRUE(engine.GenerateMosaic());
+    ASSERT_EQ(joined.Width(), engine.ResultBitmap.Width());
+    EXPECT_TRUE(joined == engine.ResultBitmap);
+}
+
 // A split result cannot be held for a later save: its parts are written whatever
 // "Autosave" says, and the viewer lets the earlier result go rather than offer it.
 TEST_F(SplitRun, PartsAreSavedWithoutAutosaveAndTheViewerDropsTheEarlierResult)
