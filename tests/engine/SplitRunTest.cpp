@@ -181,7 +181,8 @@ TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
     engine.PostEnhancement(PostAction::Reblend);
     EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{35, 35, 206}));
 
-    // The source mask is black over the right half of the picture: the source itself.
+    // The source mask is black over the right half of the picture, which holds the
+    // last part: all of the part becomes its source.
     engine.PostResult = lastPart;
     engine.SourceMaskPicture = Bitmap24(10, 10, Rgb8{255, 255, 255});
     FillRect(engine.SourceMaskPicture, {5, 0, 10, 10}, Rgb8{0, 0, 0});
@@ -189,6 +190,7 @@ TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
     host.options.sourceMaskIndex = 1;
     engine.PostEnhancement(PostAction::Reblend);
     EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{0, 0, 255}));
+    EXPECT_TRUE(engine.PostResult == engine.ScaledSource);
     EXPECT_FALSE(Logged("ERR: "));
 }
 
