@@ -127,7 +127,8 @@ int Engine::CellReachX(const MosaicOptions& options) const
     if (hasMask) {
         // The shadow round the enlarged cell, at its offset.
         const int enlarged = CellWidth + 2 * reach;
-        reach += TruncToInt((TruncToInt(enlarged * 1.8) - enlarged) / 2.0) + std::abs(ShadowOffsetX);
+        reach +=
+            TruncToInt((TruncToInt(enlarged * 1.8) - enlarged) / 2.0) + std::abs(ShadowOffsetX);
     }
     if (PatternKind == 1 || PatternKind == 3)
         reach += CellWidth / 2; // shifted rows

@@ -47,8 +47,9 @@ void Engine::BuildPart(const MosaicOptions& options, SplitRun* split, RunClock& 
     if (going()) {
         // Columns drawn by two parts are matched by both: a part counts the share of
         // the columns it chose first.
-        const int chosen = split ? part.drawLast - std::max(part.drawFirst - 1, split->cells.Chosen())
-                                 : CellsAcross;
+        const int chosen = split
+                               ? part.drawLast - std::max(part.drawFirst - 1, split->cells.Chosen())
+                               : CellsAcross;
         outcome.matchTotal += split ? MatchSum * chosen / CellsAcross : MatchSum;
     }
     if (split)
@@ -93,8 +94,8 @@ void Engine::BuildPart(const MosaicOptions& options, SplitRun* split, RunClock& 
 void Engine::DrawScaledSource()
 {
     const int whole = PartCount > 1 ? FullResultWidth : ScaledSource.Width();
-    StretchDraw(ScaledSource, {-PartLeft, 0, whole - PartLeft, ScaledSource.Height()},
-                SourceBitmap, SourceBitmap.Bounds());
+    StretchDraw(ScaledSource, {-PartLeft, 0, whole - PartLeft, ScaledSource.Height()}, SourceBitmap,
+                SourceBitmap.Bounds());
 }
 
 void Engine::KeepOwnColumns(const PartColumns& part, int pitch)
@@ -205,16 +206,15 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     if (options.saveAsJpg) {
         JpegProgressActive = true;
         host_.SetStatus(" Compressing jpg...");
-        result.error =
-            SaveJpeg(ResultBitmap, ResultFileName, ResultJpegQuality, [&](int percent) {
-                if (JpegProgressActive) {
-                    host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
-                    host_.PumpMessages();
-                }
-                // A click on the start button meanwhile cancels the save.
-                result.cancelled = AbortRequested;
-                return !result.cancelled;
-            });
+        result.error = SaveJpeg(ResultBitmap, ResultFileName, ResultJpegQuality, [&](int percent) {
+            if (JpegProgressActive) {
+                host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
+                host_.PumpMessages();
+            }
+            // A click on the start button meanwhile cancels the save.
+            result.cancelled = AbortRequested;
+            return !result.cancelled;
+        });
         JpegProgressActive = false;
     } else {
         host_.SetStatus(" Saving bmp...");

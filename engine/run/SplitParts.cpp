@@ -47,8 +47,8 @@ void SplitRunCells::Settle(Engine& engine, const PartColumns& part)
         const std::size_t firstCell = std::size_t(local - 1) * std::size_t(rows_) + 1;
         const bool chosenBefore = column <= chosen_;
         for (int plane = 0; plane < kGridPlanes; ++plane) {
-            std::int32_t* cells = &engine.CellGrid[Engine::GridIndex(
-                Engine::GridPlane(plane), local, 1)];
+            std::int32_t* cells =
+                &engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), local, 1)];
             std::int32_t* kept = &grid_[At(plane, column)];
             if (chosenBefore)
                 std::copy_n(kept, rows_, cells);
@@ -71,12 +71,10 @@ void SplitRunCells::PutBack(Engine& engine) const
 {
     for (int column = 1; column <= columns_; ++column) {
         for (int plane = 0; plane < kGridPlanes; ++plane)
-            std::copy_n(
-                &grid_[At(plane, column)], rows_,
-                &engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), column, 1)]);
+            std::copy_n(&grid_[At(plane, column)], rows_,
+                        &engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), column, 1)]);
         const std::size_t firstCell = std::size_t(column - 1) * std::size_t(rows_) + 1;
         for (int plane = 0; plane < kMeanPlanes; ++plane)
-            std::copy_n(&means_[At(plane, column)], rows_,
-                        &MeanPlane(engine, plane)[firstCell]);
+            std::copy_n(&means_[At(plane, column)], rows_, &MeanPlane(engine, plane)[firstCell]);
     }
 }

@@ -43,8 +43,8 @@ TEST(SplitResultViewer, ASplitRunSavesItsPartsAndTheViewerOffersNoEarlierResult)
     Widget<QPushButton>(form, Control::Create)->click();
     ASSERT_EQ(form.engine().PartCount, 3);
     for (int part = 1; part <= 3; ++part)
-        EXPECT_TRUE(FileExists(folder.Path("Results/source (Result " + std::to_string(part) +
-                                           ").jpg")))
+        EXPECT_TRUE(
+            FileExists(folder.Path("Results/source (Result " + std::to_string(part) + ").jpg")))
             << part;
 
     Press(*Widget<QLabel>(form, Control::ResultThumbnail), {5, 5});

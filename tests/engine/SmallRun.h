@@ -77,8 +77,7 @@ struct SmallRun : ::testing::Test {
     /// its place in the analysed library's order; 0 for none.
     int Picked(int column, int row) const
     {
-        const int picture =
-            engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)];
+        const int picture = engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)];
         if (picture < 1 || picture > engine.LibraryCount)
             return 0;
         const std::string& path = engine.CellFileNames[std::size_t(picture)];

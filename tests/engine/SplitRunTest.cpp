@@ -23,7 +23,8 @@ Bitmap24 Gradient(int width, int height)
     Bitmap24 picture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), 90});
+            picture.SetPixel(x, y,
+                             {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), 90});
     return picture;
 }
 
@@ -63,7 +64,8 @@ TEST_F(SplitRun, ThePartsSideBySideAreTheAnnouncedResult)
             const int picture = Picked(column, row);
             ASSERT_TRUE(picture >= 1 && picture <= 6) << column;
             const int x = (column - 1) * side, y = (row - 1) * side;
-            for (const auto& [dx, dy] : {std::pair{1, 1}, {side - 2, side - 2}, {side / 2, side / 2}})
+            for (const auto& [dx, dy] :
+                 {std::pair{1, 1}, {side - 2, side - 2}, {side / 2, side / 2}})
                 ASSERT_EQ(joined.Pixel(x + dx, y + dy), kLibrary[picture - 1]) << column;
         }
         // The bands lie where the source has them, within one cell.
@@ -89,7 +91,7 @@ TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
     host.options.alphaMaskIndex = 1;
     host.options.alphaMaskName = "m_Large";
     engine.MaskFactorTables.alphaMask[0][1] = 1.5f; // cells drawn half a cell larger
-    host.options.effectIndex = 4;                  // with a shadow
+    host.options.effectIndex = 4;                   // with a shadow
     host.options.printTextOn = true;
     host.options.printText = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
     host.options.printLogoOn = true;
