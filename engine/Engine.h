@@ -453,7 +453,7 @@ class Engine {
     void ReadSpeedFactors();
     /// Appends the picture usage of the finished grid to `RunLog`.
     void Statistics();
-    /// Folder of temporary files (split strips, sub-picture cells), with a trailing "/".
+    /// Folder of temporary files (sub-picture and multi-file cells), with a trailing "/".
     std::string TempFolder;
     /// The logo printed under results (`PrintLogoPicture`).
     Bitmap24 LogoPicture;
