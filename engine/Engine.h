@@ -23,7 +23,7 @@
 
 struct CandidateRange;
 struct PartColumns;
-struct SplitRun;
+struct SplitPlan;
 struct CellCandidates;
 struct QueryCell;
 struct PatchColour;
@@ -712,7 +712,7 @@ class Engine {
     /// Decides into how many parts the run is split (`PartCount`). Returns false, with
     /// a message, when the run cannot be made.
     bool PlanSplit(RunOutcome& outcome);
-    void BuildPart(const MosaicOptions& options, SplitRun* split, RunClock& clock,
+    void BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
                    RunOutcome& outcome);
     /// Stretches the (filtered) source over the whole result into `ScaledSource`, of
     /// which it holds the part from `PartLeft` on.

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <future>
 
-void Engine::BuildPart(const MosaicOptions& options, SplitRun* split, RunClock& clock,
+void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
                        RunOutcome& outcome)
 {
     const int n = CurrentPart;

@@ -157,10 +157,10 @@ void Engine::CreateMosaic()
     PartLeft = 0;
     RunOutcome outcome;
     if (PlanSplit(outcome)) {
-        std::optional<SplitRun> split;
+        std::optional<SplitPlan> split;
         if (PartCount > 1) {
             const int pitch = ResultWidth / CellsAcross;
-            split.emplace(SplitRun{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
+            split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
                                    SplitRunCells(CellsAcross, CellsDown)});
             if (!options.autosave && PreviewMode == 0)
                 RunLog.push_back("Autosave is off, but the parts of a split run are saved all "

@@ -53,7 +53,7 @@ class SplitRunCells {
 };
 
 /// What every part of a split run shares.
-struct SplitRun {
+struct SplitPlan {
     int columns = 0; ///< the whole grid's columns
     int pitch = 0;   ///< pixels from one column of cells to the next
     int reach = 0;   ///< columns a drawn cell can reach past its own
