@@ -7,6 +7,7 @@
 #include "ProcessInfo.h"
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
+#include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
 #include "run/TimeModel.h"
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 struct CandidateRange;
+struct PartColumns;
+struct SplitPlan;
 struct CellCandidates;
 struct QueryCell;
 struct PatchColour;
@@ -195,8 +198,6 @@ class Engine {
     ZeroedArray<std::int32_t> RandomBuildKeys;
 
     // --- Run tables -------------------------------------------------------------------
-    /// Where each part begins in the source: entries 1..PartCount + 1.
-    std::array<std::int32_t, EngineLimits::kSplitParts + 2> SplitBoundaries{};
     /// Factors F1..F4 of the four mask lists, by list position 0..99.
     struct MaskFactors {
         std::array<std::array<float, EngineLimits::kMaskListEntries>, 4> alphaMask{}, overlay{},
@@ -253,7 +254,11 @@ class Engine {
     int ResultMegabytes = 0;
     int SplitLimitMegabytes = 45;
     int PartCount = 1, CurrentPart = 1;
-    int PartOverlap = 0;
+    /// Where the current part's pictures begin in the whole result, in pixels from its
+    /// left edge: `ScaledSource` (and `ResultBitmap` while it is drawn) during a split
+    /// run, the last part's after it; 0 in a run of one part. `FullResultWidth` is the
+    /// whole result's width.
+    int PartLeft = 0;
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
     /// NowMs() when the mosaic run in progress started; empty between runs.
     std::optional<std::int64_t> RunStartTime;
@@ -400,7 +405,8 @@ class Engine {
     enum class LibrarySaveStep { ListWrittenAside, Registered };
     std::function<void(LibrarySaveStep)> AfterLibrarySaveStep;
     /// At start-up, with the folders locked against other instances: removes the strip
-    /// folders that runs of a killed program left in `TempFolder`. Returns how many.
+    /// folders ("run-" and six characters) that split runs of a killed earlier version
+    /// left in `TempFolder`; runs keep their strips in memory now. Returns how many.
     int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------
@@ -502,7 +508,7 @@ class Engine {
     void ReadSpeedFactors();
     /// Appends the picture usage of the finished grid to `RunLog`.
     void Statistics();
-    /// Folder of temporary files (split strips, sub-picture cells), with a trailing "/".
+    /// Folder of temporary files (sub-picture and multi-file cells), with a trailing "/".
     std::string TempFolder;
     /// The logo printed under results (`PrintLogoPicture`).
     Bitmap24 LogoPicture;
@@ -738,6 +744,7 @@ class Engine {
         bool failed = false;   ///< a file could not be written: the run ends cleanly
         bool saved = false;    ///< a result file was written
         double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
+        std::vector<std::string> written; ///< the result files written, in order
     };
     void BuildMosaic();
     /// Ends a run that could not get the memory it needed: frees its work pictures,
@@ -747,16 +754,20 @@ class Engine {
     /// memory the system can still give: `kSplitParts` + 1 when even that many would not.
     int PartsTheMemoryHolds(int parts) const;
     void PrepareVideoFolder();
-    bool SplitSource(RunOutcome& outcome);
-    std::string StripFile(int part) const;
-    /// This run's own folder inside `TempFolder` for its strips, so that programs
-    /// sharing the folder never see each other's strips; empty when the run has none.
-    /// Its name is `kRunFolderPrefix` and six characters.
-    std::string runFolder_;
-    static constexpr const char* kRunFolderPrefix = "run-";
-    void BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
+    /// Decides into how many parts the run is split (`PartCount`). Returns false, with
+    /// a message, when the run cannot be made.
+    bool PlanSplit(RunOutcome& outcome);
+    void BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
                    RunOutcome& outcome);
-    void PrepareSeamAndCanvas(const MosaicOptions& options);
+    /// Stretches the (filtered) source over the whole result into `ScaledSource`, of
+    /// which it holds the part from `PartLeft` on.
+    void DrawScaledSource();
+    /// How far, in pixels, a cell drawn with `options` can reach past its own cell to
+    /// either side.
+    int CellReachX(const MosaicOptions& options) const;
+    /// The drawn part's `ResultBitmap` cut down to its own columns `part`.
+    void KeepOwnColumns(const PartColumns& part, int pitch);
+    void PrepareCanvas(const MosaicOptions& options);
     void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
     /// Saves the result file of the part, with "Autosave". The JPEG of a part followed by
     /// another is encoded and written on another core while the next part is queried.
@@ -783,11 +794,13 @@ class Engine {
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
     void LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome);
-    /// Saves `RunLog` as the result folder's "<source name>.log", making the folder
-    /// when it is missing; a failure is shown as a warning.
+    /// Saves `RunLog` as the result folder's "<source name>.log" after what earlier
+    /// sessions wrote there, making the folder when it is missing; a failure is shown
+    /// as a warning.
     void SaveRunLogBesideResult();
+    RunLogFiles runLogFiles_;
     std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
-    void FitPartPictures(CellRenderContext& context, int firstColumn);
+    void FitPartPictures(CellRenderContext& context);
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
                     int counter);
     bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);

@@ -285,16 +285,18 @@ void QtEngineHost::ShowPicture(Control control, const Bitmap24& picture)
         shown_.emplace_back(control, picture);
     else
         remembered->second = picture;
+    // An image control holds the picture itself: an empty one clears it (the viewer
+    // then holds no result).
+    if (auto* image = dynamic_cast<TCustomImage32*>(Find<QWidget>(control))) {
+        image->Bitmap().Assign(picture);
+        return;
+    }
     if (picture.IsEmpty())
         return;
     // A button shows the picture as its glyph, at the glyph size the form gives it, so
     // that the button keeps its size.
     if (auto* button = Find<QAbstractButton>(control)) {
         button->setIcon(QIcon(QPixmap::fromImage(ToImage(picture))));
-        return;
-    }
-    if (auto* image = dynamic_cast<TCustomImage32*>(Find<QWidget>(control))) {
-        image->Bitmap().Assign(picture);
         return;
     }
     auto* label = Find<QLabel>(control);

@@ -36,8 +36,7 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
     host_.PumpMessages();
     const int share = (100 - std::clamp(options.blendGauge, 0, 100)) / 2;
     if (options.coloredCanvas && !options.useAsAlpha)
-        StretchDraw(ScaledSource, {0, 0, ResultWidth, ResultHeight}, SourceBitmap,
-                    SourceBitmap.Bounds());
+        DrawScaledSource();
     const bool perPixel = options.useAsAlpha && options.sourceMaskIndex > 0 &&
                           LoadBlendMask(options, source.Width(), source.Height());
 
@@ -59,22 +58,20 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 }
 
 // The source mask as per-pixel alpha in `MaskBitmap`, `width` x `height`: from the
-// masks folder for a whole picture, or, in a split run, the current part's strip of
-// the mask picture the Masker page shows. False when there is no mask to use.
+// masks folder for a whole picture, or, in a split run, the strip of the mask picture
+// the Masker page shows that lies under the part from `PartLeft` on. False, with a log
+// line, when there is no mask to use.
 bool Engine::LoadBlendMask(const MosaicOptions& options, int width, int height)
 {
     if (PartCount > 1) {
-        const int part = CurrentPart;
-        if (part < 1 || part + 1 >= int(SplitBoundaries.size()) || SourceCopy.IsEmpty() ||
-            SourceMaskPicture.IsEmpty())
+        const double scale = double(SourceMaskPicture.Width()) / std::max(FullResultWidth, 1);
+        const PixelRect strip{TruncToInt(PartLeft * scale), 0,
+                              TruncToInt((PartLeft + width) * scale), SourceMaskPicture.Height()};
+        if (strip.IsEmpty() || !CellBitmap.SetSize(strip.Width(), strip.Height())) {
+            RunLog.push_back("ERR: Source mask not used for blending: the Masker page shows "
+                             "no source mask for this part");
             return false;
-        const double scale = double(SourceMaskPicture.Width());
-        const PixelRect strip{
-            TruncToInt(SplitBoundaries[std::size_t(part)] / double(SourceCopy.Width()) * scale), 0,
-            TruncToInt(SplitBoundaries[std::size_t(part + 1)] / double(SourceCopy.Width()) * scale),
-            SourceMaskPicture.Height()};
-        if (strip.IsEmpty() || !CellBitmap.SetSize(strip.Width(), strip.Height()))
-            return false;
+        }
         CopyRect(CellBitmap, 0, 0, SourceMaskPicture, strip);
     } else {
         const std::string file = MasksFolder + options.sourceMaskName + ".bmp";

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -112,6 +113,30 @@ std::string Engine::PrepareCellRendering(const MosaicOptions& options, CellRende
     return {};
 }
 
+int Engine::CellReachX(const MosaicOptions& options) const
+{
+    const auto factor = [](const auto& table, int index) {
+        return table[std::size_t(std::clamp(index, 0, 99))];
+    };
+    const bool hasMask = options.alphaMaskIndex > 0, hasOverlay = options.overlayIndex > 0;
+    int reach = 0;
+    if (hasOverlay)
+        reach = Margin(CellWidth, factor(MaskFactorTables.overlay[0], options.overlayIndex));
+    else if (hasMask)
+        reach = Margin(CellWidth, factor(MaskFactorTables.alphaMask[0], options.alphaMaskIndex));
+    if (hasMask) {
+        // The shadow round the enlarged cell, at its offset.
+        const int enlarged = CellWidth + 2 * reach;
+        reach +=
+            TruncToInt((TruncToInt(enlarged * 1.8) - enlarged) / 2.0) + std::abs(ShadowOffsetX);
+    }
+    if (PatternKind == 1 || PatternKind == 3)
+        reach += CellWidth / 2; // shifted rows
+    if (options.patternOn)
+        reach += 2 * CellWidth; // scattered cells, larger than their pitch
+    return reach;
+}
+
 // A table of 10 x 10 masks: ten angles between the two limits, ten sizes down to the
 // smallest scale, each centred on black.
 static void BuildRotatedMasks(const MosaicOptions& options, CellRenderContext& context)
@@ -140,13 +165,13 @@ static void BuildRotatedMasks(const MosaicOptions& options, CellRenderContext& c
 // Decodes and fits, on all cores, the pictures of the part's cells that the analysis
 // did not keep at this size, a batch at a time with the window pumped in between.
 // Pictures that cannot be read are left to the cell loop, which reports them.
-void Engine::FitPartPictures(CellRenderContext& context, int firstColumn)
+void Engine::FitPartPictures(CellRenderContext& context)
 {
     const int n = LibrarySize();
     std::vector<bool> wanted(std::size_t(n) + 1, false);
     std::vector<std::string> paths;
     std::vector<int> positions;
-    for (int column = std::max(firstColumn, 1); column <= CellsAcross; ++column) {
+    for (int column = 1; column <= CellsAcross; ++column) {
         for (int row = 1; row <= CellsDown; ++row) {
             const int i = CellGrid[GridIndex(kLibraryNumber, column, row)];
             if (i < 1 || i > n || wanted[std::size_t(i)])
@@ -194,12 +219,7 @@ bool Engine::GenerateMosaic()
         host_.SetStatus(" Ready");
         return false;
     }
-    const bool laterPartsFollow = PartCount > 1 && CurrentPart < PartCount;
-    ResultBitmap.SetSize(ResultWidth + (laterPartsFollow ? context.cellWidth : 0), ResultHeight);
-    // The extra column strip of a part that is not the last takes the canvas colour
-    // (white unless a coloured canvas is chosen), never what an earlier run left there.
-    FillRect(ResultBitmap, {ResultWidth, 0, ResultBitmap.Width(), ResultHeight},
-             RunCanvasColor(options));
+    ResultBitmap.SetSize(ResultWidth, ResultHeight);
     if (!KeepResultBackground)
         CopyRect(ResultBitmap, 0, 0, ScaledSource, ScaledSource.Bounds());
 
@@ -229,14 +249,10 @@ bool Engine::GenerateMosaic()
             VideoFrameNumber = 0;
     }
 
-    const bool visitAll = CurrentPart == 1 || options.patternOn || options.randomBuild;
-    FitPartPictures(context, visitAll ? 1 : 2);
-    // A later part's column 1 is the previous part's last column. Pattern placement and
-    // random builds visit every cell number and skip that column when drawing.
-    int counter = visitAll ? 0 : CellsDown;
-    const int firstColumn = visitAll ? 1 : 2;
+    FitPartPictures(context);
+    int counter = 0;
     SeedRandom();
-    for (int column = firstColumn; column <= CellsAcross && !AbortRequested; ++column) {
+    for (int column = 1; column <= CellsAcross && !AbortRequested; ++column) {
         for (int row = 1; row <= CellsDown; ++row) {
             ++counter;
             if (AbortRequested)
@@ -245,7 +261,9 @@ bool Engine::GenerateMosaic()
                 context.maskCell =
                     context.rotatedMasks[std::size_t(Random(10))][std::size_t(Random(10))];
             RenderCell(options, context, column, row, counter);
-            if (column == CellsAcross && row == 1)
+            // The parts of a split run share the run's checkerboard; the next run
+            // takes it on from the last column.
+            if (column == CellsAcross && row == 1 && CurrentPart >= PartCount)
                 AlternateParity = (row + column) % 2;
             if (options.saveVideo) {
                 StretchDraw(videoFrame, ResultBitmap);

@@ -102,9 +102,6 @@ void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context
         row = k % CellsDown == 0 ? CellsDown : k % CellsDown;
         column = (k - row) / CellsDown + 1;
     }
-    // Column 1 of a later part is the previous part's last column, already drawn.
-    if ((options.patternOn || options.randomBuild) && column < 2 && CurrentPart > 1)
-        return;
     const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
     if (options.sourceMaskIndex > 0 && !SourceMaskAllows(options.sourceMaskIndex, x, y))
         return;
@@ -177,11 +174,10 @@ bool Engine::SourceMaskAllows(int sourceMaskIndex, int x, int y) const
     if (mask.IsEmpty() || ResultWidth <= 0 || ResultHeight <= 0)
         return true;
     const double maskWidth = mask.Width(), maskHeight = mask.Height();
+    // A part of a split run finds its cells on the mask of the whole result.
     int mx = TruncToInt(maskWidth / ResultWidth * x);
-    if (PartCount > 1 && SourceCopy.Width() > 0 && FullResultWidth > 0)
-        mx = TruncToInt(double(SplitBoundaries[std::size_t(CurrentPart)]) / SourceCopy.Width() *
-                        maskWidth) +
-             TruncToInt(maskWidth / FullResultWidth * x);
+    if (PartCount > 1 && FullResultWidth > 0)
+        mx = TruncToInt(maskWidth / FullResultWidth * (PartLeft + x));
     const int my = TruncToInt(maskHeight / ResultHeight * y);
     const Rgb8 pixel =
         mask.Pixel(std::clamp(mx, 0, mask.Width() - 1), std::clamp(my, 0, mask.Height() - 1));

@@ -13,6 +13,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The last line of a cancelled run: what it left on disk. The files it wrote are whole
+// results of their parts, so they stay.
+std::string CancelledLine(const std::vector<std::string>& written)
+{
+    std::string line = "------------ Mosaic creation cancelled: ";
+    if (written.empty())
+        return line + "no result file was written ------------";
+    line += "kept ";
+    for (std::size_t i = 0; i < written.size(); ++i)
+        line += (i > 0 ? ", " : "") + written[i];
+    return line + " ------------";
+}
+
+} // namespace
+
 void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
 {
     Gauge().Clear();
@@ -30,8 +47,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
     Statistics();
     LearnSpeedFactors(clock, outcome);
-    if (AbortRequested)
-        host_.SetStatus(" Aborted by user");
+    const bool aborted = AbortRequested;
     host_.SetLabel(Control::CreateCaption, "Create !");
     host_.SetGlyph(Control::Create, "Create");
 
@@ -40,15 +56,18 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
     RunLog.push_back("Library color match estimation: " +
                      host_.LabelText(Control::ProfileCoverage));
-    RunLog.push_back("Quorvex finished: " + ClockText());
+    RunLog.push_back((aborted ? "Quorvex cancelled: " : "Quorvex finished: ") + ClockText());
     const double total = (NowMs() - clock.start) / 1000.0;
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
-    RunLog.push_back("------------ End of mosaic creation ------------");
+    RunLog.push_back(aborted ? CancelledLine(outcome.written)
+                             : "------------ End of mosaic creation ------------");
     host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
     RunStartTime.reset();
-    SaveRunLogBesideResult();
+    // A preview is no run of the user's: it leaves no log file.
+    if (PreviewMode == 0)
+        SaveRunLogBesideResult();
 
-    host_.SetStatus(" Ready");
+    host_.SetStatus(aborted ? " Aborted by user" : " Ready");
     host_.SetTitle(ApplicationTitle);
     host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::ButtonFace);
     AbortRequested = false;
@@ -118,7 +137,7 @@ void Engine::SaveRunLogBesideResult()
     if (!ResultFolder.empty())
         ForceDirectories(ResultFolder);
     if (const std::string error =
-            SaveRunLog(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
+            runLogFiles_.Save(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
         !error.empty())
         host_.Warning(error);
 }

@@ -11,7 +11,7 @@
 int Engine::RemoveRunLeftovers()
 {
     namespace fs = std::filesystem;
-    const std::string prefix = kRunFolderPrefix;
+    const std::string prefix = "run-";
     std::vector<std::string> folders;
     std::error_code ec;
     for (fs::directory_iterator it(TempFolder, ec), end; !ec && it != end; it.increment(ec)) {

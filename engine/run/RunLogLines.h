@@ -29,8 +29,13 @@ class RunLogLines {
     using Listener = std::function<void(const std::string& line, size_type linesAfter)>;
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
+    /// While muted, lines added are dropped (a preview is no run of the user's).
+    void SetMuted(bool muted) { muted_ = muted; }
+
     void push_back(std::string line)
     {
+        if (muted_)
+            return;
         lines_.push_back(Bounded(std::move(line)));
         if (listener_)
             listener_(lines_.back(), 0);
@@ -39,6 +44,8 @@ class RunLogLines {
     /// listener hears it now, with the lines that follow it.
     void insert(size_type at, std::string line)
     {
+        if (muted_)
+            return;
         const auto added =
             lines_.insert(lines_.begin() + std::ptrdiff_t(at), Bounded(std::move(line)));
         if (listener_)
@@ -73,5 +80,6 @@ class RunLogLines {
     }
 
     Lines lines_;
+    bool muted_ = false;
     Listener listener_;
 };

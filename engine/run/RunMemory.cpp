@@ -69,9 +69,9 @@ int Engine::PartsTheMemoryHolds(int parts) const
     const std::int64_t budget =
         available * kMegabyte + Bytes(SourceCopy) + Bytes(SourceBitmap) + earlier;
     const auto need = [&](int n) {
-        // The source as loaded and as filtered, and for a split run the strip of a part.
-        const std::int64_t sources = 2 * source + (n > 1 ? source / n : 0);
-        // A later part is a seam of two cells wider than its share.
+        // The source as loaded and as filtered.
+        const std::int64_t sources = 2 * source;
+        // A part also draws the cells its own cells reach into, about a cell each side.
         const std::int64_t seam = n > 1 ? 2 * std::int64_t(CellWidth) * ResultHeight * 3 : 0;
         const std::int64_t part = result / n + seam;
         return sources + kResultSizedPictures * part + earlier;
@@ -87,10 +87,6 @@ void Engine::EndRunOutOfMemory()
     pendingSave_.reset();
     for (Bitmap24* picture : {&ScaledSource, &BlurredSource, &MaskBitmap})
         *picture = Bitmap24();
-    if (!runFolder_.empty()) {
-        DelDir(runFolder_);
-        runFolder_.clear();
-    }
     JpegProgressActive = false;
     RunLog.push_back("ERR: Not enough memory for this photo mosaic; the run was ended");
     host_.Warning("There is not enough memory for this photo mosaic.\r\nThe run was ended; "

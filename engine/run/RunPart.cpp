@@ -10,6 +10,7 @@
 #include "PictureFile.h"
 #include "common/PictureFilters.h"
 #include "run/RunLogFile.h"
+#include "run/SplitParts.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,26 +18,22 @@
 #include <cmath>
 #include <future>
 
-void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock& clock,
+void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
                        RunOutcome& outcome)
 {
     const int n = CurrentPart;
-    if (PartCount > 1) {
-        if (!LoadAnyFile(StripFile(n), SourceBitmap).Loaded()) {
-            host_.Warning("The part " + StripFile(n) + " cannot be read.");
-            outcome.failed = true;
-        }
+    PartColumns part;
+    if (split) {
         RunLog.push_back("---- Calculating part " + std::to_string(n) + " ----");
-        CellsAcross = n == 1 ? cellsPerPart : cellsPerPart + 1;
-        ResultWidth = CellWidth * CellsAcross;
-        if (options.patternOn)
-            ResultWidth =
-                TruncToInt(std::exp(options.patternGauge * -0.22) * 2.0 * CellWidth * CellsAcross);
+        part = SplitPartColumns(split->columns, PartCount, n, split->reach);
+        CellsAcross = part.drawLast - part.drawFirst + 1;
+        ResultWidth = split->pitch * CellsAcross;
+        PartLeft = split->pitch * (part.drawFirst - 1);
     }
     ScaledSource.SetSize(ResultWidth, ResultHeight);
     if (options.randomBuild)
         RandomBuild();
-    StretchDraw(ScaledSource, SourceBitmap);
+    DrawScaledSource();
 
     const auto going = [&] { return !AbortRequested && !outcome.failed; };
     if (going()) {
@@ -47,13 +44,21 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
     }
     // The previous part's save ran meanwhile; a failed one ends the run as before.
     FinishPendingSave(outcome);
-    if (going())
-        outcome.matchTotal += MatchSum;
+    if (going()) {
+        // Columns drawn by two parts are matched by both: a part counts the share of
+        // the columns it chose first.
+        const int chosen = split
+                               ? part.drawLast - std::max(part.drawFirst - 1, split->cells.Chosen())
+                               : CellsAcross;
+        outcome.matchTotal += split ? MatchSum * chosen / CellsAcross : MatchSum;
+    }
+    if (split)
+        split->cells.Settle(*this, part);
     RunLog.push_back("Library queried in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 3/5] Quorvex");
 
-    PrepareSeamAndCanvas(options);
+    PrepareCanvas(options);
     // A mask, overlay or background that cannot be read fails the run: a mosaic drawn
     // without it must not replace the result saved before.
     if (going() && !GenerateMosaic())
@@ -68,17 +73,40 @@ void Engine::BuildPart(const MosaicOptions& options, int cellsPerPart, RunClock&
     clock.step = NowMs();
     host_.SetTitle("[Step 5/5] Quorvex");
 
-    if (going())
+    if (going()) {
+        if (split)
+            KeepOwnColumns(part, split->pitch);
         OutputPart(options, outcome);
-
-    // Undo seam, canvas and blending for whatever comes after the run; a later part
-    // scales its own strip.
-    if (CurrentPart == PartCount) {
-        ScaledSource.SetSize(ResultWidth, ResultHeight);
-        StretchDraw(ScaledSource, SourceBitmap);
     }
-    if (PartCount > 1)
-        DeleteFile(StripFile(n));
+
+    // Undo canvas and blending for whatever comes after the run: after a split run the
+    // scaled source is the last part's, as its result is.
+    if (CurrentPart == PartCount) {
+        if (split) {
+            ResultWidth = split->pitch * (part.last - part.first + 1);
+            PartLeft = split->pitch * (part.first - 1);
+        }
+        ScaledSource.SetSize(ResultWidth, ResultHeight);
+        DrawScaledSource();
+    }
+}
+
+void Engine::DrawScaledSource()
+{
+    const int whole = PartCount > 1 ? FullResultWidth : ScaledSource.Width();
+    StretchDraw(ScaledSource, {-PartLeft, 0, whole - PartLeft, ScaledSource.Height()}, SourceBitmap,
+                SourceBitmap.Bounds());
+}
+
+void Engine::KeepOwnColumns(const PartColumns& part, int pitch)
+{
+    const int left = pitch * (part.first - part.drawFirst);
+    const int width = pitch * (part.last - part.first + 1);
+    Bitmap24 own(width, ResultBitmap.Height());
+    CopyRect(own, 0, 0, ResultBitmap, {left, 0, left + width, ResultBitmap.Height()});
+    ResultBitmap = std::move(own);
+    ResultWidth = width;
+    PartLeft += left;
 }
 
 Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
@@ -86,24 +114,11 @@ Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
     return options.coloredCanvas ? CanvasColor : Rgb8{255, 255, 255};
 }
 
-// The left edge of a later part repeats the previous part's last cells, so that the
-// parts join without a seam; a coloured canvas covers the rest.
-void Engine::PrepareSeamAndCanvas(const MosaicOptions& options)
+void Engine::PrepareCanvas(const MosaicOptions& options)
 {
     const std::size_t mask = std::size_t(std::clamp(options.alphaMaskIndex, 0, 99));
-    const float f1 = MaskFactorTables.alphaMask[0][mask];
-    const float f4 = MaskFactorTables.alphaMask[3][mask];
-    const int e = TruncToInt(CellWidth * double(f1));
-    if (CurrentPart > 1 && e > 0) {
-        const int right = ResultBitmap.Width() - e;
-        CopyRect(ScaledSource, 0, 0, ResultBitmap,
-                 {right - 2 * e, 0, right, ResultBitmap.Height()});
-    }
-    if (options.coloredCanvas || f4 == 1.0f) {
-        const int from = CurrentPart > 1 ? TruncToInt(2.0 * f1 * CellWidth) : 0;
-        FillRect(ScaledSource, {from, 0, ScaledSource.Width(), ScaledSource.Height()},
-                 RunCanvasColor(options));
-    }
+    if (options.coloredCanvas || MaskFactorTables.alphaMask[3][mask] == 1.0f)
+        FillRect(ScaledSource, ScaledSource.Bounds(), RunCanvasColor(options));
 }
 
 void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
@@ -111,38 +126,51 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
     host_.SetStatus(" Saving results...");
     host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::Grey);
     host_.PumpMessages();
-    if (options.printTextOn && PartCount == 1) {
+    // Text and logo lie where they lie on a result of one part: each part shows what
+    // falls on its own columns, so the parts show them once between them.
+    const int wholeWidth = PartCount > 1 ? FullResultWidth : ResultWidth;
+    if (options.printTextOn) {
         const int margin = 4 * LastPrintedFontSize;
-        DrawText(ResultBitmap, margin, ResultHeight - margin, options.printText, ResultTextFont);
-        LastPrintedFontSize = ResultTextFont.pointSize;
+        DrawText(ResultBitmap, margin - PartLeft, ResultHeight - margin, options.printText,
+                 ResultTextFont);
+        if (CurrentPart == PartCount)
+            LastPrintedFontSize = ResultTextFont.pointSize;
     }
     if (options.printLogoOn && !LogoPicture.IsEmpty())
-        CopyRect(ResultBitmap, ResultWidth - 60, ResultHeight - 60, LogoPicture,
+        CopyRect(ResultBitmap, wholeWidth - 60 - PartLeft, ResultHeight - 60, LogoPicture,
                  LogoPicture.Bounds());
     ShowResultThumbnail();
-    // The viewer holds whole results only: the hand says a click shows it there.
-    if (PartCount == 1)
+    // The viewer holds whole results only: the hand says a click shows it there. A
+    // split result is in its files alone, so the viewer lets the earlier result go
+    // rather than show or save it as this one.
+    if (PartCount == 1) {
         host_.ShowPicture(Control::ViewerPicture, ResultBitmap);
+    } else if (CurrentPart == 1) {
+        host_.ShowPicture(Control::ViewerPicture, Bitmap24());
+        ResultJpeg = Bitmap24();
+    }
     host_.SetCursor(Control::ResultThumbnail,
                     PartCount == 1 ? EngineHost::Cursor::HandPoint : EngineHost::Cursor::Arrow);
     if (PreviewMode != 0)
         return;
 
-    // The saved picture and the post stage's copy are the last part's (earlier parts
-    // would only be copied to be overwritten). They are made on another core while the
-    // result is encoded; nothing reads them until the run ends.
+    // The saved picture (of a whole result only) and the post stage's copy are the last
+    // part's (earlier parts would only be copied to be overwritten). They are made on
+    // another core while the result is encoded; nothing reads them until the run ends.
     const bool lastPart = CurrentPart == PartCount;
     Bitmap24 savedCopy, postCopy;
     QFuture<void> copies;
     if (lastPart)
         copies = QtConcurrent::run([&] {
-            savedCopy = ResultBitmap;
+            if (PartCount == 1)
+                savedCopy = ResultBitmap;
             postCopy = ResultBitmap;
         });
     SaveResultFile(options, outcome);
     if (lastPart) {
         copies.waitForFinished();
-        ResultJpeg = std::move(savedCopy);
+        if (PartCount == 1)
+            ResultJpeg = std::move(savedCopy);
         PostResult = std::move(postCopy);
     }
 }
@@ -161,9 +189,17 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     ResultFileName = ResultFilePath(options.saveAsJpg ? ".jpg" : ".bmp");
     ResultJpegQuality = options.jpgQuality;
     ResultDotsPerInch = PrintDensity(options);
-    if (!options.autosave)
+    // A split result cannot be kept for a later save: its parts are saved in any case.
+    if (!options.autosave && PartCount == 1)
         return;
     SaveResult result;
+    // A click on the start button before the save began (during the pump above)
+    // cancels it; nothing is written.
+    if (AbortRequested) {
+        result.cancelled = true;
+        RecordSave(result, ResultFileName, RunLog.size(), outcome);
+        return;
+    }
     if (options.saveAsJpg && CurrentPart < PartCount) {
         SaveJpegMeanwhile();
         return;
@@ -173,13 +209,14 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
         host_.SetStatus(" Compressing jpg...");
         result.error = SaveJpeg(
             ResultBitmap, ResultFileName, ResultJpegQuality,
-            [this](int percent) {
+            [&](int percent) {
                 if (JpegProgressActive) {
                     host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
                     host_.PumpMessages();
                 }
                 // A click on the start button meanwhile cancels the save.
-                return !AbortRequested;
+                result.cancelled = AbortRequested;
+                return !result.cancelled;
             },
             ResultDotsPerInch);
         JpegProgressActive = false;
@@ -187,26 +224,20 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
         host_.SetStatus(" Saving bmp...");
         result.error = SaveBmp(ResultBitmap, ResultFileName, ResultDotsPerInch);
     }
-    result.cancelled = AbortRequested;
     RecordSave(result, ResultFileName, RunLog.size(), outcome);
 }
 
-// The next part draws into ResultBitmap, so the save encodes its own copy.
+// The next part draws into ResultBitmap, so the save encodes its own copy. The part is
+// complete: a click on the start button meanwhile stops the run, not this save.
 void Engine::SaveJpegMeanwhile()
 {
     host_.SetStatus(" Compressing jpg...");
     pendingSave_ = PendingSave{
         ResultFileName, RunLog.size(),
-        std::async(std::launch::async, [this, picture = ResultBitmap, fileName = ResultFileName,
+        std::async(std::launch::async, [picture = ResultBitmap, fileName = ResultFileName,
                                         quality = ResultJpegQuality, dpi = ResultDotsPerInch] {
             SaveResult result;
-            result.error = SaveJpeg(
-                picture, fileName, quality,
-                [&](int) {
-                    result.cancelled = AbortRequested;
-                    return !result.cancelled;
-                },
-                dpi);
+            result.error = SaveJpeg(picture, fileName, quality, {}, dpi);
             return result;
         })};
 }
@@ -234,6 +265,7 @@ void Engine::RecordSave(const SaveResult& result, const std::string& fileName, s
         return;
     }
     outcome.saved = true;
+    outcome.written.push_back(fileName);
 }
 
 // "<source name> (Result).jpg", or "(Result n)" for part n of a split run.

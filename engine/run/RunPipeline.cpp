@@ -10,6 +10,7 @@
 #include "PictureFile.h"
 #include "common/PictureFilters.h"
 #include "run/RunLogFile.h"
+#include "run/SplitParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,47 +26,6 @@ std::string StepTitle(int step)
 {
     return "[Step " + std::to_string(step) + "/5] Quorvex";
 }
-
-// The cells of a split run at their columns of the whole result. Each part's query
-// fills the grid from column 1, so the parts are gathered here as they are made and
-// put back when the run ends; a later part's column 1 is the previous part's last.
-class SplitRunCells {
-  public:
-    SplitRunCells(int columns, int rows)
-        : columns_(columns), rows_(rows), cells_(std::size_t(kPlanes * columns * rows), 0)
-    {
-    }
-    void Keep(const Engine& engine, int part, int cellsPerPart)
-    {
-        const int first = part == 1 ? 1 : 2;
-        for (int local = first; local <= engine.CellsAcross; ++local) {
-            const int column = (part - 1) * cellsPerPart + local - (part == 1 ? 0 : 1);
-            if (column > columns_)
-                break;
-            for (int plane = 0; plane < kPlanes; ++plane)
-                std::copy_n(&engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), local, 1)],
-                            rows_, &cells_[Index(plane, column)]);
-        }
-    }
-    void PutBack(Engine& engine) const
-    {
-        for (int column = 1; column <= columns_; ++column)
-            for (int plane = 0; plane < kPlanes; ++plane)
-                std::copy_n(
-                    &cells_[Index(plane, column)], rows_,
-                    &engine.CellGrid[Engine::GridIndex(Engine::GridPlane(plane), column, 1)]);
-    }
-
-  private:
-    static constexpr int kPlanes = 4;
-    std::size_t Index(int plane, int column) const
-    {
-        return (std::size_t(plane) * std::size_t(columns_) + std::size_t(column - 1)) *
-               std::size_t(rows_);
-    }
-    int columns_, rows_;
-    std::vector<std::int32_t> cells_;
-};
 
 } // namespace
 
@@ -111,7 +71,9 @@ void Engine::ShowPreview(bool fromPreviewButton)
     host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
 
     LoadPicture();
+    RunLog.SetMuted(true);
     CreateMosaic();
+    RunLog.SetMuted(false);
 
     PreviewBoxWidth = boxWidth;
     PreviewBoxHeight = boxHeight;
@@ -163,6 +125,12 @@ void Engine::BuildMosaic()
     }
     // Every run lays out its own cells, with the options taken at its start.
     CalculateSize(SourceCopy.Width(), SourceCopy.Height());
+    // A source without a whole row or column of cells at any density: the sizing has
+    // said so.
+    if (CellsAcross < 1 || CellsDown < 1) {
+        AbortRequested = false;
+        return;
+    }
     RunLog.push_back("Source picture: " + options.sourceFile);
     LogMosaicParameters();
     host_.SetLabel(Control::CreateCaption, "Cancel !");
@@ -186,34 +154,32 @@ void Engine::BuildMosaic()
     RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
 
     FullResultWidth = ResultWidth;
+    PartLeft = 0;
     RunOutcome outcome;
-    if (SplitSource(outcome)) {
-        const int cellsPerPart = CellsAcross / PartCount;
-        std::optional<SplitRunCells> cells;
-        if (PartCount > 1)
-            cells.emplace(CellsAcross, CellsDown);
-        for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart) {
-            BuildPart(options, cellsPerPart, clock, outcome);
-            if (cells)
-                cells->Keep(*this, CurrentPart, cellsPerPart);
+    if (PlanSplit(outcome)) {
+        std::optional<SplitPlan> split;
+        if (PartCount > 1) {
+            const int pitch = ResultWidth / CellsAcross;
+            split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
+                                   SplitRunCells(CellsAcross, CellsDown)});
+            if (!options.autosave && PreviewMode == 0)
+                RunLog.push_back("Autosave is off, but the parts of a split run are saved all "
+                                 "the same: they cannot be kept for a later save");
         }
-        if (cells)
-            cells->PutBack(*this);
+        for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart)
+            BuildPart(options, split ? &*split : nullptr, clock, outcome);
+        if (split)
+            split->cells.PutBack(*this);
     }
     // The result now holds the last part: whatever draws on it after the run (the cell
     // editor, the paint board) must not take it for a part still to come.
     CurrentPart = PartCount;
-    // Whatever stopped the run, none of its strips outlives it.
-    if (!runFolder_.empty()) {
-        DelDir(runFolder_);
-        runFolder_.clear();
-    }
     CloseRun(clock, outcome);
 }
 
-// Splits the source into vertical strips when the result is larger than the split
-// limit, saving each strip for its part. Returns false when the run cannot go on.
-bool Engine::SplitSource(RunOutcome& outcome)
+// A result larger than the split limit is made in vertical parts, each saved as its
+// own file. Returns false when the run cannot go on.
+bool Engine::PlanSplit(RunOutcome& outcome)
 {
     const int limit = std::max(SplitLimitMegabytes, 1);
     const int byLimit = ResultMegabytes <= limit ? 1 : ResultMegabytes / limit + 1;
@@ -230,40 +196,14 @@ bool Engine::SplitSource(RunOutcome& outcome)
         outcome.failed = true;
         return false;
     }
-    // Every part needs at least one column of cells and of source pixels.
-    if (parts > CellsAcross || parts > SourceBitmap.Width()) {
+    // Every part needs at least one column of cells.
+    if (parts > CellsAcross) {
         host_.Warning("The photo mosaic would need " + std::to_string(parts) +
                       " parts, more than its " + std::to_string(CellsAcross) + " columns of cells" +
                       advice);
         outcome.failed = true;
         return false;
     }
-    runFolder_ = CreateUniqueFolder(TempFolder, kRunFolderPrefix);
-    if (runFolder_.empty()) {
-        host_.Warning("Cannot create a folder for the parts of the picture in " + TempFolder);
-        outcome.failed = true;
-        return false;
-    }
     PartCount = parts;
-    SplitBoundaries[1] = 1;
-    const int w = SourceBitmap.Width(), h = SourceBitmap.Height();
-    for (int i = 2; i <= PartCount + 1; ++i) {
-        PartOverlap = i == 2 ? 0 : TruncToInt(double(w) * 2 * CellWidth / ResultWidth);
-        SplitBoundaries[std::size_t(i)] = int(std::int64_t{w} * (i - 1) / PartCount);
-        const int from = SplitBoundaries[std::size_t(i - 1)] - PartOverlap;
-        MaskBitmap = Bitmap24(
-            SplitBoundaries[std::size_t(i)] - SplitBoundaries[std::size_t(i - 1)] + PartOverlap, h);
-        CopyRect(MaskBitmap, 0, 0, SourceBitmap, {from, 0, from + MaskBitmap.Width(), h});
-        if (const std::string error = SaveBmp(MaskBitmap, StripFile(i - 1)); !error.empty()) {
-            host_.Warning(error);
-            outcome.failed = true;
-            return false;
-        }
-    }
     return true;
-}
-
-std::string Engine::StripFile(int part) const
-{
-    return runFolder_ + "/split_" + std::to_string(part) + ".bmp";
 }

@@ -136,27 +136,26 @@ TEST_F(BlendFixture, WithoutAUsableSourceMaskTheGaugeShareHolds)
 
 TEST_F(BlendFixture, SplitRunsTakeTheirPartsStripOfTheMaskPicture)
 {
-    // The source is 100 pixels wide in two parts split at 50; the mask picture shows
-    // black over the left half and white over the right.
-    engine.SourceCopy = Bitmap24(100, 10);
+    // The result is 12 pixels wide in two parts of 6; the mask picture shows black
+    // over the left half and white over the right.
+    engine.FullResultWidth = 12;
     engine.SourceMaskPicture = Bitmap24(10, 4, {255, 255, 255});
     FillRect(engine.SourceMaskPicture, {0, 0, 5, 4}, {0, 0, 0});
     engine.PartCount = 2;
-    engine.SplitBoundaries[1] = 1;
-    engine.SplitBoundaries[2] = 50;
-    engine.SplitBoundaries[3] = 100;
     host.options.useAsAlpha = true;
     host.options.sourceMaskIndex = 1;
     host.options.sourceMaskName = "s_NotRead"; // a split run never reads the mask file
 
+    // After the run the part is still known by where it lies in the result.
     const struct {
-        int part;
+        int part, left;
         Rgb8 want;
-    } cases[] = {{1, kSource}, {2, kMosaic}};
+    } cases[] = {{1, 0, kSource}, {2, 6, kMosaic}, {3, 6, kMosaic}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
         mosaic = Bitmap24(6, 2, kMosaic);
         engine.CurrentPart = c.part;
+        engine.PartLeft = c.left;
         engine.BlendMosaic(source, mosaic);
         EXPECT_EQ(mosaic, Bitmap24(6, 2, c.want));
     }

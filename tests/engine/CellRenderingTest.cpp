@@ -334,7 +334,7 @@ TEST_F(RenderFixture, EffectsChangeTheFittedCell)
 TEST_F(RenderFixture, BackgroundPictureAndCanvasStripLieUnderTheCells)
 {
     // A background of yellow on the left half and cyan on the right, under the half
-    // mask; a part with later parts follows, so its bitmap has an extra column strip.
+    // mask; a part with later parts follows, and its bitmap is its cells' alone.
     Bitmap24 background(2, 1, Rgb8{250, 250, 0});
     background.SetPixel(1, 0, Rgb8{0, 250, 250});
     host.options.backgroundIndex = 1;
@@ -345,11 +345,10 @@ TEST_F(RenderFixture, BackgroundPictureAndCanvasStripLieUnderTheCells)
     engine.CurrentPart = 1;
     UseHalfMask();
     engine.GenerateMosaic();
-    ASSERT_EQ(engine.ResultBitmap.Width(), 32);
+    ASSERT_EQ(engine.ResultBitmap.Width(), 24);
     EXPECT_EQ(At(0, 0), kRed);
     EXPECT_EQ(At(7, 0), (Rgb8{250, 250, 0}));
     EXPECT_EQ(At(23, 15), (Rgb8{0, 250, 250}));
-    EXPECT_EQ(At(28, 5), (Rgb8{0, 128, 0}));
 
     // A background that does not exist: a warning, and no cell is drawn.
     engine.PartCount = engine.CurrentPart = 1;
@@ -359,7 +358,7 @@ TEST_F(RenderFixture, BackgroundPictureAndCanvasStripLieUnderTheCells)
     EXPECT_EQ(At(0, 0), kGrey);
 }
 
-TEST_F(RenderFixture, LaterPartOfARandomBuildDrawsEveryCellButTheSharedColumn)
+TEST_F(RenderFixture, ALaterPartOfARandomBuildDrawsEveryCell)
 {
     engine.CurrentPart = engine.PartCount = 2;
     engine.CellsAcross = engine.CellsDown = 3;
@@ -373,8 +372,7 @@ TEST_F(RenderFixture, LaterPartOfARandomBuildDrawsEveryCellButTheSharedColumn)
             Pick(column, row, 2);
     host.options.randomBuild = true;
     engine.GenerateMosaic();
-    EXPECT_EQ(At(0, 0), kGrey); // column 1: the previous part's last column
-    for (int x : {8, 16})
+    for (int x : {0, 8, 16})
         for (int y : {0, 8, 16})
             EXPECT_EQ(At(x, y), kBlue) << x << "," << y;
 }

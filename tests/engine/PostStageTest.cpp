@@ -281,6 +281,7 @@ TEST_F(PostFixture, PostStepsFilterTheResultAndTheirPreviewTile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
+        DeleteFile(folder.File("Step.log")); // each case is a session of its own
         RecordingHost stepHost;
         stepHost.options = host.options;
         Engine stepEngine(stepHost);
@@ -357,14 +358,15 @@ TEST_F(PostFixture, EditMosaicOpensTheCellEditorAtTheChosenSize)
 TEST(SaveRunLog, WritesCrLfLinesAndNamesTheFileItCannotWrite)
 {
     TempFolder folder;
+    RunLogFiles files;
     const std::string path = FileInFolder(folder.Path(), "Run.log");
     EXPECT_EQ(path, folder.File("Run.log"));
-    EXPECT_EQ(SaveRunLog({"first", "", "third"}, path), "");
+    EXPECT_EQ(files.Save({"first", "", "third"}, path), "");
     EXPECT_EQ(ReadFile(path), "first\r\n\r\nthird\r\n");
 
     const std::string blocked = folder.File("missing/Run.log");
-    EXPECT_NE(SaveRunLog({"x"}, blocked).find(blocked), std::string::npos);
-    EXPECT_NE(SaveRunLog({"x"}, FileInFolder("", "Run.log")), "");
+    EXPECT_NE(files.Save({"x"}, blocked).find(blocked), std::string::npos);
+    EXPECT_NE(files.Save({"x"}, FileInFolder("", "Run.log")), "");
     EXPECT_EQ(FileInFolder("/results", "Run.log"), "/results/Run.log");
 }
 

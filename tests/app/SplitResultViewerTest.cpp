@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A split run made from the window with "Autosave" off, after a result of one part was
+// shown in the viewer.
+#include "ControlWidgets.h"
+#include "Engine.h"
+#include "FileSystem.h"
+#include "PortableFolder.h"
+#include "QuickRun.h"
+#include "RasterImageView.h"
+#include "WidgetInput.h"
+#include "mainwindow/StartUp.h"
+#include "viewer/ViewerWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SplitResultViewer, ASplitRunSavesItsPartsAndTheViewerOffersNoEarlierResult)
+{
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    AddColourLibraryAndSource(folder);
+    StartUpResult started = StartUpResult::Ended;
+    ProgramWindows windows = CreateProgramWindows(folder.Paths(), started);
+    ASSERT_EQ(started, StartUpResult::Ready);
+    MainWindow& form = *windows.main;
+    auto& viewer = static_cast<ViewerWindow&>(*windows.others[5]);
+    TImgView32& image = *Widget<TImgView32>(viewer, Control::ViewerPicture);
+    ChooseQuickRunOptions(form, folder);
+    Widget<QPushButton>(form, Control::Create)->click();
+    ASSERT_EQ(image.Bitmap().Width(), form.engine().ResultWidth);
+
+    // "Autosave" off, and a result of 2 MB over a split limit of 1 MB: three parts.
+    Widget<QCheckBox>(form, Control::Autosave)->click();
+    ASSERT_FALSE(Widget<QCheckBox>(form, Control::Autosave)->isChecked());
+    form.engine().SplitLimitMegabytes = 1;
+    Widget<QComboBox>(form, Control::Density)->setCurrentIndex(6); // 200 dpi
+    Widget<QPushButton>(form, Control::Create)->click();
+    ASSERT_EQ(form.engine().PartCount, 3);
+    for (int part = 1; part <= 3; ++part)
+        EXPECT_TRUE(
+            FileExists(folder.Path("Results/source (Result " + std::to_string(part) + ").jpg")))
+            << part;
+
+    Press(*Widget<QLabel>(form, Control::ResultThumbnail), {5, 5});
+    EXPECT_EQ(image.Bitmap().Width(), 0) << "the earlier result is not shown as this one";
+    EXPECT_TRUE(form.engine().ResultJpeg.IsEmpty()) << "nor saved as this one by \"Save...\"";
+}
+
+} // namespace

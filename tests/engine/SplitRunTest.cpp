@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SmallRun.h"
+
+#include "run/SplitParts.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Red, green and blue bands of a third of the width each.
+Bitmap24 ThreeBands(int width, int height)
+{
+    Bitmap24 bands(width, height, Rgb8{255, 0, 0});
+    FillRect(bands, {width / 3, 0, 2 * width / 3, height}, Rgb8{0, 255, 0});
+    FillRect(bands, {2 * width / 3, 0, width, height}, Rgb8{0, 0, 255});
+    return bands;
+}
+
+// A source of many colours, so that neighbouring cells differ.
+Bitmap24 Gradient(int width, int height)
+{
+    Bitmap24 picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y,
+                             {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), 90});
+    return picture;
+}
+
+// The three-band source in 25 columns of 40 pixels (1000 x 1000, 2 MB), split into 3
+// parts of 8, 8 and 9 columns.
+struct SplitRun : SmallRun {
+    void SetUp() override
+    {
+        SmallRun::SetUp();
+        host.options.cellSizeIndex = k40Px;
+        engine.SplitLimitMegabytes = 1;
+        UseSource(ThreeBands(120, 120));
+    }
+};
+
+TEST_F(SplitRun, ThePartsSideBySideAreTheAnnouncedResult)
+{
+    const std::string announced = host.labels[Control::ResultPixels];
+    // The run keeps its strips in memory: nothing is written to the Temp folder.
+    bool tempUsed = false;
+    host.onPump = [&] { tempUsed = tempUsed || !std::filesystem::is_empty(folder.File("Temp")); };
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    ASSERT_EQ(engine.CellsAcross, 25);
+    const int w = engine.ResultWidth, h = engine.ResultHeight, side = engine.CellWidth;
+    EXPECT_EQ(announced, "Pixels: " + std::to_string(w) + " (H) x " + std::to_string(h) + " (V)");
+    const Bitmap24 joined = JoinedParts();
+    ASSERT_EQ(joined.Width(), w);
+    ASSERT_EQ(joined.Height(), h);
+    EXPECT_FALSE(tempUsed);
+
+    for (int row = 1; row <= engine.CellsDown; ++row) {
+        SCOPED_TRACE(row);
+        // Every cell, at its corners and centre, shows the picture the grid names:
+        // no canvas column, no column twice.
+        for (int column = 1; column <= engine.CellsAcross; ++column) {
+            const int picture = Picked(column, row);
+            ASSERT_TRUE(picture >= 1 && picture <= 6) << column;
+            const int x = (column - 1) * side, y = (row - 1) * side;
+            for (const auto& [dx, dy] :
+                 {std::pair{1, 1}, {side - 2, side - 2}, {side / 2, side / 2}})
+                ASSERT_EQ(joined.Pixel(x + dx, y + dy), kLibrary[picture - 1]) << column;
+        }
+        // The bands lie where the source has them, within one cell.
+        EXPECT_EQ(Picked(1, row), 2);
+        EXPECT_EQ(Picked(engine.CellsAcross, row), 4);
+        for (const auto& [picture, edge] : {std::pair{3, w / 3}, {4, 2 * w / 3}}) {
+            int first = 1;
+            while (first <= engine.CellsAcross && Picked(first, row) != picture)
+                ++first;
+            EXPECT_LE(std::abs((first - 1) * side - edge), side) << picture;
+        }
+    }
+}
+
+// A mask larger than its cell, with a shadow, and the logo and text under the result:
+// the joined parts are, pixel for pixel, the result the same run makes in one part.
+TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
+{
+    UseSource(Gradient(120, 120));
+    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+    FillRect(mask, {1, 1, 7, 7}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Large.bmp")), "");
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Large";
+    engine.MaskFactorTables.alphaMask[0][1] = 1.5f; // cells drawn half a cell larger
+    host.options.effectIndex = 4;                   // with a shadow
+    host.options.printTextOn = true;
+    host.options.printText = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
+    host.options.printLogoOn = true;
+    engine.LogoPicture = Bitmap24(16, 16, Rgb8{0, 255, 0});
+    // The text is longer than a part is wide; both runs print it with the same margin.
+    const int fontSize = engine.ResultTextFont.pointSize;
+
+    engine.SplitLimitMegabytes = 100;
+    engine.LoadPicture();
+    engine.LastPrintedFontSize = fontSize;
+    engine.StartProcess();
+    Bitmap24 whole;
+    ASSERT_TRUE(LoadAnyFile(WholeFile(), whole).Loaded());
+    ASSERT_EQ(engine.PartCount, 1);
+
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    engine.LastPrintedFontSize = fontSize;
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    const Bitmap24 joined = JoinedParts();
+    ASSERT_EQ(joined.Width(), whole.Width());
+    int differing = 0;
+    for (int y = 0; y < whole.Height(); ++y)
+        for (int x = 0; x < whole.Width(); ++x)
+            differing += joined.Pixel(x, y) == whole.Pixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+}
+
+// Cells over a join are drawn by both parts, with the one picture the grid names: the
+// joined parts are the whole grid drawn at once, even where random variation would
+// let two parts choose differently.
+TEST_F(SplitRun, ColumnsDrawnByTwoPartsShowThePictureTheGridNames)
+{
+    UseSource(Gradient(120, 120));
+    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+    FillRect(mask, {1, 1, 7, 7}, Rgb8{255, 255, 255});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Large.bmp")), "");
+    host.options.alphaMaskIndex = 1;
+    host.options.alphaMaskName = "m_Large";
+    engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
+    engine.VariationCount = 3;
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    const Bitmap24 joined = JoinedParts();
+
+    engine.PartCount = 1;
+    engine.LoadPicture(); // the whole source at the whole size; the grid stays
+    ASSERT_TRUE(engine.GenerateMosaic());
+    ASSERT_EQ(joined.Width(), engine.ResultBitmap.Width());
+    EXPECT_TRUE(joined == engine.ResultBitmap);
+}
+
+// A split result cannot be held for a later save: its parts are written whatever
+// "Autosave" says, and the viewer lets the earlier result go rather than offer it.
+TEST_F(SplitRun, PartsAreSavedWithoutAutosaveAndTheViewerDropsTheEarlierResult)
+{
+    engine.SplitLimitMegabytes = 100;
+    engine.LoadPicture();
+    engine.StartProcess(); // a one-part result, now in the viewer
+    ASSERT_FALSE(host.pictures[Control::ViewerPicture].IsEmpty());
+    ASSERT_FALSE(engine.ResultJpeg.IsEmpty());
+
+    host.options.autosave = false;
+    engine.SplitLimitMegabytes = 1;
+    engine.LoadPicture();
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    for (int part = 1; part <= 3; ++part)
+        EXPECT_TRUE(FileExists(PartFile(part))) << part;
+    EXPECT_TRUE(Logged("Autosave is off, but the parts of a split run are saved all the same"));
+    EXPECT_TRUE(host.pictures[Control::ViewerPicture].IsEmpty());
+    EXPECT_TRUE(engine.ResultJpeg.IsEmpty()) << "the viewer's Save has nothing to save";
+}
+
+// After a split run the post stage holds the last part: a re-blend mixes in that part's
+// source, through its strip of the source mask.
+TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
+{
+    host.options.coloredCanvas = true;
+    engine.CanvasColor = Rgb8{0, 200, 0};
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    const Bitmap24 lastPart = engine.PostResult;
+    const int x = lastPart.Width() / 2, y = lastPart.Height() / 2;
+    ASSERT_EQ(lastPart.Pixel(x, y), kLibrary[3]); // blue
+
+    // 12 % of the blue source: red 40 x 88 / 100 = 35; the first part's red would give 65.
+    engine.PostEnhancement(PostAction::Reblend);
+    EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{35, 35, 206}));
+
+    // The source mask is black over the right half of the picture, which holds the
+    // last part: all of the part becomes its source.
+    engine.PostResult = lastPart;
+    engine.SourceMaskPicture = Bitmap24(10, 10, Rgb8{255, 255, 255});
+    FillRect(engine.SourceMaskPicture, {5, 0, 10, 10}, Rgb8{0, 0, 0});
+    host.options.useAsAlpha = true;
+    host.options.sourceMaskIndex = 1;
+    engine.PostEnhancement(PostAction::Reblend);
+    EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{0, 0, 255}));
+    EXPECT_TRUE(engine.PostResult == engine.ScaledSource);
+    EXPECT_FALSE(Logged("ERR: "));
+}
+
+TEST_F(SplitRun, TheCellsMeanColoursAreTheWholePicturesAfterTheRun)
+{
+    UseSource(Gradient(120, 120));
+    const int cells = engine.CellsAcross * engine.CellsDown;
+    const std::vector<std::int16_t> red(&engine.CellMeanR[1], &engine.CellMeanR[1] + cells);
+    const std::vector<std::int16_t> blue(&engine.CellMeanB[1], &engine.CellMeanB[1] + cells);
+    engine.CharacterizeLibrary();
+    const std::string coverage = host.labels[Control::ProfileCoverage];
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    EXPECT_EQ(std::vector(&engine.CellMeanR[1], &engine.CellMeanR[1] + cells), red);
+    EXPECT_EQ(std::vector(&engine.CellMeanB[1], &engine.CellMeanB[1] + cells), blue);
+    engine.CharacterizeLibrary();
+    EXPECT_EQ(host.labels[Control::ProfileCoverage], coverage);
+}
+
+TEST_F(SplitRun, SourcesWithoutARowOfCellsAreRefusedAndNarrowOnesSplit)
+{
+    // 5000 x 1: no row of cells at any size.
+    UseSource(Bitmap24(5000, 1, Rgb8{100, 100, 100}));
+    host.warnings.clear();
+    engine.StartProcess();
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings.front().find("no cells"), std::string::npos) << host.warnings.front();
+    EXPECT_FALSE(DirectoryExists(engine.ResultFolder)) << "no result, no log";
+    EXPECT_FALSE(engine.EngineBusy);
+
+    // Five pixels across a result of many parts: every part has its columns.
+    UseSource(ThreeBands(5, 10));
+    host.warnings.clear();
+    engine.StartProcess();
+    EXPECT_TRUE(host.warnings.empty());
+    ASSERT_GT(engine.PartCount, 2);
+    EXPECT_EQ(JoinedParts().Width(), engine.ResultWidth);
+}
+
+// A cancel during part 2 keeps part 1, which was complete; a cancel at the start of a
+// part's saving writes nothing. The log ends saying what the run left on disk, and the
+// status says it was aborted.
+TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
+{
+    host.onPump = [&] {
+        if (engine.CurrentPart == 2 && !engine.AbortRequested)
+            engine.StartProcess();
+    };
+    engine.StartProcess();
+    EXPECT_TRUE(FileExists(PartFile(1)));
+    EXPECT_FALSE(FileExists(PartFile(2)));
+    EXPECT_EQ(engine.RunLog.back(),
+              "------------ Mosaic creation cancelled: kept " + PartFile(1) + " ------------");
+    EXPECT_EQ(host.statuses.back(), " Aborted by user");
+
+    DeleteFile(PartFile(1));
+    host.onPump = [&] {
+        if (host.statuses.back() == " Saving results..." && !engine.AbortRequested)
+            engine.StartProcess();
+    };
+    engine.StartProcess();
+    EXPECT_FALSE(FileExists(PartFile(1)));
+    EXPECT_TRUE(Logged("Saving aborted: " + PartFile(1) + " was not written"));
+    EXPECT_EQ(engine.RunLog.back(),
+              "------------ Mosaic creation cancelled: no result file was written ------------");
+    EXPECT_FALSE(Logged("------------ End of mosaic creation"));
+    EXPECT_EQ(host.statuses.back(), " Aborted by user");
+}
+
+TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndDrawingStartsOnAnOddColumn)
+{
+    const struct {
+        int columns, parts, reach;
+    } cases[] = {{620, 9, 0}, {620, 4, 2}, {25, 3, 1}, {7, 7, 3}, {2000, 48, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " in " + std::to_string(c.parts));
+        int next = 1;
+        for (int part = 1; part <= c.parts; ++part) {
+            const PartColumns p = SplitPartColumns(c.columns, c.parts, part, c.reach);
+            EXPECT_EQ(p.first, next);
+            EXPECT_GE(p.last, p.first);
+            EXPECT_LE(p.last - p.first + 1, c.columns / c.parts + 1);
+            EXPECT_EQ(p.drawFirst % 2, 1);
+            EXPECT_LE(p.drawFirst, std::max(p.first - c.reach, 1));
+            EXPECT_EQ(p.drawLast, std::min(p.last + c.reach, c.columns));
+            next = p.last + 1;
+        }
+        EXPECT_EQ(next, c.columns + 1);
+    }
+}
+
+} // namespace
