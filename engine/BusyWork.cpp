@@ -16,6 +16,9 @@ Engine::BusyWork::~BusyWork()
         return;
     engine_.EngineBusy = false;
     engine_.startButtonStops_ = false;
+    // A stop request belongs to the work it stopped: left behind, it would silently
+    // stop the next operation.
+    engine_.AbortRequested = false;
     if (engine_.IdleHook)
         engine_.IdleHook();
 }

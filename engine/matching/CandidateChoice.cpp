@@ -48,10 +48,8 @@ bool Engine::RefuseUnusableLibrary()
 void Engine::RefuseEmptyLibrary()
 {
     host_.Warning("Library is empty");
-    // Only work in progress has anything to stop: a request left behind by a library
-    // read on its own would silently stop the next operation.
-    if (EngineBusy)
-        AbortRequested = true;
+    // Stops the work the read is part of; the request ends with that work.
+    AbortRequested = true;
 }
 
 CandidateRange Engine::CandidateWindow(int meanRed, int accuracy) const

@@ -3,7 +3,6 @@
 #include "Engine.h"
 #include "run/RunTime.h"
 
-#include "FileSystem.h"
 
 #include <QException>
 

@@ -349,7 +349,8 @@ std::map<std::string, std::string> Outcome(Scene& scene)
         std::ifstream in(path, std::ios::binary);
         std::string bytes;
         for (std::string line; std::getline(in, line);)
-            if (!line.starts_with("MemoryMatchFactor=") && !line.starts_with("ProcessSpeed="))
+            if (!line.starts_with("MemoryMatchFactor=") && !line.starts_with("ProcessSpeed=") &&
+                !line.starts_with("ProcessTimes=") && !line.starts_with("SaveTimes="))
                 bytes += line + "\n";
         put("file " + relative(path),
             timed ? std::string("(log)") : std::to_string(std::hash<std::string>()(relative(bytes))));

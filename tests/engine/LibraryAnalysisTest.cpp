@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -126,7 +128,9 @@ TEST_F(AnalysisFixture, RunsOnlyForADirtyLibraryOutsideSingleCellMode)
         UseLibrary(std::vector<std::string>(std::size_t(c.pictures), picture));
         engine.LibraryDirty = c.dirty;
         engine.SingleCellMode = c.singleCell;
-        engine.EngineBusy = c.busy;
+        std::optional<Engine::BusyWork> run;
+        if (c.busy)
+            run.emplace(engine);
         engine.AnalyseLibrary();
         EXPECT_EQ(engine.LibraryRedKeys[1] == 900'000, c.analysed);
         EXPECT_EQ(engine.AbortRequested, c.aborted);

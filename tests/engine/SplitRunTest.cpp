@@ -219,7 +219,8 @@ TEST_F(SplitRun, SourcesWithoutARowOfCellsAreRefusedAndNarrowOnesSplit)
     host.warnings.clear();
     engine.StartProcess();
     ASSERT_EQ(host.warnings.size(), 1u);
-    EXPECT_NE(host.warnings.front().find("no cells"), std::string::npos) << host.warnings.front();
+    EXPECT_EQ(host.warnings.front(), "Warning: The source picture is too narrow or too tall for a "
+                                     "photo mosaic at any dpi.");
     EXPECT_FALSE(DirectoryExists(engine.ResultFolder)) << "no result, no log";
     EXPECT_FALSE(engine.EngineBusy);
 

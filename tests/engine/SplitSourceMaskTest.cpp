@@ -57,26 +57,22 @@ TEST(SplitSourceMask, EachPartReadsTheMaskAtItsPlaceInTheWholeResult)
     ASSERT_EQ(engine.PartCount, 3);
     ASSERT_EQ(engine.CellsAcross, 21);
     // A cell is drawn where its left edge lies on the mask's right half: from x = 504 of
-    // the 1008-pixel result, column 12 (truncations of the part offsets may move that by a
-    // column). Part 1 holds columns 1-7, part 2 columns 7-14 and part 3 columns 14-21; a
-    // later part's first column is the previous part's last.
+    // the 1008-pixel result, column 12 on. The parts hold columns 1-7, 8-14 and 15-21,
+    // side by side.
     const int cell = engine.CellWidth;
-    const auto drawn = [&](const Bitmap24& part, int column) {
-        const Rgb8 p = part.Pixel((column - 1) * cell + cell / 2, cell / 2);
-        return p.g > 170 && p.r < 80; // the green picture, not the grey source beneath
-    };
     Bitmap24 parts[3];
     for (int part = 1; part <= 3; ++part)
         ASSERT_TRUE(
             LoadAnyFile(folder.File("Results/Harbour (Result " + std::to_string(part) + ").jpg"),
                         parts[part - 1])
                 .Loaded());
-    for (int column = 1; column <= 7; ++column)
-        EXPECT_FALSE(drawn(parts[0], column)) << "part 1, column " << column;
-    EXPECT_FALSE(drawn(parts[1], 2)) << "part 2, column 8";
-    EXPECT_TRUE(drawn(parts[1], 8)) << "part 2, column 14";
-    for (int column = 2; column <= 8; ++column)
-        EXPECT_TRUE(drawn(parts[2], column)) << "part 3, column " << column + 13;
+    const auto drawn = [&](int column) {
+        const Bitmap24& part = parts[(column - 1) / 7];
+        const Rgb8 p = part.Pixel((column - 1) % 7 * cell + cell / 2, cell / 2);
+        return p.g > 170 && p.r < 80; // the green picture, not the grey source beneath
+    };
+    for (int column = 1; column <= 21; ++column)
+        EXPECT_EQ(drawn(column), column >= 12) << "column " << column;
 }
 
 } // namespace

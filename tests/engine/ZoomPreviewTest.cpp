@@ -15,7 +15,8 @@ TEST(ZoomPreview, ShowsTheCentreSevenCellsAndFramesThemOnAnOblongThumbnail)
 {
     RecordingHost host;
     Engine engine{host};
-    // A 280 x 140 source on A4 at 300 dpi with 48-pixel cells: 2480 x 1240 pixels,
+    // A 280 x 140 source on A5 at 300 dpi (turned landscape, 210 mm wide) with 48-pixel
+    // cells: 2480 x 1240 pixels,
     // 51 x 25 cells. The detail is x0 = Trunc(280 x (1 - 7/51) / 2) = 120,
     // Trunc(280 x 7/51) = 38 wide; y0 = Trunc(140 x (1 - 7/25) / 2) = 50, Trunc(140 x 7/25)
     // = 39 high. It is red, with its first row and column green and its last ones yellow.
@@ -28,7 +29,7 @@ TEST(ZoomPreview, ShowsTheCentreSevenCellsAndFramesThemOnAnOblongThumbnail)
     engine.SourceBitmap = source;
     engine.PreviewBoxWidth = 200;
     engine.PreviewBoxHeight = 90;
-    host.options.printSizeIndex = 1;
+    host.options.printSizeIndex = 0;
     host.options.densityIndex = 10;
     host.options.cellSizeIndex = 8;
     engine.CalculateSize(280, 140);
