@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pictures pixel comparison chooses for a grid of noisy cells from a library of
+// noisy pictures, as the first (byte-by-byte) comparison chose them: a faster
+// comparison must choose the very same.
+#include "Engine.h"
+#include "MatchingTestLibrary.h"
+#include "PictureFile.h"
+#include "Random.h"
+#include "RecordingHost.h"
+#include "TempFolder.h"
+#include "TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(PixelComparisonChoices, AreThoseOfTheFirstComparison)
+{
+    TempFolder folder;
+    RecordingHost host;
+    Engine engine{host};
+    engine.MasksFolder = folder.Path();
+    engine.VariationCount = 1;
+    host.options.quality = 0; // the whole library is scored for every cell
+    SetRandomSeed(5);
+    constexpr int kPictures = 40;
+    engine.LibraryCount = kPictures;
+    for (int i = 1; i <= kPictures; ++i) {
+        const std::string path = folder.File("Picture" + std::to_string(i) + ".bmp");
+        ASSERT_EQ(SaveBmp(MakeNoise(20 + i % 3, 18, unsigned(i)), path), "");
+        engine.CellFileNames[std::size_t(i)] = path;
+    }
+    const struct {
+        int side, divisions;
+        std::vector<int> want;
+        int matchSum;
+    } cases[] = {
+        {13, 4, {18, 20, 18, 33, 33, 23, 36, 33, 5,  1,  6,  11,
+                 21, 23, 25, 25, 14, 11, 28, 25, 30, 40, 14, 25}, 913},
+        {7, 2, {33, 1,  18, 38, 4,  15, 37, 16, 28, 23, 28, 12,
+                9,  18, 19, 8,  13, 11, 40, 12, 28, 2,  29, 6}, 756},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cells of " + std::to_string(c.side));
+        SetCells(engine, 6, 4, c.side, [](int, int) { return Rgb8{}; });
+        engine.ScaledSource = MakeNoise(6 * c.side, 4 * c.side, 77);
+        engine.CellDivisions = c.divisions;
+        engine.IndexDatabase();
+        engine.QueryDatabase();
+        std::vector<int> chosen;
+        for (int column = 1; column <= 6; ++column)
+            for (int row = 1; row <= 4; ++row)
+                chosen.push_back(Chosen(engine, column, row));
+        EXPECT_EQ(chosen, c.want);
+        EXPECT_EQ(int(engine.MatchSum), c.matchSum);
+    }
+}
