@@ -2,6 +2,7 @@
 // The pictures pixel comparison chooses for a grid of noisy cells from a library of
 // noisy pictures, as the first (byte-by-byte) comparison chose them: a faster
 // comparison must choose the very same.
+#include "Canvas.h"
 #include "Engine.h"
 #include "MatchingTestLibrary.h"
 #include "PictureFile.h"
@@ -33,16 +34,25 @@ TEST(PixelComparisonChoices, AreThoseOfTheFirstComparison)
     }
     const struct {
         int side, divisions;
+        bool masked;
         std::vector<int> want;
         int matchSum;
     } cases[] = {
-        {13, 4, {18, 20, 18, 33, 33, 23, 36, 33, 5,  1,  6,  11,
+        {13, 4, false, {18, 20, 18, 33, 33, 23, 36, 33, 5,  1,  6,  11,
                  21, 23, 25, 25, 14, 11, 28, 25, 30, 40, 14, 25}, 913},
-        {7, 2, {33, 1,  18, 38, 4,  15, 37, 16, 28, 23, 28, 12,
+        {7, 2, false, {33, 1,  18, 38, 4,  15, 37, 16, 28, 23, 28, 12,
                 9,  18, 19, 8,  13, 11, 40, 12, 28, 2,  29, 6}, 756},
+        {13, 2, true, {27, 13, 10, 27, 14, 37, 37, 29, 15, 7,  37, 17,
+                       3,  2,  25, 16, 8,  22, 9,  38, 14, 29, 39, 31}, 253},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("cells of " + std::to_string(c.side));
+        SCOPED_TRACE("cells of " + std::to_string(c.side) + (c.masked ? ", masked" : ""));
+        // The mask hides a triangle of every cell.
+        Bitmap24 mask(c.side, c.side, Rgb8{255, 255, 255});
+        for (int y = 0; y < c.side; ++y)
+            FillRect(mask, {0, y, c.side - y, y + 1}, Rgb8{0, 0, 0});
+        ASSERT_EQ(SaveBmp(mask, folder.File("m_Corner.bmp")), "");
+        host.options.alphaMaskName = c.masked ? "m_Corner" : "m_None";
         SetCells(engine, 6, 4, c.side, [](int, int) { return Rgb8{}; });
         engine.ScaledSource = MakeNoise(6 * c.side, 4 * c.side, 77);
         engine.CellDivisions = c.divisions;
