@@ -151,18 +151,34 @@ void Engine::IndexDatabase()
     }
     // Pictures are decoded and fitted on all cores a batch at a time; the window is
     // kept alive meanwhile (the indexing has no abort: it always takes the whole list).
+    // Those an analysis kept fitted to these cells, unblurred, are sampled as they are.
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    FittedPictures analysed;
+    std::swap(analysed, FittedLibraryPictures);
     FittedLibraryPictures.Start(CellWidth, CellHeight, n, true);
     for (int first = 1; first <= n; first += kIndexBatch) {
         const int last = std::min(n, first + kIndexBatch - 1);
-        std::vector<PreparedPicture> batch =
-            PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
-                                                         std::size_t(last - first + 1)),
-                            fitting, [this] {
-                                host_.PumpMessages();
-                                return true;
-                            });
+        std::vector<PreparedPicture> batch(std::size_t(last - first + 1));
+        std::vector<std::string> toDecode;
+        std::vector<std::size_t> decodedAt;
+        for (int i = first; i <= last; ++i) {
+            const std::size_t at = std::size_t(i - first);
+            const std::string& path = CellFileNames[std::size_t(i)];
+            batch[at].picture = analysed.Take(i, path, CellWidth, CellHeight);
+            if (!batch[at].picture.IsEmpty()) {
+                batch[at].state = PreparedPicture::State::Ready;
+            } else {
+                toDecode.push_back(path);
+                decodedAt.push_back(at);
+            }
+        }
+        std::vector<PreparedPicture> decoded = PreparePictures(toDecode, fitting, [this] {
+            host_.PumpMessages();
+            return true;
+        });
+        for (std::size_t k = 0; k < decoded.size(); ++k)
+            batch[decodedAt[k]] = std::move(decoded[k]);
         for (int i = first; i <= last; ++i)
             IndexPicture(*this, i, batch[std::size_t(i - first)], grid);
         host_.PumpMessages();
