@@ -7,6 +7,7 @@
 #include "ProcessInfo.h"
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
+#include "library/LibraryPictures.h"
 #include "run/RunLogLines.h"
 
 #include <array>
@@ -147,6 +148,10 @@ class Engine {
     std::array<bool, EngineLimits::kLibraryPictures + 1> PictureMissing{};
     /// The library pictures the last analysis fitted to the cell, kept for drawing.
     FittedPictures FittedLibraryPictures;
+    /// Library pictures a decomposition has just written, by library position, decoded
+    /// from the very bytes written: the next analysis takes those whose path is still
+    /// at their position instead of reading the files, and nothing keeps them after it.
+    std::vector<DecodedPicture> DecodedPieces;
     /// A library file was missing during the last analysis; cleared after its warning.
     bool MissingFileFlag = false;
     /// Columns and rows of the pixel-comparison sample grid (at most 48 each).
@@ -802,7 +807,8 @@ class Engine {
     void DropSingleCellItem(const MosaicOptions& options, int selected);
     struct Decomposition;
     bool CheckDecomposition(const MosaicOptions& options, Decomposition& plan);
-    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut);
+    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut,
+                     std::vector<DecodedPicture>& decoded);
     /// Ends a decomposition: not busy, the start button's glyph back, `status` shown.
     void EndDecomposition(std::string_view status);
     /// Selects the temporary library `name` whose list is `listFile` in the library

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +91,13 @@ using PercentProgress = std::function<bool(int percent)>;
 /// was. An empty picture is refused. Returns the error, naming the file, empty on
 /// success.
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
-                     const PercentProgress& progress = {});
+                     const PercentProgress& progress = {},
+                     Durability durability = Durability::Synced);
+
+/// Writes the bytes of a picture file already encoded (EncodeJpeg) as SaveJpeg writes
+/// its file. Returns the error, naming the file, empty on success.
+std::string SavePictureBytes(const std::string& fileName, std::string_view bytes,
+                             Durability durability);
 
 /// Size of the two headers of the BMP files the program writes.
 inline constexpr std::uint32_t kBmpHeadersBytes = 14 + 40;
