@@ -160,8 +160,19 @@ std::string DecodeInto(FileBytes bytes, const DecodeLimits& limits, Decompressor
     if (!picture.SetSize(int(info.output_width), int(info.output_height)))
         return "the picture is too large";
     row.resize(rowBytes);
+    std::vector<bool> wanted;
+    if (limits.rowsRead && info.output_width == info.image_width &&
+        info.output_height == info.image_height)
+        wanted = limits.rowsRead(width, height);
     while (info.output_scanline < info.output_height && !errors.truncated) {
         const int y = int(info.output_scanline);
+        if (std::size_t(y) < wanted.size() && !wanted[std::size_t(y)]) {
+            int skip = 1;
+            while (std::size_t(y + skip) < wanted.size() && !wanted[std::size_t(y + skip)])
+                ++skip;
+            jpeg_skip_scanlines(&info, JDIMENSION(skip));
+            continue;
+        }
         JSAMPROW target = cmyk ? row.data() : picture.ScanLine(y);
         jpeg_read_scanlines(&info, &target, 1);
         if (cmyk)
@@ -469,8 +480,16 @@ Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName, const DecodeLim
     Bitmap24 picture;
     std::vector<std::uint8_t> row;
     if (std::string error = DecodeInto(bytes, limits, jpeg, errors, scans, picture, row);
-        !error.empty())
+        !error.empty()) {
+        // Skipping rows is not possible in every kind of file: such a file is decoded
+        // whole.
+        if (limits.rowsRead) {
+            DecodeLimits whole = limits;
+            whole.rowsRead = nullptr;
+            return DecodeJpeg(bytes, fileName, whole);
+        }
         return DecodeFailure("JPEG", fileName, error);
+    }
     return {std::move(picture), {}};
 }
 

@@ -45,6 +45,11 @@ struct DecodeLimits {
     /// after the header is read and before the allocation; it may block until that
     /// memory is free.
     std::function<void(std::size_t bytes)> beforeAllocation;
+    /// When set, hears the size of a picture decoded whole before its pixels are decoded
+    /// and answers which of its rows the caller will read (a flag by row). A JPEG
+    /// decoder then skips the other rows, which stay white; the rows read hold exactly
+    /// the pixels of a whole decode.
+    std::function<std::vector<bool>(int width, int height)> rowsRead;
 };
 
 /// Loads `fileName` into `picture`, the decoder chosen by the extension compared

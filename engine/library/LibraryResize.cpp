@@ -18,14 +18,21 @@ namespace {
 
 constexpr int kGaugeStep = 10;
 
+// Where a picture of `width` x `height` lies, scaled to cover a square of `side`, so
+// that its centre fills the square.
+PixelRect CoverRect(int width, int height, int side)
+{
+    const CoverSize cover = CoverScale(width, height, side);
+    const int left = std::abs(cover.width - side) / 2, top = std::abs(cover.height - side) / 2;
+    return {-left, -top, cover.width - left, cover.height - top};
+}
+
 // The centre square of the picture scaled to cover it, drawn straight into the square,
 // so that a very long picture needs no scaled copy of its whole length.
 Bitmap24 CentreSquare(const Bitmap24& picture, int side)
 {
-    const CoverSize cover = CoverScale(picture.Width(), picture.Height(), side);
-    const int left = std::abs(cover.width - side) / 2, top = std::abs(cover.height - side) / 2;
     Bitmap24 square(side, side);
-    StretchDraw(square, {-left, -top, cover.width - left, cover.height - top}, picture,
+    StretchDraw(square, CoverRect(picture.Width(), picture.Height(), side), picture,
                 picture.Bounds());
     return square;
 }
@@ -44,8 +51,14 @@ CopyOutcome MakeCopy(const std::string& file, const std::string& copy, int side,
     using Kind = CopyOutcome::Kind;
     if (FileExists(copy))
         return {Kind::Exists, {}};
+    // Only the rows the square takes are decoded (where the format allows it).
+    DecodeLimits limits;
+    limits.rowsRead = [side](int width, int height) {
+        return StretchDrawSourceRows({0, 0, side, side}, CoverRect(width, height, side), height,
+                                     {0, 0, width, height});
+    };
     Bitmap24 picture;
-    if (!LoadAnyFile(file, picture).Loaded() || picture.IsEmpty())
+    if (!LoadAnyFile(file, picture, limits).Loaded() || picture.IsEmpty())
         return {Kind::Invalid, {}};
     std::string error =
         SaveJpeg(CentreSquare(picture, side), copy, quality, {}, Durability::Unsynced);
