@@ -723,6 +723,7 @@ class Engine {
     struct SaveResult {
         std::string error;
         bool cancelled = false; ///< the save stopped on `AbortRequested`: no file written
+        Bitmap24 picture;       ///< a save meanwhile: the picture it took, handed back
     };
     /// The save of the previous part still running, and where its log lines go.
     struct PendingSave {

@@ -188,21 +188,24 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     RecordSave(result, ResultFileName, RunLog.size(), outcome);
 }
 
-// The next part draws into ResultBitmap, so the save encodes its own copy.
+// The save takes ResultBitmap with it and hands it back when it is done: nothing reads
+// it before the next part waits for the save, which comes before its seam is drawn.
 void Engine::SaveJpegMeanwhile()
 {
     host_.SetStatus(" Compressing jpg...");
     pendingSave_ = PendingSave{
         ResultFileName, RunLog.size(),
-        std::async(std::launch::async, [this, picture = ResultBitmap, fileName = ResultFileName,
-                                        quality = ResultJpegQuality] {
-            SaveResult result;
-            result.error = SaveJpeg(picture, fileName, quality, [&](int) {
-                result.cancelled = AbortRequested;
-                return !result.cancelled;
-            });
-            return result;
-        })};
+        std::async(std::launch::async,
+                   [this, picture = std::move(ResultBitmap), fileName = ResultFileName,
+                    quality = ResultJpegQuality]() mutable {
+                       SaveResult result;
+                       result.error = SaveJpeg(picture, fileName, quality, [&](int) {
+                           result.cancelled = AbortRequested;
+                           return !result.cancelled;
+                       });
+                       result.picture = std::move(picture);
+                       return result;
+                   })};
 }
 
 void Engine::FinishPendingSave(RunOutcome& outcome)
@@ -211,7 +214,9 @@ void Engine::FinishPendingSave(RunOutcome& outcome)
         return;
     PendingSave pending = std::move(*pendingSave_);
     pendingSave_.reset();
-    RecordSave(pending.done.get(), pending.fileName, pending.logAt, outcome);
+    SaveResult result = pending.done.get();
+    ResultBitmap = std::move(result.picture);
+    RecordSave(result, pending.fileName, pending.logAt, outcome);
 }
 
 void Engine::RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,
