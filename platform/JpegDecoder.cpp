@@ -503,7 +503,9 @@ std::string EncodeJpegInStrips(const Bitmap24& picture, int quality, int mcuRows
         reporter.listener = &progress;
     reporter.ReportUpTo(0);
     std::string encoded, error;
-    if (mcuRowsPerStrip > 0) {
+    // A height past the format's limit is left to libjpeg to refuse, as in one stream:
+    // the strips alone would not notice it.
+    if (mcuRowsPerStrip > 0 && picture.Height() <= JPEG_MAX_DIMENSION) {
         error = EncodeStrips(picture, quality, mcuRowsPerStrip, reporter, encoded);
     } else {
         Compressor jpeg;

@@ -143,3 +143,12 @@ TEST(JpegStrips, ACancelledLargeSaveKeepsTheOldFile)
     EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
     EXPECT_EQ(ReadFileText(path), old);
 }
+
+TEST(JpegStrips, AreRefusedPastTheFormatsHeightAsOneStreamIs)
+{
+    // Each strip alone is short enough; the whole picture is not.
+    const Bitmap24 picture(1, 65535, Rgb8{10, 20, 30});
+    std::string out;
+    EXPECT_NE(EncodeJpegInStrips(picture, 80, 100, {}, out), "");
+    EXPECT_TRUE(out.empty());
+}
