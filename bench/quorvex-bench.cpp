@@ -414,8 +414,9 @@ Timed ResizeSeconds(const std::string& work, int count)
 
 int Usage()
 {
-    std::fprintf(stderr, "Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE] "
-                         "[--threads N] [--resize N]\n");
+    std::fprintf(stderr,
+                 "Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE] "
+                 "[--threads N] [--resize N]\n");
     return 2;
 }
 
@@ -478,8 +479,8 @@ int main(int argc, char** argv)
     const int n = int(paths.size());
     bool reset = ResetPeakMemory();
     const double ours = AnalysisSeconds(paths, work);
-    std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f%s\n", n, ours,
-                n / ours, PeakText(reset).c_str());
+    std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f%s\n", n, ours, n / ours,
+                PeakText(reset).c_str());
     std::fflush(stdout);
     const std::string scaledSource = work + "source.jpg";
     reset = ResetPeakMemory();

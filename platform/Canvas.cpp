@@ -172,8 +172,8 @@ std::vector<bool> StretchDrawSourceRows(const PixelRect& destBounds, const Pixel
     if (destRect.IsEmpty() || sourceRect.IsEmpty() || visible.IsEmpty())
         return rows;
     for (int y = visible.top; y < visible.bottom; ++y) {
-        const int sy = sourceRect.top + NearestSourceIndex(y - destRect.top, sourceRect.Height(),
-                                                           destRect.Height());
+        const int sy = sourceRect.top +
+                       NearestSourceIndex(y - destRect.top, sourceRect.Height(), destRect.Height());
         if (sy >= 0 && sy < sourceHeight)
             rows[std::size_t(sy)] = true;
     }

@@ -277,8 +277,7 @@ std::string CompressRows(const Bitmap24& picture, int top, int rows, int quality
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         // libjpeg only reads the rows it is given, whatever the pointer type says.
-        JSAMPROW row =
-            const_cast<std::uint8_t*>(picture.ScanLine(top + int(info.next_scanline)));
+        JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(top + int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
         if (!afterRow())
             return "the save was cancelled";
@@ -408,9 +407,9 @@ std::string JoinStrips(StripWork& work, int mcuRowsPerStrip, std::string& out)
             joined += char(0xFF);
             joined += char(0xD0 + ((s * mcuRowsPerStrip - 1) & 7));
         }
-        AppendRenumbered(std::string_view(strip).substr(parts->dataStart,
-                                                        parts->dataEnd - parts->dataStart),
-                         s * mcuRowsPerStrip, joined);
+        AppendRenumbered(
+            std::string_view(strip).substr(parts->dataStart, parts->dataEnd - parts->dataStart),
+            s * mcuRowsPerStrip, joined);
         std::string().swap(work.bytes[std::size_t(s)]);
     }
     joined += "\xFF\xD9";

@@ -54,8 +54,8 @@ __attribute__((target("sse2"))) GridDifferences CompareSse2(const std::uint8_t* 
             sums = _mm_add_epi64(sums, _mm_sad_epu8(a, b));
             const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
             const __m128i low = _mm_unpacklo_epi8(d, zero), high = _mm_unpackhi_epi8(d, zero);
-            squares = _mm_add_epi32(squares, _mm_add_epi32(_mm_madd_epi16(low, low),
-                                                           _mm_madd_epi16(high, high)));
+            squares = _mm_add_epi32(
+                squares, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
         }
         alignas(16) std::int64_t s[2];
         alignas(16) std::int32_t sq[4];

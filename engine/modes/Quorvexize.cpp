@@ -131,8 +131,8 @@ bool Engine::CheckDecomposition(const MosaicOptions& options, Decomposition& pla
 // as many as a library holds; `cut` counts every piece the picture gives. The pieces are
 // encoded and written on all cores a batch at a time, without waiting for the disk (the
 // library can be cut again), and each is decoded from its bytes for the analysis while
-// they fit a memory budget. Between two batches the gauge moves and an abort is seen. Returns false when a piece cannot be saved (said in a
-// message) or on abort.
+// they fit a memory budget. Between two batches the gauge moves and an abort is seen.
+// Returns false when a piece cannot be saved (said in a message) or on abort.
 bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut,
                          std::vector<DecodedPicture>& decoded)
 {

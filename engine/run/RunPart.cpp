@@ -193,19 +193,18 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
 void Engine::SaveJpegMeanwhile()
 {
     host_.SetStatus(" Compressing jpg...");
-    pendingSave_ = PendingSave{
-        ResultFileName, RunLog.size(),
-        std::async(std::launch::async,
-                   [this, picture = std::move(ResultBitmap), fileName = ResultFileName,
-                    quality = ResultJpegQuality]() mutable {
-                       SaveResult result;
-                       result.error = SaveJpeg(picture, fileName, quality, [&](int) {
-                           result.cancelled = AbortRequested;
-                           return !result.cancelled;
-                       });
-                       result.picture = std::move(picture);
-                       return result;
-                   })};
+    auto save = [this, picture = std::move(ResultBitmap), fileName = ResultFileName,
+                 quality = ResultJpegQuality]() mutable {
+        SaveResult result;
+        result.error = SaveJpeg(picture, fileName, quality, [&](int) {
+            result.cancelled = AbortRequested;
+            return !result.cancelled;
+        });
+        result.picture = std::move(picture);
+        return result;
+    };
+    pendingSave_ =
+        PendingSave{ResultFileName, RunLog.size(), std::async(std::launch::async, std::move(save))};
 }
 
 void Engine::FinishPendingSave(RunOutcome& outcome)

@@ -39,7 +39,10 @@ Grids RandomGrids(std::size_t entries, double insideShare, unsigned seed)
 
 TEST(GridComparison, EveryKernelGivesThePortableDifferences)
 {
-    const struct { std::size_t entries; double insideShare; } cases[] = {
+    const struct {
+        std::size_t entries;
+        double insideShare;
+    } cases[] = {
         {1, 1.0}, {16, 1.0}, {17, 0.5}, {33, 0.9}, {256, 0.7}, {2304, 1.0}, {2304, 0.0},
     };
     for (const GridKernel kernel : AvailableGridKernels()) {

@@ -70,10 +70,17 @@ TEST_F(PixelComparisonChoices, AreThoseOfTheFirstComparison)
         int matchSum;
     } cases[] = {
         {13, 4, false, kChosenInCellsOf13, 913},
-        {7, 2, false, {33, 1,  18, 38, 4,  15, 37, 16, 28, 23, 28, 12,
-                       9,  18, 19, 8,  13, 11, 40, 12, 28, 2,  29, 6}, 756},
-        {13, 2, true, {27, 13, 10, 27, 14, 37, 37, 29, 15, 7,  37, 17,
-                       3,  2,  25, 16, 8,  22, 9,  38, 14, 29, 39, 31}, 253},
+        {7,
+         2,
+         false,
+         {33, 1, 18, 38, 4, 15, 37, 16, 28, 23, 28, 12, 9, 18, 19, 8, 13, 11, 40, 12, 28, 2, 29, 6},
+         756},
+        {13,
+         2,
+         true,
+         {27, 13, 10, 27, 14, 37, 37, 29, 15, 7,  37, 17,
+          3,  2,  25, 16, 8,  22, 9,  38, 14, 29, 39, 31},
+         253},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("cells of " + std::to_string(c.side) + (c.masked ? ", masked" : ""));

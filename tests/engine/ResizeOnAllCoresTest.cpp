@@ -73,7 +73,9 @@ Resized Resize(int threads)
         }
     }
     // Large pictures of which the copy reads only a few rows and columns.
-    const struct { int width, height; } large[] = {{300, 1000}, {1000, 300}, {777, 555}};
+    const struct {
+        int width, height;
+    } large[] = {{300, 1000}, {1000, 300}, {777, 555}};
     for (int i = 0; i < 3; ++i) {
         const std::string name = "Pictures/large" + std::to_string(i) + ".jpg";
         EXPECT_EQ(SaveJpeg(MakeNoise(large[i].width, large[i].height, unsigned(50 + i)),
@@ -108,12 +110,10 @@ TEST(ResizeOnAllCores, MakesTheCopiesOfTheOneAtATimeResize)
 {
     // The fingerprints of the copies the one-at-a-time resize wrote from whole decodes.
     const std::vector<std::uint64_t> fingerprints{
-        2382456428683308377u,  11991394084742543391u, 14424482037311363635u,
-        14552301792702817301u, 9047911647101986859u,  9047911647101986859u,
-        1253666821293551900u,  2218924249201472916u,  12099588364134385320u,
-        13731052144515369542u, 9897672228012727671u,  9897672228012727671u,
-        7029323258654395877u,
-        15942225686758518312u, 8570937378398138758u,  2459920975724827015u,
+        2382456428683308377u,  11991394084742543391u, 14424482037311363635u, 14552301792702817301u,
+        9047911647101986859u,  9047911647101986859u,  1253666821293551900u,  2218924249201472916u,
+        12099588364134385320u, 13731052144515369542u, 9897672228012727671u,  9897672228012727671u,
+        7029323258654395877u,  15942225686758518312u, 8570937378398138758u,  2459920975724827015u,
         14068688855876530924u, 2825573678566568465u,  8375341300023683827u};
     std::vector<std::string> listed;
     for (int i = 0; i < 14; ++i) {

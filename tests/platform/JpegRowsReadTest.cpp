@@ -54,7 +54,10 @@ std::vector<std::uint8_t> Encoded(const Bitmap24& picture, bool progressive, boo
 TEST(JpegRowsRead, AreThoseOfAWholeDecode)
 {
     const Bitmap24 picture = MakeNoise(37, 301, 11);
-    const struct { const char* name; bool progressive, grey; } kinds[] = {
+    const struct {
+        const char* name;
+        bool progressive, grey;
+    } kinds[] = {
         {"baseline", false, false}, {"progressive", true, false}, {"greyscale", false, true}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);

@@ -76,8 +76,8 @@ std::vector<std::uint8_t> DecodedPixels(const std::string& jpeg)
 QImage QtDecoded(const std::string& jpeg)
 {
     QImage image;
-    EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()),
-                                   "JPG"));
+    EXPECT_TRUE(
+        image.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()), "JPG"));
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -87,7 +87,9 @@ TEST(JpegStrips, AreTheSingleStreamWithRestartMarkers)
 {
     // Heights on and off the 16-row MCU grid, from one row to many strips; more than
     // eight MCU rows make the restart numbers wrap.
-    const struct { int width, height; } sizes[] = {
+    const struct {
+        int width, height;
+    } sizes[] = {
         {1, 1}, {37, 16}, {50, 17}, {64, 100}, {33, 250}, {17, 160},
     };
     for (const auto& size : sizes) {
@@ -111,10 +113,13 @@ TEST(JpegStrips, ReportEveryPercentOnceAndCancelLeavingTheOutputAlone)
     const Bitmap24 picture = MakeNoise(40, 300);
     std::vector<int> heard;
     std::string out = "before";
-    ASSERT_EQ(EncodeJpegInStrips(picture, 80, 2, [&](int percent) {
-                  heard.push_back(percent);
-                  return true;
-              }, out),
+    ASSERT_EQ(EncodeJpegInStrips(
+                  picture, 80, 2,
+                  [&](int percent) {
+                      heard.push_back(percent);
+                      return true;
+                  },
+                  out),
               "");
     ASSERT_EQ(heard.size(), 101u);
     for (int i = 0; i <= 100; ++i)
@@ -122,10 +127,13 @@ TEST(JpegStrips, ReportEveryPercentOnceAndCancelLeavingTheOutputAlone)
 
     out = "before";
     int calls = 0;
-    const std::string error = EncodeJpegInStrips(picture, 80, 2, [&](int percent) {
-        ++calls;
-        return percent < 30;
-    }, out);
+    const std::string error = EncodeJpegInStrips(
+        picture, 80, 2,
+        [&](int percent) {
+            ++calls;
+            return percent < 30;
+        },
+        out);
     EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
     EXPECT_EQ(calls, 31) << "no progress after the cancel";
     EXPECT_TRUE(out == "before") << "the output was touched";
