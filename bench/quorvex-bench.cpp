@@ -3,20 +3,27 @@
 // as a library with 48-pixel square cells, and, when metapixel-prepare is on the PATH,
 // that program preparing the same pictures at the same size in the same run. Then
 // times a whole run with that library, from the query to the saved JPEG, its cell
-// rendering alone, the same run by pixel comparison, and, when metapixel is on the
-// PATH, metapixel making the same mosaic from the same pictures.
+// rendering alone, the same run by pixel comparison in the same engine, and, when
+// metapixel is on the PATH, metapixel making the same mosaic from the same pictures.
+//
+// Then it times cutting a large generated picture into 5000 pieces read as a library
+// ("Quorvexize !"), and resizing generated 12-Mpixel JPEG pictures to 60 x 60 copies.
 //
 // Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE]
+//                      [--threads N] [--resize N]
 //   --generate N    writes N varied 320 x 240 JPEG pictures (always the same ones) into
 //                   a temporary folder, removed at the end, and times those
 //   --library DIR   times the ".jpg", ".jpeg" and ".bmp" pictures of this folder (a
 //                   bare DIR does the same)
 //   --source FILE   the source picture of the runs (default: the first picture)
+//   --threads N     the threads of the engine's pool (default: one per core)
+//   --resize N      how many 12-Mpixel pictures the resize times (default 24)
 #include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -190,48 +198,59 @@ struct RunMeasure {
     double seconds = 0, renderSeconds = 0;
 };
 
-// A whole run end to end, to the saved JPEG: `source` (enlarged) as the source of an
-// A4 mosaic at 450 dpi with 48-pixel cells (two parts; a 4:3 source fills the height
-// of the landscape sheet, 4944 x 3696 pixels). With `scaledSource` not empty
-// the source is also saved there at the result's size, for metapixel.
-RunMeasure WholeRun(const std::vector<std::string>& paths, const std::string& source,
-                    const std::string& work, bool pixelComparison,
-                    const std::string& scaledSource = {})
-{
-    RenderTimingHost host;
-    Engine engine(host);
-    engine.MasksFolder = work;
-    engine.TempFolder = work;
-    engine.ResultFolder = work + "results";
-    engine.SettingsFile = work + "Quorvex.ini";
-    engine.LibraryCount = int(paths.size());
-    std::copy(paths.begin(), paths.end(), engine.CellFileNames.begin() + 1);
-    engine.LibraryDirty = true;
-    host.options.densityIndex = 12;
-    host.options.autosave = true;
-    host.options.sourceFile = source;
-    host.options.pixelComparison = pixelComparison;
-    engine.LoadPicture();
-    // Timed above: the run measures query, cells, blend and saving (the pixel
-    // comparison indexes the library in every run, so its run includes that).
-    if (!pixelComparison)
-        engine.AnalyseLibrary();
-    RunMeasure measure;
-    measure.cells = engine.CellsAcross * engine.CellsDown;
-    measure.width = engine.ResultWidth;
-    measure.height = engine.ResultHeight;
-    const auto start = Clock::now();
-    engine.CreateMosaic();
-    measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    measure.renderSeconds = host.renderSeconds;
-    if (!scaledSource.empty()) {
-        Bitmap24 scaled(measure.width, measure.height);
-        StretchDraw(scaled, engine.SourceCopy);
-        if (const std::string error = SaveJpeg(scaled, scaledSource, 95); !error.empty())
-            std::fprintf(stderr, "%s\n", error.c_str());
+// Whole runs end to end, to the saved JPEG: `source` (enlarged) as the source of an A4
+// mosaic at 450 dpi with 48-pixel cells (two parts; a 4:3 source fills the height of
+// the landscape sheet, 4944 x 3696 pixels), by colour and then by pixel
+// comparison in the same engine, as a user who switches to pixel comparison would.
+class RunSession {
+  public:
+    RunSession(const std::vector<std::string>& paths, const std::string& source,
+               const std::string& work)
+    {
+        engine_.MasksFolder = work;
+        engine_.TempFolder = work;
+        engine_.ResultFolder = work + "results";
+        engine_.SettingsFile = work + "Quorvex.ini";
+        engine_.LibraryCount = int(paths.size());
+        std::copy(paths.begin(), paths.end(), engine_.CellFileNames.begin() + 1);
+        engine_.LibraryDirty = true;
+        host_.options.densityIndex = 12;
+        host_.options.autosave = true;
+        host_.options.sourceFile = source;
     }
-    return measure;
-}
+
+    // With `scaledSource` not empty the source is also saved there at the result's
+    // size, for metapixel.
+    RunMeasure Run(bool pixelComparison, const std::string& scaledSource = {})
+    {
+        host_.options.pixelComparison = pixelComparison;
+        host_.renderSeconds = 0;
+        engine_.LoadPicture();
+        // Timed above: the run measures query, cells, blend and saving (the pixel
+        // comparison indexes the library in every run, so its run includes that).
+        if (!pixelComparison)
+            engine_.AnalyseLibrary();
+        RunMeasure measure;
+        measure.cells = engine_.CellsAcross * engine_.CellsDown;
+        measure.width = engine_.ResultWidth;
+        measure.height = engine_.ResultHeight;
+        const auto start = Clock::now();
+        engine_.CreateMosaic();
+        measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measure.renderSeconds = host_.renderSeconds;
+        if (!scaledSource.empty()) {
+            Bitmap24 scaled(measure.width, measure.height);
+            StretchDraw(scaled, engine_.SourceCopy);
+            if (const std::string error = SaveJpeg(scaled, scaledSource, 95); !error.empty())
+                std::fprintf(stderr, "%s\n", error.c_str());
+        }
+        return measure;
+    }
+
+  private:
+    RenderTimingHost host_;
+    Engine engine_{host_};
+};
 
 bool OnPath(const std::string& program)
 {
@@ -275,10 +294,130 @@ std::string MakeTemporaryFolder(const char* stem)
     return ::mkdtemp(pattern.data()) ? pattern + "/" : "";
 }
 
+// Starts a new peak of the process's resident memory (Linux 4.0 and later); false
+// where the system cannot.
+bool ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return static_cast<bool>(clear << "5" << std::flush);
+}
+
+// The peak resident memory since the last reset, in MB; -1 when unknown.
+double PeakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
+// " peak_mb=..." for the work done since ResetPeakMemory, when that could be measured.
+std::string PeakText(bool reset)
+{
+    const double mb = PeakMemoryMb();
+    if (!reset || mb < 0)
+        return "";
+    char text[48];
+    std::snprintf(text, sizeof text, " peak_mb=%.0f", mb);
+    return text;
+}
+
+// The windows of the sub-picture page, as far as a decomposition needs them: the
+// picture to open, and the library combo the pieces become an item of.
+class DecompositionHost : public SilentHost {
+  public:
+    std::string picture;
+    std::optional<std::string> ChoosePictureFile(const std::string&) override { return picture; }
+    void SetComboIndex(Control control, int index) override
+    {
+        if (control == Control::Library)
+            options.libraryIndex = index;
+    }
+    void AddComboItem(Control control, std::string_view item) override
+    {
+        if (control != Control::Library)
+            return;
+        options.libraryItems.emplace_back(item);
+        options.libraryIndex = int(options.libraryItems.size()) - 1;
+    }
+};
+
+struct Timed {
+    int count = 0;
+    double seconds = 0;
+    std::string peak; ///< PeakText of the timed work
+};
+
+// A generated picture of 4800 x 2448 pixels cut into 48-pixel pieces, 100 across and
+// 51 down, of which a library keeps 5000, read and analysed as the library.
+Timed QuorvexizeSeconds(const std::string& work)
+{
+    const std::string folder = work + "quorvexize/";
+    for (const char* sub : {"Libraries", "Temp", "Masks"})
+        ForceDirectories(folder + sub);
+    DecompositionHost host;
+    host.picture = folder + "large.bmp";
+    Bitmap24 large(4800, 2448);
+    StretchDraw(large, GeneratedPicture(7));
+    if (const std::string error = SaveBmp(large, host.picture); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return {};
+    }
+    Engine engine(host);
+    engine.LibrariesFolder = folder + "Libraries/";
+    engine.TempFolder = folder + "Temp/";
+    engine.MasksFolder = folder + "Masks/";
+    engine.SettingsFile = folder + "Quorvex.ini";
+    engine.SeedFromClock = false;
+    host.options.subCellSizeIndex = 8; // 48 x 48
+    host.options.divisionsGauge = 100;
+    engine.SourceRead();
+    engine.SetDivisions();
+    const auto start = Clock::now();
+    engine.StartQuorvexize();
+    return {engine.LibraryCount, std::chrono::duration<double>(Clock::now() - start).count(), {}};
+}
+
+// `count` generated 4000 x 3000 JPEG pictures resized into 60 x 60 copies.
+Timed ResizeSeconds(const std::string& work, int count)
+{
+    const std::string folder = work + "resize/";
+    ForceDirectories(folder + "copies");
+    ForceDirectories(folder + "Libraries");
+    std::vector<int> indexes(std::size_t(std::max(count, 0)));
+    std::iota(indexes.begin(), indexes.end(), 0);
+    std::vector<std::string> files(indexes.size()), errors(indexes.size());
+    QtConcurrent::blockingMap(indexes, [&](const int& i) {
+        Bitmap24 photo(4000, 3000);
+        StretchDraw(photo, GeneratedPicture(i));
+        files[std::size_t(i)] = folder + "photo" + std::to_string(i) + ".jpg";
+        errors[std::size_t(i)] = SaveJpeg(photo, files[std::size_t(i)], 90);
+    });
+    for (const std::string& error : errors)
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return {};
+        }
+    SilentHost host;
+    Engine engine(host);
+    engine.NewLibraryFolder = folder + "copies";
+    engine.LibrariesFolder = folder + "Libraries/";
+    host.options.libraryFiles = files;
+    host.options.resizeLibrary = true;
+    host.options.resizeIndex = 1; // 60 x 60
+    const bool reset = ResetPeakMemory();
+    const auto start = Clock::now();
+    const bool written = engine.ResizeLibrary();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return {written ? count : 0, seconds, PeakText(reset)};
+}
+
 int Usage()
 {
     std::fprintf(stderr,
-                 "Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE]\n");
+                 "Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE] "
+                 "[--threads N] [--resize N]\n");
     return 2;
 }
 
@@ -286,7 +425,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    int generate = 0;
+    int generate = 0, threads = 0, resize = 24;
     std::string folder, source;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -296,14 +435,21 @@ int main(int argc, char** argv)
             folder = argv[++i];
         else if (argument == "--source" && i + 1 < argc)
             source = argv[++i];
+        else if (argument == "--threads" && i + 1 < argc)
+            threads = std::atoi(argv[++i]);
+        else if (argument == "--resize" && i + 1 < argc)
+            resize = std::atoi(argv[++i]);
         else if (!argument.empty() && argument[0] != '-' && folder.empty())
             folder = argument;
         else
             return Usage();
     }
     if (generate < 0 || generate > EngineLimits::kLibraryPictures ||
-        (generate == 0) == folder.empty())
+        (generate == 0) == folder.empty() || threads < 0 || resize < 0)
         return Usage();
+    if (threads > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    threads = QThreadPool::globalInstance()->maxThreadCount();
     if (!source.empty() && !FileExists(source)) {
         std::fprintf(stderr, "No source picture %s\n", source.c_str());
         return 1;
@@ -332,18 +478,36 @@ int main(int argc, char** argv)
         source = paths.front();
 
     const int n = int(paths.size());
+    bool reset = ResetPeakMemory();
     const double ours = AnalysisSeconds(paths, work);
-    std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f\n", n, ours, n / ours);
+    std::printf("analysis pictures=%d seconds=%.3f pictures_per_second=%.1f%s\n", n, ours, n / ours,
+                PeakText(reset).c_str());
     std::fflush(stdout);
     const std::string scaledSource = work + "source.jpg";
-    const RunMeasure run = WholeRun(paths, source, work, false, scaledSource);
-    std::printf("run cells=%d width=%d height=%d seconds=%.3f cells_per_second=%.1f\n", run.cells,
-                run.width, run.height, run.seconds, run.cells / run.seconds);
+    reset = ResetPeakMemory();
+    RunSession session(paths, source, work);
+    const RunMeasure run = session.Run(false, scaledSource);
+    std::printf("run cells=%d width=%d height=%d seconds=%.3f cells_per_second=%.1f threads=%d%s\n",
+                run.cells, run.width, run.height, run.seconds, run.cells / run.seconds, threads,
+                PeakText(reset).c_str());
     std::printf("render cells=%d seconds=%.3f\n", run.cells, run.renderSeconds);
     std::fflush(stdout);
-    const RunMeasure pixel = WholeRun(paths, source, work, true);
-    std::printf("run_pixel cells=%d seconds=%.3f\n", pixel.cells, pixel.seconds);
+    reset = ResetPeakMemory();
+    const RunMeasure pixel = session.Run(true);
+    std::printf("run_pixel cells=%d seconds=%.3f%s\n", pixel.cells, pixel.seconds,
+                PeakText(reset).c_str());
     std::fflush(stdout);
+    reset = ResetPeakMemory();
+    const Timed pieces = QuorvexizeSeconds(work);
+    std::printf("quorvexize pieces=%d seconds=%.3f%s\n", pieces.count, pieces.seconds,
+                PeakText(reset).c_str());
+    std::fflush(stdout);
+    if (resize > 0) {
+        const Timed resized = ResizeSeconds(work, resize);
+        std::printf("resize pictures=%d megapixels=12 seconds=%.3f%s\n", resized.count,
+                    resized.seconds, resized.peak.c_str());
+        std::fflush(stdout);
+    }
 
     const std::string prepared = work + "metapixel/";
     if (OnPath("metapixel-prepare")) {

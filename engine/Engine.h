@@ -7,6 +7,7 @@
 #include "ProcessInfo.h"
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
+#include "library/LibraryPictures.h"
 #include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
 #include "run/TimeModel.h"
@@ -151,6 +152,10 @@ class Engine {
     std::array<bool, EngineLimits::kLibraryPictures + 1> PictureMissing{};
     /// The library pictures the last analysis fitted to the cell, kept for drawing.
     FittedPictures FittedLibraryPictures;
+    /// Library pictures a decomposition has just written, by library position, decoded
+    /// from the very bytes written: the next analysis takes those whose path is still
+    /// at their position instead of reading the files, and nothing keeps them after it.
+    std::vector<DecodedPicture> DecodedPieces;
     /// A library file was missing during the last analysis; cleared after its warning.
     bool MissingFileFlag = false;
     /// Columns and rows of the pixel-comparison sample grid (at most 48 each).
@@ -775,6 +780,7 @@ class Engine {
     struct SaveResult {
         std::string error;
         bool cancelled = false; ///< the save stopped on `AbortRequested`: no file written
+        Bitmap24 picture;       ///< a save meanwhile: the picture it took, handed back
     };
     /// The save of the previous part still running, and where its log lines go.
     struct PendingSave {
@@ -877,7 +883,8 @@ class Engine {
     void DropSingleCellItem(const MosaicOptions& options, int selected);
     struct Decomposition;
     bool CheckDecomposition(const MosaicOptions& options, Decomposition& plan);
-    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut);
+    bool WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut,
+                     std::vector<DecodedPicture>& decoded);
     /// Ends a decomposition: not busy, the start button's glyph back, `status` shown.
     void EndDecomposition(std::string_view status);
     /// Selects the temporary library `name` whose list is `listFile` in the library

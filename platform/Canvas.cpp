@@ -164,6 +164,22 @@ void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& sour
     }
 }
 
+std::vector<bool> StretchDrawSourceRows(const PixelRect& destBounds, const PixelRect& destRect,
+                                        int sourceHeight, const PixelRect& sourceRect)
+{
+    std::vector<bool> rows(std::size_t(std::max(sourceHeight, 0)), false);
+    const PixelRect visible = Intersect(destRect, destBounds);
+    if (destRect.IsEmpty() || sourceRect.IsEmpty() || visible.IsEmpty())
+        return rows;
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        const int sy = sourceRect.top +
+                       NearestSourceIndex(y - destRect.top, sourceRect.Height(), destRect.Height());
+        if (sy >= 0 && sy < sourceHeight)
+            rows[std::size_t(sy)] = true;
+    }
+    return rows;
+}
+
 void StretchDraw(Bitmap24& dest, const Bitmap24& source)
 {
     StretchDraw(dest, dest.Bounds(), source, source.Bounds());

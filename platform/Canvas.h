@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 /// Drawing on a Bitmap24, in place of a window-system device context. Every routine
 /// clips to the picture; coordinates are pixels with (0, 0) at the top-left.
@@ -51,6 +52,11 @@ constexpr int NearestSourceIndex(int i, int sourceSize, int destSize)
 /// empty rectangle draws nothing. `source` and `dest` must be different pictures.
 void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& source,
                  const PixelRect& sourceRect);
+/// The rows of a source `sourceHeight` rows high that StretchDraw reads when it draws
+/// `sourceRect` onto `destRect` of a picture whose bounds are `destBounds`: a flag by
+/// source row.
+std::vector<bool> StretchDrawSourceRows(const PixelRect& destBounds, const PixelRect& destRect,
+                                        int sourceHeight, const PixelRect& sourceRect);
 /// The whole of `source` stretched onto the whole of `dest` (its size kept).
 void StretchDraw(Bitmap24& dest, const Bitmap24& source);
 /// Copies `sourceRect` of `source` to `dest` at (x, y), without scaling, clipped to both.

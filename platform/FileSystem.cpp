@@ -273,7 +273,7 @@ std::vector<std::string> FindFiles(const std::string& folder, std::string_view p
     return names;
 }
 
-bool SaveFileAtomically(const std::string& path, std::string_view bytes)
+bool SaveFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
     if (path.empty())
         return false;
@@ -299,8 +299,8 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes)
     const int fd = CreateTemporaryFile(folder, temp);
     if (fd < 0)
         return false;
-    bool ok =
-        WriteAll(fd, bytes) && (!exists || fchmod(fd, old.st_mode & 07777) == 0) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && (!exists || fchmod(fd, old.st_mode & 07777) == 0) &&
+              (durability == Durability::Unsynced || fsync(fd) == 0);
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok)

@@ -57,13 +57,22 @@ bool DeleteFile(const std::string& path);
 /// folder is missing or unreadable.
 std::vector<std::string> FindFiles(const std::string& folder, std::string_view pattern);
 
+/// Whether a save waits until its file is on the disk.
+enum class Durability {
+    Synced,   ///< results, settings, presets and lists: on the disk when the save returns
+    Unsynced, ///< files the program can make again (a derived, temporary library): left
+              ///< to the system, still written whole or not at all
+};
+
 /// Writes `bytes` as the whole new content of the file `path` without ever leaving
 /// a half-written file: the bytes go to a temporary file in the same folder, which
 /// is then renamed over `path`. An existing file keeps its permissions; when `path`
 /// is a symbolic link, the file it points to is replaced. A file that nobody may write
 /// (read-only) is refused. On failure `path` is as it was and no temporary file is
 /// left behind.
-bool SaveFileAtomically(const std::string& path, std::string_view bytes);
+/// `durability` says whether the bytes are on the disk before the save returns.
+bool SaveFileAtomically(const std::string& path, std::string_view bytes,
+                        Durability durability = Durability::Synced);
 
 /// Removes from `folder` (not its sub-folders) the temporary files that saves cut short
 /// by a killed program left behind: those `SaveFileAtomically` names after the process

@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureDecoders.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <jerror.h>
@@ -151,8 +160,19 @@ std::string DecodeInto(FileBytes bytes, const DecodeLimits& limits, Decompressor
     if (!picture.SetSize(int(info.output_width), int(info.output_height)))
         return "the picture is too large";
     row.resize(rowBytes);
+    std::vector<bool> wanted;
+    if (limits.rowsRead && info.output_width == info.image_width &&
+        info.output_height == info.image_height)
+        wanted = limits.rowsRead(width, height);
     while (info.output_scanline < info.output_height && !errors.truncated) {
         const int y = int(info.output_scanline);
+        if (std::size_t(y) < wanted.size() && !wanted[std::size_t(y)]) {
+            int skip = 1;
+            while (std::size_t(y + skip) < wanted.size() && !wanted[std::size_t(y + skip)])
+                ++skip;
+            jpeg_skip_scanlines(&info, JDIMENSION(skip));
+            continue;
+        }
         JSAMPROW target = cmyk ? row.data() : picture.ScanLine(y);
         jpeg_read_scanlines(&info, &target, 1);
         if (cmyk)
@@ -214,30 +234,30 @@ struct Compressor {
 };
 
 struct CompressProgress {
-    jpeg_progress_mgr manager{};
     const std::function<bool(int)>* listener = nullptr;
     int reported = -1;
     bool stopped = false; ///< the listener asked to stop
 
     void ReportUpTo(int percent)
     {
-        while (reported < percent && !stopped)
+        while (listener && reported < percent && !stopped)
             stopped = !(*listener)(++reported);
     }
 };
 
-void ReportCompression(j_common_ptr info)
-{
-    auto* progress = reinterpret_cast<CompressProgress*>(info->progress);
-    const jpeg_progress_mgr& m = progress->manager;
-    if (m.pass_limit <= 0 || m.total_passes <= 0)
-        return;
-    const long done = m.completed_passes * m.pass_limit + m.pass_counter;
-    progress->ReportUpTo(int(done * 100 / (long(m.total_passes) * m.pass_limit)));
-}
+// libjpeg's default sampling (chroma 2 x 2) makes one MCU row this many picture rows.
+constexpr int kMcuRows = 2 * DCTSIZE;
+// A strip shorter than this costs more in start-up and tables than it saves.
+constexpr int kMinStripMcuRows = 8;
 
-std::string CompressInto(const Bitmap24& picture, int quality, int dotsPerInch, Compressor& jpeg,
-                         JpegErrors& errors, CompressProgress& progress)
+// Compresses rows [top, top + rows) of `picture` as a JPEG file of its own, with a restart
+// marker before every MCU row but the first when `restartEveryMcuRow` is set. Every
+// setting of the written file is made here, so that every strip gets the same tables;
+// `dotsPerInch` above 0 is the print density of the JFIF header. `afterRow` hears each
+// row written and returns whether to go on.
+std::string CompressRows(const Bitmap24& picture, int top, int rows, int quality,
+                         int dotsPerInch, bool restartEveryMcuRow, Compressor& jpeg,
+                         JpegErrors& errors, const std::function<bool()>& afterRow)
 {
     jpeg_compress_struct& info = jpeg.info;
     if (setjmp(errors.jump))
@@ -248,7 +268,7 @@ std::string CompressInto(const Bitmap24& picture, int quality, int dotsPerInch, 
     jpeg.destination.manager.term_destination = StringDestination::Finish;
     info.dest = &jpeg.destination.manager;
     info.image_width = JDIMENSION(picture.Width());
-    info.image_height = JDIMENSION(picture.Height());
+    info.image_height = JDIMENSION(rows);
     info.input_components = 3;
     info.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&info);
@@ -257,25 +277,198 @@ std::string CompressInto(const Bitmap24& picture, int quality, int dotsPerInch, 
         info.density_unit = 1; // dots per inch
         info.X_density = info.Y_density = UINT16(dotsPerInch);
     }
-    if (progress.listener) {
-        progress.manager.progress_monitor = ReportCompression;
-        info.progress = &progress.manager;
-        progress.ReportUpTo(0);
-    }
+    if (restartEveryMcuRow)
+        info.restart_in_rows = 1;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         // libjpeg only reads the rows it is given, whatever the pointer type says.
-        JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(int(info.next_scanline)));
+        JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(top + int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
-        if (progress.stopped)
+        if (!afterRow())
             return "the save was cancelled";
     }
     jpeg_finish_compress(&info);
-    if (progress.listener)
-        progress.ReportUpTo(100);
+    return {};
+}
+
+// A whole JPEG file as CompressRows writes it: the markers up to the end of the scan
+// header, the entropy-coded data, and the end-of-image marker.
+struct StreamParts {
+    std::size_t frameHeight = 0; ///< offset of the frame header's height field
+    std::size_t dataStart = 0;   ///< first byte after the scan header
+    std::size_t dataEnd = 0;     ///< offset of the end-of-image marker
+};
+
+std::optional<StreamParts> SplitStream(const std::string& bytes)
+{
+    const auto at = [&](std::size_t i) { return std::uint8_t(bytes[i]); };
+    StreamParts parts;
+    std::size_t i = 2; // after the start-of-image marker
+    while (i + 4 <= bytes.size() && at(i) == 0xFF) {
+        const std::uint8_t marker = at(i + 1);
+        const std::size_t length = std::size_t(at(i + 2)) << 8 | at(i + 3);
+        if (marker == 0xC0)
+            parts.frameHeight = i + 5;
+        i += 2 + length;
+        if (marker == 0xDA) {
+            parts.dataStart = i;
+            parts.dataEnd = bytes.size() - 2;
+            if (parts.frameHeight == 0 || parts.dataStart > parts.dataEnd)
+                return std::nullopt;
+            return parts;
+        }
+    }
+    return std::nullopt;
+}
+
+// Appends the entropy-coded data of a strip whose first MCU row is row `firstMcuRow` of the
+// whole picture, its restart markers renumbered for their place in the whole. The data
+// stuffs every 0xFF byte with 0x00, so 0xFF followed by D0..D7 is always a marker.
+void AppendRenumbered(std::string_view data, int firstMcuRow, std::string& out)
+{
+    int restart = firstMcuRow;
+    const std::size_t from = out.size();
+    out.append(data);
+    for (std::size_t i = from; i + 1 < out.size(); ++i) {
+        if (std::uint8_t(out[i]) != 0xFF)
+            continue;
+        const auto next = std::uint8_t(out[i + 1]);
+        if (next >= 0xD0 && next <= 0xD7)
+            out[i + 1] = char(0xD0 + (restart++ & 7));
+        ++i;
+    }
+}
+
+// The strips of one picture, taken one at a time by whichever thread is free.
+struct StripWork {
+    StripWork(const Bitmap24& picture, int quality, int dotsPerInch, int stripRows)
+        : picture(picture), quality(quality), dotsPerInch(dotsPerInch), stripRows(stripRows),
+          count((picture.Height() + stripRows - 1) / stripRows)
+    {
+    }
+
+    const Bitmap24& picture;
+    const int quality;
+    const int dotsPerInch;
+    const int stripRows; ///< picture rows of every strip but the last
+    const int count;
+    std::vector<std::string> bytes = std::vector<std::string>(std::size_t(count));
+    std::string error; ///< the first strip's failure, empty when none failed
+    std::atomic<int> next{0};
+    std::atomic<int> rowsDone{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int finished = 0;
+
+    // Encodes strips until none is left; `afterRow` runs after each row, on this thread.
+    void Run(const std::function<void()>& afterRow)
+    {
+        for (int s = next++; s < count; s = next++) {
+            const int top = s * stripRows;
+            const int rows = std::min(stripRows, picture.Height() - top);
+            if (!stop) {
+                Compressor jpeg;
+                JpegErrors failure;
+                InstallErrors(reinterpret_cast<j_common_ptr>(&jpeg.info), failure);
+                std::string error =
+                    CompressRows(picture, top, rows, quality, dotsPerInch, true, jpeg, failure, [&] {
+                        ++rowsDone;
+                        afterRow();
+                        return !stop;
+                    });
+                std::lock_guard lock(mutex);
+                if (error.empty())
+                    bytes[std::size_t(s)] = std::move(jpeg.destination.bytes);
+                else if (!stop.exchange(true))
+                    this->error = std::move(error);
+            }
+            std::lock_guard lock(mutex);
+            ++finished;
+            changed.notify_all();
+        }
+    }
+    void NotifyRow()
+    {
+        std::lock_guard lock(mutex);
+        changed.notify_all();
+    }
+};
+
+// Joins the strips into one stream: the first strip's headers with the whole height, the
+// strips' data, a restart marker between two strips, one end-of-image marker.
+std::string JoinStrips(StripWork& work, int mcuRowsPerStrip, std::string& out)
+{
+    std::string joined;
+    for (int s = 0; s < work.count; ++s) {
+        const std::string& strip = work.bytes[std::size_t(s)];
+        const std::optional<StreamParts> parts = SplitStream(strip);
+        if (!parts)
+            return "the encoder wrote a stream that cannot be joined";
+        if (s == 0) {
+            joined.append(strip, 0, parts->dataStart);
+            joined[parts->frameHeight] = char(work.picture.Height() >> 8);
+            joined[parts->frameHeight + 1] = char(work.picture.Height() & 0xFF);
+        } else {
+            joined += char(0xFF);
+            joined += char(0xD0 + ((s * mcuRowsPerStrip - 1) & 7));
+        }
+        AppendRenumbered(
+            std::string_view(strip).substr(parts->dataStart, parts->dataEnd - parts->dataStart),
+            s * mcuRowsPerStrip, joined);
+        std::string().swap(work.bytes[std::size_t(s)]);
+    }
+    joined += "\xFF\xD9";
+    out.append(joined);
+    return {};
+}
+
+std::string EncodeStrips(const Bitmap24& picture, int quality, int dotsPerInch,
+                         int mcuRowsPerStrip, CompressProgress& progress, std::string& out)
+{
+    const int stripRows = mcuRowsPerStrip * kMcuRows;
+    StripWork work(picture, quality, dotsPerInch, stripRows);
+    const auto report = [&] {
+        progress.ReportUpTo(int(std::int64_t{work.rowsDone} * 100 / picture.Height()));
+        if (progress.stopped)
+            work.stop = true;
+    };
+    const int helpers = std::min(work.count, QThreadPool::globalInstance()->maxThreadCount()) - 1;
+    std::vector<QFuture<void>> running;
+    for (int h = 0; h < helpers; ++h)
+        running.push_back(QtConcurrent::run([&work] { work.Run([&work] { work.NotifyRow(); }); }));
+    // The calling thread encodes strips too and alone talks to the listener, so that
+    // progress and cancelling reach it where it expects them.
+    work.Run(report);
+    for (std::unique_lock lock(work.mutex); work.finished < work.count;) {
+        work.changed.wait(lock);
+        lock.unlock();
+        report();
+        lock.lock();
+    }
+    report();
+    // A helper that never started is run here and finds nothing left to do.
+    for (QFuture<void>& helper : running)
+        helper.waitForFinished();
     if (progress.stopped)
         return "the save was cancelled";
-    return {};
+    if (!work.error.empty())
+        return work.error;
+    return JoinStrips(work, mcuRowsPerStrip, out);
+}
+
+// The strip size EncodeJpeg uses: as many strips as threads, none shorter than
+// kMinStripMcuRows; 0 for a picture too small to be worth cutting, which is written
+// without restart markers. Which of the two depends on the picture alone, so that the
+// bytes of a file never depend on the thread count.
+int AutomaticStripMcuRows(const Bitmap24& picture)
+{
+    const int mcuRows = (picture.Height() + kMcuRows - 1) / kMcuRows;
+    if (mcuRows < 2 * kMinStripMcuRows)
+        return 0;
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int strips = std::clamp(mcuRows / kMinStripMcuRows, 1, std::max(threads, 1));
+    return (mcuRows + strips - 1) / strips;
 }
 
 } // namespace
@@ -292,25 +485,58 @@ Decoded DecodeJpeg(FileBytes bytes, const std::string& fileName, const DecodeLim
     Bitmap24 picture;
     std::vector<std::uint8_t> row;
     if (std::string error = DecodeInto(bytes, limits, jpeg, errors, scans, picture, row);
-        !error.empty())
+        !error.empty()) {
+        // Skipping rows is not possible in every kind of file: such a file is decoded
+        // whole.
+        if (limits.rowsRead) {
+            DecodeLimits whole = limits;
+            whole.rowsRead = nullptr;
+            return DecodeJpeg(bytes, fileName, whole);
+        }
         return DecodeFailure("JPEG", fileName, error);
+    }
     return {std::move(picture), {}};
+}
+
+std::string EncodeJpegInStrips(const Bitmap24& picture, int quality, int mcuRowsPerStrip,
+                               const std::function<bool(int)>& progress, std::string& out,
+                               int dotsPerInch)
+{
+    if (picture.IsEmpty())
+        return "the picture is empty";
+    CompressProgress reporter;
+    if (progress)
+        reporter.listener = &progress;
+    reporter.ReportUpTo(0);
+    std::string encoded, error;
+    // A height past the format's limit is left to libjpeg to refuse, as in one stream:
+    // the strips alone would not notice it.
+    if (mcuRowsPerStrip > 0 && picture.Height() <= JPEG_MAX_DIMENSION) {
+        error = EncodeStrips(picture, quality, dotsPerInch, mcuRowsPerStrip, reporter, encoded);
+    } else {
+        Compressor jpeg;
+        JpegErrors errors;
+        InstallErrors(reinterpret_cast<j_common_ptr>(&jpeg.info), errors);
+        int rowsDone = 0;
+        error = CompressRows(picture, 0, picture.Height(), quality, dotsPerInch, false, jpeg,
+                             errors, [&] {
+            reporter.ReportUpTo(int(std::int64_t{++rowsDone} * 100 / picture.Height()));
+            return !reporter.stopped;
+        });
+        encoded = std::move(jpeg.destination.bytes);
+    }
+    if (!error.empty())
+        return error;
+    reporter.ReportUpTo(100);
+    if (reporter.stopped)
+        return "the save was cancelled";
+    out.append(encoded);
+    return {};
 }
 
 std::string EncodeJpeg(const Bitmap24& picture, int quality,
                        const std::function<bool(int)>& progress, std::string& out, int dotsPerInch)
 {
-    if (picture.IsEmpty())
-        return "the picture is empty";
-    Compressor jpeg;
-    JpegErrors errors;
-    InstallErrors(reinterpret_cast<j_common_ptr>(&jpeg.info), errors);
-    CompressProgress reporter;
-    if (progress)
-        reporter.listener = &progress;
-    if (std::string error = CompressInto(picture, quality, dotsPerInch, jpeg, errors, reporter);
-        !error.empty())
-        return error;
-    out.append(jpeg.destination.bytes);
-    return {};
+    return EncodeJpegInStrips(picture, quality, AutomaticStripMcuRows(picture), progress, out,
+                              dotsPerInch);
 }

@@ -71,6 +71,21 @@ inline std::uint8_t OverWhite(std::uint8_t value, std::uint8_t alpha)
 /// (1..65535) goes into the JFIF header as the print density; 0 leaves the density
 /// unspecified. It lives beside the JPEG decoder, which shares its libjpeg error
 /// handling. Returns the error, empty on success.
+/// A picture of 16 MCU rows (256 picture rows) or more is encoded as EncodeJpegInStrips
+/// does, in as many strips as the global thread pool has threads; the bytes are the
+/// same whatever that number.
 std::string EncodeJpeg(const Bitmap24& picture, int quality,
                        const std::function<bool(int)>& progress, std::string& out,
                        int dotsPerInch = 0);
+
+/// EncodeJpeg with the work cut into horizontal strips of `mcuRowsPerStrip` MCU rows
+/// (16 picture rows each; the last strip takes what is left), encoded at the same time
+/// on the global thread pool and on the calling thread, and joined into one baseline
+/// stream with a restart marker before every MCU row but the first. The bytes are
+/// those of a single stream with that restart interval, whatever the strip size; they
+/// decode to the same pixels as a stream without restart markers. `progress` is called
+/// on the calling thread only. `mcuRowsPerStrip` <= 0 writes one stream without
+/// restart markers.
+std::string EncodeJpegInStrips(const Bitmap24& picture, int quality, int mcuRowsPerStrip,
+                               const std::function<bool(int)>& progress, std::string& out,
+                               int dotsPerInch = 0);

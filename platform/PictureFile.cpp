@@ -84,10 +84,11 @@ std::string ReadPictureFile(const std::string& fileName, std::vector<std::uint8_
     return {};
 }
 
-std::string SaveAtomically(const std::string& fileName, std::string_view bytes)
+std::string SaveAtomically(const std::string& fileName, std::string_view bytes,
+                           Durability durability = Durability::Synced)
 {
     errno = 0;
-    if (SaveFileAtomically(fileName, bytes))
+    if (SaveFileAtomically(fileName, bytes, durability))
         return {};
     const int error = errno;
     if (error == 0)
@@ -220,14 +221,20 @@ std::optional<BgraPicture> LoadIcoWithAlpha(const std::string& fileName)
 }
 
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
-                     const PercentProgress& progress, int dotsPerInch)
+                     const PercentProgress& progress, int dotsPerInch, Durability durability)
 {
     std::string bytes;
     if (std::string error =
             EncodeJpeg(picture, std::clamp(quality, 1, 100), progress, bytes, dotsPerInch);
         !error.empty())
         return "Cannot write the file " + fileName + ": " + error;
-    return SaveAtomically(fileName, bytes);
+    return SaveAtomically(fileName, bytes, durability);
+}
+
+std::string SavePictureBytes(const std::string& fileName, std::string_view bytes,
+                             Durability durability)
+{
+    return SaveAtomically(fileName, bytes, durability);
 }
 
 std::string SaveBmp(const Bitmap24& picture, const std::string& fileName, int dotsPerInch)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,11 @@ struct DecodeLimits {
     /// after the header is read and before the allocation; it may block until that
     /// memory is free.
     std::function<void(std::size_t bytes)> beforeAllocation;
+    /// When set, hears the size of a picture decoded whole before its pixels are decoded
+    /// and answers which of its rows the caller will read (a flag by row). A JPEG
+    /// decoder then skips the other rows, which stay white; the rows read hold exactly
+    /// the pixels of a whole decode.
+    std::function<std::vector<bool>(int width, int height)> rowsRead;
 };
 
 /// Loads `fileName` into `picture`, the decoder chosen by the extension compared
@@ -91,7 +97,13 @@ using PercentProgress = std::function<bool(int percent)>;
 /// print density, so that the file opens at the print size it was made for. Returns
 /// the error, naming the file, empty on success.
 std::string SaveJpeg(const Bitmap24& picture, const std::string& fileName, int quality,
-                     const PercentProgress& progress = {}, int dotsPerInch = 0);
+                     const PercentProgress& progress = {}, int dotsPerInch = 0,
+                     Durability durability = Durability::Synced);
+
+/// Writes the bytes of a picture file already encoded (EncodeJpeg) as SaveJpeg writes
+/// its file. Returns the error, naming the file, empty on success.
+std::string SavePictureBytes(const std::string& fileName, std::string_view bytes,
+                             Durability durability);
 
 /// Size of the two headers of the BMP files the program writes.
 inline constexpr std::uint32_t kBmpHeadersBytes = 14 + 40;

@@ -36,6 +36,16 @@ const Bitmap24* FittedPictures::Find(int i, const std::string& path, int width, 
     return &picture;
 }
 
+Bitmap24 FittedPictures::Take(int i, const std::string& path, int width, int height)
+{
+    if (!Find(i, path, width, height))
+        return {};
+    Bitmap24& picture = pictures_[std::size_t(i)];
+    bytes_ -= picture.Stride() * std::size_t(picture.Height());
+    paths_[std::size_t(i)].clear();
+    return std::move(picture);
+}
+
 void FittedPictures::Reorder(std::span<const std::int32_t> order, int n)
 {
     if (pictures_.empty())

@@ -25,6 +25,9 @@ class FittedPictures {
     /// The kept picture of position `i` when it was read from `path` and has the size
     /// `width` x `height`; null otherwise.
     const Bitmap24* Find(int i, const std::string& path, int width, int height) const;
+    /// Gives up the picture Find would find, which is then no longer kept; an empty
+    /// picture when there is none.
+    Bitmap24 Take(int i, const std::string& path, int width, int height);
     /// Moves the pictures with their library positions: position i takes the picture
     /// of old position `order[i]`, for i = 1..n.
     void Reorder(std::span<const std::int32_t> order, int n);

@@ -63,8 +63,8 @@ struct AnalysisSettings {
 /// `LibraryRedKeys`.
 class LibrarySigner {
   public:
-    LibrarySigner(Engine& engine, AnalysisSettings settings)
-        : engine_(engine), settings_(std::move(settings))
+    LibrarySigner(Engine& engine, AnalysisSettings settings, std::vector<DecodedPicture> decoded)
+        : engine_(engine), settings_(std::move(settings)), decoded_(std::move(decoded))
     {
     }
 
@@ -94,12 +94,19 @@ class LibrarySigner {
     {
         const std::span<const std::string> paths(&engine_.CellFileNames[std::size_t(first)],
                                                  std::size_t(last - first + 1));
+        std::vector<Bitmap24> decoded(paths.size());
+        for (int i = first; i <= last && std::size_t(i) < decoded_.size(); ++i)
+            if (decoded_[std::size_t(i)].path == paths[std::size_t(i - first)])
+                decoded[std::size_t(i - first)] = std::move(decoded_[std::size_t(i)].picture);
         // The window stays alive while the batch is decoded, and an abort stops it
         // after the pictures in progress.
-        return PreparePictures(paths, settings_.fitting, [this] {
-            engine_.Host().PumpMessages();
-            return !engine_.AbortRequested;
-        });
+        return PreparePictures(
+            paths, settings_.fitting,
+            [this] {
+                engine_.Host().PumpMessages();
+                return !engine_.AbortRequested;
+            },
+            decoded);
     }
 
     void Sign(int i, PreparedPicture& prepared, Signature& signature)
@@ -126,6 +133,7 @@ class LibrarySigner {
 
     Engine& engine_;
     const AnalysisSettings settings_;
+    std::vector<DecodedPicture> decoded_; ///< by library position
 };
 
 } // namespace
@@ -172,6 +180,8 @@ void Engine::AnalyseLibraryFor(const MosaicOptions& options)
 
 void Engine::AnalyseLibrary()
 {
+    std::vector<DecodedPicture> decoded;
+    decoded.swap(DecodedPieces);
     if (!LibraryDirty || SingleCellMode)
         return;
     const BusyWork busy(*this);
@@ -209,7 +219,7 @@ void Engine::AnalyseLibrary()
     FittedLibraryPictures.Start(CellWidth, CellHeight, n,
                                 !options.blurForAnalysis && !options.randomPixels);
 
-    if (!LibrarySigner(*this, std::move(settings)).Run(signatures))
+    if (!LibrarySigner(*this, std::move(settings), std::move(decoded)).Run(signatures))
         return;
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);

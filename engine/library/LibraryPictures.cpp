@@ -81,10 +81,11 @@ std::size_t DecodeMemoryCapacity()
 }
 
 PreparedPicture PreparePicture(const std::string& path, const PictureFitting& fitting,
-                               DecodeMemory* memory)
+                               DecodeMemory* memory, Bitmap24* decoded)
 {
     PreparedPicture prepared;
-    if (!FileExists(path)) {
+    const bool given = decoded && !decoded->IsEmpty();
+    if (!given && !FileExists(path)) {
         prepared.state = PreparedPicture::State::Missing;
         return prepared;
     }
@@ -104,7 +105,10 @@ PreparedPicture PreparePicture(const std::string& path, const PictureFitting& fi
         return std::move(prepared);
     };
     try {
-        const PictureLoad load = LoadAnyFile(path, prepared.picture, limits);
+        const PictureLoad load = given ? PictureLoad{PictureLoad::Status::Loaded, {}}
+                                       : LoadAnyFile(path, prepared.picture, limits);
+        if (given)
+            prepared.picture = std::move(*decoded);
         if (!load.Loaded() || prepared.picture.IsEmpty())
             return fail(!load.error.empty() ? load.error
                         : load.Loaded()     ? "the picture has no pixels"
@@ -122,7 +126,8 @@ PreparedPicture PreparePicture(const std::string& path, const PictureFitting& fi
 
 std::vector<PreparedPicture> PreparePictures(std::span<const std::string> paths,
                                              const PictureFitting& fitting,
-                                             const KeepPreparing& keepGoing)
+                                             const KeepPreparing& keepGoing,
+                                             std::span<Bitmap24> decoded)
 {
     std::vector<PreparedPicture> prepared(paths.size());
     DecodeMemory memory(DecodeMemoryCapacity());
@@ -139,7 +144,8 @@ std::vector<PreparedPicture> PreparePictures(std::span<const std::string> paths,
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     QFuture<void> work = QtConcurrent::map(positions, [&](const std::size_t& i) {
         if (!stopped && !IsMetafile(paths[i]))
-            prepared[i] = PreparePicture(paths[i], fitting, &memory);
+            prepared[i] = PreparePicture(paths[i], fitting, &memory,
+                                         i < decoded.size() ? &decoded[i] : nullptr);
         {
             std::lock_guard lock(mutex);
             --remaining;

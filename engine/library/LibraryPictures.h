@@ -61,9 +61,10 @@ class DecodeMemory {
 std::size_t DecodeMemoryCapacity();
 
 /// Makes the picture at `path` ready, its decoded pixels counted in `memory` while it
-/// is being made ready (when given).
+/// is being made ready (when given). When `decoded` holds a picture, it is taken as
+/// the file's decoded picture and the file is not read.
 PreparedPicture PreparePicture(const std::string& path, const PictureFitting& fitting,
-                               DecodeMemory* memory = nullptr);
+                               DecodeMemory* memory = nullptr, Bitmap24* decoded = nullptr);
 
 /// Called on the calling thread at least every 50 ms while pictures are made ready;
 /// returning false stops the work: pictures not yet begun stay Pending, and the call
@@ -72,9 +73,18 @@ using KeepPreparing = std::function<bool()>;
 
 /// Makes `paths` ready on all cores, in the order given. Metafiles are rendered on the
 /// calling thread: their renderer is not known to be safe on several threads.
+/// `decoded`, when given, runs beside `paths`: a picture in it is taken as the decoded
+/// picture of its path, which is then not read.
 std::vector<PreparedPicture> PreparePictures(std::span<const std::string> paths,
                                              const PictureFitting& fitting,
-                                             const KeepPreparing& keepGoing = {});
+                                             const KeepPreparing& keepGoing = {},
+                                             std::span<Bitmap24> decoded = {});
+
+/// A library picture decoded from the bytes just written to `path`.
+struct DecodedPicture {
+    std::string path;
+    Bitmap24 picture;
+};
 
 /// The run log's line for a picture that is not Ready.
 std::string PreparationLogLine(const std::string& path, const PreparedPicture& prepared);

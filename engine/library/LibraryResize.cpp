@@ -8,22 +8,63 @@
 #include "NumberText.h"
 #include "PictureFile.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 constexpr int kGaugeStep = 10;
 
+// Where a picture of `width` x `height` lies, scaled to cover a square of `side`, so
+// that its centre fills the square.
+PixelRect CoverRect(int width, int height, int side)
+{
+    const CoverSize cover = CoverScale(width, height, side);
+    const int left = std::abs(cover.width - side) / 2, top = std::abs(cover.height - side) / 2;
+    return {-left, -top, cover.width - left, cover.height - top};
+}
+
 // The centre square of the picture scaled to cover it, drawn straight into the square,
 // so that a very long picture needs no scaled copy of its whole length.
 Bitmap24 CentreSquare(const Bitmap24& picture, int side)
 {
-    const CoverSize cover = CoverScale(picture.Width(), picture.Height(), side);
-    const int left = std::abs(cover.width - side) / 2, top = std::abs(cover.height - side) / 2;
     Bitmap24 square(side, side);
-    StretchDraw(square, {-left, -top, cover.width - left, cover.height - top}, picture,
+    StretchDraw(square, CoverRect(picture.Width(), picture.Height(), side), picture,
                 picture.Bounds());
     return square;
+}
+
+// What became of one picture of the library.
+struct CopyOutcome {
+    enum class Kind { Pending, Exists, Invalid, Written, Failed } kind = Kind::Pending;
+    std::string error; ///< why a Failed copy could not be written
+};
+
+// Makes the copy of `file` at `copy`. A file already there is never replaced: it may
+// be a source picture itself. The copy is not synced to the disk: the library it
+// belongs to can be resized again, and its list is saved synced.
+CopyOutcome MakeCopy(const std::string& file, const std::string& copy, int side, int quality)
+{
+    using Kind = CopyOutcome::Kind;
+    if (FileExists(copy))
+        return {Kind::Exists, {}};
+    // Only the rows the square takes are decoded (where the format allows it).
+    DecodeLimits limits;
+    limits.rowsRead = [side](int width, int height) {
+        return StretchDrawSourceRows({0, 0, side, side}, CoverRect(width, height, side), height,
+                                     {0, 0, width, height});
+    };
+    Bitmap24 picture;
+    if (!LoadAnyFile(file, picture, limits).Loaded() || picture.IsEmpty())
+        return {Kind::Invalid, {}};
+    std::string error =
+        SaveJpeg(CentreSquare(picture, side), copy, quality, {}, 0, Durability::Unsynced);
+    if (!error.empty())
+        return {Kind::Failed, std::move(error)};
+    return {Kind::Written, {}};
 }
 
 // The copy keeps the picture's name less its last four characters ("photo.jpeg" gives
@@ -63,24 +104,43 @@ bool Engine::ResizeLibrary()
     const int count = int(files.size());
     std::vector<std::string> copies;
     bool written = true;
-    for (int i = 0; i < count && written; ++i) {
-        const std::string& file = files[std::size_t(i)];
-        const std::string copy = CopyPath(NewLibraryFolder, file);
-        // A file already there is never replaced: it may be a source picture itself.
-        if (FileExists(copy)) {
-            copies.push_back(copy);
-        } else if (Bitmap24 picture; !LoadAnyFile(file, picture).Loaded() || picture.IsEmpty()) {
-            LogLine("Invalid file: " + file);
-        } else if (const std::string error =
-                       SaveJpeg(CentreSquare(picture, side), copy, ResultJpegQuality);
-                   !error.empty()) {
-            host_.Warning(error);
-            written = false;
-        } else {
-            copies.push_back(copy);
+    // The copies of a batch are made on all cores; a picture whose copy takes the name
+    // of an earlier one's in the batch waits for the batch, so that, as one at a time,
+    // the first picture makes the copy and the next finds it there.
+    const int batchSize = 2 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    for (int first = 0; first < count && written; first += batchSize) {
+        const int last = std::min(count, first + batchSize);
+        std::vector<std::string> paths;
+        std::vector<CopyOutcome> outcomes(std::size_t(last - first));
+        std::vector<int> atOnce;
+        for (int i = first; i < last; ++i) {
+            paths.push_back(CopyPath(NewLibraryFolder, files[std::size_t(i)]));
+            if (std::find(paths.begin(), paths.end() - 1, paths.back()) == paths.end() - 1)
+                atOnce.push_back(i - first);
         }
-        if (i % kGaugeStep == 0)
-            Gauge().Set(count > 1 ? i : 1, count > 1 ? count - 1 : 1);
+        QtConcurrent::blockingMap(atOnce, [&](const int& k) {
+            outcomes[std::size_t(k)] = MakeCopy(files[std::size_t(first + k)],
+                                                paths[std::size_t(k)], side, ResultJpegQuality);
+        });
+        for (int i = first; i < last && written; ++i) {
+            const std::size_t k = std::size_t(i - first);
+            CopyOutcome& outcome = outcomes[k];
+            if (outcome.kind == CopyOutcome::Kind::Pending)
+                outcome = MakeCopy(files[std::size_t(i)], paths[k], side, ResultJpegQuality);
+            switch (outcome.kind) {
+            case CopyOutcome::Kind::Invalid:
+                LogLine("Invalid file: " + files[std::size_t(i)]);
+                break;
+            case CopyOutcome::Kind::Failed:
+                host_.Warning(outcome.error);
+                written = false;
+                break;
+            default:
+                copies.push_back(paths[k]);
+            }
+            if (i % kGaugeStep == 0)
+                Gauge().Set(count > 1 ? i : 1, count > 1 ? count - 1 : 1);
+        }
         host_.PumpMessages();
     }
     host_.SetStatus(" Ready");

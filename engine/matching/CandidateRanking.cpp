@@ -7,19 +7,21 @@
 namespace {
 
 // The scoring loops are written without branches over structure-of-arrays planes so
-// that the compiler vectorises them; the program runs them in the widest form the
-// processor offers. Each line keeps the order and precision of ColourScore,
-// DifferencesFrom and MeanColourDifference, so the results are the same bit for bit.
-// A score is a sum of squares of differences of at most 255 (or of angles and
-// fractions), so it always fits an int and the plain conversion truncates as
-// TruncToInt does.
+// that the compiler vectorises them (this file is built without floating-point traps,
+// so that it may compute both sides of a choice; the values are the same); the
+// program runs them in the widest form the processor offers. Each line keeps the order
+// and precision of ColourScore, DifferencesFrom and MeanColourDifference, so the
+// results are the same bit for bit. A score is a sum of squares of differences of at
+// most 255 (or of angles and fractions), so it always fits an int and the plain
+// conversion truncates as TruncToInt does.
 template <ColourScoring kScoring>
 [[gnu::always_inline]] inline void
 ScoreRange(double pr, double pg, double pb, float ph, float pl, float ps, const float* red,
            const float* green, const float* blue, const float* hue, const float* lightness,
            const float* saturation, int count, std::int32_t* scores, float* meanDifferences)
 {
-    for (int i = 0; i < count; ++i) {
+    // Scores position i and returns dR + dG + dB.
+    const auto score = [&](int i) [[gnu::always_inline]] {
         const float fr = float(std::fabs(pr - double(red[i])));
         const float fg = float(std::fabs(pg - double(green[i])));
         const float fb = float(std::fabs(pb - double(blue[i])));
@@ -38,8 +40,15 @@ ScoreRange(double pr, double pg, double pb, float ph, float pl, float ps, const 
             const std::int32_t tint = std::max(std::max(rg, rb), bg) > 15 ? std::int32_t(s * s) : 0;
             scores[i] = std::int32_t(r * r + g * g + b * b) + tint;
         }
-        if (meanDifferences)
-            meanDifferences[i] = float((r + g + b) / 3);
+        return r + g + b;
+    };
+    // Two loops, so that neither tests the pointer for every position.
+    if (meanDifferences) {
+        for (int i = 0; i < count; ++i)
+            meanDifferences[i] = float(score(i) / 3);
+    } else {
+        for (int i = 0; i < count; ++i)
+            score(i);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "common/ShellSortWithIndex.h"
 #include "library/LibraryOrder.h"
 #include "library/LibraryPictures.h"
+#include "matching/GridComparison.h"
 #include "matching/PatchSampling.h"
 #include "matching/QueryCells.h"
 
@@ -89,55 +90,23 @@ struct DifferenceSums {
     }
 };
 
-/// Per channel, the sums and the sums of squares of the absolute differences between
-/// two sample grids at the entries inside the mask.
-struct GridDifferences {
-    std::int64_t sums[3] = {}, squares[3] = {};
-};
-
-// The `columns` x `rows` entries of `grid` that a query compares, column after column
-// with no gap, so that comparing one picture reads one small block of memory.
-void PackGrid(const std::uint8_t* grid, int columns, int rows, std::uint8_t* packed)
+// The `columns` x `rows` entries of `grid` that a query compares, as the three channel
+// planes of GridComparison.h, so that comparing one picture reads one small block of
+// memory. The padding of each plane is left as it is.
+void PackPlanes(const std::uint8_t* grid, int columns, int rows, std::size_t planeBytes,
+                std::uint8_t* planes)
 {
-    for (int c = 0; c < columns; ++c)
-        std::copy_n(grid + EntryOffset(c, 0), 4 * rows, packed + 4 * rows * c);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r)
+                planes[planeBytes * std::size_t(ch) + std::size_t(c * rows + r)] =
+                    grid[EntryOffset(c, r) + std::uint32_t(ch)];
 }
 
-// Compares two packed grids entry by entry over `columns` x `rows`. `inside` holds a
-// byte mask packed as they are: 0xFF for the red, green and blue of an entry inside
-// the mask, 0 elsewhere. The differences are added
-// up per byte of a column, over the columns, in loops without branches that vectorise,
-// and only then per channel; no sum can pass 32 bits (48 columns of at most 255
-// squared).
-__attribute__((target_clones("avx2", "default"))) GridDifferences
-CompareGrids(const std::uint8_t* picture, const std::uint8_t* cell, const std::uint8_t* inside,
-             int columns, int rows)
+// Bytes of one plane of the grids a query compares.
+std::size_t ComparedPlaneBytes(int columns, int rows)
 {
-    constexpr int kColumnBytes = 4 * kSide;
-    const int used = 4 * rows;
-    std::uint32_t sums[kColumnBytes], squares[kColumnBytes];
-    std::fill_n(sums, used, 0u);
-    std::fill_n(squares, used, 0u);
-    for (int c = 0; c < columns; ++c) {
-        const std::uint8_t* p = picture + used * c;
-        const std::uint8_t* q = cell + used * c;
-        const std::uint8_t* m = inside + used * c;
-        for (int j = 0; j < used; ++j) {
-            const std::uint8_t high = std::max(p[j], q[j]), low = std::min(p[j], q[j]);
-            const std::uint32_t d = std::uint8_t(high - low) & m[j];
-            sums[j] += d;
-            squares[j] += d * d;
-        }
-    }
-    GridDifferences total;
-    for (int j = 0; j < used; ++j) {
-        const int ch = j % 4;
-        if (ch < 3) {
-            total.sums[ch] += sums[j];
-            total.squares[ch] += squares[j];
-        }
-    }
-    return total;
+    return GridPlaneBytes(std::size_t(std::max(columns, 0)) * std::size_t(std::max(rows, 0)));
 }
 
 // Takes the sample grid and the mean-red key of picture i; a picture that could not be
@@ -182,18 +151,34 @@ void Engine::IndexDatabase()
     }
     // Pictures are decoded and fitted on all cores a batch at a time; the window is
     // kept alive meanwhile (the indexing has no abort: it always takes the whole list).
+    // Those an analysis kept fitted to these cells, unblurred, are sampled as they are.
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    FittedPictures analysed;
+    std::swap(analysed, FittedLibraryPictures);
     FittedLibraryPictures.Start(CellWidth, CellHeight, n, true);
     for (int first = 1; first <= n; first += kIndexBatch) {
         const int last = std::min(n, first + kIndexBatch - 1);
-        std::vector<PreparedPicture> batch =
-            PreparePictures(std::span<const std::string>(&CellFileNames[std::size_t(first)],
-                                                         std::size_t(last - first + 1)),
-                            fitting, [this] {
-                                host_.PumpMessages();
-                                return true;
-                            });
+        std::vector<PreparedPicture> batch(std::size_t(last - first + 1));
+        std::vector<std::string> toDecode;
+        std::vector<std::size_t> decodedAt;
+        for (int i = first; i <= last; ++i) {
+            const std::size_t at = std::size_t(i - first);
+            const std::string& path = CellFileNames[std::size_t(i)];
+            batch[at].picture = analysed.Take(i, path, CellWidth, CellHeight);
+            if (!batch[at].picture.IsEmpty()) {
+                batch[at].state = PreparedPicture::State::Ready;
+            } else {
+                toDecode.push_back(path);
+                decodedAt.push_back(at);
+            }
+        }
+        std::vector<PreparedPicture> decoded = PreparePictures(toDecode, fitting, [this] {
+            host_.PumpMessages();
+            return true;
+        });
+        for (std::size_t k = 0; k < decoded.size(); ++k)
+            batch[decodedAt[k]] = std::move(decoded[k]);
         for (int i = first; i <= last; ++i)
             IndexPicture(*this, i, batch[std::size_t(i - first)], grid);
         host_.PumpMessages();
@@ -263,11 +248,11 @@ void Engine::QueryDatabase()
     const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(points.columns, SampleGridColumns);
     const int rows = std::min(points.rows, SampleGridRows);
-    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
-    std::vector<std::uint8_t> library(packedBytes * (std::size_t(LibrarySize()) + 1));
+    const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
+    std::vector<std::uint8_t> library(3 * planeBytes * (std::size_t(LibrarySize()) + 1));
     for (int i = 1; i <= LibrarySize(); ++i)
-        PackGrid(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
-                 library.data() + packedBytes * std::size_t(i));
+        PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
+                   planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
     VisitQueryCells(
         options, false,
         [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
@@ -289,24 +274,31 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
                                       std::span<const std::uint8_t> library, int accuracy,
                                       CellCandidates& cell) const
 {
-    // The cell's grid within the library's, packed as the library is, and which of its
-    // bytes are compared: the red, green and blue of the entries inside the mask.
-    thread_local std::vector<std::uint8_t> packed(kComparisonGridBytes);
-    thread_local std::vector<std::uint8_t> inside(kComparisonGridBytes);
+    // The cell's grid within the library's, packed as the library is and cleared outside
+    // the mask, and which of its entries are compared.
+    thread_local std::vector<std::uint8_t> packed;
+    thread_local std::vector<std::uint8_t> inside;
     thread_local std::vector<float> differences;
     thread_local std::vector<RankKey> keys;
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(grid.columns, SampleGridColumns);
     const int rows = std::min(grid.rows, SampleGridRows);
-    const std::size_t packedBytes = 4 * std::size_t(std::max(columns, 0)) * std::max(rows, 0);
-    PackGrid(cellGrid, columns, rows, packed.data());
+    const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
+    packed.assign(3 * planeBytes, 0);
+    inside.assign(planeBytes, 0);
+    PackPlanes(cellGrid, columns, rows, planeBytes, packed.data());
     std::int64_t entries = 0;
-    for (std::size_t at = 0; at < packedBytes; at += 4) {
-        const bool in = packed[at + 3] == kInside;
-        std::fill_n(inside.data() + at, 3, in ? 0xFF : 0x00);
-        inside[at + 3] = 0;
-        entries += in;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t at = std::size_t(c * rows + r);
+            const bool in = cellGrid[EntryOffset(c, r) + 3] == kInside;
+            inside[at] = in ? 0xFF : 0x00;
+            for (int ch = 0; ch < 3; ++ch)
+                packed[planeBytes * std::size_t(ch) + at] &= inside[at];
+            entries += in;
+        }
     }
+    const GridKernel kernel = FastestGridKernel();
 
     CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
     cell.wholeLibrary = false;
@@ -317,8 +309,8 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
             if (PictureMissing[std::size_t(i)])
                 continue;
             const GridDifferences d =
-                CompareGrids(library.data() + packedBytes * std::size_t(i), packed.data(),
-                             inside.data(), columns, rows);
+                CompareGridPlanes(kernel, library.data() + 3 * planeBytes * std::size_t(i),
+                                  packed.data(), inside.data(), planeBytes);
             const DifferenceSums red{d.sums[0], d.squares[0]};
             const DifferenceSums green{d.sums[1], d.squares[1]};
             const DifferenceSums blue{d.sums[2], d.squares[2]};

@@ -6,16 +6,21 @@
 
 #include "FileSystem.h"
 #include "NumberText.h"
+#include "PictureDecoders.h"
 #include "PictureFile.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
 constexpr char kTemporaryLibrary[] = "Temporary";
 constexpr int kBlendGaugeMax = 100;     // `BlendAmount`: 0..100
 constexpr int kVariationGaugeMax = 20;  // `Variation`: 1..20
-constexpr int kPiecesPerGaugeStep = 10; // the gauge moves and the abort is seen this often
+// The gauge moves and the abort is seen this often.
+constexpr std::size_t kPiecesPerGaugeStep = 10;
 
 // A prefix that names a file in the temporary folder, never a path out of it.
 bool IsUsablePrefix(const std::string& prefix)
@@ -53,8 +58,9 @@ void Engine::StartQuorvexize()
     host_.SetGlyph(Control::Quorvexize, "Cancel");
     host_.SetStatus("Decomposing picture...");
     std::vector<std::string> pieces;
+    std::vector<DecodedPicture> decoded;
     int cut = 0;
-    const bool complete = WritePieces(plan, pieces, cut);
+    const bool complete = WritePieces(plan, pieces, cut, decoded);
     Gauge().Clear();
     if (complete || AbortRequested) {
         // An aborted decomposition still lists the pieces written so far.
@@ -83,6 +89,9 @@ void Engine::StartQuorvexize()
     }
     host_.SetGaugePosition(Control::BlendAmount, kBlendGaugeMax);
     host_.SetGaugePosition(Control::Variation, kVariationGaugeMax - 20);
+    // Reading the library analyses it, which takes the pieces from here; the analysis
+    // below does so when the reading did not.
+    DecodedPieces = std::move(decoded);
     LoadPicture();
     DatabaseRead();
     if (BlendAndAccuracyHook)
@@ -117,37 +126,74 @@ bool Engine::CheckDecomposition(const MosaicOptions& options, Decomposition& pla
 }
 
 // Cuts the pieces column by column, keeping those that lie wholly inside the picture,
-// as many as a library holds; `cut` counts every piece the picture gives. Returns false
-// when a piece cannot be saved (said in a message) or on abort.
-bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut)
+// as many as a library holds; `cut` counts every piece the picture gives. The pieces are
+// encoded and written on all cores a batch at a time, without waiting for the disk (the
+// library can be cut again), and each is decoded from its bytes for the analysis while
+// they fit a memory budget. Between two batches the gauge moves and an abort is seen.
+// Returns false when a piece cannot be saved (said in a message) or on abort.
+bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pieces, int& cut,
+                         std::vector<DecodedPicture>& decoded)
 {
     const Bitmap24& picture = SubPictureSource;
     const double total = double(DivisionsAcross) * DivisionsDown;
-    Bitmap24 piece(plan.side, plan.side);
+    struct Corner {
+        int x, y;
+    };
+    std::vector<Corner> corners;
     for (int a = 1; a <= DivisionsAcross; ++a)
         for (int b = 1; b <= DivisionsDown; ++b) {
             const int x = (a - 1) * plan.pitch, y = (b - 1) * plan.pitch;
             if (picture.Width() < x + plan.side || picture.Height() < y + plan.side)
                 continue;
             ++cut;
-            if (int(pieces.size()) == EngineLimits::kLibraryPictures)
-                continue;
-            const int k = int(pieces.size()) + 1;
-            const std::string file = TempFolder + plan.prefix + std::to_string(k) + ".jpg";
-            CopyRect(piece, 0, 0, picture, {x, y, x + plan.side, y + plan.side});
-            if (const std::string error = SaveJpeg(piece, file, ResultJpegQuality);
-                !error.empty()) {
-                host_.Warning(error);
+            if (int(corners.size()) < EngineLimits::kLibraryPictures)
+                corners.push_back({x, y});
+        }
+
+    const int quality = std::clamp(ResultJpegQuality, 1, 100);
+    const std::size_t pieceBytes = PictureBytes(plan.side, plan.side);
+    const std::size_t keptPieces =
+        pieceBytes > 0 ? std::min(corners.size(), FittedPictures::kBudgetBytes / pieceBytes) : 0;
+    decoded.assign(corners.size() + 1, DecodedPicture{});
+    std::vector<std::string> errors(corners.size());
+    for (std::size_t first = 0; first < corners.size(); first += kPiecesPerGaugeStep) {
+        const std::size_t last = std::min(corners.size(), first + kPiecesPerGaugeStep);
+        std::vector<std::size_t> batch(last - first);
+        std::iota(batch.begin(), batch.end(), first);
+        QtConcurrent::blockingMap(batch, [&](const std::size_t& k) {
+            const std::string file = TempFolder + plan.prefix + std::to_string(k + 1) + ".jpg";
+            Bitmap24 piece(plan.side, plan.side);
+            const Corner corner = corners[k];
+            CopyRect(piece, 0, 0, picture,
+                     {corner.x, corner.y, corner.x + plan.side, corner.y + plan.side});
+            std::string bytes;
+            if (const std::string error = EncodeJpeg(piece, quality, {}, bytes); !error.empty()) {
+                errors[k] = "Cannot write the file " + file + ": " + error;
+                return;
+            }
+            errors[k] = SavePictureBytes(file, bytes, Durability::Unsynced);
+            if (!errors[k].empty() || k >= keptPieces)
+                return;
+            DecodeLimits limits;
+            limits.maxPixels = kMaxLibraryPicturePixels;
+            Decoded d = DecodeJpeg(
+                FileBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file,
+                limits);
+            if (!d.Failed())
+                decoded[k + 1] = {file, std::move(d.picture)};
+        });
+        for (std::size_t k = first; k < last; ++k) {
+            if (!errors[k].empty()) {
+                host_.Warning(errors[k]);
                 return false;
             }
-            pieces.push_back(file);
-            if (k % kPiecesPerGaugeStep == 0) {
-                Gauge().Set(k, total);
-                if (AbortRequested)
-                    return false;
-            }
-            host_.PumpMessages();
+            pieces.push_back(TempFolder + plan.prefix + std::to_string(k + 1) + ".jpg");
         }
+        Gauge().Set(int(last), total);
+        host_.PumpMessages();
+        if (AbortRequested)
+            return false;
+    }
     return true;
 }
 

@@ -227,19 +227,21 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     RecordSave(result, ResultFileName, RunLog.size(), outcome);
 }
 
-// The next part draws into ResultBitmap, so the save encodes its own copy. The part is
-// complete: a click on the start button meanwhile stops the run, not this save.
+// The save takes ResultBitmap with it and hands it back when it is done: nothing reads
+// it before the next part waits for the save, which comes before that part draws. The
+// part is complete: a click on the start button meanwhile stops the run, not this save.
 void Engine::SaveJpegMeanwhile()
 {
     host_.SetStatus(" Compressing jpg...");
-    pendingSave_ = PendingSave{
-        ResultFileName, RunLog.size(),
-        std::async(std::launch::async, [picture = ResultBitmap, fileName = ResultFileName,
-                                        quality = ResultJpegQuality, dpi = ResultDotsPerInch] {
-            SaveResult result;
-            result.error = SaveJpeg(picture, fileName, quality, {}, dpi);
-            return result;
-        })};
+    auto save = [picture = std::move(ResultBitmap), fileName = ResultFileName,
+                 quality = ResultJpegQuality, dpi = ResultDotsPerInch]() mutable {
+        SaveResult result;
+        result.error = SaveJpeg(picture, fileName, quality, {}, dpi);
+        result.picture = std::move(picture);
+        return result;
+    };
+    pendingSave_ =
+        PendingSave{ResultFileName, RunLog.size(), std::async(std::launch::async, std::move(save))};
 }
 
 void Engine::FinishPendingSave(RunOutcome& outcome)
@@ -248,7 +250,9 @@ void Engine::FinishPendingSave(RunOutcome& outcome)
         return;
     PendingSave pending = std::move(*pendingSave_);
     pendingSave_.reset();
-    RecordSave(pending.done.get(), pending.fileName, pending.logAt, outcome);
+    SaveResult result = pending.done.get();
+    ResultBitmap = std::move(result.picture);
+    RecordSave(result, pending.fileName, pending.logAt, outcome);
 }
 
 void Engine::RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,

@@ -92,6 +92,9 @@ TEST(ScoreSignatures, GivesTheScoresAndDifferencesOfOneSignatureAtATime)
             std::vector<std::int32_t> scores(kCount);
             std::vector<float> differences(kCount);
             ScoreSignatures(patch, planes, 1, kCount, scoring, scores.data(), differences.data());
+            std::vector<std::int32_t> scoresAlone(kCount);
+            ScoreSignatures(patch, planes, 1, kCount, scoring, scoresAlone.data(), nullptr);
+            ASSERT_EQ(scoresAlone, scores) << "scored without the mean differences";
             for (int i = 1; i <= kCount; ++i) {
                 const std::size_t at = std::size_t(i);
                 const ColourDifferences d =

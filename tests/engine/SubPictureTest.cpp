@@ -6,6 +6,7 @@
 #include "PictureFile.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "TestPictures.h"
 #include "library/LibraryList.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,37 @@ TEST_F(SubPictureFixture, DecompositionCutsThePiecesThatFitAndReadsThemAsALibrar
     }
     // The registered libraries in the settings file stay as they were.
     EXPECT_FALSE(IniFile(engine.SettingsFile).KeyExists("Libraries", "Library Path 4"));
+}
+
+TEST_F(SubPictureFixture, ThePiecesAreAnalysedAsTheirFilesRead)
+{
+    // The analysis takes the pieces from the decomposition, decoded from the bytes it
+    // wrote; analysing the files again must give the same signatures and order.
+    Open("Noise.bmp", MakeNoise(480, 360, 3));
+    Divide(10);
+    engine.StartQuorvexize();
+    ExpectEndedCleanly();
+    ASSERT_GT(engine.LibraryCount, 1);
+    EXPECT_TRUE(engine.DecodedPieces.empty()) << "nothing is kept after the analysis";
+    const auto signatures = [this] {
+        std::vector<std::vector<float>> all;
+        const auto& p = engine.LibraryColorPlanes;
+        for (int i = 1; i <= engine.LibraryCount; ++i) {
+            const std::size_t at = std::size_t(i);
+            all.push_back({p.red[at], p.green[at], p.blue[at], p.hue[at], p.lightness[at],
+                           p.saturation[at], float(engine.LibraryRedKeys[at])});
+        }
+        return all;
+    };
+    const std::vector<std::vector<float>> handedOver = signatures();
+    const std::vector<std::string> order(engine.CellFileNames.begin() + 1,
+                                         engine.CellFileNames.begin() + 1 + engine.LibraryCount);
+    engine.LibraryDirty = true;
+    engine.AnalyseLibrary();
+    EXPECT_EQ(signatures(), handedOver);
+    EXPECT_EQ(std::vector<std::string>(engine.CellFileNames.begin() + 1,
+                                       engine.CellFileNames.begin() + 1 + engine.LibraryCount),
+              order);
 }
 
 TEST_F(SubPictureFixture, ADecompositionLaysOutTheCellsOfTheSourceItLoads)
