@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -354,9 +356,10 @@ TEST_F(ColourMatching, EveryMatcherRefusesALibraryWithNothingToPlace)
             Uniform(2, 2, {0, 0, 0});
             host.warnings.clear();
             engine.AbortRequested = false;
-            engine.EngineBusy = m.stopsTheRun;
+            std::optional<Engine::BusyWork> run;
+            if (m.stopsTheRun)
+                run.emplace(engine);
             m.match(engine);
-            engine.EngineBusy = false;
             EXPECT_EQ(host.warnings, std::vector<std::string>{"Library is empty"});
             EXPECT_EQ(engine.AbortRequested, m.stopsTheRun);
         }

@@ -109,18 +109,16 @@ Resized Resize(int threads)
 TEST(ResizeOnAllCores, MakesTheCopiesOfTheOneAtATimeResize)
 {
     // The fingerprints of the copies the one-at-a-time resize wrote from whole decodes.
+    // A copy name taken twice (p4, p9) is listed once.
     const std::vector<std::uint64_t> fingerprints{
         2382456428683308377u,  11991394084742543391u, 14424482037311363635u, 14552301792702817301u,
-        9047911647101986859u,  9047911647101986859u,  1253666821293551900u,  2218924249201472916u,
-        12099588364134385320u, 13731052144515369542u, 9897672228012727671u,  9897672228012727671u,
-        7029323258654395877u,  15942225686758518312u, 8570937378398138758u,  2459920975724827015u,
-        14068688855876530924u, 2825573678566568465u,  8375341300023683827u};
+        9047911647101986859u,  1253666821293551900u,  2218924249201472916u,  12099588364134385320u,
+        13731052144515369542u, 9897672228012727671u,  7029323258654395877u,  15942225686758518312u,
+        8570937378398138758u,  2459920975724827015u,  14068688855876530924u, 2825573678566568465u,
+        8375341300023683827u};
     std::vector<std::string> listed;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 14; ++i)
         listed.push_back("Copies/p" + std::to_string(i) + ".jpg");
-        if (i == 4 || i == 9)
-            listed.push_back("Copies/p" + std::to_string(i) + ".jpg");
-    }
     for (int i = 0; i < 3; ++i)
         listed.push_back("Copies/large" + std::to_string(i) + ".jpg");
     for (const int threads : {QThreadPool::globalInstance()->maxThreadCount(), 1}) {
