@@ -38,6 +38,17 @@ struct SplitRun : SmallRun {
         engine.SplitLimitMegabytes = 1;
         UseSource(ThreeBands(120, 120));
     }
+    /// An alpha mask that draws every cell half a cell larger, so that cells reach over
+    /// the joins of the parts.
+    void UseLargeMask()
+    {
+        Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
+        FillRect(mask, {1, 1, 7, 7}, Rgb8{255, 255, 255});
+        ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Large.bmp")), "");
+        host.options.alphaMaskIndex = 1;
+        host.options.alphaMaskName = "m_Large";
+        engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
+    }
 };
 
 TEST_F(SplitRun, ThePartsSideBySideAreTheAnnouncedResult)
@@ -85,13 +96,8 @@ TEST_F(SplitRun, ThePartsSideBySideAreTheAnnouncedResult)
 TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
 {
     UseSource(Gradient(120, 120));
-    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
-    FillRect(mask, {1, 1, 7, 7}, Rgb8{255, 255, 255});
-    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Large.bmp")), "");
-    host.options.alphaMaskIndex = 1;
-    host.options.alphaMaskName = "m_Large";
-    engine.MaskFactorTables.alphaMask[0][1] = 1.5f; // cells drawn half a cell larger
-    host.options.effectIndex = 4;                   // with a shadow
+    UseLargeMask();
+    host.options.effectIndex = 4; // with a shadow
     host.options.printTextOn = true;
     host.options.printText = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
     host.options.printLogoOn = true;
@@ -127,12 +133,7 @@ TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
 TEST_F(SplitRun, ColumnsDrawnByTwoPartsShowThePictureTheGridNames)
 {
     UseSource(Gradient(120, 120));
-    Bitmap24 mask(8, 8, Rgb8{0, 0, 0});
-    FillRect(mask, {1, 1, 7, 7}, Rgb8{255, 255, 255});
-    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Large.bmp")), "");
-    host.options.alphaMaskIndex = 1;
-    host.options.alphaMaskName = "m_Large";
-    engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
+    UseLargeMask();
     engine.VariationCount = 3;
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);

@@ -4,11 +4,11 @@
 #include "PictureDecoders.h"
 #include "PictureFile.h"
 
+#include "LibjpegEncoded.h"
 #include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,33 +20,14 @@ namespace {
 // `picture` written by libjpeg with its defaults, progressive or not.
 std::vector<std::uint8_t> Encoded(const Bitmap24& picture, bool progressive, bool grey)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.Width());
-    info.image_height = JDIMENSION(picture.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    if (grey)
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    info.restart_in_rows = progressive ? 0 : 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    const std::string bytes = LibjpegEncoded(picture, [&](jpeg_compress_struct& info) {
+        if (grey)
+            jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+        if (progressive)
+            jpeg_simple_progression(&info);
+        info.restart_in_rows = progressive ? 0 : 1;
+    });
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "PictureFile.h"
 
 #include "FileText.h"
+#include "LibjpegEncoded.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
 
@@ -24,30 +25,10 @@ namespace {
 // The oracle: libjpeg itself, one stream, default settings, a restart every MCU row.
 std::string SingleStreamWithRestarts(const Bitmap24& picture, int quality)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.Width());
-    info.image_height = JDIMENSION(picture.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.restart_in_rows = 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(picture.ScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    return LibjpegEncoded(picture, [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, quality, TRUE);
+        info.restart_in_rows = 1;
+    });
 }
 
 std::string Encoded(const Bitmap24& picture, int mcuRowsPerStrip)
