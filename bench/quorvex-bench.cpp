@@ -193,9 +193,39 @@ class RenderTimingHost : public SilentHost {
     Clock::time_point renderStart_;
 };
 
+// Starts a new peak of the process's resident memory (Linux 4.0 and later); false
+// where the system cannot.
+bool ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return static_cast<bool>(clear << "5" << std::flush);
+}
+
+// The peak resident memory since the last reset, in MB; -1 when unknown.
+double PeakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
+// " peak_mb=..." for the work done since ResetPeakMemory, when that could be measured.
+std::string PeakText(bool reset)
+{
+    const double mb = PeakMemoryMb();
+    if (!reset || mb < 0)
+        return "";
+    char text[48];
+    std::snprintf(text, sizeof text, " peak_mb=%.0f", mb);
+    return text;
+}
+
 struct RunMeasure {
     int cells = 0, width = 0, height = 0;
     double seconds = 0, renderSeconds = 0;
+    std::string peak; ///< PeakText of the run alone
 };
 
 // Whole runs end to end, to the saved JPEG: `source` (enlarged) as the source of an A4
@@ -234,9 +264,11 @@ class RunSession {
         measure.cells = engine_.CellsAcross * engine_.CellsDown;
         measure.width = engine_.ResultWidth;
         measure.height = engine_.ResultHeight;
+        const bool reset = ResetPeakMemory();
         const auto start = Clock::now();
         engine_.CreateMosaic();
         measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measure.peak = PeakText(reset);
         measure.renderSeconds = host_.renderSeconds;
         if (!scaledSource.empty()) {
             Bitmap24 scaled(measure.width, measure.height);
@@ -292,35 +324,6 @@ std::string MakeTemporaryFolder(const char* stem)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern + "/" : "";
-}
-
-// Starts a new peak of the process's resident memory (Linux 4.0 and later); false
-// where the system cannot.
-bool ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    return static_cast<bool>(clear << "5" << std::flush);
-}
-
-// The peak resident memory since the last reset, in MB; -1 when unknown.
-double PeakMemoryMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
-}
-
-// " peak_mb=..." for the work done since ResetPeakMemory, when that could be measured.
-std::string PeakText(bool reset)
-{
-    const double mb = PeakMemoryMb();
-    if (!reset || mb < 0)
-        return "";
-    char text[48];
-    std::snprintf(text, sizeof text, " peak_mb=%.0f", mb);
-    return text;
 }
 
 // The windows of the sub-picture page, as far as a decomposition needs them: the
@@ -484,18 +487,16 @@ int main(int argc, char** argv)
                 PeakText(reset).c_str());
     std::fflush(stdout);
     const std::string scaledSource = work + "source.jpg";
-    reset = ResetPeakMemory();
     RunSession session(paths, source, work);
     const RunMeasure run = session.Run(false, scaledSource);
     std::printf("run cells=%d width=%d height=%d seconds=%.3f cells_per_second=%.1f threads=%d%s\n",
                 run.cells, run.width, run.height, run.seconds, run.cells / run.seconds, threads,
-                PeakText(reset).c_str());
+                run.peak.c_str());
     std::printf("render cells=%d seconds=%.3f\n", run.cells, run.renderSeconds);
     std::fflush(stdout);
-    reset = ResetPeakMemory();
     const RunMeasure pixel = session.Run(true);
     std::printf("run_pixel cells=%d seconds=%.3f%s\n", pixel.cells, pixel.seconds,
-                PeakText(reset).c_str());
+                pixel.peak.c_str());
     std::fflush(stdout);
     reset = ResetPeakMemory();
     const Timed pieces = QuorvexizeSeconds(work);

@@ -5,6 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+namespace {
+
+std::shared_ptr<std::uint8_t[]> NewPixels(std::size_t bytes)
+{
+    return bytes > 0 ? std::make_shared_for_overwrite<std::uint8_t[]>(bytes) : nullptr;
+}
+
+} // namespace
 
 Bitmap24::Bitmap24(int width, int height, Rgb8 fill)
 {
@@ -13,14 +23,74 @@ Bitmap24::Bitmap24(int width, int height, Rgb8 fill)
     width_ = width;
     height_ = height;
     stride_ = StrideFor(width);
+    capacity_ = stride_ * std::size_t(height);
+    pixels_ = NewPixels(capacity_);
+    bits_ = pixels_.get();
     if (fill.r == fill.g && fill.g == fill.b) {
-        data_.assign(stride_ * std::size_t(height), fill.r);
+        std::memset(bits_, fill.r, capacity_);
         return;
     }
-    data_.assign(stride_ * std::size_t(height), 0);
+    std::memset(bits_, 0, capacity_);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             SetPixel(x, y, fill);
+}
+
+Bitmap24::Bitmap24(Bitmap24&& other) noexcept
+    : width_(other.width_), height_(other.height_), stride_(other.stride_),
+      pixels_(std::move(other.pixels_)), bits_(std::exchange(other.bits_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+Bitmap24& Bitmap24::operator=(Bitmap24&& other) noexcept
+{
+    if (this != &other) {
+        width_ = other.width_;
+        height_ = other.height_;
+        stride_ = other.stride_;
+        pixels_ = std::move(other.pixels_);
+        bits_ = std::exchange(other.bits_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+void Bitmap24::CopyPixels()
+{
+    const std::size_t bytes = stride_ * std::size_t(height_);
+    std::shared_ptr<std::uint8_t[]> own = NewPixels(bytes);
+    if (bytes > 0)
+        std::memcpy(own.get(), bits_, bytes);
+    pixels_ = std::move(own);
+    bits_ = pixels_.get();
+    capacity_ = bytes;
+}
+
+void Bitmap24::Relayout(int left, int width, int height)
+{
+    const std::size_t stride = StrideFor(width);
+    const int keepRows = std::min(height, height_);
+    const std::size_t keepBytes = std::size_t(std::clamp(width_ - left, 0, width)) * 3;
+    const auto moveRow = [&](int y) {
+        std::uint8_t* to = bits_ + std::size_t(y) * stride;
+        std::memmove(to, bits_ + std::size_t(y) * stride_ + std::size_t(left) * 3, keepBytes);
+        std::memset(to + keepBytes, 255, stride - keepBytes);
+    };
+    // A row never lands on a row not yet moved: narrower rows move from the top down,
+    // wider ones from the bottom up.
+    if (stride <= stride_) {
+        for (int y = 0; y < keepRows; ++y)
+            moveRow(y);
+    } else {
+        for (int y = keepRows - 1; y >= 0; --y)
+            moveRow(y);
+    }
+    std::memset(bits_ + std::size_t(keepRows) * stride, 255,
+                std::size_t(height - keepRows) * stride);
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
 }
 
 bool Bitmap24::SizeIsAllowed(int width, int height)
@@ -35,13 +105,32 @@ bool Bitmap24::SetSize(int width, int height)
         return false;
     if (width == width_ && height == height_)
         return true;
+    if (pixels_.use_count() == 1 && StrideFor(width) * std::size_t(height) <= capacity_) {
+        Relayout(0, width, height);
+        return true;
+    }
     Bitmap24 resized(width, height);
     const int keepRows = std::min(height, height_);
     const std::size_t keepBytes = std::size_t(std::min(width, width_)) * 3;
     for (int y = 0; y < keepRows; ++y)
-        std::memcpy(resized.ScanLine(y), ScanLine(y), keepBytes);
+        std::memcpy(resized.ScanLine(y), std::as_const(*this).ScanLine(y), keepBytes);
     *this = std::move(resized);
     return true;
+}
+
+void Bitmap24::KeepColumns(int left, int width)
+{
+    left = std::clamp(left, 0, width_);
+    width = std::clamp(width, 0, width_ - left);
+    if (pixels_.use_count() > 1) {
+        Bitmap24 kept(width, height_);
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(kept.ScanLine(y), std::as_const(*this).ScanLine(y) + std::size_t(left) * 3,
+                        std::size_t(width) * 3);
+        *this = std::move(kept);
+        return;
+    }
+    Relayout(left, width, height_);
 }
 
 bool operator==(const Bitmap24& a, const Bitmap24& b)
@@ -59,7 +148,14 @@ QImage Bitmap24::WrapAsImage()
 {
     if (IsEmpty())
         return {};
-    return QImage(data_.data(), width_, height_, qsizetype(stride_), QImage::Format_BGR888);
+    return QImage(ScanLine(0), width_, height_, qsizetype(stride_), QImage::Format_BGR888);
+}
+
+QImage Bitmap24::ToImage() const
+{
+    if (IsEmpty())
+        return {};
+    return QImage(bits_, width_, height_, qsizetype(stride_), QImage::Format_BGR888).copy();
 }
 
 Bitmap24 Bitmap24::FromImage(const QImage& image)

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class QImage;
 
@@ -30,6 +30,12 @@ struct PixelRect {
 /// The engine's 24-bit picture: rows of blue, green, red bytes, row 0 at the top,
 /// every row padded to a multiple of 4 bytes. A default-constructed picture is 0 x 0.
 ///
+/// Copies share their pixels until one of them is written: the non-const `ScanLine`,
+/// `SetPixel` and `WrapAsImage` first give the picture pixels of its own. A copy kept
+/// as it was (the result before its post-processing, say) thus costs no memory until
+/// one side changes. A picture shared with another one must not be written from
+/// several threads at once: take its row pointers on one thread first.
+///
 /// Sizes are limited to `kMaxSide` per side and `kMaxPixels` in all, so that a lying
 /// file header can never make the program allocate without bound; `SetSize` returns
 /// false (and changes nothing) for a size past those limits.
@@ -40,6 +46,11 @@ class Bitmap24 {
 
     Bitmap24() = default;
     Bitmap24(int width, int height, Rgb8 fill = {255, 255, 255});
+    Bitmap24(const Bitmap24&) = default;
+    Bitmap24& operator=(const Bitmap24&) = default;
+    /// A picture moved from keeps its size but no pixels, as a moved-from vector does.
+    Bitmap24(Bitmap24&& other) noexcept;
+    Bitmap24& operator=(Bitmap24&& other) noexcept;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -55,11 +66,19 @@ class Bitmap24 {
 
     /// Resizes the picture. The overlapping top-left part keeps its pixels; new
     /// pixels are white, as on a freshly resized canvas. Returns false, changing
-    /// nothing, for a negative size or one past the limits.
+    /// nothing, for a negative size or one past the limits. A picture that fits in the
+    /// memory it already holds is laid out again there.
     bool SetSize(int width, int height);
+    /// Cuts the picture down to its columns `left` .. `left + width - 1` (clipped to the
+    /// picture), in the memory it already holds.
+    void KeepColumns(int left, int width);
 
-    std::uint8_t* ScanLine(int y) { return data_.data() + std::size_t(y) * stride_; }
-    const std::uint8_t* ScanLine(int y) const { return data_.data() + std::size_t(y) * stride_; }
+    std::uint8_t* ScanLine(int y)
+    {
+        Detach();
+        return bits_ + std::size_t(y) * stride_;
+    }
+    const std::uint8_t* ScanLine(int y) const { return bits_ + std::size_t(y) * stride_; }
 
     Rgb8 Pixel(int x, int y) const
     {
@@ -80,13 +99,32 @@ class Bitmap24 {
     /// A QImage (Format_BGR888) that shares this picture's memory, for painting with
     /// QPainter. It is valid until the picture is resized or destroyed.
     QImage WrapAsImage();
+    /// A QImage (Format_BGR888) with a copy of the pixels; a null image when empty.
+    QImage ToImage() const;
     /// Deep copy of `image` converted to 24 bits; an empty picture for a null image or
     /// one past the size limits.
     static Bitmap24 FromImage(const QImage& image);
 
+    /// Gives the picture pixels of its own now, when it shares them: for a routine
+    /// that reads a picture through one reference and writes it through another, so
+    /// that both see the same pixels.
+    void Detach()
+    {
+        if (pixels_.use_count() > 1)
+            CopyPixels();
+    }
+
   private:
+    void CopyPixels();
+    /// Lays the picture out as `width` x `height` in its own memory, which must hold
+    /// it: row y takes the old row y's pixels from column `left` on, as far as they
+    /// go; the rest, row padding included, is white.
+    void Relayout(int left, int width, int height);
+
     int width_ = 0;
     int height_ = 0;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> data_;
+    std::shared_ptr<std::uint8_t[]> pixels_;
+    std::uint8_t* bits_ = nullptr; ///< pixels_.get(), kept for the row accessors
+    std::size_t capacity_ = 0;     ///< bytes of pixels_
 };

@@ -64,12 +64,6 @@ template <class W> W* TopLevel()
     return nullptr;
 }
 
-QImage ToImage(const Bitmap24& picture)
-{
-    Bitmap24 copy = picture;
-    return copy.WrapAsImage().copy();
-}
-
 } // namespace
 
 template <class T> T* QtEngineHost::Find(Control control) const
@@ -296,7 +290,7 @@ void QtEngineHost::ShowPicture(Control control, const Bitmap24& picture)
     // A button shows the picture as its glyph, at the glyph size the form gives it, so
     // that the button keeps its size.
     if (auto* button = Find<QAbstractButton>(control)) {
-        button->setIcon(QIcon(QPixmap::fromImage(ToImage(picture))));
+        button->setIcon(QIcon(QPixmap::fromImage(picture.ToImage())));
         return;
     }
     auto* label = Find<QLabel>(control);
@@ -304,7 +298,7 @@ void QtEngineHost::ShowPicture(Control control, const Bitmap24& picture)
         return;
     // A picture larger than the box is shown fitted into it, inside the box's frame.
     const QSize box = label->contentsRect().size();
-    QPixmap pixmap = QPixmap::fromImage(ToImage(picture));
+    QPixmap pixmap = QPixmap::fromImage(picture.ToImage());
     if (pixmap.width() > box.width() || pixmap.height() > box.height())
         pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
     label->setPixmap(pixmap);

@@ -55,8 +55,7 @@ QPixmap SwatchBar(const std::array<SwatchColour, 10>& table)
 
 QPixmap ToPixmap(const Bitmap24& picture)
 {
-    Bitmap24 copy = picture;
-    return QPixmap::fromImage(copy.WrapAsImage().copy());
+    return QPixmap::fromImage(picture.ToImage());
 }
 
 TGaugeBar* Gauge(QWidget* widget)

@@ -29,8 +29,7 @@ void CellLocatorWindow::ShowResult(const Bitmap24& result, int width, int height
     // A new picture may show other files under the same library numbers.
     lastShownPicture_ = -1;
     const QSize size(result.Width(), result.Height());
-    Bitmap24 copy = result;
-    ui->LocatorPicture->setPixmap(QPixmap::fromImage(copy.WrapAsImage().copy()));
+    ui->LocatorPicture->setPixmap(QPixmap::fromImage(result.ToImage()));
     ui->LocatorPicture->resize(size);
     ui->LocatorPictureHolder->resize(size);
     resize(width, height);

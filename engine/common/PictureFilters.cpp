@@ -104,9 +104,12 @@ std::string Sharpen(const Bitmap24& source, Bitmap24& dest, float alpha, Progres
     if (!(alpha > 1.0f && alpha < 6.0f))
         return "Alpha must be >1 and <6";
     const SharpenWeights weights = SharpenWeightsFor(alpha);
-    // The copy supplies the frame; the inner pixels are overwritten from `source`.
+    // The copy supplies the frame; the inner pixels are overwritten from `source`. In
+    // place, the rows read are the rows written, sharpened ones above.
     if (&dest != &source)
         dest = source;
+    else
+        dest.Detach();
     gauge.Clear();
     const int lastInner = source.Height() - 2;
     for (int y = 1; y <= lastInner; ++y) {

@@ -12,8 +12,6 @@
 #include "run/RunLogFile.h"
 #include "run/SplitParts.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -102,9 +100,7 @@ void Engine::KeepOwnColumns(const PartColumns& part, int pitch)
 {
     const int left = pitch * (part.first - part.drawFirst);
     const int width = pitch * (part.last - part.first + 1);
-    Bitmap24 own(width, ResultBitmap.Height());
-    CopyRect(own, 0, 0, ResultBitmap, {left, 0, left + width, ResultBitmap.Height()});
-    ResultBitmap = std::move(own);
+    ResultBitmap.KeepColumns(left, width);
     ResultWidth = width;
     PartLeft += left;
 }
@@ -154,24 +150,13 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
     if (PreviewMode != 0)
         return;
 
-    // The saved picture (of a whole result only) and the post stage's copy are the last
-    // part's (earlier parts would only be copied to be overwritten). They are made on
-    // another core while the result is encoded; nothing reads them until the run ends.
-    const bool lastPart = CurrentPart == PartCount;
-    Bitmap24 savedCopy, postCopy;
-    QFuture<void> copies;
-    if (lastPart)
-        copies = QtConcurrent::run([&] {
-            if (PartCount == 1)
-                savedCopy = ResultBitmap;
-            postCopy = ResultBitmap;
-        });
     SaveResultFile(options, outcome);
-    if (lastPart) {
-        copies.waitForFinished();
+    // The saved picture (of a whole result only) and the post stage's copy are the last
+    // part's; they share the result's pixels until one of them changes.
+    if (CurrentPart == PartCount) {
         if (PartCount == 1)
-            ResultJpeg = std::move(savedCopy);
-        PostResult = std::move(postCopy);
+            ResultJpeg = ResultBitmap;
+        PostResult = ResultBitmap;
     }
 }
 

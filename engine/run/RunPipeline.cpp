@@ -159,6 +159,9 @@ void Engine::BuildMosaic()
     if (PlanSplit(outcome)) {
         std::optional<SplitPlan> split;
         if (PartCount > 1) {
+            // Every part draws its own strip of the scaled source: the whole-width one
+            // the source's analysis drew would only hold memory the parts need.
+            ScaledSource = Bitmap24();
             const int pitch = ResultWidth / CellsAcross;
             split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
                                    SplitRunCells(CellsAcross, CellsDown)});

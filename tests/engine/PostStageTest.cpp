@@ -5,6 +5,7 @@
 #include "PictureFile.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "TestPictures.h"
 #include "common/PictureFilters.h"
 #include "run/RunLogFile.h"
 
@@ -320,6 +321,22 @@ TEST_F(PostFixture, ShadowSteppersMoveTheOffsets)
     EXPECT_EQ(engine.ShadowOffsetY, 5);
     EXPECT_EQ(host.labels[Control::ShadowY], "Up/Down       -5");
     EXPECT_TRUE(engine.RunLog.size() == 1u && host.pictures.empty());
+}
+
+TEST_F(PostFixture, APostStepOnPixelsSharedWithTheResultChangesThePostResultAlone)
+{
+    // A run leaves the post result sharing the result's pixels; sharpening works in
+    // place, each row read after the rows above it were sharpened.
+    host.options.sharpenStrength = 5; // alpha 1.5
+    const Bitmap24 noise = MakeNoise(40, 32);
+    engine.ResultBitmap = noise;
+    engine.PostResult = engine.ResultBitmap;
+    Bitmap24 expected = noise;
+    expected.Detach();
+    ASSERT_EQ(Sharpen(expected, expected, 1.5f), "");
+    engine.FiltersMouse(FilterStep::PostSharpen, 0);
+    EXPECT_EQ(engine.PostResult, expected);
+    EXPECT_EQ(engine.ResultBitmap, MakeNoise(40, 32));
 }
 
 TEST_F(PostFixture, ResetStartsAgainFromTheResult)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +28,44 @@ std::vector<int> RedRow(const Bitmap24& picture, int y = 0)
     return reds;
 }
 
+// Every byte random, the row padding too, so that a relayout that leaves a byte
+// behind shows.
+void FillWithNoise(Bitmap24& picture, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (std::size_t i = 0; i < picture.Stride(); ++i)
+            picture.ScanLine(y)[i] = std::uint8_t(random());
+}
+
+Bitmap24 Noise(int width, int height)
+{
+    Bitmap24 picture(width, height);
+    FillWithNoise(picture, 5);
+    return picture;
+}
+
+// The rows of a picture as stored, padding included.
+std::vector<std::vector<std::uint8_t>> StoredRows(const Bitmap24& picture)
+{
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = 0; y < picture.Height(); ++y)
+        rows.emplace_back(picture.ScanLine(y), picture.ScanLine(y) + picture.Stride());
+    return rows;
+}
+
+// What resizing `before` to `width` x `height` and keeping its columns from `left` on
+// gives in a fresh picture: the overlap, and white everywhere else.
+Bitmap24 FreshLayout(const Bitmap24& before, int left, int width, int height)
+{
+    Bitmap24 fresh(width, height);
+    const int columns = std::clamp(before.Width() - left, 0, width);
+    for (int y = 0; y < std::min(height, before.Height()); ++y)
+        for (int x = 0; x < columns; ++x)
+            fresh.SetPixel(x, y, before.Pixel(left + x, y));
+    return fresh;
+}
+
 TEST(Bitmap24, RowsAreBgrAndFourByteAligned)
 {
     Bitmap24 picture(5, 2, Rgb8{1, 2, 3});
@@ -45,6 +85,55 @@ TEST(Bitmap24, ResizeKeepsTheOverlapAndRefusesHugeSizes)
     EXPECT_FALSE(picture.SetSize(100000, 100000));
     EXPECT_FALSE(picture.SetSize(-1, 3));
     EXPECT_EQ(picture.Width(), 6);
+}
+
+TEST(Bitmap24, ResizingInItsOwnMemoryLaysOutLikeAFreshPicture)
+{
+    // Each step from the one before, starting with 13 x 9: within the first block
+    // narrower, wider, taller, the same stride at another width, nothing; then past it.
+    const std::pair<int, int> steps[] = {{5, 4}, {12, 6}, {4, 20}, {3, 20}, {13, 9},
+                                         {0, 5}, {7, 3},  {20, 20}};
+    Bitmap24 picture = Noise(13, 9);
+    for (const auto& [width, height] : steps) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        FillWithNoise(picture, unsigned(width));
+        Bitmap24 before = picture;
+        before.Detach(); // the picture keeps its own memory
+        ASSERT_TRUE(picture.SetSize(width, height));
+        EXPECT_EQ(StoredRows(picture), StoredRows(FreshLayout(before, 0, width, height)));
+    }
+}
+
+TEST(Bitmap24, KeepingColumnsCutsInPlaceAndClips)
+{
+    const struct {
+        int left, width, keptLeft, keptWidth;
+    } cases[] = {{3, 7, 3, 7}, {0, 13, 0, 13}, {10, 9, 10, 3}, {-4, 6, 0, 6}, {13, 2, 13, 0}};
+    const Bitmap24 before = Noise(13, 9);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + " + " + std::to_string(c.width));
+        Bitmap24 picture = Noise(13, 9);
+        picture.KeepColumns(c.left, c.width);
+        EXPECT_EQ(StoredRows(picture),
+                  StoredRows(FreshLayout(before, c.keptLeft, c.keptWidth, 9)));
+    }
+}
+
+TEST(Bitmap24, CopiesShareUntilOneIsWritten)
+{
+    const Bitmap24 original = Noise(13, 9);
+    Bitmap24 copy = original;
+    EXPECT_EQ(std::as_const(copy).ScanLine(0), original.ScanLine(0)) << "the pixels are shared";
+
+    Bitmap24 written = original, resized = original, cut = original;
+    written.SetPixel(0, 0, Rgb8{1, 2, 3});
+    ASSERT_TRUE(resized.SetSize(4, 4));
+    cut.KeepColumns(2, 5);
+    Bitmap24 moved = std::move(copy);
+    EXPECT_EQ(StoredRows(original), StoredRows(Noise(13, 9)))
+        << "writing, resizing or cutting a copy leaves the original as it was";
+    EXPECT_EQ(StoredRows(moved), StoredRows(original));
+    EXPECT_EQ(written.Pixel(0, 0), (Rgb8{1, 2, 3}));
 }
 
 TEST(NearestStretch, DropsAndRepeatsWholePixels)
