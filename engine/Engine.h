@@ -807,8 +807,20 @@ class Engine {
     RunLogFiles runLogFiles_;
     std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
     void FitPartPictures(CellRenderContext& context);
+    /// Draws cell `counter` (at `column`, `row` unless the build is random) with `cell`
+    /// as its working picture.
     void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
-                    int counter);
+                    int counter, Bitmap24& cell);
+    /// True when drawing a cell touches nothing but its own area of the result and reads
+    /// its picture from memory, and the columns' cells do not reach into one another:
+    /// then the columns may be drawn side by side on the pool.
+    bool ColumnsDrawApart(const MosaicOptions& options, const CellRenderContext& context) const;
+    void RenderColumnBands(const MosaicOptions& options, CellRenderContext& context);
+    void RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& context,
+                           Bitmap24& videoFrame);
+    /// The fitted picture of the cell at `column`, `row` already in memory; null when it
+    /// must be read from its file.
+    const Bitmap24* FittedCellPicture(const CellRenderContext& context, int column, int row) const;
     bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);
     bool ApplyCellEffect(const MosaicOptions& options, CellRenderContext& context, Bitmap24& cell);
     bool SourceMaskAllows(int sourceMaskIndex, int x, int y) const;

@@ -5,13 +5,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace {
 
+// Pictures from this size on get memory of their own from the system, in large pages
+// where it has them: a picture of tens of megabytes then takes a few dozen page faults
+// to fill instead of thousands.
+constexpr std::size_t kLargePagesFrom = std::size_t(4) << 20;
+
 std::shared_ptr<std::uint8_t[]> NewPixels(std::size_t bytes)
 {
-    return bytes > 0 ? std::make_shared_for_overwrite<std::uint8_t[]>(bytes) : nullptr;
+    if (bytes == 0)
+        return nullptr;
+    if (bytes < kLargePagesFrom)
+        return std::make_shared_for_overwrite<std::uint8_t[]>(bytes);
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(block, bytes, MADV_HUGEPAGE); // a hint: without large pages all still works
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(block),
+                                           [bytes](std::uint8_t* p) { ::munmap(p, bytes); });
 }
 
 } // namespace

@@ -13,9 +13,13 @@
 #include "common/PictureFilters.h"
 #include "library/LibraryPictures.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -205,6 +209,70 @@ void Engine::FitPartPictures(CellRenderContext& context)
     }
 }
 
+// The cells one by one, column by column from the top, each followed by its video
+// frame and a look at the window.
+void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& context,
+                               Bitmap24& videoFrame)
+{
+    const int cells = CellsAcross * CellsDown;
+    int counter = 0;
+    for (int column = 1; column <= CellsAcross && !AbortRequested; ++column) {
+        for (int row = 1; row <= CellsDown; ++row) {
+            ++counter;
+            if (AbortRequested)
+                break;
+            if (context.rotateMasks)
+                context.maskCell =
+                    context.rotatedMasks[std::size_t(Random(10))][std::size_t(Random(10))];
+            RenderCell(options, context, column, row, counter, CellBitmap);
+            // The parts of a split run share the run's checkerboard; the next run
+            // takes it on from the last column.
+            if (column == CellsAcross && row == 1 && CurrentPart >= PartCount)
+                AlternateParity = (row + column) % 2;
+            if (options.saveVideo) {
+                StretchDraw(videoFrame, ResultBitmap);
+                if (const std::string error =
+                        SaveJpeg(videoFrame, VideoFrameName(VideoFolder, ++VideoFrameNumber),
+                                 kVideoFrameQuality);
+                    !error.empty())
+                    RunLog.push_back("ERR: " + error);
+            }
+            if (counter % 10 == 0)
+                Gauge().Set(counter, cells);
+            host_.SetProgressBar(Control::ReplacementProgress, counter, cells);
+            host_.PumpMessages();
+        }
+    }
+}
+
+// Columns whose cells do not reach into one another are drawn side by side on the
+// pool, a band of them between two looks at the window. Within a column the cells are
+// drawn from the top, as one by one.
+void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& context)
+{
+    const int cells = CellsAcross * CellsDown;
+    const int band = 2 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    ResultBitmap.Detach(); // its rows are written from the pool
+    std::vector<int> columns;
+    for (int first = 1; first <= CellsAcross && !AbortRequested; first += band) {
+        const int last = std::min(first + band - 1, CellsAcross);
+        columns.resize(std::size_t(last - first + 1));
+        std::iota(columns.begin(), columns.end(), first);
+        QtConcurrent::blockingMap(columns, [&](int column) {
+            Bitmap24 cell;
+            for (int row = 1; row <= CellsDown; ++row)
+                RenderCell(options, context, column, row, (column - 1) * CellsDown + row, cell);
+        });
+        // The parts of a split run share the run's checkerboard; the next run takes it
+        // on from the last column.
+        if (last == CellsAcross && CurrentPart >= PartCount)
+            AlternateParity = (1 + CellsAcross) % 2;
+        Gauge().Set(last * CellsDown, cells);
+        host_.SetProgressBar(Control::ReplacementProgress, last * CellsDown, cells);
+        host_.PumpMessages();
+    }
+}
+
 bool Engine::GenerateMosaic()
 {
     const MosaicOptions options = host_.Options();
@@ -250,35 +318,11 @@ bool Engine::GenerateMosaic()
     }
 
     FitPartPictures(context);
-    int counter = 0;
     SeedRandom();
-    for (int column = 1; column <= CellsAcross && !AbortRequested; ++column) {
-        for (int row = 1; row <= CellsDown; ++row) {
-            ++counter;
-            if (AbortRequested)
-                break;
-            if (context.rotateMasks)
-                context.maskCell =
-                    context.rotatedMasks[std::size_t(Random(10))][std::size_t(Random(10))];
-            RenderCell(options, context, column, row, counter);
-            // The parts of a split run share the run's checkerboard; the next run
-            // takes it on from the last column.
-            if (column == CellsAcross && row == 1 && CurrentPart >= PartCount)
-                AlternateParity = (row + column) % 2;
-            if (options.saveVideo) {
-                StretchDraw(videoFrame, ResultBitmap);
-                if (const std::string error =
-                        SaveJpeg(videoFrame, VideoFrameName(VideoFolder, ++VideoFrameNumber),
-                                 kVideoFrameQuality);
-                    !error.empty())
-                    RunLog.push_back("ERR: " + error);
-            }
-            if (counter % 10 == 0)
-                Gauge().Set(counter, cells);
-            host_.SetProgressBar(Control::ReplacementProgress, counter, cells);
-            host_.PumpMessages();
-        }
-    }
+    if (ColumnsDrawApart(options, context))
+        RenderColumnBands(options, context);
+    else
+        RenderCellsInTurn(options, context, videoFrame);
     Gauge().Clear();
     host_.SetProgressBar(Control::ReplacementProgress, 0, cells);
     if (CellFileMissing) {
@@ -299,7 +343,7 @@ std::string Engine::PrepareCellMasks(int column, int row, int counter)
     if (std::string unreadable = PrepareCellRendering(options, context); !unreadable.empty())
         return unreadable;
     ResultBitmap.SetSize(ResultWidth, ResultHeight);
-    RenderCell(options, context, column, row, counter);
+    RenderCell(options, context, column, row, counter, CellBitmap);
     if (CellFileMissing) {
         host_.Warning("Drawing processed with errors (file not available).\r\nPlease check your "
                       "log file for details");

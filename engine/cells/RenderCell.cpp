@@ -11,6 +11,7 @@
 #include "common/PictureFilters.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -55,21 +56,28 @@ std::uint8_t Channel(std::int32_t value)
 
 } // namespace
 
-bool Engine::LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell)
+const Bitmap24* Engine::FittedCellPicture(const CellRenderContext& context, int column,
+                                          int row) const
 {
     const int index = CellGrid[GridIndex(kLibraryNumber, column, row)];
-    auto& cache = context.fittedPictures;
-    if (index >= 0 && std::size_t(index) < cache.size() && !cache[std::size_t(index)].IsEmpty()) {
-        cell = cache[std::size_t(index)];
-        return true;
-    }
+    const auto& cache = context.fittedPictures;
+    if (index >= 0 && std::size_t(index) < cache.size() && !cache[std::size_t(index)].IsEmpty())
+        return &cache[std::size_t(index)];
     const std::string& name =
         CellFileNames[std::size_t(std::clamp(index, 0, EngineLimits::kLibraryPictures))];
-    if (const Bitmap24* kept =
-            FittedLibraryPictures.Find(index, name, context.cellWidth, context.cellHeight)) {
-        cell = *kept;
+    return FittedLibraryPictures.Find(index, name, context.cellWidth, context.cellHeight);
+}
+
+bool Engine::LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell)
+{
+    if (const Bitmap24* fitted = FittedCellPicture(context, column, row)) {
+        cell = *fitted;
         return true;
     }
+    const int index = CellGrid[GridIndex(kLibraryNumber, column, row)];
+    const std::string& name =
+        CellFileNames[std::size_t(std::clamp(index, 0, EngineLimits::kLibraryPictures))];
+    auto& cache = context.fittedPictures;
     if (index < 0 || index > EngineLimits::kLibraryPictures || !FileExists(name)) {
         CellFileMissing = true;
         RunLog.push_back("ERR: Cell file " + std::to_string(index) + " does not exist");
@@ -94,7 +102,7 @@ bool Engine::LoadCellPicture(CellRenderContext& context, int column, int row, Bi
 }
 
 void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context, int column,
-                        int row, int counter)
+                        int row, int counter, Bitmap24& cell)
 {
     int k = counter;
     if (options.randomBuild) {
@@ -105,10 +113,6 @@ void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context
     const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
     if (options.sourceMaskIndex > 0 && !SourceMaskAllows(options.sourceMaskIndex, x, y))
         return;
-    HalfCellShiftX = (PatternKind == 1 || PatternKind == 3) && row % 2 == 0 ? CellWidth / 2 : 0;
-    HalfCellShiftY = PatternKind == 5 && column % 2 == 0 ? CellHeight / 2 : 0;
-
-    Bitmap24& cell = CellBitmap;
     if (!LoadCellPicture(context, column, row, cell))
         return;
     if (context.colorizing) {
@@ -128,6 +132,31 @@ void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context
     if (shadow)
         DrawShadow(context, x, y);
     BlendCellIntoResult(options, context, column, row, x, y, cell);
+}
+
+bool Engine::ColumnsDrawApart(const MosaicOptions& options,
+                              const CellRenderContext& context) const
+{
+    // Masks and overlays read the result beneath a cell and may draw shadows past it;
+    // random ripples, random builds and video frames depend on the order of the cells.
+    if (context.hasMask || context.hasOverlay || options.effectIndex == kRipple ||
+        options.randomBuild || options.saveVideo)
+        return false;
+    int reached = std::numeric_limits<int>::min();
+    for (int column = 1, k = 1; column <= CellsAcross; ++column) {
+        int left = std::numeric_limits<int>::max(), right = reached;
+        for (int row = 1; row <= CellsDown; ++row, ++k) {
+            // A picture read from its file logs when it cannot be read.
+            if (!FittedCellPicture(context, column, row))
+                return false;
+            left = std::min<int>(left, CellOriginX[std::size_t(k)]);
+            right = std::max(right, CellOriginX[std::size_t(k)] + context.cellWidth);
+        }
+        if (left < reached)
+            return false;
+        reached = right;
+    }
+    return true;
 }
 
 // Applies the chosen 3D effect to `cell`. Returns true when it made a shadow to draw.

@@ -4,6 +4,9 @@
 #include "PictureFile.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "TestPictures.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -434,6 +437,59 @@ TEST_F(RenderFixture, VideoFramesAreNumberedAcrossParts)
         EXPECT_TRUE(LoadAnyFile(folder.File(name), picture).Loaded()) << name;
         EXPECT_EQ(picture.Width(), 240);
     }
+}
+
+TEST_F(RenderFixture, ColumnsDrawnSideBySideMatchTheCellsDrawnOneByOne)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(4);
+    engine.CellsAcross = 12;
+    engine.CellsDown = 5;
+    engine.ResultWidth = 96;
+    engine.ResultHeight = 40;
+    engine.ShowCellGrid();
+    engine.ScaledSource = MakeNoise(96, 40);
+    engine.LibraryCount = 4;
+    for (int i = 1; i <= 4; ++i)
+        engine.CellFileNames[std::size_t(i)] =
+            Save("noise" + std::to_string(i) + ".bmp", MakeNoise(16, 16, unsigned(i)));
+    for (int column = 1; column <= 12; ++column)
+        for (int row = 1; row <= 5; ++row)
+            Pick(column, row, (7 * column + 3 * row) % 4 + 1);
+    int pumps = 0;
+    host.onPump = [&] { ++pumps; };
+    const struct {
+        const char* name;
+        int effect;
+        bool colorize, mergeWhite;
+    } cases[] = {{"plain", 0, false, false},
+                 {"buttonized and colourised", 2, true, false},
+                 {"waved, white merged", 5, false, true},
+                 {"embossed", 6, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.effectIndex = c.effect;
+        host.options.colorizeCells = c.colorize;
+        host.options.colorizeAmount = 40;
+        host.options.mergeWhite = c.mergeWhite;
+        host.options.saveVideo = false;
+        pumps = 0;
+        engine.GenerateMosaic();
+        EXPECT_LT(pumps, 12) << "drawn a band of columns at a time";
+        const Bitmap24 sideBySide = engine.ResultBitmap;
+        host.options.saveVideo = true; // a frame after every cell: one by one
+        engine.GenerateMosaic();
+        EXPECT_EQ(engine.ResultBitmap, sideBySide);
+    }
+    // The shifted rows of a brick pattern reach into the next column.
+    host.options.saveVideo = false;
+    engine.PatternKind = 1;
+    engine.ShowCellGrid();
+    pumps = 0;
+    engine.GenerateMosaic();
+    EXPECT_GE(pumps, 60) << "drawn one by one";
+    pool->setMaxThreadCount(threads);
 }
 
 TEST_F(RenderFixture, AbortStopsBeforeTheNextCell)
