@@ -463,8 +463,9 @@ class Engine {
     void CharacterizeLibrary();
     /// Puts the library into the order of `LibrarySortOrder` (position i takes the
     /// picture from old position `LibrarySortOrder[i]`). Every per-picture table moves
-    /// with it (paths, colour planes, missing flags, sample grids), and the picture
-    /// numbers in `CellGrid` are renumbered so that every cell keeps its picture.
+    /// with it (paths, colour planes, missing flags, kept pictures), and the picture
+    /// numbers in `CellGrid` are renumbered so that every cell keeps its picture. The
+    /// sample grids move only with `PermuteCellSamples`: a colour analysis drops them.
     void ReorderLibrary();
 
     // --- Colour matching --------------------------------------------------------------
@@ -477,8 +478,8 @@ class Engine {
     // --- Pixel-comparison matching --------------------------------------------------------
     /// Takes the sample grid of every library picture and sorts the library by mean red.
     void IndexDatabase();
-    /// Moves the sample grids into the order of `LibrarySortOrder` (part of
-    /// `ReorderLibrary`).
+    /// Moves the sample grids into the order of `LibrarySortOrder`, as
+    /// `ReorderLibrary` moves the other tables.
     void PermuteCellSamples();
     /// Samples `cell` (a cell's patch) into the sample grid `grid` through `cellMask`
     /// (empty: every point is inside) and returns the mean colour of the points inside.

@@ -64,7 +64,6 @@ void Engine::ReorderLibrary()
         Permute(*plane, order, n);
     Permute(PictureMissing, order, n);
     FittedLibraryPictures.Reorder(order, n);
-    PermuteCellSamples();
 
     // Cells keep their pictures: picture `old` is now at the position that took it.
     std::vector<std::int32_t> newPosition(std::size_t(n) + 1, 0);

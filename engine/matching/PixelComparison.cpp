@@ -191,6 +191,7 @@ void Engine::IndexDatabase()
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
+    PermuteCellSamples();
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
     comparisonAnalysedFor_ = ComparisonKey();
 }

@@ -78,6 +78,7 @@ TEST(ReorderLibrary, EveryTableAndEveryCellFollowsItsPicture)
     engine.LibrarySortOrder[2] = 1;
     engine.LibrarySortOrder[3] = 2;
     engine.ReorderLibrary();
+    engine.PermuteCellSamples();
 
     const int oldAt[] = {0, 3, 1, 2};
     for (int i = 1; i <= 3; ++i) {
