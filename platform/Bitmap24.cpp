@@ -135,6 +135,19 @@ bool Bitmap24::SetSize(int width, int height)
     return true;
 }
 
+void Bitmap24::Reserve(std::size_t bytes)
+{
+    if (bytes <= capacity_ && pixels_.use_count() <= 1)
+        return;
+    const std::size_t used = stride_ * std::size_t(height_);
+    capacity_ = std::max(bytes, used);
+    std::shared_ptr<std::uint8_t[]> block = NewPixels(capacity_);
+    if (used > 0)
+        std::memcpy(block.get(), bits_, used);
+    pixels_ = std::move(block);
+    bits_ = pixels_.get();
+}
+
 void Bitmap24::KeepColumns(int left, int width)
 {
     left = std::clamp(left, 0, width_);

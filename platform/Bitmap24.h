@@ -69,6 +69,9 @@ class Bitmap24 {
     /// nothing, for a negative size or one past the limits. A picture that fits in the
     /// memory it already holds is laid out again there.
     bool SetSize(int width, int height);
+    /// Makes the memory the picture holds, its own after this, large enough for
+    /// `bytes` of rows, so that growing up to that needs no new memory.
+    void Reserve(std::size_t bytes);
     /// Cuts the picture down to its columns `left` .. `left + width - 1` (clipped to the
     /// picture), in the memory it already holds.
     void KeepColumns(int left, int width);

@@ -17,6 +17,16 @@ PartColumns SplitPartColumns(int columns, int parts, int part, int reach)
     return p;
 }
 
+int WidestPartColumns(int columns, int parts, int reach)
+{
+    int widest = 0;
+    for (int part = 1; part <= parts; ++part) {
+        const PartColumns p = SplitPartColumns(columns, parts, part, reach);
+        widest = std::max(widest, p.drawLast - p.drawFirst + 1);
+    }
+    return widest;
+}
+
 SplitRunCells::SplitRunCells(int columns, int rows)
     : columns_(columns), rows_(rows),
       grid_(std::size_t(kGridPlanes) * std::size_t(columns) * std::size_t(rows), 0),

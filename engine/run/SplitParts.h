@@ -24,6 +24,8 @@ struct PartColumns {
 /// and differ in count by one at most. The first drawn column is odd, so that a pattern
 /// that alternates by column keeps its phase in every part.
 PartColumns SplitPartColumns(int columns, int parts, int part, int reach);
+/// The most columns any of those parts draws.
+int WidestPartColumns(int columns, int parts, int reach);
 
 /// The cells of a split run at their columns of the whole grid: the library number and
 /// mean colour planes of `CellGrid` and the cells' mean colours (`CellMeanR`, ...).

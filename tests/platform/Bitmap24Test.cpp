@@ -104,6 +104,18 @@ TEST(Bitmap24, ResizingInItsOwnMemoryLaysOutLikeAFreshPicture)
     }
 }
 
+TEST(Bitmap24, ReservedMemoryTakesALargerSizeInPlace)
+{
+    Bitmap24 picture = Noise(3, 3);
+    const Bitmap24 before = picture;
+    picture.Reserve(Bitmap24::StrideFor(10) * 10);
+    const std::uint8_t* block = std::as_const(picture).ScanLine(0);
+    EXPECT_EQ(StoredRows(picture), StoredRows(before));
+    ASSERT_TRUE(picture.SetSize(10, 10));
+    EXPECT_EQ(std::as_const(picture).ScanLine(0), block);
+    EXPECT_EQ(StoredRows(picture), StoredRows(FreshLayout(before, 0, 10, 10)));
+}
+
 TEST(Bitmap24, KeepingColumnsCutsInPlaceAndClips)
 {
     const struct {
