@@ -178,8 +178,8 @@ void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& sour
     rows.reserve(std::size_t(visible.Height()));
     for (int y = visible.top; y < visible.bottom; ++y)
         rows.push_back(dest.ScanLine(y));
-    const int bands =
-        std::min(visible.Height(), 4 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1));
+    const int bands = std::min(visible.Height(),
+                               4 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1));
     std::vector<int> bandNumbers(static_cast<std::size_t>(bands));
     std::iota(bandNumbers.begin(), bandNumbers.end(), 0);
     QtConcurrent::blockingMap(bandNumbers, [&](int band) {

@@ -54,7 +54,7 @@ constexpr std::int64_t kStretchDrawPoolPixels = std::int64_t{1} << 20;
 /// rows and columns are dropped or repeated, never averaged. Parts of either rectangle
 /// outside its picture are skipped (the mapping is that of the full rectangles); an
 /// empty rectangle draws nothing. `source` and `dest` must be different pictures, and
-/// no other thread may use them meanwhile.
+/// no other thread may change them meanwhile.
 void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& source,
                  const PixelRect& sourceRect);
 /// The rows of a source `sourceHeight` rows high that StretchDraw reads when it draws

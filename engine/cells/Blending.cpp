@@ -27,13 +27,13 @@ constexpr std::array<std::uint8_t, 256> kMaskShares = [] {
     return shares;
 }();
 
-// Pixels whose shares are spread to their bytes at a time.
+// Pixels whose shares `BlendRow` spreads to their bytes at once, in a buffer on the stack.
 constexpr int kShareStretch = 256;
 
 // under := (over x a + under x (100 - a)) / 100 for the first `width` pixels of one row,
 // per channel, where a is `share`, or, with `mask`, the pixel's share from its mask red.
 // The shares are spread to bytes a stretch at a time, so that the blend itself is one
-// loop over bytes in 16 bits (the sum is below 25,600), which the compiler vectorises,
+// loop over bytes in 16 bits (the sum is at most 25,500), which the compiler vectorises,
 // division by 100 included. Bytes past the pixels (the row's padding) are not touched.
 void BlendRow(const std::uint8_t* over, const std::uint8_t* mask, std::uint8_t* under, int width,
               int share)
@@ -192,8 +192,8 @@ bool Engine::BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, boo
         const int bottom = std::min(top + bandRows, height);
         band.clear();
         for (int y = top; y < bottom; ++y)
-            band.push_back({picture.ScanLine(y), perPixel ? mask.ScanLine(y) : nullptr,
-                            mosaic.ScanLine(y)});
+            band.push_back(
+                {picture.ScanLine(y), perPixel ? mask.ScanLine(y) : nullptr, mosaic.ScanLine(y)});
         QtConcurrent::blockingMap(band, [width, share](const BlendRowJob& row) {
             BlendRow(row.over, row.mask, row.under, width, share);
         });

@@ -118,7 +118,8 @@ TEST_F(BlendIdentity, TheSourceMaskGivesEachOfItsReds)
     const struct {
         const char* name;
         int width, height;
-    } shapes[] = {{"odd width", 33, 17}, {"two and a half bands", 259, 2 * bandRows + bandRows / 2}};
+    } shapes[] = {{"odd width", 33, 17},
+                  {"two and a half bands", 259, 2 * bandRows + bandRows / 2}};
     for (const int threads : {1, 4}) {
         const PoolThreads pool(threads);
         for (const auto& shape : shapes) {

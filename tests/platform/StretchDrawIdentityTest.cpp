@@ -58,16 +58,14 @@ TEST(StretchDrawIdentity, EveryRectangleAndThreadCountGivesThePlainLoopsBytes)
     } cases[] = {
         {"small, enlarged", 10, 7, 33, 21, {0, 0, 33, 21}, {0, 0, 10, 7}},
         {"small, shrunk", 45, 31, 13, 9, {0, 0, 13, 9}, {0, 0, 45, 31}},
-        {"small, partly outside both", 19, 11, 21, 17, {-5, -3, 25, 19}, {-2, -1, 20, 12}},
+        {"small, partly outside", 19, 11, 21, 17, {-5, -3, 25, 19}, {-2, -1, 20, 12}},
         {"large, enlarged", 321, 239, 1237, 850, {0, 0, 1237, 850}, {0, 0, 321, 239}},
         {"large, shrunk", 1999, 1501, 1237, 850, {0, 0, 1237, 850}, {0, 0, 1999, 1501}},
         {"large, same width", 1237, 301, 1237, 850, {0, 0, 1237, 850}, {0, 0, 1237, 301}},
         // The right half of a result twice as wide, as a split run's second part draws.
-        {"large, right half of a wider one", 321, 239, 1237, 850, {-1237, 0, 1237, 850},
-         {0, 0, 321, 239}},
+        {"large, right half", 321, 239, 1237, 850, {-1237, 0, 1237, 850}, {0, 0, 321, 239}},
         {"large, offset inside", 401, 333, 1300, 900, {40, 25, 1300, 900}, {0, 0, 401, 333}},
-        {"large, partly outside both", 401, 333, 1237, 850, {-50, -30, 1277, 871},
-         {-7, -4, 405, 330}},
+        {"large, partly outside", 401, 333, 1237, 850, {-50, -30, 1277, 871}, {-7, -4, 405, 330}},
     };
     for (const int threads : {1, 4}) {
         const PoolThreads pool(threads);
