@@ -580,9 +580,14 @@ class Engine {
     /// percent, or per pixel 100 - mask red x 100 / 255 through the source mask; the
     /// source may first be blurred (kept in `BlurredSource` while `BlendBlurReady`) or,
     /// during "Recolorize", reduced to one flat colour per cell. Works over the area both
-    /// pictures cover. Pumps messages once per row; on `AbortRequested` it returns at
-    /// once, keeping the rows blended so far and leaving gauge and status as they are.
+    /// pictures cover. The rows go in bands of `kBlendBandPixels` pixels (whole rows, at
+    /// least one), each blended on all cores; messages are pumped after each band. On
+    /// `AbortRequested` it returns before the next band, keeping the bands blended so far
+    /// and leaving gauge and status as they are.
     void BlendMosaic(Bitmap24& source, Bitmap24& mosaic);
+    /// Pixels blended between two pumps: a band on one core takes well under the 50 ms
+    /// the window may wait.
+    static constexpr int kBlendBandPixels = 1 << 19;
     /// Post-stage button: anti-alias, re-blend or recolorize `PostResult`, then show
     /// it, autosave it as "<source> (Post-Process Result).jpg" and save the run log.
     /// Refused silently while a preview or a run is on or a blend is in progress, and

@@ -5,9 +5,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -139,29 +142,53 @@ void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& sour
         return;
     const std::size_t runBytes = 3 * (to - from);
 
-    const std::uint8_t* previous = nullptr;
-    int previousSy = -1;
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        const int sy = sourceRect.top + NearestSourceIndex(y - destRect.top, sh, dh);
-        if (sy < 0 || sy >= source.Height())
-            continue;
-        std::uint8_t* out = dest.ScanLine(y) + 3 * visible.left + 3 * from;
-        if (sy == previousSy) {
-            // A repeated source row gives the row just drawn again.
-            std::memcpy(out, previous, runBytes);
-            continue;
+    // Draws destination rows `first` to `last` (exclusive), reaching each through
+    // `rowAt(y)`.
+    const auto drawRows = [&](int first, int last, auto rowAt) {
+        const std::uint8_t* previous = nullptr;
+        int previousSy = -1;
+        for (int y = first; y < last; ++y) {
+            const int sy = sourceRect.top + NearestSourceIndex(y - destRect.top, sh, dh);
+            if (sy < 0 || sy >= source.Height())
+                continue;
+            std::uint8_t* out = rowAt(y) + 3 * visible.left + 3 * from;
+            if (sy == previousSy) {
+                // A repeated source row gives the row just drawn again.
+                std::memcpy(out, previous, runBytes);
+                continue;
+            }
+            const std::uint8_t* in = source.ScanLine(sy);
+            if (sw == dw) {
+                std::memcpy(out, in + 3 * sourceX[from], runBytes);
+            } else {
+                for (std::size_t i = from; i < to; ++i, out += 3)
+                    std::memcpy(out, in + 3 * sourceX[i], 3);
+                out -= runBytes;
+            }
+            previous = out;
+            previousSy = sy;
         }
-        const std::uint8_t* in = source.ScanLine(sy);
-        if (sw == dw) {
-            std::memcpy(out, in + 3 * sourceX[from], runBytes);
-        } else {
-            for (std::size_t i = from; i < to; ++i, out += 3)
-                std::memcpy(out, in + 3 * sourceX[i], 3);
-            out -= runBytes;
-        }
-        previous = out;
-        previousSy = sy;
+    };
+    if (std::int64_t{visible.Width()} * visible.Height() < kStretchDrawPoolPixels) {
+        drawRows(visible.top, visible.bottom, [&dest](int y) { return dest.ScanLine(y); });
+        return;
     }
+    // The pool threads get row pointers only, taken here: they never reach into `dest`.
+    std::vector<std::uint8_t*> rows;
+    rows.reserve(std::size_t(visible.Height()));
+    for (int y = visible.top; y < visible.bottom; ++y)
+        rows.push_back(dest.ScanLine(y));
+    const int bands = std::min(visible.Height(),
+                               4 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1));
+    std::vector<int> bandNumbers(static_cast<std::size_t>(bands));
+    std::iota(bandNumbers.begin(), bandNumbers.end(), 0);
+    QtConcurrent::blockingMap(bandNumbers, [&](int band) {
+        const auto edge = [&](int b) {
+            return visible.top + int(std::int64_t{visible.Height()} * b / bands);
+        };
+        drawRows(edge(band), edge(band + 1),
+                 [&](int y) { return rows[std::size_t(y - visible.top)]; });
+    });
 }
 
 std::vector<bool> StretchDrawSourceRows(const PixelRect& destBounds, const PixelRect& destRect,

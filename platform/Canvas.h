@@ -46,10 +46,15 @@ constexpr int NearestSourceIndex(int i, int sourceSize, int destSize)
     return int(std::int64_t{i} * sourceSize / destSize);
 }
 
+/// Visible destination pixels from which StretchDraw draws its rows on the thread pool;
+/// smaller pictures (cells, thumbnails) are drawn on the calling thread alone.
+constexpr std::int64_t kStretchDrawPoolPixels = std::int64_t{1} << 20;
+
 /// Stretches `sourceRect` of `source` onto `destRect` of `dest` keeping whole pixels:
 /// rows and columns are dropped or repeated, never averaged. Parts of either rectangle
 /// outside its picture are skipped (the mapping is that of the full rectangles); an
-/// empty rectangle draws nothing. `source` and `dest` must be different pictures.
+/// empty rectangle draws nothing. `source` and `dest` must be different pictures, and
+/// no other thread may change them meanwhile.
 void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& source,
                  const PixelRect& sourceRect);
 /// The rows of a source `sourceHeight` rows high that StretchDraw reads when it draws

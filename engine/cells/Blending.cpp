@@ -8,16 +8,62 @@
 #include "PictureFile.h"
 #include "common/PictureFilters.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
-// The source's share of a pixel when the source mask is the alpha: white in the mask
-// shows the mosaic, black the pure source.
-int MaskShare(std::uint8_t maskRed)
+// The source's share of a pixel when the source mask is the alpha, by the mask's red:
+// white in the mask shows the mosaic, black the pure source. It is 100 - red x 100 / 255
+// truncated; that quotient is whole where 255 divides it and at least 1/255 away from
+// a whole number elsewhere, so the truncation is 100 minus the quotient rounded up.
+constexpr std::array<std::uint8_t, 256> kMaskShares = [] {
+    std::array<std::uint8_t, 256> shares{};
+    for (int red = 0; red < 256; ++red)
+        shares[std::size_t(red)] = std::uint8_t(100 - (red * 100 + 254) / 255);
+    return shares;
+}();
+
+// Pixels whose shares `BlendRow` spreads to their bytes at once, in a buffer on the stack.
+constexpr int kShareStretch = 256;
+
+// under := (over x a + under x (100 - a)) / 100 for the first `width` pixels of one row,
+// per channel, where a is `share`, or, with `mask`, the pixel's share from its mask red.
+// The shares are spread to bytes a stretch at a time, so that the blend itself is one
+// loop over bytes in 16 bits (the sum is at most 25,500), which the compiler vectorises,
+// division by 100 included. Bytes past the pixels (the row's padding) are not touched.
+void BlendRow(const std::uint8_t* over, const std::uint8_t* mask, std::uint8_t* under, int width,
+              int share)
 {
-    return TruncToInt(100 - maskRed * 100 / 255.0);
+    std::array<std::uint8_t, 3 * kShareStretch> shares;
+    if (!mask)
+        shares.fill(std::uint8_t(share));
+    for (int first = 0; first < width; first += kShareStretch) {
+        const int count = std::min(kShareStretch, width - first);
+        if (mask)
+            for (int x = 0; x < count; ++x) {
+                const std::uint8_t a = kMaskShares[mask[3 * (first + x) + 2]];
+                shares[std::size_t(3 * x)] = shares[std::size_t(3 * x + 1)] =
+                    shares[std::size_t(3 * x + 2)] = a;
+            }
+        const std::uint8_t* in = over + 3 * first;
+        std::uint8_t* out = under + 3 * first;
+        for (int i = 0; i < 3 * count; ++i) {
+            const std::uint8_t a = shares[std::size_t(i)];
+            out[i] = std::uint8_t(std::uint16_t(in[i] * a + out[i] * std::uint8_t(100 - a)) / 100);
+        }
+    }
 }
+
+// One row of a band, its pointers taken by the thread that owns the pictures.
+struct BlendRowJob {
+    const std::uint8_t* over;
+    const std::uint8_t* mask;
+    std::uint8_t* under;
+};
 
 bool Covers(const Bitmap24& picture, int width, int height)
 {
@@ -120,37 +166,41 @@ const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
     return BlurredSource;
 }
 
-// Mosaic := (picture x a + mosaic x (100 - a)) / 100 per channel, over the area both
-// cover. The gauge moves every 100 pixels; messages are pumped once per row, which
-// keeps the window live at a fraction of the cost of pumping per pixel. Returns false
-// when it stopped early: on an abort, or when a handler run by the pump resized one of
-// the pictures under it.
+// Mosaic := (picture x a + mosaic x (100 - a)) / 100 per channel, over the area all
+// the pictures it uses cover. The rows go in bands of about `kBlendBandPixels` pixels,
+// each spread over the thread pool; between bands, on this thread, the gauge moves and
+// messages are pumped, which keeps the window live at a small cost. Returns false when
+// it stopped early: on an abort, or when a handler run by the pump resized one of the
+// pictures under it.
 bool Engine::BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, bool perPixel)
 {
+    const Bitmap24& mask = MaskBitmap;
     int width = std::min(picture.Width(), mosaic.Width());
     int height = std::min(picture.Height(), mosaic.Height());
     if (perPixel) {
-        width = std::min(width, MaskBitmap.Width());
-        height = std::min(height, MaskBitmap.Height());
+        width = std::min(width, mask.Width());
+        height = std::min(height, mask.Height());
     }
     const double total = double(width) * height;
-    std::int64_t counter = 0;
-    for (int y = 0; y < height; ++y) {
+    const int bandRows = std::max(kBlendBandPixels / std::max(width, 1), 1);
+    std::vector<BlendRowJob> band;
+    for (int top = 0; top < height; top += bandRows) {
         if (AbortRequested)
             return false;
-        const std::uint8_t* over = picture.ScanLine(y);
-        const std::uint8_t* mask = perPixel ? MaskBitmap.ScanLine(y) : nullptr;
-        std::uint8_t* under = mosaic.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int a = mask ? MaskShare(mask[3 * x + 2]) : share;
-            for (int c = 3 * x; c < 3 * x + 3; ++c)
-                under[c] = std::uint8_t((over[c] * a + under[c] * (100 - a)) / 100);
-            if (++counter % 100 == 0)
-                Gauge().Set(double(counter), total);
-        }
+        // The pool threads get row pointers only: the pictures are reached on this
+        // thread, and only after the checks below passed since the last pump.
+        const int bottom = std::min(top + bandRows, height);
+        band.clear();
+        for (int y = top; y < bottom; ++y)
+            band.push_back(
+                {picture.ScanLine(y), perPixel ? mask.ScanLine(y) : nullptr, mosaic.ScanLine(y)});
+        QtConcurrent::blockingMap(band, [width, share](const BlendRowJob& row) {
+            BlendRow(row.over, row.mask, row.under, width, share);
+        });
+        Gauge().Set(double(bottom) * width, total);
         host_.PumpMessages();
         if (!Covers(picture, width, height) || !Covers(mosaic, width, height) ||
-            (perPixel && !Covers(MaskBitmap, width, height)))
+            (perPixel && !Covers(mask, width, height)))
             return false;
     }
     return true;

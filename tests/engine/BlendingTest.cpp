@@ -282,20 +282,25 @@ TEST_F(BlendFixture, BlurredCopyIsMadeOncePerSource)
     }
 }
 
-TEST_F(BlendFixture, AbortKeepsTheRowsBlendedSoFar)
+TEST_F(BlendFixture, AbortKeepsTheBandsBlendedSoFar)
 {
-    source = Bitmap24(50, 6, kSource);
-    mosaic = Bitmap24(50, 6, kMosaic);
+    // Two and a half bands: the abort comes with the pump after the second band.
+    const int width = 512;
+    const int bandRows = Engine::kBlendBandPixels / width;
+    const int height = 2 * bandRows + bandRows / 2;
+    source = Bitmap24(width, height, kSource);
+    mosaic = Bitmap24(width, height, kMosaic);
     host.options.blendGauge = 0;
-    host.abortAt = 3; // the pump before the blend, then one after each of rows 0 and 1
+    host.abortAt = 3; // the pump before the blend, then one after each of bands 0 and 1
     engine.BlendMosaic(source, mosaic);
 
-    for (int y = 0; y < 6; ++y) {
-        SCOPED_TRACE(y);
-        EXPECT_EQ(mosaic.Pixel(49, y), y < 2 ? Mix(kSource, kMosaic, 50) : kMosaic);
+    for (int y = 0; y < height; ++y) {
+        const Rgb8 want = y < 2 * bandRows ? Mix(kSource, kMosaic, 50) : kMosaic;
+        ASSERT_EQ(mosaic.Pixel(0, y), want) << y;
+        ASSERT_EQ(mosaic.Pixel(width - 1, y), want) << y;
     }
-    // Gauge and status stay as they were: 100 of 300 pixels, still blending.
-    EXPECT_EQ(host.gaugeWidths.back(), 33);
+    // Gauge and status stay as they were: two bands of two and a half, still blending.
+    EXPECT_EQ(host.gaugeWidths.back(), 80);
     EXPECT_EQ(host.statuses.back(), " Blending...");
 }
 
