@@ -43,6 +43,8 @@ Bitmap24::Bitmap24(int width, int height, Rgb8 fill)
     capacity_ = stride_ * std::size_t(height);
     pixels_ = NewPixels(capacity_);
     bits_ = pixels_.get();
+    if (!bits_)
+        return;
     if (fill.r == fill.g && fill.g == fill.b) {
         std::memset(bits_, fill.r, capacity_);
         return;
@@ -87,6 +89,13 @@ void Bitmap24::CopyPixels()
 void Bitmap24::Relayout(int left, int width, int height)
 {
     const std::size_t stride = StrideFor(width);
+    // A picture without memory has no bytes to move, nor room for any.
+    if (!bits_) {
+        width_ = width;
+        height_ = height;
+        stride_ = stride;
+        return;
+    }
     const int keepRows = std::min(height, height_);
     const std::size_t keepBytes = std::size_t(std::clamp(width_ - left, 0, width)) * 3;
     const auto moveRow = [&](int y) {
