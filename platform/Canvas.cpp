@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Canvas.h"
 
+#include "PoolWork.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -180,9 +180,7 @@ void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& sour
         rows.push_back(dest.ScanLine(y));
     const int bands = std::min(visible.Height(),
                                4 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1));
-    std::vector<int> bandNumbers(static_cast<std::size_t>(bands));
-    std::iota(bandNumbers.begin(), bandNumbers.end(), 0);
-    QtConcurrent::blockingMap(bandNumbers, [&](int band) {
+    ForEachOnPool(bands, [&](int band) {
         const auto edge = [&](int b) {
             return visible.top + int(std::int64_t{visible.Height()} * b / bands);
         };

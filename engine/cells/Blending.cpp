@@ -6,9 +6,8 @@
 
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "PoolWork.h"
 #include "common/PictureFilters.h"
-
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
@@ -194,7 +193,8 @@ bool Engine::BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, boo
         for (int y = top; y < bottom; ++y)
             band.push_back(
                 {picture.ScanLine(y), perPixel ? mask.ScanLine(y) : nullptr, mosaic.ScanLine(y)});
-        QtConcurrent::blockingMap(band, [width, share](const BlendRowJob& row) {
+        ForEachOnPool(int(band.size()), [&band, width, share](int i) {
+            const BlendRowJob& row = band[std::size_t(i)];
             BlendRow(row.over, row.mask, row.under, width, share);
         });
         Gauge().Set(double(bottom) * width, total);
