@@ -8,18 +8,17 @@
 #include "FileSystem.h"
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "PoolWork.h"
 #include "Random.h"
 #include "cells/CellEffects.h"
 #include "common/PictureFilters.h"
 #include "library/LibraryPictures.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
 
 namespace {
 
@@ -253,12 +252,10 @@ void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& 
     const int cells = CellsAcross * CellsDown;
     const int band = 2 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
     ResultBitmap.Detach(); // its rows are written from the pool
-    std::vector<int> columns;
     for (int first = 1; first <= CellsAcross && !AbortRequested; first += band) {
         const int last = std::min(first + band - 1, CellsAcross);
-        columns.resize(std::size_t(last - first + 1));
-        std::iota(columns.begin(), columns.end(), first);
-        QtConcurrent::blockingMap(columns, [&](int column) {
+        ForEachOnPool(last - first + 1, [&](int i) {
+            const int column = first + i;
             Bitmap24 cell;
             for (int row = 1; row <= CellsDown; ++row)
                 RenderCell(options, context, column, row, (column - 1) * CellsDown + row, cell);

@@ -4,6 +4,7 @@
 // "Use every picture" cycle.
 #include "Engine.h"
 
+#include "PoolWork.h"
 #include "Random.h"
 #include "library/LibraryOrder.h"
 #include "matching/ColourScores.h"
@@ -11,10 +12,7 @@
 #include "matching/QueryCells.h"
 #include "run/RunTime.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -139,12 +137,10 @@ void Engine::VisitQueryCells(
         }
         if (found.size() < batch.size())
             found.resize(batch.size());
-        if (!scoreInOrder) {
-            std::vector<std::size_t> order(batch.size());
-            std::iota(order.begin(), order.end(), std::size_t{0});
-            QtConcurrent::blockingMap(order,
-                                      [&](std::size_t i) { scorePatch(batch[i], found[i]); });
-        }
+        if (!scoreInOrder)
+            ForEachOnPool(int(batch.size()), [&](int i) {
+                scorePatch(batch[std::size_t(i)], found[std::size_t(i)]);
+            });
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (scoreInOrder)
                 scorePatch(batch[i], found[i]);
