@@ -3,7 +3,9 @@
 
 #include "matching/ColourScores.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 /// Ranking library pictures against a cell: scoring whole windows of colour signatures
@@ -53,3 +55,38 @@ inline std::int32_t RankPosition(RankKey key)
 /// particular order) without sorting the whole list. Returns how many are in order:
 /// `wanted` limited to 0..size.
 int RankBest(std::vector<RankKey>& keys, int wanted);
+
+/// `best` := the `wanted` best keys of the candidates at `positions` in rank order, as
+/// RankBest over all their keys gives them, for keys that cost much to take: a
+/// candidate's key, `keyOf(position)`, is taken only when `boundOf(position)`, a score
+/// never above the one in its key, could still rank it among the best found so far.
+/// The result does not depend on the order of `positions`; the cost does, and is least
+/// when likely good candidates come first. Returns how many keys `best` holds: `wanted`
+/// limited to 0..size.
+template <typename BoundOf, typename KeyOf>
+int RankBestBounded(std::span<const std::int32_t> positions, int wanted, BoundOf boundOf,
+                    KeyOf keyOf, std::vector<RankKey>& best)
+{
+    const auto k = std::size_t(std::clamp(wanted, 0, int(positions.size())));
+    best.clear();
+    if (k == 0)
+        return 0;
+    // A heap with the worst of the best on top. Positions differ, so a key made of a
+    // candidate's bound and position that ranks after that worst one, while `best` is
+    // full, belongs to a key that does too; and the worst only ever gets better.
+    for (const std::int32_t position : positions) {
+        if (best.size() == k && MakeRankKey(boundOf(position), position) > best.front())
+            continue;
+        const RankKey key = keyOf(position);
+        if (best.size() < k) {
+            best.push_back(key);
+            std::push_heap(best.begin(), best.end());
+        } else if (key < best.front()) {
+            std::pop_heap(best.begin(), best.end());
+            best.back() = key;
+            std::push_heap(best.begin(), best.end());
+        }
+    }
+    std::sort_heap(best.begin(), best.end());
+    return int(best.size());
+}

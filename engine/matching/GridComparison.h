@@ -40,3 +40,9 @@ GridKernel FastestGridKernel();
 GridDifferences CompareGridPlanes(GridKernel kernel, const std::uint8_t* picture,
                                   const std::uint8_t* cell, const std::uint8_t* inside,
                                   std::size_t planeBytes);
+
+/// The sum over the three channels of CompareGridPlanes' `sums` alone, at a fraction of
+/// its cost: no squares.
+std::int64_t GridDifferenceTotal(GridKernel kernel, const std::uint8_t* picture,
+                                 const std::uint8_t* cell, const std::uint8_t* inside,
+                                 std::size_t planeBytes);

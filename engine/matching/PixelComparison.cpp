@@ -280,7 +280,7 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     thread_local std::vector<std::uint8_t> packed;
     thread_local std::vector<std::uint8_t> inside;
     thread_local std::vector<float> differences;
-    thread_local std::vector<RankKey> keys;
+    thread_local std::vector<std::int32_t> positions;
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(grid.columns, SampleGridColumns);
     const int rows = std::min(grid.rows, SampleGridRows);
@@ -304,34 +304,47 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
     cell.wholeLibrary = false;
     for (;;) {
-        keys.clear();
-        differences.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0.0f);
-        for (int i = window.first; i <= window.last; ++i) {
-            if (PictureMissing[std::size_t(i)])
-                continue;
-            const GridDifferences d =
-                CompareGridPlanes(kernel, library.data() + 3 * planeBytes * std::size_t(i),
-                                  packed.data(), inside.data(), planeBytes);
-            const DifferenceSums red{d.sums[0], d.squares[0]};
-            const DifferenceSums green{d.sums[1], d.squares[1]};
-            const DifferenceSums blue{d.sums[2], d.squares[2]};
-            const double total = double(red.sum + green.sum + blue.sum);
-            keys.push_back(MakeRankKey(
-                TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
-                           blue.Deviation(entries)),
-                i));
-            differences[std::size_t(i - window.first)] =
-                float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
-        }
-        cell.count = int(keys.size());
+        // The window is in mean-red order around the cell's own: its middle first, where
+        // the best are likeliest, so that the bounds pass over more of the rest.
+        positions.clear();
+        const int middle = window.first + (window.last - window.first + 1) / 2;
+        for (const auto& [from, to] : {std::pair{middle, window.last}, {window.first, middle - 1}})
+            for (int i = from; i <= to; ++i)
+                if (!PictureMissing[std::size_t(i)])
+                    positions.push_back(i);
+        cell.count = int(positions.size());
         if (cell.count > 0 || cell.wholeLibrary)
             break;
         // Every picture near the cell's red is missing: the best of the rest.
         window = {1, LibrarySize()};
         cell.wholeLibrary = true;
     }
-    const int best = RankBest(keys, ChoiceReach(cell.count, false, cell.wholeLibrary));
-    cell.ranked.assign(keys.begin(), keys.begin() + best);
+    const auto planesOf = [&](std::int32_t i) {
+        return library.data() + 3 * planeBytes * std::size_t(i);
+    };
+    // A score is Trunc(sqrt(S) + three deviations), none of them negative: the square
+    // root of S alone, truncated, is never above it.
+    const auto boundOf = [&](std::int32_t i) {
+        const std::int64_t total =
+            GridDifferenceTotal(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
+        return TruncToInt(std::sqrt(double(total)));
+    };
+    differences.resize(std::size_t(std::max(window.last - window.first + 1, 0)));
+    const auto keyOf = [&](std::int32_t i) {
+        const GridDifferences d =
+            CompareGridPlanes(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
+        const DifferenceSums red{d.sums[0], d.squares[0]};
+        const DifferenceSums green{d.sums[1], d.squares[1]};
+        const DifferenceSums blue{d.sums[2], d.squares[2]};
+        const double total = double(red.sum + green.sum + blue.sum);
+        differences[std::size_t(i - window.first)] =
+            float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
+        return MakeRankKey(TruncToInt(std::sqrt(total) + red.Deviation(entries) +
+                                      green.Deviation(entries) + blue.Deviation(entries)),
+                           i);
+    };
+    const int best = RankBestBounded(positions, ChoiceReach(cell.count, false, cell.wholeLibrary),
+                                     boundOf, keyOf, cell.ranked);
     cell.meanDifferences.resize(std::size_t(best));
     for (int i = 0; i < best; ++i)
         cell.meanDifferences[std::size_t(i)] =

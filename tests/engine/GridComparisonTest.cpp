@@ -58,6 +58,29 @@ TEST(GridComparison, EveryKernelGivesThePortableDifferences)
     }
 }
 
+TEST(GridComparison, EveryKernelTotalsThePortableSums)
+{
+    const struct {
+        std::size_t entries;
+        double insideShare;
+    } cases[] = {
+        {1, 1.0}, {17, 0.5}, {33, 0.9}, {256, 0.7}, {2304, 1.0}, {2304, 0.0},
+    };
+    for (const GridKernel kernel : AvailableGridKernels()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " +
+                         std::to_string(c.entries) + " entries");
+            const Grids g = RandomGrids(c.entries, c.insideShare, unsigned(c.entries) + 1);
+            const GridDifferences d =
+                CompareGridPlanes(GridKernel::Portable, g.picture.data(), g.cell.data(),
+                                  g.inside.data(), g.planeBytes);
+            EXPECT_EQ(GridDifferenceTotal(kernel, g.picture.data(), g.cell.data(), g.inside.data(),
+                                          g.planeBytes),
+                      d.sums[0] + d.sums[1] + d.sums[2]);
+        }
+    }
+}
+
 TEST(GridComparison, TheLargestGridOfExtremesNeitherOverflowsNorLosesAnEntry)
 {
     // White against black over 48 x 48 entries: every difference is 255.
@@ -74,5 +97,8 @@ TEST(GridComparison, TheLargestGridOfExtremesNeitherOverflowsNorLosesAnEntry)
         SCOPED_TRACE(int(kernel));
         EXPECT_EQ(CompareGridPlanes(kernel, picture.data(), cell.data(), inside.data(), planeBytes),
                   want);
+        EXPECT_EQ(
+            GridDifferenceTotal(kernel, picture.data(), cell.data(), inside.data(), planeBytes),
+            3 * 255 * std::int64_t(entries));
     }
 }
