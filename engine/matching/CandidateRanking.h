@@ -58,14 +58,16 @@ int RankBest(std::vector<RankKey>& keys, int wanted);
 
 /// `best` := the `wanted` best keys of the candidates at `positions` in rank order, as
 /// RankBest over all their keys gives them, for keys that cost much to take: a
-/// candidate's key, `keyOf(position)`, is taken only when `boundOf(position)`, a score
-/// never above the one in its key, could still rank it among the best found so far.
-/// The result does not depend on the order of `positions`; the cost does, and is least
-/// when likely good candidates come first. Returns how many keys `best` holds: `wanted`
-/// limited to 0..size.
-template <typename BoundOf, typename KeyOf>
-int RankBestBounded(std::span<const std::int32_t> positions, int wanted, BoundOf boundOf,
-                    KeyOf keyOf, std::vector<RankKey>& best)
+/// candidate's key, `keyOf(position)`, is taken only when none of its bounds, each a
+/// score never above the one in its key, ranks it after the best found so far. The
+/// bounds are asked in turn, `bounds(position)`, for the same position one after
+/// another, and no further once one is past; so a cheap bound should come first, and a
+/// later one may use what an earlier one found. The result does not depend on the
+/// order of `positions`; the cost does, and is least when likely good candidates come
+/// first. Returns how many keys `best` holds: `wanted` limited to 0..size.
+template <typename KeyOf, typename... BoundOf>
+int RankBestBounded(std::span<const std::int32_t> positions, int wanted, KeyOf keyOf,
+                    std::vector<RankKey>& best, BoundOf... bounds)
 {
     const auto k = std::size_t(std::clamp(wanted, 0, int(positions.size())));
     best.clear();
@@ -75,7 +77,7 @@ int RankBestBounded(std::span<const std::int32_t> positions, int wanted, BoundOf
     // candidate's bound and position that ranks after that worst one, while `best` is
     // full, belongs to a key that does too; and the worst only ever gets better.
     for (const std::int32_t position : positions) {
-        if (best.size() == k && MakeRankKey(boundOf(position), position) > best.front())
+        if (best.size() == k && (... || (MakeRankKey(bounds(position), position) > best.front())))
             continue;
         const RankKey key = keyOf(position);
         if (best.size() < k) {

@@ -12,10 +12,10 @@ namespace {
 
 // The reference: each byte's difference, masked, added up with its square.
 GridDifferences ComparePortable(const std::uint8_t* picture, const std::uint8_t* cell,
-                                const std::uint8_t* inside, std::size_t planeBytes)
+                                const std::uint8_t* inside, std::size_t planeBytes, int planes)
 {
     GridDifferences total;
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < planes; ++ch) {
         const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
         const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
         std::uint32_t sum = 0, squares = 0;
@@ -38,11 +38,11 @@ GridDifferences ComparePortable(const std::uint8_t* picture, const std::uint8_t*
 __attribute__((target("sse2"))) GridDifferences CompareSse2(const std::uint8_t* picture,
                                                             const std::uint8_t* cell,
                                                             const std::uint8_t* inside,
-                                                            std::size_t planeBytes)
+                                                            std::size_t planeBytes, int planes)
 {
     GridDifferences total;
     const __m128i zero = _mm_setzero_si128();
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < planes; ++ch) {
         const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
         const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
         __m128i sums = zero, squares = zero;
@@ -70,11 +70,11 @@ __attribute__((target("sse2"))) GridDifferences CompareSse2(const std::uint8_t* 
 __attribute__((target("avx2"))) GridDifferences CompareAvx2(const std::uint8_t* picture,
                                                             const std::uint8_t* cell,
                                                             const std::uint8_t* inside,
-                                                            std::size_t planeBytes)
+                                                            std::size_t planeBytes, int planes)
 {
     GridDifferences total;
     const __m256i zero = _mm256_setzero_si256();
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < planes; ++ch) {
         const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
         const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
         __m256i sums = zero, squares = zero;
@@ -171,17 +171,18 @@ GridKernel FastestGridKernel()
 
 GridDifferences CompareGridPlanes(GridKernel kernel, const std::uint8_t* picture,
                                   const std::uint8_t* cell, const std::uint8_t* inside,
-                                  std::size_t planeBytes)
+                                  std::size_t planeBytes, int planes)
 {
+    planes = std::clamp(planes, 0, 3);
     switch (kernel) {
 #ifdef QUORVEX_X86
     case GridKernel::Sse2:
-        return CompareSse2(picture, cell, inside, planeBytes);
+        return CompareSse2(picture, cell, inside, planeBytes, planes);
     case GridKernel::Avx2:
-        return CompareAvx2(picture, cell, inside, planeBytes);
+        return CompareAvx2(picture, cell, inside, planeBytes, planes);
 #endif
     default:
-        return ComparePortable(picture, cell, inside, planeBytes);
+        return ComparePortable(picture, cell, inside, planeBytes, planes);
     }
 }
 
@@ -197,7 +198,7 @@ std::int64_t GridDifferenceTotal(GridKernel kernel, const std::uint8_t* picture,
         return TotalAvx2(picture, cell, inside, planeBytes);
 #endif
     default: {
-        const GridDifferences d = ComparePortable(picture, cell, inside, planeBytes);
+        const GridDifferences d = ComparePortable(picture, cell, inside, planeBytes, 3);
         return d.sums[0] + d.sums[1] + d.sums[2];
     }
     }

@@ -322,12 +322,19 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     const auto planesOf = [&](std::int32_t i) {
         return library.data() + 3 * planeBytes * std::size_t(i);
     };
-    // A score is Trunc(sqrt(S) + three deviations), none of them negative: the square
-    // root of S alone, truncated, is never above it.
-    const auto boundOf = [&](std::int32_t i) {
-        const std::int64_t total =
-            GridDifferenceTotal(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
+    // A score is Trunc(sqrt(S) + dR + dG + dB), the deviations never negative: so the
+    // square root of S alone, truncated, is never above it, nor is sqrt(S) + dR; each
+    // is added in the key's own order. The second bound takes S from the first.
+    std::int64_t total = 0;
+    const auto byTotal = [&](std::int32_t i) {
+        total = GridDifferenceTotal(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
         return TruncToInt(std::sqrt(double(total)));
+    };
+    const auto byTotalAndRed = [&](std::int32_t i) {
+        const GridDifferences d =
+            CompareGridPlanes(kernel, planesOf(i), packed.data(), inside.data(), planeBytes, 1);
+        const DifferenceSums red{d.sums[0], d.squares[0]};
+        return TruncToInt(std::sqrt(double(total)) + red.Deviation(entries));
     };
     differences.resize(std::size_t(std::max(window.last - window.first + 1, 0)));
     const auto keyOf = [&](std::int32_t i) {
@@ -344,7 +351,7 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
                            i);
     };
     const int best = RankBestBounded(positions, ChoiceReach(cell.count, false, cell.wholeLibrary),
-                                     boundOf, keyOf, cell.ranked);
+                                     keyOf, cell.ranked, byTotal, byTotalAndRed);
     cell.meanDifferences.resize(std::size_t(best));
     for (int i = 0; i < best; ++i)
         cell.meanDifferences[std::size_t(i)] =

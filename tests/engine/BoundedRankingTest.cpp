@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,12 +32,12 @@ Ranked RankBounded(const std::vector<Candidate>& candidates, int wanted)
     }
     Ranked ranked;
     const int count = RankBestBounded(
-        positions, wanted, [&](std::int32_t at) { return byPosition.at(at).bound; },
+        positions, wanted,
         [&](std::int32_t at) {
             EXPECT_TRUE(ranked.taken.insert(at).second) << "key of " << at << " taken twice";
             return MakeRankKey(byPosition.at(at).score, at);
         },
-        ranked.best);
+        ranked.best, [&](std::int32_t at) { return byPosition.at(at).bound; });
     EXPECT_EQ(count, int(ranked.best.size()));
     return ranked;
 }
@@ -109,4 +110,38 @@ TEST(RankBestBounded, AgreesWithRankingEveryKeyOverManyTies)
         const int wanted = int(random() % 6);
         EXPECT_EQ(RankBounded(candidates, wanted).best, RankEveryKey(candidates, wanted));
     }
+}
+
+TEST(RankBestBounded, AsksTheBoundsInTurnUntilOneIsPast)
+{
+    // Candidates {position, score, first bound, second bound}: the second bound is asked
+    // only of those the first lets through, and only while the best is full.
+    const struct {
+        int position, score, first, second;
+    } candidates[] = {{1, 10, 10, 10}, {2, 30, 40, 0}, {3, 30, 5, 20}, {4, 9, 5, 8}, {5, 12, 5, 9}};
+    std::vector<std::int32_t> positions;
+    for (const auto& c : candidates)
+        positions.push_back(c.position);
+    const auto find = [&](std::int32_t at) { return candidates[at - 1]; };
+    std::vector<std::string> asked;
+    std::vector<RankKey> best;
+    RankBestBounded(
+        positions, 1,
+        [&](std::int32_t at) {
+            asked.push_back("key " + std::to_string(at));
+            return MakeRankKey(find(at).score, at);
+        },
+        best,
+        [&](std::int32_t at) {
+            asked.push_back("first " + std::to_string(at));
+            return find(at).first;
+        },
+        [&](std::int32_t at) {
+            asked.push_back("second " + std::to_string(at));
+            return find(at).second;
+        });
+    EXPECT_EQ(best, std::vector<RankKey>{MakeRankKey(9, 4)});
+    const std::vector<std::string> want = {"key 1",    "first 2", "first 3", "second 3", "first 4",
+                                           "second 4", "key 4",   "first 5", "second 5"};
+    EXPECT_EQ(asked, want);
 }

@@ -58,7 +58,7 @@ TEST(GridComparison, EveryKernelGivesThePortableDifferences)
     }
 }
 
-TEST(GridComparison, EveryKernelTotalsThePortableSums)
+TEST(GridComparison, EveryKernelTotalsThePortableSumsAndComparesRedAlone)
 {
     const struct {
         std::size_t entries;
@@ -77,6 +77,13 @@ TEST(GridComparison, EveryKernelTotalsThePortableSums)
             EXPECT_EQ(GridDifferenceTotal(kernel, g.picture.data(), g.cell.data(), g.inside.data(),
                                           g.planeBytes),
                       d.sums[0] + d.sums[1] + d.sums[2]);
+            // The red plane alone: its differences, and none of the others'.
+            GridDifferences red;
+            red.sums[0] = d.sums[0];
+            red.squares[0] = d.squares[0];
+            EXPECT_EQ(CompareGridPlanes(kernel, g.picture.data(), g.cell.data(), g.inside.data(),
+                                        g.planeBytes, 1),
+                      red);
         }
     }
 }
