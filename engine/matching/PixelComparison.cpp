@@ -326,15 +326,18 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     // square root of S alone, truncated, is never above it, nor is sqrt(S) + dR; each
     // is added in the key's own order. The second bound takes S from the first.
     std::int64_t total = 0;
-    const auto byTotal = [&](std::int32_t i) {
+    const auto byTotal = [&](std::int32_t i, RankKey bar) {
         total = GridDifferenceTotal(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
-        return TruncToInt(std::sqrt(double(total)));
+        // Trunc(sqrt(S)) is the whole square root of S: past the bar's score s from
+        // S = (s + 1)² on, level with it from s² on. No square root is taken.
+        const std::int64_t s = RankScore(bar);
+        return s < 0 || total >= (s + 1) * (s + 1) || (total >= s * s && i > RankPosition(bar));
     };
-    const auto byTotalAndRed = [&](std::int32_t i) {
+    const auto byTotalAndRed = [&](std::int32_t i, RankKey bar) {
         const GridDifferences d =
             CompareGridPlanes(kernel, planesOf(i), packed.data(), inside.data(), planeBytes, 1);
         const DifferenceSums red{d.sums[0], d.squares[0]};
-        return TruncToInt(std::sqrt(double(total)) + red.Deviation(entries));
+        return RanksAfter(TruncToInt(std::sqrt(double(total)) + red.Deviation(entries)), i, bar);
     };
     differences.resize(std::size_t(std::max(window.last - window.first + 1, 0)));
     const auto keyOf = [&](std::int32_t i) {

@@ -37,7 +37,8 @@ Ranked RankBounded(const std::vector<Candidate>& candidates, int wanted)
             EXPECT_TRUE(ranked.taken.insert(at).second) << "key of " << at << " taken twice";
             return MakeRankKey(byPosition.at(at).score, at);
         },
-        ranked.best, [&](std::int32_t at) { return byPosition.at(at).bound; });
+        ranked.best,
+        [&](std::int32_t at, RankKey bar) { return RanksAfter(byPosition.at(at).bound, at, bar); });
     EXPECT_EQ(count, int(ranked.best.size()));
     return ranked;
 }
@@ -132,13 +133,13 @@ TEST(RankBestBounded, AsksTheBoundsInTurnUntilOneIsPast)
             return MakeRankKey(find(at).score, at);
         },
         best,
-        [&](std::int32_t at) {
+        [&](std::int32_t at, RankKey bar) {
             asked.push_back("first " + std::to_string(at));
-            return find(at).first;
+            return RanksAfter(find(at).first, at, bar);
         },
-        [&](std::int32_t at) {
+        [&](std::int32_t at, RankKey bar) {
             asked.push_back("second " + std::to_string(at));
-            return find(at).second;
+            return RanksAfter(find(at).second, at, bar);
         });
     EXPECT_EQ(best, std::vector<RankKey>{MakeRankKey(9, 4)});
     const std::vector<std::string> want = {"key 1",    "first 2", "first 3", "second 3", "first 4",
