@@ -16,6 +16,8 @@
 #include "matching/PatchSampling.h"
 #include "matching/QueryCells.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +32,8 @@ constexpr std::uint8_t kInside = 0, kOutside = 1;
 constexpr std::int32_t kNeutralRedKey = 128 * 10000;
 // Pictures decoded at a time between two pumps of the message queue.
 constexpr int kIndexBatch = 64;
+// Pictures whose grids one task packs for a query.
+constexpr int kPackBatch = 256;
 
 struct SampleGrid {
     int stepX = 1, stepY = 1, columns = 0, rows = 0;
@@ -251,9 +255,14 @@ void Engine::QueryDatabase()
     const int rows = std::min(points.rows, SampleGridRows);
     const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
     std::vector<std::uint8_t> library(3 * planeBytes * (std::size_t(LibrarySize()) + 1));
-    for (int i = 1; i <= LibrarySize(); ++i)
-        PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
-                   planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
+    std::vector<int> firsts;
+    for (int first = 1; first <= LibrarySize(); first += kPackBatch)
+        firsts.push_back(first);
+    QtConcurrent::blockingMap(firsts, [&](int first) {
+        for (int i = first; i <= std::min(first + kPackBatch - 1, LibrarySize()); ++i)
+            PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns,
+                       rows, planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
+    });
     VisitQueryCells(
         options, false,
         [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
