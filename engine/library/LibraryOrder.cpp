@@ -76,7 +76,7 @@ void Engine::ReorderLibrary()
             numbers[k] = newPosition[std::size_t(numbers[k])];
 }
 
-void Engine::PermuteCellSamples()
+void Engine::PermuteCellSamples(std::size_t gridBytes)
 {
     // The grids are large: they move in place, cycle by cycle of the order, through one
     // grid's copy, so no copy of the table is made and no fresh memory is touched.
@@ -84,22 +84,23 @@ void Engine::PermuteCellSamples()
     const auto grid = [this](int i) {
         return ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
     };
-    std::vector<std::uint8_t> held(kComparisonGridBytes);
+    gridBytes = std::min(gridBytes, kComparisonGridBytes);
+    std::vector<std::uint8_t> held(gridBytes);
     std::vector<bool> placed(std::size_t(n) + 1, false);
     for (int start = 1; start <= n; ++start) {
         if (placed[std::size_t(start)])
             continue;
-        std::copy_n(grid(start), kComparisonGridBytes, held.data());
+        std::copy_n(grid(start), gridBytes, held.data());
         int to = start;
         for (;;) {
             placed[std::size_t(to)] = true;
             const int from = LibrarySortOrder[std::size_t(to)];
             // An order that is not a permutation of 1..n ends the cycle where it breaks.
             if (from == start || from < 1 || from > n || placed[std::size_t(from)]) {
-                std::copy_n(held.data(), kComparisonGridBytes, grid(to));
+                std::copy_n(held.data(), gridBytes, grid(to));
                 break;
             }
-            std::copy_n(grid(from), kComparisonGridBytes, grid(to));
+            std::copy_n(grid(from), gridBytes, grid(to));
             to = from;
         }
     }

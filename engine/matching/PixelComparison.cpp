@@ -195,7 +195,8 @@ void Engine::IndexDatabase()
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
-    PermuteCellSamples();
+    // Only the columns sampled hold anything a query reads.
+    PermuteCellSamples(EntryOffset(grid.columns, 0));
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
     comparisonAnalysedFor_ = ComparisonKey();
 }
