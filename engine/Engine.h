@@ -479,8 +479,9 @@ class Engine {
     /// Takes the sample grid of every library picture and sorts the library by mean red.
     void IndexDatabase();
     /// Moves the sample grids into the order of `LibrarySortOrder`, as
-    /// `ReorderLibrary` moves the other tables.
-    void PermuteCellSamples();
+    /// `ReorderLibrary` moves the other tables: the first `gridBytes` of each (at most
+    /// kComparisonGridBytes), where the samples an index took lie.
+    void PermuteCellSamples(std::size_t gridBytes = kComparisonGridBytes);
     /// Samples `cell` (a cell's patch) into the sample grid `grid` through `cellMask`
     /// (empty: every point is inside) and returns the mean colour of the points inside.
     PatchColour TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,

@@ -76,13 +76,32 @@ void Engine::ReorderLibrary()
             numbers[k] = newPosition[std::size_t(numbers[k])];
 }
 
-void Engine::PermuteCellSamples()
+void Engine::PermuteCellSamples(std::size_t gridBytes)
 {
-    // The grids are large: move them through one copy of the used ones.
-    const std::size_t n = std::size_t(LibraryCount);
-    std::vector<std::uint8_t> grids(ComparisonSamples.data() + kComparisonGridBytes,
-                                    ComparisonSamples.data() + kComparisonGridBytes * (n + 1));
-    for (std::size_t i = 1; i <= n; ++i)
-        std::copy_n(grids.data() + kComparisonGridBytes * std::size_t(LibrarySortOrder[i] - 1),
-                    kComparisonGridBytes, ComparisonSamples.data() + kComparisonGridBytes * i);
+    // The grids are large: they move in place, cycle by cycle of the order, through one
+    // grid's copy, so no copy of the table is made and no fresh memory is touched.
+    const int n = std::clamp(LibraryCount, 0, EngineLimits::kLibraryPictures);
+    const auto grid = [this](int i) {
+        return ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
+    };
+    gridBytes = std::min(gridBytes, kComparisonGridBytes);
+    std::vector<std::uint8_t> held(gridBytes);
+    std::vector<bool> placed(std::size_t(n) + 1, false);
+    for (int start = 1; start <= n; ++start) {
+        if (placed[std::size_t(start)])
+            continue;
+        std::copy_n(grid(start), gridBytes, held.data());
+        int to = start;
+        for (;;) {
+            placed[std::size_t(to)] = true;
+            const int from = LibrarySortOrder[std::size_t(to)];
+            // An order that is not a permutation of 1..n ends the cycle where it breaks.
+            if (from == start || from < 1 || from > n || placed[std::size_t(from)]) {
+                std::copy_n(held.data(), gridBytes, grid(to));
+                break;
+            }
+            std::copy_n(grid(from), gridBytes, grid(to));
+            to = from;
+        }
+    }
 }

@@ -3,7 +3,9 @@
 
 #include "matching/ColourScores.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 /// Ranking library pictures against a cell: scoring whole windows of colour signatures
@@ -53,3 +55,47 @@ inline std::int32_t RankPosition(RankKey key)
 /// particular order) without sorting the whole list. Returns how many are in order:
 /// `wanted` limited to 0..size.
 int RankBest(std::vector<RankKey>& keys, int wanted);
+
+/// `best` := the `wanted` best keys of the candidates at `positions` in rank order, as
+/// RankBest over all their keys gives them, for keys that cost much to take: a
+/// candidate's key, `keyOf(position)`, is taken only when none of its bounds shows that
+/// it ranks after `bar`, the worst of the best found so far (`bounds(position, bar)`
+/// answers true then; `RanksAfter` answers it for a bound of the score). The bounds are
+/// asked in turn, for the same position one after another, and no further once one
+/// answers true; so a cheap bound should come first, and a later one may use what an
+/// earlier one found. The result does not depend on the order of `positions`; the cost
+/// does, and is least when likely good candidates come first. Returns how many keys
+/// `best` holds: `wanted` limited to 0..size.
+template <typename KeyOf, typename... Bound>
+int RankBestBounded(std::span<const std::int32_t> positions, int wanted, KeyOf keyOf,
+                    std::vector<RankKey>& best, Bound... bounds)
+{
+    const auto k = std::size_t(std::clamp(wanted, 0, int(positions.size())));
+    best.clear();
+    if (k == 0)
+        return 0;
+    // A heap with the worst of the best on top, which only ever gets better.
+    for (const std::int32_t position : positions) {
+        if (best.size() == k && (... || bounds(position, best.front())))
+            continue;
+        const RankKey key = keyOf(position);
+        if (best.size() < k) {
+            best.push_back(key);
+            std::push_heap(best.begin(), best.end());
+        } else if (key < best.front()) {
+            std::pop_heap(best.begin(), best.end());
+            best.back() = key;
+            std::push_heap(best.begin(), best.end());
+        }
+    }
+    std::sort_heap(best.begin(), best.end());
+    return int(best.size());
+}
+
+/// Whether a candidate at `position` whose score is at least `least` ranks after `bar`
+/// whatever its score: positions differ, so its key ranks after `bar` when the key of
+/// `least` and `position` does.
+inline bool RanksAfter(std::int32_t least, std::int32_t position, RankKey bar)
+{
+    return MakeRankKey(least, position) > bar;
+}

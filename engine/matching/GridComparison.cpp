@@ -12,10 +12,10 @@ namespace {
 
 // The reference: each byte's difference, masked, added up with its square.
 GridDifferences ComparePortable(const std::uint8_t* picture, const std::uint8_t* cell,
-                                const std::uint8_t* inside, std::size_t planeBytes)
+                                const std::uint8_t* inside, std::size_t planeBytes, int planes)
 {
     GridDifferences total;
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < planes; ++ch) {
         const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
         const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
         std::uint32_t sum = 0, squares = 0;
@@ -38,11 +38,11 @@ GridDifferences ComparePortable(const std::uint8_t* picture, const std::uint8_t*
 __attribute__((target("sse2"))) GridDifferences CompareSse2(const std::uint8_t* picture,
                                                             const std::uint8_t* cell,
                                                             const std::uint8_t* inside,
-                                                            std::size_t planeBytes)
+                                                            std::size_t planeBytes, int planes)
 {
     GridDifferences total;
     const __m128i zero = _mm_setzero_si128();
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < planes; ++ch) {
         const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
         const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
         __m128i sums = zero, squares = zero;
@@ -70,11 +70,11 @@ __attribute__((target("sse2"))) GridDifferences CompareSse2(const std::uint8_t* 
 __attribute__((target("avx2"))) GridDifferences CompareAvx2(const std::uint8_t* picture,
                                                             const std::uint8_t* cell,
                                                             const std::uint8_t* inside,
-                                                            std::size_t planeBytes)
+                                                            std::size_t planeBytes, int planes)
 {
     GridDifferences total;
     const __m256i zero = _mm256_setzero_si256();
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < planes; ++ch) {
         const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
         const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
         __m256i sums = zero, squares = zero;
@@ -102,6 +102,51 @@ __attribute__((target("avx2"))) GridDifferences CompareAvx2(const std::uint8_t* 
     }
     return total;
 }
+
+// The sums alone, over the three planes at once: they lie one after another.
+__attribute__((target("sse2"))) std::int64_t TotalSse2(const std::uint8_t* picture,
+                                                       const std::uint8_t* cell,
+                                                       const std::uint8_t* inside,
+                                                       std::size_t planeBytes)
+{
+    __m128i sums = _mm_setzero_si128();
+    for (int ch = 0; ch < 3; ++ch) {
+        const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
+        const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
+        for (std::size_t j = 0; j < planeBytes; j += 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + j));
+            const __m128i a =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j)), m);
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + j));
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(a, b));
+        }
+    }
+    alignas(16) std::int64_t s[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(s), sums);
+    return s[0] + s[1];
+}
+
+__attribute__((target("avx2"))) std::int64_t TotalAvx2(const std::uint8_t* picture,
+                                                       const std::uint8_t* cell,
+                                                       const std::uint8_t* inside,
+                                                       std::size_t planeBytes)
+{
+    __m256i sums = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ++ch) {
+        const std::uint8_t* p = picture + planeBytes * std::size_t(ch);
+        const std::uint8_t* q = cell + planeBytes * std::size_t(ch);
+        for (std::size_t j = 0; j < planeBytes; j += 32) {
+            const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inside + j));
+            const __m256i a =
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j)), m);
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + j));
+            sums = _mm256_add_epi64(sums, _mm256_sad_epu8(a, b));
+        }
+    }
+    alignas(32) std::int64_t s[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s), sums);
+    return s[0] + s[1] + s[2] + s[3];
+}
 #endif
 
 } // namespace
@@ -126,16 +171,35 @@ GridKernel FastestGridKernel()
 
 GridDifferences CompareGridPlanes(GridKernel kernel, const std::uint8_t* picture,
                                   const std::uint8_t* cell, const std::uint8_t* inside,
-                                  std::size_t planeBytes)
+                                  std::size_t planeBytes, int planes)
+{
+    planes = std::clamp(planes, 0, 3);
+    switch (kernel) {
+#ifdef QUORVEX_X86
+    case GridKernel::Sse2:
+        return CompareSse2(picture, cell, inside, planeBytes, planes);
+    case GridKernel::Avx2:
+        return CompareAvx2(picture, cell, inside, planeBytes, planes);
+#endif
+    default:
+        return ComparePortable(picture, cell, inside, planeBytes, planes);
+    }
+}
+
+std::int64_t GridDifferenceTotal(GridKernel kernel, const std::uint8_t* picture,
+                                 const std::uint8_t* cell, const std::uint8_t* inside,
+                                 std::size_t planeBytes)
 {
     switch (kernel) {
 #ifdef QUORVEX_X86
     case GridKernel::Sse2:
-        return CompareSse2(picture, cell, inside, planeBytes);
+        return TotalSse2(picture, cell, inside, planeBytes);
     case GridKernel::Avx2:
-        return CompareAvx2(picture, cell, inside, planeBytes);
+        return TotalAvx2(picture, cell, inside, planeBytes);
 #endif
-    default:
-        return ComparePortable(picture, cell, inside, planeBytes);
+    default: {
+        const GridDifferences d = ComparePortable(picture, cell, inside, planeBytes, 3);
+        return d.sums[0] + d.sums[1] + d.sums[2];
+    }
     }
 }

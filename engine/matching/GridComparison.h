@@ -36,7 +36,15 @@ std::vector<GridKernel> AvailableGridKernels();
 GridKernel FastestGridKernel();
 
 /// The differences between the grids `picture` and `cell` at the entries of `inside`.
-/// `cell` must be zero outside the mask; `picture` may hold anything there.
+/// `cell` must be zero outside the mask; `picture` may hold anything there. With
+/// `planes` below 3 only the first planes are compared (red alone for 1), and the
+/// others' differences stay 0.
 GridDifferences CompareGridPlanes(GridKernel kernel, const std::uint8_t* picture,
                                   const std::uint8_t* cell, const std::uint8_t* inside,
-                                  std::size_t planeBytes);
+                                  std::size_t planeBytes, int planes = 3);
+
+/// The sum over the three channels of CompareGridPlanes' `sums` alone, at a fraction of
+/// its cost: no squares.
+std::int64_t GridDifferenceTotal(GridKernel kernel, const std::uint8_t* picture,
+                                 const std::uint8_t* cell, const std::uint8_t* inside,
+                                 std::size_t planeBytes);

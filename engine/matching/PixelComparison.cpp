@@ -16,6 +16,8 @@
 #include "matching/PatchSampling.h"
 #include "matching/QueryCells.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +32,8 @@ constexpr std::uint8_t kInside = 0, kOutside = 1;
 constexpr std::int32_t kNeutralRedKey = 128 * 10000;
 // Pictures decoded at a time between two pumps of the message queue.
 constexpr int kIndexBatch = 64;
+// Pictures whose grids one task packs for a query.
+constexpr int kPackBatch = 256;
 
 struct SampleGrid {
     int stepX = 1, stepY = 1, columns = 0, rows = 0;
@@ -191,7 +195,8 @@ void Engine::IndexDatabase()
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
-    PermuteCellSamples();
+    // Only the columns sampled hold anything a query reads.
+    PermuteCellSamples(EntryOffset(grid.columns, 0));
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
     comparisonAnalysedFor_ = ComparisonKey();
 }
@@ -251,9 +256,14 @@ void Engine::QueryDatabase()
     const int rows = std::min(points.rows, SampleGridRows);
     const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
     std::vector<std::uint8_t> library(3 * planeBytes * (std::size_t(LibrarySize()) + 1));
-    for (int i = 1; i <= LibrarySize(); ++i)
-        PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns, rows,
-                   planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
+    std::vector<int> firsts;
+    for (int first = 1; first <= LibrarySize(); first += kPackBatch)
+        firsts.push_back(first);
+    QtConcurrent::blockingMap(firsts, [&](int first) {
+        for (int i = first; i <= std::min(first + kPackBatch - 1, LibrarySize()); ++i)
+            PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns,
+                       rows, planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
+    });
     VisitQueryCells(
         options, false,
         [&](const QueryCell&, const Bitmap24& patch, CellCandidates& cell) {
@@ -280,7 +290,7 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     thread_local std::vector<std::uint8_t> packed;
     thread_local std::vector<std::uint8_t> inside;
     thread_local std::vector<float> differences;
-    thread_local std::vector<RankKey> keys;
+    thread_local std::vector<std::int32_t> positions;
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(grid.columns, SampleGridColumns);
     const int rows = std::min(grid.rows, SampleGridRows);
@@ -304,34 +314,57 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
     CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
     cell.wholeLibrary = false;
     for (;;) {
-        keys.clear();
-        differences.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0.0f);
-        for (int i = window.first; i <= window.last; ++i) {
-            if (PictureMissing[std::size_t(i)])
-                continue;
-            const GridDifferences d =
-                CompareGridPlanes(kernel, library.data() + 3 * planeBytes * std::size_t(i),
-                                  packed.data(), inside.data(), planeBytes);
-            const DifferenceSums red{d.sums[0], d.squares[0]};
-            const DifferenceSums green{d.sums[1], d.squares[1]};
-            const DifferenceSums blue{d.sums[2], d.squares[2]};
-            const double total = double(red.sum + green.sum + blue.sum);
-            keys.push_back(MakeRankKey(
-                TruncToInt(std::sqrt(total) + red.Deviation(entries) + green.Deviation(entries) +
-                           blue.Deviation(entries)),
-                i));
-            differences[std::size_t(i - window.first)] =
-                float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
-        }
-        cell.count = int(keys.size());
+        // The window is in mean-red order around the cell's own: its middle first, where
+        // the best are likeliest, so that the bounds pass over more of the rest.
+        positions.clear();
+        const int middle = window.first + (window.last - window.first + 1) / 2;
+        for (const auto& [from, to] : {std::pair{middle, window.last}, {window.first, middle - 1}})
+            for (int i = from; i <= to; ++i)
+                if (!PictureMissing[std::size_t(i)])
+                    positions.push_back(i);
+        cell.count = int(positions.size());
         if (cell.count > 0 || cell.wholeLibrary)
             break;
         // Every picture near the cell's red is missing: the best of the rest.
         window = {1, LibrarySize()};
         cell.wholeLibrary = true;
     }
-    const int best = RankBest(keys, ChoiceReach(cell.count, false, cell.wholeLibrary));
-    cell.ranked.assign(keys.begin(), keys.begin() + best);
+    const auto planesOf = [&](std::int32_t i) {
+        return library.data() + 3 * planeBytes * std::size_t(i);
+    };
+    // A score is Trunc(sqrt(S) + dR + dG + dB), the deviations never negative: so the
+    // square root of S alone, truncated, is never above it, nor is sqrt(S) + dR; each
+    // is added in the key's own order. The second bound takes S from the first.
+    std::int64_t total = 0;
+    const auto byTotal = [&](std::int32_t i, RankKey bar) {
+        total = GridDifferenceTotal(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
+        // Trunc(sqrt(S)) is the whole square root of S: past the bar's score s from
+        // S = (s + 1)² on, level with it from s² on. No square root is taken.
+        const std::int64_t s = RankScore(bar);
+        return s < 0 || total >= (s + 1) * (s + 1) || (total >= s * s && i > RankPosition(bar));
+    };
+    const auto byTotalAndRed = [&](std::int32_t i, RankKey bar) {
+        const GridDifferences d =
+            CompareGridPlanes(kernel, planesOf(i), packed.data(), inside.data(), planeBytes, 1);
+        const DifferenceSums red{d.sums[0], d.squares[0]};
+        return RanksAfter(TruncToInt(std::sqrt(double(total)) + red.Deviation(entries)), i, bar);
+    };
+    differences.resize(std::size_t(std::max(window.last - window.first + 1, 0)));
+    const auto keyOf = [&](std::int32_t i) {
+        const GridDifferences d =
+            CompareGridPlanes(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
+        const DifferenceSums red{d.sums[0], d.squares[0]};
+        const DifferenceSums green{d.sums[1], d.squares[1]};
+        const DifferenceSums blue{d.sums[2], d.squares[2]};
+        const double total = double(red.sum + green.sum + blue.sum);
+        differences[std::size_t(i - window.first)] =
+            float((red.Mean(entries) + green.Mean(entries) + blue.Mean(entries)) / 3);
+        return MakeRankKey(TruncToInt(std::sqrt(total) + red.Deviation(entries) +
+                                      green.Deviation(entries) + blue.Deviation(entries)),
+                           i);
+    };
+    const int best = RankBestBounded(positions, ChoiceReach(cell.count, false, cell.wholeLibrary),
+                                     keyOf, cell.ranked, byTotal, byTotalAndRed);
     cell.meanDifferences.resize(std::size_t(best));
     for (int i = 0; i < best; ++i)
         cell.meanDifferences[std::size_t(i)] =

@@ -58,6 +58,36 @@ TEST(GridComparison, EveryKernelGivesThePortableDifferences)
     }
 }
 
+TEST(GridComparison, EveryKernelTotalsThePortableSumsAndComparesRedAlone)
+{
+    const struct {
+        std::size_t entries;
+        double insideShare;
+    } cases[] = {
+        {1, 1.0}, {17, 0.5}, {33, 0.9}, {256, 0.7}, {2304, 1.0}, {2304, 0.0},
+    };
+    for (const GridKernel kernel : AvailableGridKernels()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " +
+                         std::to_string(c.entries) + " entries");
+            const Grids g = RandomGrids(c.entries, c.insideShare, unsigned(c.entries) + 1);
+            const GridDifferences d =
+                CompareGridPlanes(GridKernel::Portable, g.picture.data(), g.cell.data(),
+                                  g.inside.data(), g.planeBytes);
+            EXPECT_EQ(GridDifferenceTotal(kernel, g.picture.data(), g.cell.data(), g.inside.data(),
+                                          g.planeBytes),
+                      d.sums[0] + d.sums[1] + d.sums[2]);
+            // The red plane alone: its differences, and none of the others'.
+            GridDifferences red;
+            red.sums[0] = d.sums[0];
+            red.squares[0] = d.squares[0];
+            EXPECT_EQ(CompareGridPlanes(kernel, g.picture.data(), g.cell.data(), g.inside.data(),
+                                        g.planeBytes, 1),
+                      red);
+        }
+    }
+}
+
 TEST(GridComparison, TheLargestGridOfExtremesNeitherOverflowsNorLosesAnEntry)
 {
     // White against black over 48 x 48 entries: every difference is 255.
@@ -74,5 +104,8 @@ TEST(GridComparison, TheLargestGridOfExtremesNeitherOverflowsNorLosesAnEntry)
         SCOPED_TRACE(int(kernel));
         EXPECT_EQ(CompareGridPlanes(kernel, picture.data(), cell.data(), inside.data(), planeBytes),
                   want);
+        EXPECT_EQ(
+            GridDifferenceTotal(kernel, picture.data(), cell.data(), inside.data(), planeBytes),
+            3 * 255 * std::int64_t(entries));
     }
 }

@@ -322,4 +322,34 @@ TEST_F(PixelComparison, AbortEndsTheQueryAfterTheCurrentBatch)
     ExpectStoppedAfterABatch(Grid(), 1, -7);
 }
 
+TEST_F(PixelComparison, EqualScoresGoToTheLowerLibraryPositionWhateverTheMask)
+{
+    // Greys 10 below and 10 above the cell's: every entry differs by 10 in each channel,
+    // so both score Trunc(sqrt(3 x 10 x entries)) with no spread, and the darker,
+    // first in mean-red order, must win the tie even when the brighter is scored first.
+    const Rgb8 white{255, 255, 255}, black{0, 0, 0};
+    SetLibraryFiles({Bitmap24(8, 8, {110, 110, 110}), Bitmap24(8, 8, {90, 90, 90})});
+    const std::string darker = engine.CellFileNames[2];
+    SetSourceCells({Bitmap24(8, 8, {100, 100, 100})});
+    engine.CellDivisions = 4; // 4 x 4 entries
+    engine.IndexDatabase();
+    host.options.alphaMaskName = "m_Tie";
+    const struct {
+        const char* name;
+        Bitmap24 mask;
+        int score;
+    } cases[] = {
+        {"every entry inside", Bitmap24(8, 8, white), 21}, // sqrt(480) = 21.9
+        {"half inside", Split(true, white, black), 15},    // sqrt(240) = 15.5
+        {"nothing inside: every entry", Bitmap24(8, 8, black), 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SaveBmp(c.mask, folder.File("m_Tie.bmp")), "");
+        engine.QueryDatabase();
+        EXPECT_EQ(ChosenFile(1), darker);
+        EXPECT_EQ(engine.CandidateScores[1], c.score);
+    }
+}
+
 } // namespace
