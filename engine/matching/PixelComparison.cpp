@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "PoolWork.h"
 #include "Random.h"
 #include "cells/CellFitting.h"
 #include "common/ShellSortWithIndex.h"
@@ -15,8 +16,6 @@
 #include "matching/GridComparison.h"
 #include "matching/PatchSampling.h"
 #include "matching/QueryCells.h"
-
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -256,10 +255,9 @@ void Engine::QueryDatabase()
     const int rows = std::min(points.rows, SampleGridRows);
     const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
     std::vector<std::uint8_t> library(3 * planeBytes * (std::size_t(LibrarySize()) + 1));
-    std::vector<int> firsts;
-    for (int first = 1; first <= LibrarySize(); first += kPackBatch)
-        firsts.push_back(first);
-    QtConcurrent::blockingMap(firsts, [&](int first) {
+    const int batches = (LibrarySize() + kPackBatch - 1) / kPackBatch;
+    ForEachOnPool(batches, [&](int batch) {
+        const int first = 1 + batch * kPackBatch;
         for (int i = first; i <= std::min(first + kPackBatch - 1, LibrarySize()); ++i)
             PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns,
                        rows, planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
