@@ -6,27 +6,13 @@
 #include "PoolThreads.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <random>
 #include <string>
 
 namespace {
-
-// Random bytes over whole rows, padding included, so that a write past the pixels shows.
-Bitmap24 RandomRows(int width, int height, unsigned seed)
-{
-    std::mt19937 random(seed);
-    Bitmap24 picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        for (std::size_t i = 0; i < picture.Stride(); ++i)
-            row[i] = std::uint8_t(random());
-    }
-    return picture;
-}
 
 // The blend as a plain loop: `under` := (over x a + under x (100 - a)) / 100 per
 // channel, a being `share`, or with `mask` 100 - mask red x 100 / 255 truncated.
@@ -40,15 +26,6 @@ void ReferenceBlend(const Bitmap24& over, const Bitmap24* mask, Bitmap24& under,
                 out = std::uint8_t((over.ScanLine(y)[c] * a + out * (100 - a)) / 100);
             }
         }
-}
-
-// The first row whose bytes, padding included, differ; -1 when none does.
-int FirstDifferentRow(const Bitmap24& a, const Bitmap24& b)
-{
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.Stride()) != 0)
-            return y;
-    return -1;
 }
 
 struct BlendIdentity : ::testing::Test {
@@ -99,8 +76,8 @@ TEST_F(BlendIdentity, EveryShareThreadCountAndShapeGivesThePlainLoopsBytes)
         const PoolThreads pool(threads);
         for (const auto& shape : shapes) {
             SCOPED_TRACE(std::string(shape.name) + ", threads " + std::to_string(threads));
-            const Bitmap24 source = RandomRows(shape.width, shape.height, 1);
-            const Bitmap24 mosaic = RandomRows(shape.width, shape.height, 2);
+            const Bitmap24 source = MakeNoiseRows(shape.width, shape.height, 1);
+            const Bitmap24 mosaic = MakeNoiseRows(shape.width, shape.height, 2);
             for (const int gauge : gauges) {
                 SCOPED_TRACE(gauge);
                 // The pump before the blend, then one after each band.
@@ -124,11 +101,11 @@ TEST_F(BlendIdentity, TheSourceMaskGivesEachOfItsReds)
         const PoolThreads pool(threads);
         for (const auto& shape : shapes) {
             SCOPED_TRACE(std::string(shape.name) + ", threads " + std::to_string(threads));
-            Bitmap24 mask = RandomRows(shape.width, shape.height, 3);
+            Bitmap24 mask = MakeNoiseRows(shape.width, shape.height, 3);
             for (int i = 0; i < 256; ++i)
                 mask.ScanLine(i / shape.width)[3 * (i % shape.width) + 2] = std::uint8_t(i);
-            ExpectSameAsReference(RandomRows(shape.width, shape.height, 4),
-                                  RandomRows(shape.width, shape.height, 5), 50, &mask);
+            ExpectSameAsReference(MakeNoiseRows(shape.width, shape.height, 4),
+                                  MakeNoiseRows(shape.width, shape.height, 5), 50, &mask);
         }
     }
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Bitmap24.h"
 #include "Canvas.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -26,23 +26,6 @@ std::vector<int> RedRow(const Bitmap24& picture, int y = 0)
     for (int x = 0; x < picture.Width(); ++x)
         reds.push_back(picture.Pixel(x, y).r);
     return reds;
-}
-
-// Every byte random, the row padding too, so that a relayout that leaves a byte
-// behind shows.
-void FillWithNoise(Bitmap24& picture, unsigned seed)
-{
-    std::mt19937 random(seed);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (std::size_t i = 0; i < picture.Stride(); ++i)
-            picture.ScanLine(y)[i] = std::uint8_t(random());
-}
-
-Bitmap24 Noise(int width, int height)
-{
-    Bitmap24 picture(width, height);
-    FillWithNoise(picture, 5);
-    return picture;
 }
 
 // The rows of a picture as stored, padding included.
@@ -93,10 +76,10 @@ TEST(Bitmap24, ResizingInItsOwnMemoryLaysOutLikeAFreshPicture)
     // narrower, wider, taller, the same stride at another width, nothing; then past it.
     const std::pair<int, int> steps[] = {{5, 4}, {12, 6}, {4, 20}, {3, 20}, {13, 9},
                                          {0, 5}, {7, 3},  {20, 20}};
-    Bitmap24 picture = Noise(13, 9);
+    Bitmap24 picture = MakeNoiseRows(13, 9, 5);
     for (const auto& [width, height] : steps) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        FillWithNoise(picture, unsigned(width));
+        FillRowsWithNoise(picture, unsigned(width));
         Bitmap24 before = picture;
         before.Detach(); // the picture keeps its own memory
         ASSERT_TRUE(picture.SetSize(width, height));
@@ -106,7 +89,7 @@ TEST(Bitmap24, ResizingInItsOwnMemoryLaysOutLikeAFreshPicture)
 
 TEST(Bitmap24, ReservedMemoryTakesALargerSizeInPlace)
 {
-    Bitmap24 picture = Noise(3, 3);
+    Bitmap24 picture = MakeNoiseRows(3, 3, 5);
     const Bitmap24 before = picture;
     picture.Reserve(Bitmap24::StrideFor(10) * 10);
     const std::uint8_t* block = std::as_const(picture).ScanLine(0);
@@ -121,10 +104,10 @@ TEST(Bitmap24, KeepingColumnsCutsInPlaceAndClips)
     const struct {
         int left, width, keptLeft, keptWidth;
     } cases[] = {{3, 7, 3, 7}, {0, 13, 0, 13}, {10, 9, 10, 3}, {-4, 6, 0, 6}, {13, 2, 13, 0}};
-    const Bitmap24 before = Noise(13, 9);
+    const Bitmap24 before = MakeNoiseRows(13, 9, 5);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + " + " + std::to_string(c.width));
-        Bitmap24 picture = Noise(13, 9);
+        Bitmap24 picture = MakeNoiseRows(13, 9, 5);
         picture.KeepColumns(c.left, c.width);
         EXPECT_EQ(StoredRows(picture),
                   StoredRows(FreshLayout(before, c.keptLeft, c.keptWidth, 9)));
@@ -133,7 +116,7 @@ TEST(Bitmap24, KeepingColumnsCutsInPlaceAndClips)
 
 TEST(Bitmap24, CopiesShareUntilOneIsWritten)
 {
-    const Bitmap24 original = Noise(13, 9);
+    const Bitmap24 original = MakeNoiseRows(13, 9, 5);
     Bitmap24 copy = original;
     EXPECT_EQ(std::as_const(copy).ScanLine(0), original.ScanLine(0)) << "the pixels are shared";
 
@@ -142,7 +125,7 @@ TEST(Bitmap24, CopiesShareUntilOneIsWritten)
     ASSERT_TRUE(resized.SetSize(4, 4));
     cut.KeepColumns(2, 5);
     Bitmap24 moved = std::move(copy);
-    EXPECT_EQ(StoredRows(original), StoredRows(Noise(13, 9)))
+    EXPECT_EQ(StoredRows(original), StoredRows(MakeNoiseRows(13, 9, 5)))
         << "writing, resizing or cutting a copy leaves the original as it was";
     EXPECT_EQ(StoredRows(moved), StoredRows(original));
     EXPECT_EQ(written.Pixel(0, 0), (Rgb8{1, 2, 3}));

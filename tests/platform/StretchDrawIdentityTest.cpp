@@ -3,27 +3,13 @@
 // calling thread and on the thread pool alike, whatever the pool's size.
 #include "Canvas.h"
 #include "PoolThreads.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <random>
 #include <string>
 
 namespace {
-
-// Random bytes over whole rows, padding included, so that a write past the pixels shows.
-Bitmap24 RandomRows(int width, int height, unsigned seed)
-{
-    std::mt19937 random(seed);
-    Bitmap24 picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        for (std::size_t i = 0; i < picture.Stride(); ++i)
-            row[i] = std::uint8_t(random());
-    }
-    return picture;
-}
 
 // The stretch pixel by pixel: each destination pixel inside `dest` takes the source
 // pixel the nearest-pixel rule names, when that one lies inside `source`.
@@ -37,14 +23,6 @@ void ReferenceStretch(Bitmap24& dest, const PixelRect& to, const Bitmap24& sourc
             if (sx >= 0 && sx < source.Width() && sy >= 0 && sy < source.Height())
                 dest.SetPixel(x, y, source.Pixel(sx, sy));
         }
-}
-
-int FirstDifferentRow(const Bitmap24& a, const Bitmap24& b)
-{
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.Stride()) != 0)
-            return y;
-    return -1;
 }
 
 TEST(StretchDrawIdentity, EveryRectangleAndThreadCountGivesThePlainLoopsBytes)
@@ -71,8 +49,8 @@ TEST(StretchDrawIdentity, EveryRectangleAndThreadCountGivesThePlainLoopsBytes)
         const PoolThreads pool(threads);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            const Bitmap24 source = RandomRows(c.sourceWidth, c.sourceHeight, 1);
-            Bitmap24 drawn = RandomRows(c.destWidth, c.destHeight, 2);
+            const Bitmap24 source = MakeNoiseRows(c.sourceWidth, c.sourceHeight, 1);
+            Bitmap24 drawn = MakeNoiseRows(c.destWidth, c.destHeight, 2);
             Bitmap24 expected = drawn;
             StretchDraw(drawn, c.to, source, c.from);
             ReferenceStretch(expected, c.to, source, c.from);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -23,6 +24,36 @@ inline Bitmap24 MakeNoise(int width, int height, unsigned seed = 7)
                              Rgb8{std::uint8_t(byte(random)), std::uint8_t(byte(random)),
                                   std::uint8_t(byte(random))});
     return picture;
+}
+
+/// Random bytes over every row of `picture`, the row padding too, the same for the same
+/// seed: a write past the pixels, or a byte a relayout leaves behind, shows.
+inline void FillRowsWithNoise(Bitmap24& picture, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* row = picture.ScanLine(y);
+        for (std::size_t i = 0; i < picture.Stride(); ++i)
+            row[i] = std::uint8_t(random());
+    }
+}
+
+/// A picture of random bytes over whole rows (see FillRowsWithNoise).
+inline Bitmap24 MakeNoiseRows(int width, int height, unsigned seed)
+{
+    Bitmap24 picture(width, height);
+    FillRowsWithNoise(picture, seed);
+    return picture;
+}
+
+/// The first row whose bytes, padding included, differ between two pictures of one
+/// size; -1 when none does.
+inline int FirstDifferentRow(const Bitmap24& a, const Bitmap24& b)
+{
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.Stride()) != 0)
+            return y;
+    return -1;
 }
 
 /// A 32-bit BMP file of one row of blue, green, red, alpha pixels.
