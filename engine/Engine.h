@@ -825,6 +825,7 @@ class Engine {
     void RenderColumnBands(const MosaicOptions& options, CellRenderContext& context);
     void RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& context,
                            Bitmap24& videoFrame);
+    void CarryParityFromLastColumn();
     /// The fitted picture of the cell at `column`, `row` already in memory; null when it
     /// must be read from its file.
     const Bitmap24* FittedCellPicture(const CellRenderContext& context, int column, int row) const;

@@ -208,6 +208,14 @@ void Engine::FitPartPictures(CellRenderContext& context)
     }
 }
 
+// The parts of a split run share the run's checkerboard; the next run takes it on from
+// the parity of the last column's first cell, once the last part reaches that column.
+void Engine::CarryParityFromLastColumn()
+{
+    if (CurrentPart >= PartCount)
+        AlternateParity = (1 + CellsAcross) % 2;
+}
+
 // The cells one by one, column by column from the top, each followed by its video
 // frame and a look at the window.
 void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& context,
@@ -224,10 +232,8 @@ void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& 
                 context.maskCell =
                     context.rotatedMasks[std::size_t(Random(10))][std::size_t(Random(10))];
             RenderCell(options, context, column, row, counter, CellBitmap);
-            // The parts of a split run share the run's checkerboard; the next run
-            // takes it on from the last column.
-            if (column == CellsAcross && row == 1 && CurrentPart >= PartCount)
-                AlternateParity = (row + column) % 2;
+            if (column == CellsAcross && row == 1)
+                CarryParityFromLastColumn();
             if (options.saveVideo) {
                 StretchDraw(videoFrame, ResultBitmap);
                 if (const std::string error =
@@ -260,10 +266,8 @@ void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& 
             for (int row = 1; row <= CellsDown; ++row)
                 RenderCell(options, context, column, row, (column - 1) * CellsDown + row, cell);
         });
-        // The parts of a split run share the run's checkerboard; the next run takes it
-        // on from the last column.
-        if (last == CellsAcross && CurrentPart >= PartCount)
-            AlternateParity = (1 + CellsAcross) % 2;
+        if (last == CellsAcross)
+            CarryParityFromLastColumn();
         Gauge().Set(last * CellsDown, cells);
         host_.SetProgressBar(Control::ReplacementProgress, last * CellsDown, cells);
         host_.PumpMessages();
