@@ -26,6 +26,7 @@ void Engine::CleanData()
          {&LibraryColorPlanes.red, &LibraryColorPlanes.green, &LibraryColorPlanes.blue,
           &LibraryColorPlanes.hue, &LibraryColorPlanes.lightness, &LibraryColorPlanes.saturation})
         plane->fill(0.0f);
+    RedInOrderThrough = 0;
     std::fill_n(&CellGrid[GridIndex(kLibraryNumber, 1, 1)],
                 std::size_t(EngineLimits::kGridColumns) * EngineLimits::kGridRows, 0);
     LibraryDirty = true;

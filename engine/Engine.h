@@ -142,6 +142,9 @@ class Engine {
             lightness{}, saturation{};
     } LibraryColorPlanes;
     std::array<std::int32_t, 256> MeanRedLookup{};
+    /// The red plane is in non-decreasing order over positions 1 up to this one, as the
+    /// mean-red sort leaves it (0 before any sort).
+    int RedInOrderThrough = 0;
     /// Trunc(mean red x 10000) per library position, the key of the mean-red sort;
     /// position 0 holds 0.
     std::array<std::int32_t, EngineLimits::kLibraryPictures + 1> LibraryRedKeys{};
@@ -968,6 +971,8 @@ class Engine {
     /// window (n = 0 for `wholeLibrary`, see `CellCandidates`), or as far as repeat
     /// avoidance walks when `apart`.
     int ChoiceReach(int count, bool apart, bool wholeLibrary) const;
+    /// How many pictures of `window` are not missing.
+    int PresentPictures(CandidateRange window) const;
     /// Scores the pictures of `window` that are not missing by `scoring` and ranks the
     /// best of them into `cell` (as many as `reach` asks for the count scored and
     /// whether it is the whole library); when none is left, the whole library instead.

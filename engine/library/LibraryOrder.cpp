@@ -63,6 +63,8 @@ void Engine::ReorderLibrary()
           &LibraryColorPlanes.hue, &LibraryColorPlanes.lightness, &LibraryColorPlanes.saturation})
         Permute(*plane, order, n);
     Permute(PictureMissing, order, n);
+    const float* red = LibraryColorPlanes.red.data();
+    RedInOrderThrough = int(std::is_sorted_until(red + 1, red + std::max(n, 0) + 1) - red) - 1;
     FittedLibraryPictures.Reorder(order, n);
 
     // Cells keep their pictures: picture `old` is now at the position that took it.

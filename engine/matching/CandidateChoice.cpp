@@ -25,6 +25,9 @@ constexpr int kSmallestBatch = 8;
 constexpr int kLargestBatch = 1024;
 constexpr std::int64_t kBatchMs = 15;
 constexpr RankKey kNeverRanked = ~RankKey{0};
+// Up to this many wanted, the best are found by scoring outward from the cell's red;
+// beyond it, scoring the whole window costs less than keeping so many in order.
+constexpr int kNearestRedReach = 64;
 
 } // namespace
 
@@ -168,42 +171,55 @@ int Engine::ChoiceReach(int count, bool apart, bool wholeLibrary) const
     return std::min(count, apart ? 4 * n + 2 : std::max(n, 1));
 }
 
+int Engine::PresentPictures(CandidateRange window) const
+{
+    if (window.first > window.last)
+        return 0;
+    const bool* missing = PictureMissing.data();
+    return window.last - window.first + 1 -
+           int(std::count(missing + window.first, missing + window.last + 1, true));
+}
+
 void Engine::RankColourCandidates(const PatchColour& patch, CandidateRange window,
                                   ColourScoring scoring,
                                   const std::function<int(int, bool)>& reach,
                                   CellCandidates& cell) const
 {
-    thread_local std::vector<std::int32_t> scores;
-    thread_local std::vector<float> differences;
-    thread_local std::vector<RankKey> keys;
     const ColorPlanes& p = LibraryColorPlanes;
     const SignaturePlanes planes{p.red.data(),       p.green.data(),     p.blue.data(),
                                  p.hue.data(),       p.lightness.data(), p.saturation.data()};
     cell.wholeLibrary = false;
-    for (;;) {
-        const int size = std::max(window.last - window.first + 1, 0);
-        scores.resize(std::size_t(size));
-        differences.resize(std::size_t(size));
-        ScoreSignatures(patch, planes, window.first, window.last, scoring, scores.data(),
-                        differences.data());
-        // Missing pictures rank after every other, where no choice reaches.
-        keys.resize(std::size_t(size));
-        int missing = 0;
-        for (int i = 0; i < size; ++i) {
-            const bool gone = PictureMissing[std::size_t(window.first + i)];
-            keys[std::size_t(i)] =
-                gone ? kNeverRanked : MakeRankKey(scores[std::size_t(i)], window.first + i);
-            missing += gone;
-        }
-        cell.count = size - missing;
-        if (cell.count > 0 || cell.wholeLibrary)
-            break;
+    cell.count = PresentPictures(window);
+    if (cell.count == 0) {
         // Every picture near the cell's red is missing: the best of the rest.
         window = {1, LibrarySize()};
         cell.wholeLibrary = true;
+        cell.count = PresentPictures(window);
     }
     // A batch keeps only the candidates its choices can reach.
-    const int best = RankBest(keys, reach(cell.count, cell.wholeLibrary));
+    const int wanted = reach(cell.count, cell.wholeLibrary);
+    if (scoring == ColourScoring::AverageColours && window.last <= RedInOrderThrough &&
+        wanted <= kNearestRedReach) {
+        RankNearestRed(patch, planes, window.first, window.last, PictureMissing.data(), wanted,
+                       cell.ranked, cell.meanDifferences);
+        return;
+    }
+
+    thread_local std::vector<std::int32_t> scores;
+    thread_local std::vector<float> differences;
+    thread_local std::vector<RankKey> keys;
+    const int size = std::max(window.last - window.first + 1, 0);
+    scores.resize(std::size_t(size));
+    differences.resize(std::size_t(size));
+    ScoreSignatures(patch, planes, window.first, window.last, scoring, scores.data(),
+                    differences.data());
+    // Missing pictures rank after every other, where no choice reaches.
+    keys.resize(std::size_t(size));
+    for (int i = 0; i < size; ++i)
+        keys[std::size_t(i)] = PictureMissing[std::size_t(window.first + i)]
+                                   ? kNeverRanked
+                                   : MakeRankKey(scores[std::size_t(i)], window.first + i);
+    const int best = RankBest(keys, wanted);
     cell.ranked.assign(keys.begin(), keys.begin() + best);
     cell.meanDifferences.resize(std::size_t(best));
     for (int i = 0; i < best; ++i)

@@ -2,6 +2,7 @@
 #include "matching/CandidateRanking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -107,4 +108,82 @@ int RankBest(std::vector<RankKey>& keys, int wanted)
         std::nth_element(keys.begin(), keys.begin() + (k - 1), keys.end());
     std::sort(keys.begin(), keys.begin() + k);
     return int(k);
+}
+
+int RankNearestRed(const PatchColour& patch, const SignaturePlanes& planes, int first, int last,
+                   const bool* missing, int wanted, std::vector<RankKey>& best,
+                   std::vector<float>& bestDifferences)
+{
+    // Small blocks: with one or a few wanted, the best lies a block or two from the
+    // patch's red, and each block still runs the vectorised scoring loop.
+    constexpr int kBlock = 32;
+    const std::size_t k = std::size_t(std::max(wanted, 0));
+    best.clear();
+    bestDifferences.clear();
+    if (k == 0 || first > last)
+        return 0;
+    const double pr = patch.r;
+    // The least score at `position`: its red difference squared, as ScoreRange takes it.
+    // It grows with the distance from the patch's red, so it bounds every position
+    // further out on the same side.
+    const auto leastScore = [&](int position) {
+        const double r = float(std::fabs(pr - double(planes.red[position])));
+        return std::int32_t(r * r);
+    };
+    const auto ruledOut = [&](int position) {
+        return best.size() == k && leastScore(position) > RankScore(best.front());
+    };
+    std::array<std::int32_t, kBlock> scores;
+    const auto scoreBlock = [&](int from, int to) {
+        ScoreSignatures(patch, planes, from, to, ColourScoring::AverageColours, scores.data(),
+                        nullptr);
+        for (int position = from; position <= to; ++position) {
+            if (missing[position])
+                continue;
+            const RankKey key = MakeRankKey(scores[std::size_t(position - from)], position);
+            if (best.size() < k) {
+                best.push_back(key);
+                std::push_heap(best.begin(), best.end());
+            } else if (key < best.front()) {
+                std::pop_heap(best.begin(), best.end());
+                best.back() = key;
+                std::push_heap(best.begin(), best.end());
+            }
+        }
+    };
+
+    // `above` walks up from the first red at or above the patch's, `below` down from the
+    // one before it; the side whose next red is nearer goes first.
+    int above = int(std::partition_point(planes.red + first, planes.red + last + 1,
+                                         [&](float red) { return double(red) < pr; }) -
+                    planes.red);
+    int below = above - 1;
+    const auto aboveIsNearer = [&] {
+        return below < first || double(planes.red[above]) - pr <= pr - double(planes.red[below]);
+    };
+    while (below >= first || above <= last) {
+        if (above <= last && aboveIsNearer()) {
+            const int to = std::min(above + kBlock - 1, last);
+            scoreBlock(above, to);
+            above = to + 1;
+        } else {
+            const int from = std::max(below - kBlock + 1, first);
+            scoreBlock(from, below);
+            below = from - 1;
+        }
+        if (above <= last && ruledOut(above))
+            above = last + 1;
+        if (below >= first && ruledOut(below))
+            below = first - 1;
+    }
+    std::sort_heap(best.begin(), best.end());
+    for (const RankKey key : best) {
+        const int position = RankPosition(key);
+        std::int32_t score;
+        float difference;
+        ScoreSignatures(patch, planes, position, position, ColourScoring::AverageColours, &score,
+                        &difference);
+        bestDifferences.push_back(difference);
+    }
+    return int(best.size());
 }

@@ -56,6 +56,18 @@ inline std::int32_t RankPosition(RankKey key)
 /// `wanted` limited to 0..size.
 int RankBest(std::vector<RankKey>& keys, int wanted);
 
+/// `best` := the `wanted` best keys by AverageColours of the positions `first`..`last`
+/// that `missing` does not mark, in rank order, with `bestDifferences` := their
+/// MeanColourDifference: what ScoreSignatures over the range and RankBest over the keys
+/// of the present positions give, provided the red plane is in non-decreasing order over
+/// the range. The positions are scored in blocks outward from the patch's red; a side
+/// stops once the square of its next red difference alone scores above the worst of the
+/// best, which every position further out then does too. Returns how many keys `best`
+/// holds: `wanted` limited to 0..the number of present positions.
+int RankNearestRed(const PatchColour& patch, const SignaturePlanes& planes, int first, int last,
+                   const bool* missing, int wanted, std::vector<RankKey>& best,
+                   std::vector<float>& bestDifferences);
+
 /// `best` := the `wanted` best keys of the candidates at `positions` in rank order, as
 /// RankBest over all their keys gives them, for keys that cost much to take: a
 /// candidate's key, `keyOf(position)`, is taken only when none of its bounds shows that

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -145,4 +146,67 @@ TEST(RankBestBounded, AsksTheBoundsInTurnUntilOneIsPast)
     const std::vector<std::string> want = {"key 1",    "first 2", "first 3", "second 3", "first 4",
                                            "second 4", "key 4",   "first 5", "second 5"};
     EXPECT_EQ(asked, want);
+}
+
+TEST(RankNearestRed, GivesWhatScoringTheWholeRangeGives)
+{
+    // Whole-number channels over a narrow span, so that scores, red differences and
+    // red values tie everywhere; reds in order, some positions missing; patches inside,
+    // at the ends of and outside the reds.
+    std::mt19937 random(11);
+    constexpr int kCount = 300;
+    std::vector<float> red(kCount + 1), green(kCount + 1), blue(kCount + 1), hue(kCount + 1),
+        lightness(kCount + 1), saturation(kCount + 1);
+    bool missing[kCount + 1] = {};
+    for (int i = 1; i <= kCount; ++i) {
+        red[std::size_t(i)] = float(40 + random() % 60);
+        green[std::size_t(i)] = float(random() % 30);
+        blue[std::size_t(i)] = float(random() % 30) + (i % 7 == 0 ? 0.25f : 0.0f);
+        saturation[std::size_t(i)] = float(random() % 100) / 100;
+        missing[i] = random() % 10 == 0;
+    }
+    std::sort(red.begin() + 1, red.end());
+    const SignaturePlanes planes{red.data(), green.data(),     blue.data(),
+                                 hue.data(), lightness.data(), saturation.data()};
+    std::vector<RankKey> best;
+    std::vector<float> differences;
+    {
+        // Reds of 10 and 20 about a patch of 15, nothing else apart: every score ties
+        // at 25, and the lowest position ranks first, however far below the patch.
+        std::vector<float> tens(81, 10.0f), zeros(81, 0.0f);
+        std::fill(tens.begin() + 41, tens.end(), 20.0f);
+        const bool none[81] = {};
+        const SignaturePlanes tied{tens.data(),  zeros.data(), zeros.data(),
+                                   zeros.data(), zeros.data(), zeros.data()};
+        ASSERT_EQ(RankNearestRed(PatchColourOf(15, 0, 0), tied, 1, 80, none, 2, best, differences),
+                  2);
+        EXPECT_EQ(best, (std::vector<RankKey>{MakeRankKey(25, 1), MakeRankKey(25, 2)}));
+    }
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const int first = 1 + int(random() % kCount);
+        const int last = round % 5 == 0 ? first - 1 : first + int(random() % (kCount + 1 - first));
+        const double r = round % 3 == 0 ? double(random() % 140) : 30 + (random() % 800) / 10.0;
+        const PatchColour patch =
+            PatchColourOf(r, double(random() % 30), double(random() % 3000) / 100);
+        const int wanted = int(random() % 70);
+
+        std::vector<std::int32_t> scores(std::size_t(std::max(last - first + 1, 0)));
+        std::vector<float> every(scores.size());
+        ScoreSignatures(patch, planes, first, last, ColourScoring::AverageColours, scores.data(),
+                        every.data());
+        std::vector<RankKey> keys;
+        for (int i = first; i <= last; ++i)
+            if (!missing[i])
+                keys.push_back(MakeRankKey(scores[std::size_t(i - first)], i));
+        keys.resize(std::size_t(RankBest(keys, wanted)));
+        std::vector<float> want;
+        for (const RankKey key : keys)
+            want.push_back(every[std::size_t(RankPosition(key) - first)]);
+
+        EXPECT_EQ(RankNearestRed(patch, planes, first, last, missing, wanted, best, differences),
+                  int(keys.size()));
+        EXPECT_EQ(best, keys);
+        EXPECT_EQ(differences, want);
+    }
 }
