@@ -27,6 +27,7 @@ struct CandidateRange;
 struct PartColumns;
 struct SplitPlan;
 struct CellCandidates;
+struct ComparedLibrary;
 struct QueryCell;
 struct PatchColour;
 enum class ColourScoring;
@@ -997,9 +998,8 @@ class Engine {
     /// Ranks the pictures of the cell's mean-red window that are not missing by their
     /// sample grids against `cellGrid`, at the entries inside its mask. `library` holds
     /// the compared part of every picture's grid, packed by position.
-    void RankComparisonCandidates(const std::uint8_t* cellGrid,
-                                  std::span<const std::uint8_t> library, int accuracy,
-                                  CellCandidates& cell) const;
+    void RankComparisonCandidates(const std::uint8_t* cellGrid, const ComparedLibrary& library,
+                                  int accuracy, CellCandidates& cell) const;
 
     // Cell editing.
     /// Whether `ResultBitmap` was drawn for the current layout and grid, so that its

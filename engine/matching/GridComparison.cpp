@@ -2,6 +2,7 @@
 #include "matching/GridComparison.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -201,5 +202,36 @@ std::int64_t GridDifferenceTotal(GridKernel kernel, const std::uint8_t* picture,
         const GridDifferences d = ComparePortable(picture, cell, inside, planeBytes, 3);
         return d.sums[0] + d.sums[1] + d.sums[2];
     }
+    }
+}
+
+void GridChunkSums(const std::uint8_t* grid, const std::uint8_t* inside, std::size_t planeBytes,
+                   std::int16_t* sums)
+{
+    std::size_t k = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const std::uint8_t* plane = grid + planeBytes * std::size_t(ch);
+        for (std::size_t from = 0; from < planeBytes; from += kGridChunkBytes) {
+            int sum = 0;
+            for (std::size_t j = from; j < std::min(from + kGridChunkBytes, planeBytes); ++j)
+                sum += plane[j] & inside[j];
+            sums[k++] = std::int16_t(sum);
+        }
+    }
+    std::fill(sums + k, sums + GridChunkSumCount(planeBytes), std::int16_t{0});
+}
+
+// A chunk sum is at most 64 x 255, so the differences fit 16 bits and the inner loop
+// vectorises in the widest form the processor has.
+__attribute__((target_clones("avx2", "default"))) void
+ChunkSumDistances(const std::int16_t* library, const std::int16_t* cell, std::size_t count,
+                  std::size_t pictures, std::int32_t* distances)
+{
+    for (std::size_t i = 0; i < pictures; ++i) {
+        const std::int16_t* sums = library + count * i;
+        std::int32_t total = 0;
+        for (std::size_t j = 0; j < count; ++j)
+            total += std::abs(std::int16_t(sums[j] - cell[j]));
+        distances[i] = total;
     }
 }

@@ -18,6 +18,7 @@
 #include "matching/QueryCells.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,6 +34,8 @@ constexpr std::int32_t kNeutralRedKey = 128 * 10000;
 constexpr int kIndexBatch = 64;
 // Pictures whose grids one task packs for a query.
 constexpr int kPackBatch = 256;
+// Up to this many wanted, a query first ranks the pictures nearest by chunk distance.
+constexpr int kSeedReach = 16;
 
 struct SampleGrid {
     int stepX = 1, stepY = 1, columns = 0, rows = 0;
@@ -104,6 +107,23 @@ void PackPlanes(const std::uint8_t* grid, int columns, int rows, std::size_t pla
             for (int r = 0; r < rows; ++r)
                 planes[planeBytes * std::size_t(ch) + std::size_t(c * rows + r)] =
                     grid[EntryOffset(c, r) + std::uint32_t(ch)];
+}
+
+// `inside` := 0xFF at the entries of `grid` flagged inside the mask, 0 elsewhere (the
+// padding too). Returns how many are inside.
+std::int64_t PackInside(const std::uint8_t* grid, int columns, int rows, std::size_t planeBytes,
+                        std::uint8_t* inside)
+{
+    std::fill_n(inside, planeBytes, std::uint8_t{0});
+    std::int64_t entries = 0;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const bool in = grid[EntryOffset(c, r) + 3] == kInside;
+            inside[std::size_t(c * rows + r)] = in ? 0xFF : 0x00;
+            entries += in;
+        }
+    }
+    return entries;
 }
 
 // Bytes of one plane of the grids a query compares.
@@ -253,14 +273,29 @@ void Engine::QueryDatabase()
     const SampleGrid points = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(points.columns, SampleGridColumns);
     const int rows = std::min(points.rows, SampleGridRows);
-    const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
-    std::vector<std::uint8_t> library(3 * planeBytes * (std::size_t(LibrarySize()) + 1));
+    ComparedLibrary library;
+    library.planeBytes = ComparedPlaneBytes(columns, rows);
+    const std::size_t planeBytes = library.planeBytes;
+    const std::size_t sumCount = GridChunkSumCount(planeBytes);
+    // Which entries the cells compare follows from the mask alone: a blank cell shows it.
+    {
+        std::vector<std::uint8_t> blank(kComparisonGridBytes);
+        TileStatistics(Bitmap24(CellWidth, CellHeight), mask, blank.data());
+        library.inside.resize(planeBytes);
+        PackInside(blank.data(), columns, rows, planeBytes, library.inside.data());
+    }
+    library.grids.resize(3 * planeBytes * (std::size_t(LibrarySize()) + 1));
+    library.chunkSums.resize(sumCount * (std::size_t(LibrarySize()) + 1));
     const int batches = (LibrarySize() + kPackBatch - 1) / kPackBatch;
     ForEachOnPool(batches, [&](int batch) {
         const int first = 1 + batch * kPackBatch;
-        for (int i = first; i <= std::min(first + kPackBatch - 1, LibrarySize()); ++i)
+        for (int i = first; i <= std::min(first + kPackBatch - 1, LibrarySize()); ++i) {
+            std::uint8_t* grid = library.grids.data() + 3 * planeBytes * std::size_t(i);
             PackPlanes(ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i), columns,
-                       rows, planeBytes, library.data() + 3 * planeBytes * std::size_t(i));
+                       rows, planeBytes, grid);
+            GridChunkSums(grid, library.inside.data(), planeBytes,
+                          library.chunkSums.data() + sumCount * std::size_t(i));
+        }
     });
     VisitQueryCells(
         options, false,
@@ -279,34 +314,33 @@ void Engine::QueryDatabase()
         });
 }
 
-void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
-                                      std::span<const std::uint8_t> library, int accuracy,
-                                      CellCandidates& cell) const
+void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid, const ComparedLibrary& library,
+                                      int accuracy, CellCandidates& cell) const
 {
     // The cell's grid within the library's, packed as the library is and cleared outside
     // the mask, and which of its entries are compared.
     thread_local std::vector<std::uint8_t> packed;
     thread_local std::vector<std::uint8_t> inside;
+    thread_local std::vector<std::int16_t> chunkSums;
+    thread_local std::vector<std::int32_t> chunkDistances;
     thread_local std::vector<float> differences;
     thread_local std::vector<std::int32_t> positions;
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const int columns = std::min(grid.columns, SampleGridColumns);
     const int rows = std::min(grid.rows, SampleGridRows);
-    const std::size_t planeBytes = ComparedPlaneBytes(columns, rows);
+    const std::size_t planeBytes = library.planeBytes;
+    const std::size_t sumCount = GridChunkSumCount(planeBytes);
     packed.assign(3 * planeBytes, 0);
-    inside.assign(planeBytes, 0);
+    inside.resize(planeBytes);
     PackPlanes(cellGrid, columns, rows, planeBytes, packed.data());
-    std::int64_t entries = 0;
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            const std::size_t at = std::size_t(c * rows + r);
-            const bool in = cellGrid[EntryOffset(c, r) + 3] == kInside;
-            inside[at] = in ? 0xFF : 0x00;
-            for (int ch = 0; ch < 3; ++ch)
-                packed[planeBytes * std::size_t(ch) + at] &= inside[at];
-            entries += in;
-        }
-    }
+    const std::int64_t entries = PackInside(cellGrid, columns, rows, planeBytes, inside.data());
+    for (int ch = 0; ch < 3; ++ch)
+        for (std::size_t j = 0; j < planeBytes; ++j)
+            packed[planeBytes * std::size_t(ch) + j] &= inside[j];
+    // The library's chunk sums hold for the cells compared by the query's own mask.
+    const bool chunked = inside == library.inside;
+    chunkSums.resize(sumCount);
+    GridChunkSums(packed.data(), inside.data(), planeBytes, chunkSums.data());
     const GridKernel kernel = FastestGridKernel();
 
     CandidateRange window = CandidateWindow(TruncToInt(float(cell.colour.r)), accuracy);
@@ -328,18 +362,31 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
         cell.wholeLibrary = true;
     }
     const auto planesOf = [&](std::int32_t i) {
-        return library.data() + 3 * planeBytes * std::size_t(i);
+        return library.grids.data() + 3 * planeBytes * std::size_t(i);
     };
     // A score is Trunc(sqrt(S) + dR + dG + dB), the deviations never negative: so the
     // square root of S alone, truncated, is never above it, nor is sqrt(S) + dR; each
-    // is added in the key's own order. The second bound takes S from the first.
+    // is added in the key's own order. A bound of S below S bounds the score too: the
+    // distance of the chunk sums costs a thirtieth of S and comes first. The third
+    // bound takes S from the second.
+    // Trunc(sqrt(S)) is the whole square root of S: past the bar's score s from
+    // S = (s + 1)² on, level with it from s² on. No square root is taken.
+    const auto pastBar = [](std::int64_t least, std::int32_t i, RankKey bar) {
+        const std::int64_t s = RankScore(bar);
+        return s < 0 || least >= (s + 1) * (s + 1) || (least >= s * s && i > RankPosition(bar));
+    };
+    // The chunk distances of the whole window at once: one vectorised pass.
+    chunkDistances.assign(std::size_t(std::max(window.last - window.first + 1, 0)), 0);
+    if (chunked)
+        ChunkSumDistances(library.chunkSums.data() + sumCount * std::size_t(window.first),
+                          chunkSums.data(), sumCount, chunkDistances.size(), chunkDistances.data());
+    const auto byChunks = [&](std::int32_t i, RankKey bar) {
+        return pastBar(chunkDistances[std::size_t(i - window.first)], i, bar);
+    };
     std::int64_t total = 0;
     const auto byTotal = [&](std::int32_t i, RankKey bar) {
         total = GridDifferenceTotal(kernel, planesOf(i), packed.data(), inside.data(), planeBytes);
-        // Trunc(sqrt(S)) is the whole square root of S: past the bar's score s from
-        // S = (s + 1)² on, level with it from s² on. No square root is taken.
-        const std::int64_t s = RankScore(bar);
-        return s < 0 || total >= (s + 1) * (s + 1) || (total >= s * s && i > RankPosition(bar));
+        return pastBar(total, i, bar);
     };
     const auto byTotalAndRed = [&](std::int32_t i, RankKey bar) {
         const GridDifferences d =
@@ -361,8 +408,26 @@ void Engine::RankComparisonCandidates(const std::uint8_t* cellGrid,
                                       green.Deviation(entries) + blue.Deviation(entries)),
                            i);
     };
-    const int best = RankBestBounded(positions, ChoiceReach(cell.count, false, cell.wholeLibrary),
-                                     keyOf, cell.ranked, byTotal, byTotalAndRed);
+    const int wanted = ChoiceReach(cell.count, false, cell.wholeLibrary);
+    if (chunked && wanted >= 1 && wanted <= kSeedReach && int(positions.size()) > wanted) {
+        // The pictures nearest by chunk distance are ranked first: the worst of their
+        // keys is a bar that the best can only lower, so every picture whose distance is
+        // already past it is dropped before any of its grid is compared.
+        const auto nearer = [&](std::int32_t a, std::int32_t b) {
+            const std::int32_t da = chunkDistances[std::size_t(a - window.first)];
+            const std::int32_t db = chunkDistances[std::size_t(b - window.first)];
+            return da != db ? da < db : a < b;
+        };
+        std::array<std::int32_t, kSeedReach> seeds;
+        const auto seeded = std::partial_sort_copy(positions.begin(), positions.end(),
+                                                   seeds.begin(), seeds.begin() + wanted, nearer);
+        RankKey bar = 0;
+        for (auto seed = seeds.begin(); seed != seeded; ++seed)
+            bar = std::max(bar, keyOf(*seed));
+        std::erase_if(positions, [&](std::int32_t i) { return byChunks(i, bar); });
+    }
+    const int best =
+        RankBestBounded(positions, wanted, keyOf, cell.ranked, byChunks, byTotal, byTotalAndRed);
     cell.meanDifferences.resize(std::size_t(best));
     for (int i = 0; i < best; ++i)
         cell.meanDifferences[std::size_t(i)] =

@@ -68,8 +68,16 @@ TEST_F(PixelComparisonChoices, AreThoseOfTheFirstComparison)
         bool masked;
         std::vector<int> want;
         int matchSum;
+        int variation = 1;
     } cases[] = {
         {13, 4, false, kChosenInCellsOf13, 913},
+        {13,
+         4,
+         false,
+         {15, 20, 40, 33, 33, 23, 15, 7,  25, 28, 13, 28,
+          27, 13, 38, 32, 14, 34, 28, 38, 25, 23, 14, 25},
+         925,
+         3},
         {7,
          2,
          false,
@@ -83,7 +91,9 @@ TEST_F(PixelComparisonChoices, AreThoseOfTheFirstComparison)
          253},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("cells of " + std::to_string(c.side) + (c.masked ? ", masked" : ""));
+        SCOPED_TRACE("cells of " + std::to_string(c.side) + (c.masked ? ", masked" : "") +
+                     ", variation " + std::to_string(c.variation));
+        engine.VariationCount = c.variation;
         // The mask hides a triangle of every cell.
         Bitmap24 mask(c.side, c.side, Rgb8{255, 255, 255});
         for (int y = 0; y < c.side; ++y)
