@@ -265,7 +265,8 @@ void Engine::IndexDatabase()
     ForEachOnPool(placings, [&](int placing) {
         const int first = 1 + placing * kPlaceBatch;
         for (int i = first; i <= std::min(first + kPlaceBatch - 1, n); ++i) {
-            std::uint8_t* entries = ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
+            std::uint8_t* entries =
+                ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
             if (PictureMissing[std::size_t(i)])
                 std::fill_n(entries, kComparisonGridBytes, std::uint8_t{0});
             else
