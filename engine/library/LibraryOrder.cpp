@@ -68,9 +68,15 @@ void Engine::ReorderLibrary()
     FittedLibraryPictures.Reorder(order, n);
 
     // Cells keep their pictures: picture `old` is now at the position that took it.
+    // When no picture moved (a library already in order), no cell changes.
     std::vector<std::int32_t> newPosition(std::size_t(n) + 1, 0);
-    for (int i = 1; i <= n; ++i)
+    bool moved = false;
+    for (int i = 1; i <= n; ++i) {
         newPosition[std::size_t(order[std::size_t(i)])] = i;
+        moved = moved || order[std::size_t(i)] != i;
+    }
+    if (!moved)
+        return;
     std::int32_t* numbers = &CellGrid[GridIndex(kLibraryNumber, 1, 1)];
     const std::size_t cells = std::size_t(EngineLimits::kGridColumns) * EngineLimits::kGridRows;
     for (std::size_t k = 0; k < cells; ++k)

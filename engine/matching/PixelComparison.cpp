@@ -21,6 +21,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,8 @@ constexpr std::int32_t kNeutralRedKey = 128 * 10000;
 constexpr int kIndexBatch = 64;
 // Pictures whose grids one task packs for a query.
 constexpr int kPackBatch = 256;
+// Grids one task writes at their sorted positions.
+constexpr int kPlaceBatch = 64;
 // Up to this many wanted, a query first ranks the pictures nearest by chunk distance.
 constexpr int kSeedReach = 16;
 
@@ -63,23 +68,87 @@ std::uint32_t EntryOffset(int column, int row)
     return std::uint32_t((column * kSide + row) * 4);
 }
 
-// Writes the red, green, blue of `cell`'s grid points into `grid`, leaving the flag
-// bytes alone, and returns the points' mean red.
-double SampleIntoGrid(const Bitmap24& cell, const SampleGrid& grid, std::uint8_t* entries)
-{
-    ColourSums sums;
-    for (int c = 0; c < grid.columns; ++c) {
-        for (int r = 0; r < grid.rows; ++r) {
-            const std::uint8_t* pixel = cell.ScanLine(r * grid.stepY) + 3 * c * grid.stepX;
-            std::uint8_t* entry = entries + EntryOffset(c, r);
-            entry[0] = pixel[2];
-            entry[1] = pixel[1];
-            entry[2] = pixel[0];
-            sums.Add(pixel);
+// The red, green and blue of every library picture's grid points, packed row after
+// row, kept from sampling until the sort has placed the pictures: each grid is then
+// written once, at its sorted position, and no grid is moved afterwards. Pictures are
+// held (sharing their pixels) until enough wait to make sampling them on all cores
+// worth its start.
+class PackedSamples {
+  public:
+    PackedSamples(const SampleGrid& grid, int count)
+        : grid_(grid), bytes_(std::size_t(grid.columns) * std::size_t(grid.rows) * 3),
+          data_(std::make_unique_for_overwrite<std::uint8_t[]>(bytes_ * std::size_t(count + 1)))
+    {
+    }
+
+    // Holds picture `i` (of cell size) for the next SampleHeld.
+    void Hold(int i, const Bitmap24& picture)
+    {
+        held_.push_back({i, picture});
+        heldBytes_ += picture.Stride() * std::size_t(picture.Height());
+    }
+    bool HoldsEnough() const { return heldBytes_ >= kHeldBytes; }
+
+    // Samples every picture held, sets its key in `keys` to Trunc(mean red x 10000) of
+    // its points, and lets the pictures go.
+    void SampleHeld(std::span<std::int32_t> keys)
+    {
+        const int tasks = int((held_.size() + kPicturesPerTask - 1) / kPicturesPerTask);
+        ForEachOnPool(tasks, [&](int task) {
+            const std::size_t first = std::size_t(task) * kPicturesPerTask;
+            for (std::size_t k = first; k < std::min(first + kPicturesPerTask, held_.size()); ++k)
+                keys[std::size_t(held_[k].i)] = TruncToInt(Sample(held_[k]) * 10000);
+        });
+        held_.clear();
+        heldBytes_ = 0;
+    }
+
+    // Writes the points of picture `i` into the grid `entries`, leaving its flag bytes
+    // and the entries past the grid's points alone.
+    void Unpack(int i, std::uint8_t* entries) const
+    {
+        const std::uint8_t* packed = data_.get() + bytes_ * std::size_t(i);
+        for (int c = 0; c < grid_.columns; ++c) {
+            std::uint8_t* entry = entries + EntryOffset(c, 0);
+            const std::uint8_t* point = packed + 3 * std::size_t(c);
+            const std::size_t rowBytes = 3 * std::size_t(grid_.columns);
+            for (int r = 0; r < grid_.rows; ++r, entry += 4, point += rowBytes)
+                std::copy_n(point, 3, entry);
         }
     }
-    return sums.Mean().r;
-}
+
+  private:
+    struct Held {
+        int i;
+        Bitmap24 picture;
+    };
+    // Bytes of pictures held before they are sampled, and pictures sampled by one task.
+    static constexpr std::size_t kHeldBytes = std::size_t(4) << 20;
+    static constexpr std::size_t kPicturesPerTask = 32;
+
+    // Packs the points of one held picture and returns their mean red.
+    double Sample(const Held& held)
+    {
+        std::uint8_t* point = data_.get() + bytes_ * std::size_t(held.i);
+        ColourSums sums;
+        for (int r = 0; r < grid_.rows; ++r) {
+            const std::uint8_t* pixel = held.picture.ScanLine(r * grid_.stepY);
+            for (int c = 0; c < grid_.columns; ++c, point += 3, pixel += 3 * grid_.stepX) {
+                point[0] = pixel[2];
+                point[1] = pixel[1];
+                point[2] = pixel[0];
+                sums.Add(pixel);
+            }
+        }
+        return sums.Mean().r;
+    }
+
+    SampleGrid grid_;
+    std::size_t bytes_;
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::vector<Held> held_;
+    std::size_t heldBytes_ = 0;
+};
 
 // The sums of one channel's differences: enough for their mean and deviation.
 struct DifferenceSums {
@@ -132,25 +201,6 @@ std::size_t ComparedPlaneBytes(int columns, int rows)
     return GridPlaneBytes(std::size_t(std::max(columns, 0)) * std::size_t(std::max(rows, 0)));
 }
 
-// Takes the sample grid and the mean-red key of picture i; a picture that could not be
-// read is logged, marked and gets an empty grid.
-void IndexPicture(Engine& engine, int i, PreparedPicture& prepared, const SampleGrid& grid)
-{
-    std::uint8_t* samples =
-        engine.ComparisonSamples.data() + Engine::kComparisonGridBytes * std::size_t(i);
-    if (prepared.state != PreparedPicture::State::Ready) {
-        engine.RunLog.push_back(PreparationLogLine(engine.CellFileNames[std::size_t(i)], prepared));
-        engine.MissingFileFlag = true;
-        engine.PictureMissing[std::size_t(i)] = true;
-        std::fill_n(samples, Engine::kComparisonGridBytes, std::uint8_t{0});
-        return;
-    }
-    engine.LibraryRedKeys[std::size_t(i)] =
-        TruncToInt(SampleIntoGrid(prepared.picture, grid, samples) * 10000);
-    engine.FittedLibraryPictures.Keep(i, engine.CellFileNames[std::size_t(i)],
-                                      std::move(prepared.picture));
-}
-
 } // namespace
 
 void Engine::IndexDatabase()
@@ -177,6 +227,7 @@ void Engine::IndexDatabase()
     // Those an analysis kept fitted to these cells, unblurred, are sampled as they are.
     const SampleGrid grid = ComparisonGrid(CellWidth, CellHeight, CellDivisions);
     const PictureFitting fitting{CellWidth, CellHeight, false, true};
+    PackedSamples samples(grid, n);
     FittedPictures analysed;
     std::swap(analysed, FittedLibraryPictures);
     FittedLibraryPictures.Start(CellWidth, CellHeight, n, true);
@@ -196,14 +247,28 @@ void Engine::IndexDatabase()
                 decodedAt.push_back(at);
             }
         }
-        std::vector<PreparedPicture> decoded = PreparePictures(toDecode, fitting, [this] {
-            host_.PumpMessages();
-            return true;
-        });
-        for (std::size_t k = 0; k < decoded.size(); ++k)
-            batch[decodedAt[k]] = std::move(decoded[k]);
-        for (int i = first; i <= last; ++i)
-            IndexPicture(*this, i, batch[std::size_t(i - first)], grid);
+        if (!toDecode.empty()) {
+            std::vector<PreparedPicture> decoded = PreparePictures(toDecode, fitting, [this] {
+                host_.PumpMessages();
+                return true;
+            });
+            for (std::size_t k = 0; k < decoded.size(); ++k)
+                batch[decodedAt[k]] = std::move(decoded[k]);
+        }
+        for (int i = first; i <= last; ++i) {
+            PreparedPicture& prepared = batch[std::size_t(i - first)];
+            if (prepared.state == PreparedPicture::State::Ready) {
+                samples.Hold(i, prepared.picture);
+                FittedLibraryPictures.Keep(i, CellFileNames[std::size_t(i)],
+                                           std::move(prepared.picture));
+            } else {
+                RunLog.push_back(PreparationLogLine(CellFileNames[std::size_t(i)], prepared));
+                MissingFileFlag = true;
+                PictureMissing[std::size_t(i)] = true;
+            }
+        }
+        if (samples.HoldsEnough() || last == n)
+            samples.SampleHeld(LibraryRedKeys);
         host_.PumpMessages();
         if (last / 10 > (first - 1) / 10)
             Gauge().Set(last - last % 10, n);
@@ -214,8 +279,20 @@ void Engine::IndexDatabase()
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
-    // Only the columns sampled hold anything a query reads.
-    PermuteCellSamples(EntryOffset(grid.columns, 0));
+    // Each grid is written once, at its sorted position: the picture's points, or an
+    // empty grid for a picture that could not be read.
+    const int placings = (n + kPlaceBatch - 1) / kPlaceBatch;
+    ForEachOnPool(placings, [&](int placing) {
+        const int first = 1 + placing * kPlaceBatch;
+        for (int i = first; i <= std::min(first + kPlaceBatch - 1, n); ++i) {
+            std::uint8_t* entries =
+                ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
+            if (PictureMissing[std::size_t(i)])
+                std::fill_n(entries, kComparisonGridBytes, std::uint8_t{0});
+            else
+                samples.Unpack(LibrarySortOrder[std::size_t(i)], entries);
+        }
+    });
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
     comparisonAnalysedFor_ = ComparisonKey();
 }
