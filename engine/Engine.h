@@ -482,10 +482,12 @@ class Engine {
     // --- Pixel-comparison matching --------------------------------------------------------
     /// Takes the sample grid of every library picture and sorts the library by mean red.
     void IndexDatabase();
-    /// Moves the sample grids into the order of `LibrarySortOrder`, as
-    /// `ReorderLibrary` moves the other tables: the first `gridBytes` of each (at most
-    /// kComparisonGridBytes), where the samples an index took lie.
-    void PermuteCellSamples(std::size_t gridBytes = kComparisonGridBytes);
+    /// Brings the sample grids into the order of `LibrarySortOrder` after the sort of an
+    /// index: every grid i of 1..n is written once, by `write(old, grid)` with `old` =
+    /// `LibrarySortOrder[i]` (the position the picture held when it was sampled), or
+    /// emptied when the picture is missing. The grids are written on all cores, so
+    /// `write` may run on several threads at once.
+    void PermuteCellSamples(const std::function<void(int old, std::uint8_t* grid)>& write);
     /// Samples `cell` (a cell's patch) into the sample grid `grid` through `cellMask`
     /// (empty: every point is inside) and returns the mean colour of the points inside.
     PatchColour TileStatistics(const Bitmap24& cell, const Bitmap24& cellMask,

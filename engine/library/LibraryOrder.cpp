@@ -2,6 +2,7 @@
 #include "library/LibraryOrder.h"
 
 #include "Engine.h"
+#include "PoolWork.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,6 +45,9 @@ CandidateRange MeanRedWindow(const std::array<std::int32_t, 256>& lookup, int me
 
 namespace {
 
+// Sample grids one task writes.
+constexpr int kGridsPerTask = 64;
+
 template <typename Table> void Permute(Table& table, std::span<const std::int32_t> order, int n)
 {
     const Table old = table;
@@ -84,32 +88,18 @@ void Engine::ReorderLibrary()
             numbers[k] = newPosition[std::size_t(numbers[k])];
 }
 
-void Engine::PermuteCellSamples(std::size_t gridBytes)
+void Engine::PermuteCellSamples(const std::function<void(int old, std::uint8_t* grid)>& write)
 {
-    // The grids are large: they move in place, cycle by cycle of the order, through one
-    // grid's copy, so no copy of the table is made and no fresh memory is touched.
     const int n = std::clamp(LibraryCount, 0, EngineLimits::kLibraryPictures);
-    const auto grid = [this](int i) {
-        return ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
-    };
-    gridBytes = std::min(gridBytes, kComparisonGridBytes);
-    std::vector<std::uint8_t> held(gridBytes);
-    std::vector<bool> placed(std::size_t(n) + 1, false);
-    for (int start = 1; start <= n; ++start) {
-        if (placed[std::size_t(start)])
-            continue;
-        std::copy_n(grid(start), gridBytes, held.data());
-        int to = start;
-        for (;;) {
-            placed[std::size_t(to)] = true;
-            const int from = LibrarySortOrder[std::size_t(to)];
-            // An order that is not a permutation of 1..n ends the cycle where it breaks.
-            if (from == start || from < 1 || from > n || placed[std::size_t(from)]) {
-                std::copy_n(held.data(), gridBytes, grid(to));
-                break;
-            }
-            std::copy_n(grid(from), gridBytes, grid(to));
-            to = from;
+    const int tasks = (n + kGridsPerTask - 1) / kGridsPerTask;
+    ForEachOnPool(tasks, [&](int task) {
+        const int first = 1 + task * kGridsPerTask;
+        for (int i = first; i <= std::min(first + kGridsPerTask - 1, n); ++i) {
+            std::uint8_t* grid = ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
+            if (PictureMissing[std::size_t(i)])
+                std::fill_n(grid, kComparisonGridBytes, std::uint8_t{0});
+            else
+                write(LibrarySortOrder[std::size_t(i)], grid);
         }
-    }
+    });
 }

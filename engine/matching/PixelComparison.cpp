@@ -37,8 +37,6 @@ constexpr std::int32_t kNeutralRedKey = 128 * 10000;
 constexpr int kIndexBatch = 64;
 // Pictures whose grids one task packs for a query.
 constexpr int kPackBatch = 256;
-// Grids one task writes at their sorted positions.
-constexpr int kPlaceBatch = 64;
 // Up to this many wanted, a query first ranks the pictures nearest by chunk distance.
 constexpr int kSeedReach = 16;
 
@@ -279,20 +277,8 @@ void Engine::IndexDatabase()
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);
     ReorderLibrary();
-    // Each grid is written once, at its sorted position: the picture's points, or an
-    // empty grid for a picture that could not be read.
-    const int placings = (n + kPlaceBatch - 1) / kPlaceBatch;
-    ForEachOnPool(placings, [&](int placing) {
-        const int first = 1 + placing * kPlaceBatch;
-        for (int i = first; i <= std::min(first + kPlaceBatch - 1, n); ++i) {
-            std::uint8_t* entries =
-                ComparisonSamples.data() + kComparisonGridBytes * std::size_t(i);
-            if (PictureMissing[std::size_t(i)])
-                std::fill_n(entries, kComparisonGridBytes, std::uint8_t{0});
-            else
-                samples.Unpack(LibrarySortOrder[std::size_t(i)], entries);
-        }
-    });
+    // Each grid is written once, at its sorted position.
+    PermuteCellSamples([&](int old, std::uint8_t* grid) { samples.Unpack(old, grid); });
     MeanRedLookup = BuildMeanRedLookup(LibraryRedKeys, n);
     comparisonAnalysedFor_ = ComparisonKey();
 }

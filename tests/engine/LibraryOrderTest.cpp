@@ -63,7 +63,8 @@ TEST(ReorderLibrary, EveryTableAndEveryCellFollowsItsPicture)
         engine.CellFileNames[std::size_t(i)] = paths[i];
         engine.LibraryColorPlanes.red[std::size_t(i)] = float(i);
         engine.LibraryColorPlanes.saturation[std::size_t(i)] = float(i) / 10;
-        engine.ComparisonSamples[Engine::kComparisonGridBytes * std::size_t(i)] = std::uint8_t(i);
+        // Left from an earlier index: every grid is written again.
+        engine.ComparisonSamples[Engine::kComparisonGridBytes * std::size_t(i)] = 99;
     }
     engine.PictureMissing[2] = true;
     const struct {
@@ -78,7 +79,7 @@ TEST(ReorderLibrary, EveryTableAndEveryCellFollowsItsPicture)
     engine.LibrarySortOrder[2] = 1;
     engine.LibrarySortOrder[3] = 2;
     engine.ReorderLibrary();
-    engine.PermuteCellSamples();
+    engine.PermuteCellSamples([](int old, std::uint8_t* grid) { grid[0] = std::uint8_t(old); });
 
     const int oldAt[] = {0, 3, 1, 2};
     for (int i = 1; i <= 3; ++i) {
@@ -88,7 +89,9 @@ TEST(ReorderLibrary, EveryTableAndEveryCellFollowsItsPicture)
         EXPECT_EQ(engine.LibraryColorPlanes.red[std::size_t(i)], float(old));
         EXPECT_EQ(engine.LibraryColorPlanes.saturation[std::size_t(i)], float(old) / 10);
         EXPECT_EQ(engine.PictureMissing[std::size_t(i)], old == 2);
-        EXPECT_EQ(engine.ComparisonSamples[Engine::kComparisonGridBytes * std::size_t(i)], old);
+        // The sampled grid of the picture now there; a missing picture's is empty.
+        EXPECT_EQ(engine.ComparisonSamples[Engine::kComparisonGridBytes * std::size_t(i)],
+                  old == 2 ? 0 : old);
     }
     for (const auto& c : cells) {
         SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
