@@ -140,15 +140,7 @@ int RankNearestRed(const PatchColour& patch, const SignaturePlanes& planes, int 
         for (int position = from; position <= to; ++position) {
             if (missing[position])
                 continue;
-            const RankKey key = MakeRankKey(scores[std::size_t(position - from)], position);
-            if (best.size() < k) {
-                best.push_back(key);
-                std::push_heap(best.begin(), best.end());
-            } else if (key < best.front()) {
-                std::pop_heap(best.begin(), best.end());
-                best.back() = key;
-                std::push_heap(best.begin(), best.end());
-            }
+            OfferToBest(best, k, MakeRankKey(scores[std::size_t(position - from)], position));
         }
     };
 

@@ -56,6 +56,20 @@ inline std::int32_t RankPosition(RankKey key)
 /// `wanted` limited to 0..size.
 int RankBest(std::vector<RankKey>& keys, int wanted);
 
+/// Offers `key` to `best`, a heap of at most `k` keys with the worst of them on top:
+/// taken while the heap has room, or in place of the worst when it ranks before it.
+inline void OfferToBest(std::vector<RankKey>& best, std::size_t k, RankKey key)
+{
+    if (best.size() < k) {
+        best.push_back(key);
+        std::push_heap(best.begin(), best.end());
+    } else if (key < best.front()) {
+        std::pop_heap(best.begin(), best.end());
+        best.back() = key;
+        std::push_heap(best.begin(), best.end());
+    }
+}
+
 /// `best` := the `wanted` best keys by AverageColours of the positions `first`..`last`
 /// that `missing` does not mark, in rank order, with `bestDifferences` := their
 /// MeanColourDifference: what ScoreSignatures over the range and RankBest over the keys
@@ -90,15 +104,7 @@ int RankBestBounded(std::span<const std::int32_t> positions, int wanted, KeyOf k
     for (const std::int32_t position : positions) {
         if (best.size() == k && (... || bounds(position, best.front())))
             continue;
-        const RankKey key = keyOf(position);
-        if (best.size() < k) {
-            best.push_back(key);
-            std::push_heap(best.begin(), best.end());
-        } else if (key < best.front()) {
-            std::pop_heap(best.begin(), best.end());
-            best.back() = key;
-            std::push_heap(best.begin(), best.end());
-        }
+        OfferToBest(best, k, keyOf(position));
     }
     std::sort_heap(best.begin(), best.end());
     return int(best.size());
