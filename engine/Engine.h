@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+class StretchedPatchReader;
 struct CandidateRange;
 struct PartColumns;
 struct SplitPlan;
@@ -264,7 +265,7 @@ class Engine {
     int SplitLimitMegabytes = 45;
     int PartCount = 1, CurrentPart = 1;
     /// Where the current part's pictures begin in the whole result, in pixels from its
-    /// left edge: `ScaledSource` (and `ResultBitmap` while it is drawn) during a split
+    /// left edge: `ResultBitmap` (and `ScaledSource` while it is drawn) during a split
     /// run, the last part's after it; 0 in a run of one part. `FullResultWidth` is the
     /// whole result's width.
     int PartLeft = 0;
@@ -327,6 +328,10 @@ class Engine {
     std::function<int()> AvailableMemory = AvailableMemoryMegabytes;
 
     // --- Work bitmaps -----------------------------------------------------------------
+    /// `ScaledSource` is the source stretched to the result (or a part) where a picture
+    /// of it is needed: a run's blend, the post stage's re-blend, the paint board. It is
+    /// let go when a run ends and when the source is analysed anew; the queries read
+    /// the source through `ScaledSourceReader` instead.
     Bitmap24 SourceCopy, SourceBitmap, ScaledSource, ResultBitmap, PostResult, SubPictureSource,
         ResultThumbnail, MaskBitmap, PreviewBitmap, BlurredSource, CellBitmap;
 
@@ -592,6 +597,9 @@ class Engine {
     /// `AbortRequested` it returns before the next band, keeping the bands blended so far
     /// and leaving gauge and status as they are.
     void BlendMosaic(Bitmap24& source, Bitmap24& mosaic);
+    /// Whether `options` blend the source into the mosaic at all ("Blend" or "Use as
+    /// Alpha").
+    static bool BlendsSource(const MosaicOptions& options);
     /// Pixels blended between two pumps: a band on one core takes well under the 50 ms
     /// the window may wait.
     static constexpr int kBlendBandPixels = 1 << 19;
@@ -754,6 +762,7 @@ class Engine {
     void StepShadowOffset(FilterStep control, bool up);
     void ShowPostResult(const MosaicOptions& options);
     bool PostStageBusy() const;
+    void DrawPostSource();
     struct RunClock {
         std::int64_t start = 0; ///< milliseconds at the start of the run
         std::int64_t step = 0;  ///< milliseconds at the start of the current step
@@ -777,15 +786,23 @@ class Engine {
     bool PlanSplit(RunOutcome& outcome);
     void BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
                    RunOutcome& outcome);
-    /// Stretches the (filtered) source over the whole result into `ScaledSource`, of
-    /// which it holds the part from `PartLeft` on.
-    void DrawScaledSource();
+    /// Where the (filtered) source, stretched over the whole result, lies on a picture
+    /// of `width` x `height` that holds the current part: from `PartLeft` on in a split
+    /// run, the whole picture otherwise.
+    PixelRect ScaledSourceArea(int width, int height) const;
+    /// Draws the source onto `picture` through `ScaledSourceArea`.
+    void DrawScaledSource(Bitmap24& picture) const;
+    /// The cell patches of the source at the current part's size, read without drawing
+    /// it: what CopyCellPatch would take from `DrawScaledSource` on a part-sized picture.
+    StretchedPatchReader ScaledSourceReader() const;
     /// How far, in pixels, a cell drawn with `options` can reach past its own cell to
     /// either side.
     int CellReachX(const MosaicOptions& options) const;
     /// The drawn part's `ResultBitmap` cut down to its own columns `part`.
     void KeepOwnColumns(const PartColumns& part, int pitch);
-    void PrepareCanvas(const MosaicOptions& options);
+    /// `picture` := the run's canvas at the part's size: the colour a coloured canvas or
+    /// the alpha mask asks for, else the scaled source.
+    void DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options);
     void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
     /// Saves the result file of the part, with "Autosave". The JPEG of a part followed by
     /// another is encoded and written on another core while the next part is queried.

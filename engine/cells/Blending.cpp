@@ -71,17 +71,22 @@ bool Covers(const Bitmap24& picture, int width, int height)
 
 } // namespace
 
+bool Engine::BlendsSource(const MosaicOptions& options)
+{
+    return options.blend || options.useAsAlpha;
+}
+
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
     const MosaicOptions options = host_.Options();
     // A blend is never started from a handler that runs inside another one's pump.
-    if ((!options.blend && !options.useAsAlpha) || blending_)
+    if (!BlendsSource(options) || blending_)
         return;
     host_.SetStatus(" Blending...");
     host_.PumpMessages();
     const int share = (100 - std::clamp(options.blendGauge, 0, 100)) / 2;
     if (options.coloredCanvas && !options.useAsAlpha)
-        DrawScaledSource();
+        DrawScaledSource(source);
     const bool perPixel = options.useAsAlpha && options.sourceMaskIndex > 0 &&
                           LoadBlendMask(options, source.Width(), source.Height());
 

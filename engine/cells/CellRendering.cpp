@@ -288,9 +288,10 @@ bool Engine::GenerateMosaic()
         host_.SetStatus(" Ready");
         return false;
     }
-    ResultBitmap.SetSize(ResultWidth, ResultHeight);
-    if (!KeepResultBackground)
-        CopyRect(ResultBitmap, 0, 0, ScaledSource, ScaledSource.Bounds());
+    if (KeepResultBackground)
+        ResultBitmap.SetSize(ResultWidth, ResultHeight);
+    else
+        DrawRunCanvas(ResultBitmap, options);
 
     if (options.backgroundIndex > 0) {
         Bitmap24 background;

@@ -115,12 +115,13 @@ void Engine::VisitQueryCells(
         Gauge().Clear();
         return;
     }
+    const StretchedPatchReader source = ScaledSourceReader();
     const auto scorePatch = [&](const QueryCell& cell, CellCandidates& found) {
         thread_local Bitmap24 patch;
         if (patch.Width() != CellWidth || patch.Height() != CellHeight)
             patch = Bitmap24(CellWidth, CellHeight);
-        CopyCellPatch(ScaledSource, CellOriginX[std::size_t(cell.k)],
-                      CellOriginY[std::size_t(cell.k)], patch);
+        const auto k = std::size_t(cell.k);
+        source.CopyPatch(CellOriginX[k], CellOriginY[k], patch);
         score(cell, patch, found);
     };
 

@@ -37,10 +37,11 @@ void Engine::AnalyseSource()
     if (PrefilterCount > 0)
         PreProcesFiltering();
 
-    ScaledSource.SetSize(ResultWidth, ResultHeight);
+    // The cells read the source through its stretch to the result: no result-sized
+    // copy is drawn, and the one a run or a blend drew is of the source as it was.
+    ScaledSource = Bitmap24();
     if (options.randomBuild)
         RandomBuild();
-    StretchDraw(ScaledSource, SourceBitmap);
     if (CellsAcross < 1)
         return;
 
@@ -49,9 +50,10 @@ void Engine::AnalyseSource()
     const int stepY = SamplingStep(CellHeight, divisions);
     CellBitmap = Bitmap24(CellWidth, CellHeight);
     const int cells = CellsAcross * CellsDown;
+    const StretchedPatchReader source(SourceBitmap, ResultWidth, ResultHeight,
+                                      {0, 0, ResultWidth, ResultHeight});
     for (int k = 1; k <= cells; ++k) {
-        CopyCellPatch(ScaledSource, CellOriginX[std::size_t(k)], CellOriginY[std::size_t(k)],
-                      CellBitmap);
+        source.CopyPatch(CellOriginX[std::size_t(k)], CellOriginY[std::size_t(k)], CellBitmap);
         const PatchColour mean =
             MaskedMeanColour(CellBitmap, mask, stepX, stepY, kMaskGreenThreshold);
         CellMeanR[std::size_t(k)] = std::int16_t(mean.r);

@@ -42,6 +42,50 @@ void CopyCellPatch(const Bitmap24& source, int x0, int y0, Bitmap24& cell)
     }
 }
 
+StretchedPatchReader::StretchedPatchReader(const Bitmap24& source, int width, int height,
+                                           const PixelRect& destRect)
+    : source_(source)
+{
+    if (source.IsEmpty() || destRect.IsEmpty() || width <= 0 || height <= 0)
+        return;
+    const auto map = [](int size, int first, int destSize, int sourceSize, int scale) {
+        std::vector<int> at(std::size_t(size), -1);
+        for (int i = 0; i < size; ++i)
+            if (const int d = i - first; d >= 0 && d < destSize)
+                at[std::size_t(i)] = scale * NearestSourceIndex(d, sourceSize, destSize);
+        return at;
+    };
+    columnOffsets_ = map(width, destRect.left, destRect.Width(), source.Width(), 3);
+    rows_ = map(height, destRect.top, destRect.Height(), source.Height(), 1);
+}
+
+void StretchedPatchReader::CopyPatch(int x0, int y0, Bitmap24& cell) const
+{
+    if (rows_.empty())
+        return;
+    const int lastColumn = int(columnOffsets_.size()) - 1, lastRow = int(rows_.size()) - 1;
+    thread_local std::vector<int> offsets;
+    offsets.resize(std::size_t(cell.Width()));
+    for (int x = 0; x < cell.Width(); ++x)
+        offsets[std::size_t(x)] = columnOffsets_[std::size_t(std::clamp(x0 + x, 0, lastColumn))];
+    for (int y = 0; y < cell.Height(); ++y) {
+        const int row = rows_[std::size_t(std::clamp(y0 + y, 0, lastRow))];
+        std::uint8_t* to = cell.ScanLine(y);
+        if (row < 0) {
+            std::fill_n(to, 3 * std::size_t(cell.Width()), std::uint8_t{0});
+            continue;
+        }
+        const std::uint8_t* from = source_.ScanLine(row);
+        for (const int offset : offsets) {
+            if (offset < 0)
+                std::fill_n(to, 3, std::uint8_t{0});
+            else
+                std::copy_n(from + offset, 3, to);
+            to += 3;
+        }
+    }
+}
+
 PatchColour MaskedMeanColour(const Bitmap24& picture, const Bitmap24& mask, int stepX, int stepY,
                              int maskThreshold)
 {

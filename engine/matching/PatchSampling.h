@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// Sampling the mean colour of a cell's patch (or of a small picture) for matching.
 /// Sums are kept as running totals, so no routine here allocates.
@@ -30,6 +31,27 @@ struct ColourSums {
 /// edge pixel, so a cell that a pattern moved past the edge still has a colour. An
 /// empty `source` leaves `cell` as it is.
 void CopyCellPatch(const Bitmap24& source, int x0, int y0, Bitmap24& cell);
+
+/// Cell patches of a picture stretched onto a canvas, read from the picture itself:
+/// `CopyPatch` gives what CopyCellPatch gives on a `width` x `height` canvas onto whose
+/// `destRect` StretchDraw drew the whole of `source`, without drawing the canvas. So a
+/// query or an analysis needs no result-sized copy of the source.
+class StretchedPatchReader {
+  public:
+    /// `source` must outlive the reader and stay unchanged while it is used.
+    StretchedPatchReader(const Bitmap24& source, int width, int height, const PixelRect& destRect);
+
+    /// As CopyCellPatch(canvas, x0, y0, cell). Canvas pixels the stretch does not reach
+    /// read black; an empty source or canvas leaves `cell` as it is. Safe to call from
+    /// several threads at once.
+    void CopyPatch(int x0, int y0, Bitmap24& cell) const;
+
+  private:
+    const Bitmap24& source_;
+    /// Byte offset in a source row, and source row, of every canvas column and row;
+    /// -1 where the stretch does not reach.
+    std::vector<int> columnOffsets_, rows_;
+};
 
 /// Mean colour of `picture` at the points (x, y) = (0, 0), (stepX, 0), ... inside it
 /// (steps of at least 1), counting a point when `mask` is empty or its green byte there

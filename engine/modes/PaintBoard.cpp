@@ -42,9 +42,9 @@ void Engine::LoadDrawBoard()
     const MosaicOptions options = host_.Options();
     if (!options.paintOnBackground)
         NoBackground();
-    if (!ScaledSource.IsEmpty()) {
-        const double fit = std::min(double(options.boardHeight) / ScaledSource.Height(),
-                                    double(options.boardWidth) / ScaledSource.Width());
+    if (ResultWidth > 0 && ResultHeight > 0) {
+        const double fit = std::min(double(options.boardHeight) / ResultHeight,
+                                    double(options.boardWidth) / ResultWidth);
         host_.SetGaugePosition(Control::PaintScale,
                                std::clamp(TruncToInt(fit * 95), kZoomMin, kZoomMax));
     }
@@ -222,10 +222,14 @@ void Engine::EraseCell(const MosaicOptions& options, int k)
         return;
     const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
     const PixelRect area{x, y, x + CellWidth, y + CellHeight};
-    if (options.paintOnBackground)
+    if (options.paintOnBackground) {
+        // A run or a new source since the board was laid let the scaled source go.
+        if (ScaledSource.Width() != ResultWidth || ScaledSource.Height() != ResultHeight)
+            StretchSourceToResult();
         CopyRect(ResultBitmap, x, y, ScaledSource, area);
-    else
+    } else {
         FillRect(ResultBitmap, area, CanvasColor);
+    }
     host_.ShowBoardArea(ResultBitmap, area);
     PaintCellState[std::size_t(k)] = kEmpty;
 }

@@ -90,6 +90,16 @@ void Engine::ResetPostPreviews()
     }
 }
 
+// A run lets its scaled source go; a blend after it draws the source under the post
+// result again, the last part's after a split run.
+void Engine::DrawPostSource()
+{
+    if (ScaledSource.Width() == PostResult.Width() && ScaledSource.Height() == PostResult.Height())
+        return;
+    ScaledSource.SetSize(PostResult.Width(), PostResult.Height());
+    DrawScaledSource(ScaledSource);
+}
+
 // Post actions wait while a preview or a run is on, or while a blend pumps messages.
 bool Engine::PostStageBusy() const
 {
@@ -110,6 +120,7 @@ void Engine::PostEnhancement(PostAction action)
         host_.SetCheckBox(Control::Blend, true, "Blend");
         host_.SetGaugePosition(Control::BlendAmount, 75);
         recolorizing_ = action == PostAction::Recolorize;
+        DrawPostSource();
         BlendMosaic(ScaledSource, PostResult);
         recolorizing_ = false;
         break;

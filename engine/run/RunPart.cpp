@@ -9,6 +9,7 @@
 #include "NumberText.h"
 #include "PictureFile.h"
 #include "common/PictureFilters.h"
+#include "matching/PatchSampling.h"
 #include "run/RunLogFile.h"
 #include "run/SplitParts.h"
 
@@ -28,10 +29,10 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
         ResultWidth = split->pitch * CellsAcross;
         PartLeft = split->pitch * (part.drawFirst - 1);
     }
-    ScaledSource.SetSize(ResultWidth, ResultHeight);
+    // The query reads the source through the part's stretch: the part draws it only
+    // where it is seen, as the result's canvas and, with blending, as what is blended.
     if (options.randomBuild)
         RandomBuild();
-    DrawScaledSource();
 
     const auto going = [&] { return !AbortRequested && !outcome.failed; };
     if (going()) {
@@ -56,7 +57,6 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
     clock.step = NowMs();
     host_.SetTitle("[Step 3/5] Quorvex");
 
-    PrepareCanvas(options);
     // A mask, overlay or background that cannot be read fails the run: a mosaic drawn
     // without it must not replace the result saved before.
     if (going() && !GenerateMosaic())
@@ -65,8 +65,10 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
     clock.step = NowMs();
     host_.SetTitle("[Step 4/5] Quorvex");
 
-    if (going())
+    if (going() && BlendsSource(options)) {
+        DrawRunCanvas(ScaledSource, options);
         BlendMosaic(ScaledSource, ResultBitmap);
+    }
     RunLog.push_back("Post-processing in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 5/5] Quorvex");
@@ -77,23 +79,34 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
         OutputPart(options, outcome);
     }
 
-    // Undo canvas and blending for whatever comes after the run: after a split run the
-    // scaled source is the last part's, as its result is.
+    // After a split run the result is the last part's own columns: so is the source a
+    // later blend draws under it. The part's scaled source, canvas-filled or blended,
+    // is let go rather than kept beside the result.
     if (CurrentPart == PartCount) {
         if (split) {
             ResultWidth = split->pitch * (part.last - part.first + 1);
             PartLeft = split->pitch * (part.first - 1);
         }
-        ScaledSource.SetSize(ResultWidth, ResultHeight);
-        DrawScaledSource();
+        ScaledSource = Bitmap24();
     }
 }
 
-void Engine::DrawScaledSource()
+PixelRect Engine::ScaledSourceArea(int width, int height) const
 {
-    const int whole = PartCount > 1 ? FullResultWidth : ScaledSource.Width();
-    StretchDraw(ScaledSource, {-PartLeft, 0, whole - PartLeft, ScaledSource.Height()}, SourceBitmap,
+    if (PartCount <= 1)
+        return {0, 0, width, height};
+    return {-PartLeft, 0, FullResultWidth - PartLeft, height};
+}
+
+void Engine::DrawScaledSource(Bitmap24& picture) const
+{
+    StretchDraw(picture, ScaledSourceArea(picture.Width(), picture.Height()), SourceBitmap,
                 SourceBitmap.Bounds());
+}
+
+StretchedPatchReader Engine::ScaledSourceReader() const
+{
+    return {SourceBitmap, ResultWidth, ResultHeight, ScaledSourceArea(ResultWidth, ResultHeight)};
 }
 
 void Engine::KeepOwnColumns(const PartColumns& part, int pitch)
@@ -110,11 +123,14 @@ Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
     return options.coloredCanvas ? CanvasColor : Rgb8{255, 255, 255};
 }
 
-void Engine::PrepareCanvas(const MosaicOptions& options)
+void Engine::DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options)
 {
+    picture.SetSize(ResultWidth, ResultHeight);
     const std::size_t mask = std::size_t(std::clamp(options.alphaMaskIndex, 0, 99));
     if (options.coloredCanvas || MaskFactorTables.alphaMask[3][mask] == 1.0f)
-        FillRect(ScaledSource, ScaledSource.Bounds(), RunCanvasColor(options));
+        FillRect(picture, picture.Bounds(), RunCanvasColor(options));
+    else
+        DrawScaledSource(picture);
 }
 
 void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)

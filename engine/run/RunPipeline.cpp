@@ -162,17 +162,17 @@ void Engine::BuildMosaic()
             const int pitch = ResultWidth / CellsAcross;
             split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
                                    SplitRunCells(CellsAcross, CellsDown)});
-            // Every part draws its own strip of the scaled source: the whole-width one
-            // the source's analysis drew would only hold memory the parts need. The
-            // strips and the parts' results fit the memory of the widest part's, so that
-            // a wider later part never holds two of them at once.
+            // The parts' results (and, with blending, their strips of the scaled
+            // source) fit the memory of the widest part's, so that a wider later part
+            // never holds two of them at once.
             const std::size_t widest =
                 Bitmap24::StrideFor(pitch * WidestPartColumns(CellsAcross, PartCount,
                                                               split->reach)) *
                 std::size_t(ResultHeight);
-            ScaledSource = Bitmap24();
-            ScaledSource.Reserve(widest);
             ResultBitmap.Reserve(widest);
+            ScaledSource = Bitmap24();
+            if (BlendsSource(options))
+                ScaledSource.Reserve(widest);
             if (!options.autosave && PreviewMode == 0)
                 RunLog.push_back("Autosave is off, but the parts of a split run are saved all "
                                  "the same: they cannot be kept for a later save");

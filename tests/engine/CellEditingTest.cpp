@@ -113,7 +113,7 @@ struct ReplaceFixture : ::testing::Test {
         engine.MasksFolder = folder.Path();
         LayOut(engine, 0, 8, 8, 3, 2);
         engine.ShowCellGrid();
-        engine.ScaledSource = Bitmap24(24, 16, kGrey);
+        engine.SourceBitmap = Bitmap24(24, 16, kGrey);
         engine.LibraryCount = 3;
         engine.CellFileNames[1] = Save("red.bmp", kRed);
         engine.CellFileNames[2] = Save("blue.bmp", kBlue);

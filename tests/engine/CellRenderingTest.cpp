@@ -35,7 +35,7 @@ struct RenderFixture : ::testing::Test {
         engine.ResultWidth = 24;
         engine.ResultHeight = 16;
         engine.ShowCellGrid();
-        engine.ScaledSource = Bitmap24(24, 16, kGrey);
+        engine.SourceBitmap = Bitmap24(24, 16, kGrey);
         engine.LibraryCount = 2;
         engine.CellFileNames[1] = Save("red.bmp", Bitmap24(16, 16, kRed));
         engine.CellFileNames[2] = Save("blue.bmp", Bitmap24(16, 16, kBlue));
@@ -120,7 +120,7 @@ TEST_F(RenderFixture, EnlargedCellsStayWithinTheLargestCellSide)
     engine.ResultWidth = 3 * 196;
     engine.ResultHeight = 2 * 196;
     engine.ShowCellGrid();
-    engine.ScaledSource = Bitmap24(engine.ResultWidth, engine.ResultHeight, kGrey);
+    engine.SourceBitmap = Bitmap24(engine.ResultWidth, engine.ResultHeight, kGrey);
     UseHalfMask(1.2f); // 196 + 2 x 39 = 274 would pass 255
     engine.GenerateMosaic();
     EXPECT_LE(engine.CellBitmap.Width(), 255);
@@ -270,7 +270,7 @@ TEST_F(RenderFixture, RandomMaskRotationTurnsAndShrinksTheMask)
     engine.CellsAcross = 6;
     engine.CellsDown = 4;
     engine.ShowCellGrid();
-    engine.ScaledSource = Bitmap24(48, 32, kGrey);
+    engine.SourceBitmap = Bitmap24(48, 32, kGrey);
     engine.ResultWidth = 48;
     engine.ResultHeight = 32;
     for (int column = 1; column <= 6; ++column)
@@ -358,16 +358,16 @@ TEST_F(RenderFixture, BackgroundPictureAndCanvasStripLieUnderTheCells)
     host.options.backgroundFile = folder.File("gone.bmp");
     engine.GenerateMosaic();
     EXPECT_EQ(host.warnings, std::vector<std::string>{"background picture does not exist."});
-    EXPECT_EQ(At(0, 0), kGrey);
+    EXPECT_EQ(At(0, 0), engine.CanvasColor);
 }
 
 TEST_F(RenderFixture, ALaterPartOfARandomBuildDrawsEveryCell)
 {
     engine.CurrentPart = engine.PartCount = 2;
     engine.CellsAcross = engine.CellsDown = 3;
-    engine.ResultWidth = engine.ResultHeight = 24;
+    engine.ResultWidth = engine.ResultHeight = engine.FullResultWidth = 24;
     engine.ShowCellGrid();
-    engine.ScaledSource = Bitmap24(24, 24, kGrey);
+    engine.SourceBitmap = Bitmap24(24, 24, kGrey);
     for (int k = 1; k <= 9; ++k)
         engine.RandomBuildOrder[k] = 10 - k; // column 1 comes last
     for (int column = 1; column <= 3; ++column)
@@ -449,7 +449,7 @@ TEST_F(RenderFixture, ColumnsDrawnSideBySideMatchTheCellsDrawnOneByOne)
     engine.ResultWidth = 96;
     engine.ResultHeight = 40;
     engine.ShowCellGrid();
-    engine.ScaledSource = MakeNoise(96, 40);
+    engine.SourceBitmap = MakeNoise(96, 40);
     engine.LibraryCount = 4;
     for (int i = 1; i <= 4; ++i)
         engine.CellFileNames[std::size_t(i)] =

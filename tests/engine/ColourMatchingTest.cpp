@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Canvas.h"
 #include "Engine.h"
 #include "MatchingTestLibrary.h"
 #include "Random.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "TestPictures.h"
 #include "matching/ColourScores.h"
 #include "matching/PatchSampling.h"
 
@@ -417,6 +419,47 @@ TEST(CopyCellPatch, RepeatsTheEdgeForPatchesPastThePicture)
     EXPECT_EQ(cell.Pixel(2, 2), (Rgb8{200, 0, 0}));
     CopyCellPatch(source, -10, 5, cell); // wholly outside: the nearest corner
     EXPECT_EQ(cell.Pixel(1, 1), (Rgb8{1, 1, 1}));
+}
+
+// Patches read through the stretch are the patches of the drawn canvas: whole and
+// split canvases, enlarged and reduced sources, patches inside, across and past the
+// edges, and a stretch that leaves part of the canvas undrawn (black).
+TEST(StretchedPatchReader, ReadsWhatTheDrawnCanvasHolds)
+{
+    const Bitmap24 source = MakeNoise(37, 23, 5);
+    const struct {
+        int width, height;
+        PixelRect dest;
+    } cases[] = {
+        {160, 96, {0, 0, 160, 96}},   // enlarged, whole
+        {61, 96, {-50, 0, 110, 96}},  // a middle part of a split canvas
+        {30, 17, {0, 0, 30, 17}},     // reduced
+        {37, 23, {0, 0, 37, 23}},     // same size
+        {50, 40, {5, 3, 45, 30}},     // a margin the stretch leaves black
+        {20, 12, {-100, -7, 60, 20}}, // reduced, offset both ways
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " from " << c.dest.left);
+        Bitmap24 canvas(c.width, c.height, {0, 0, 0});
+        StretchDraw(canvas, c.dest, source, source.Bounds());
+        const StretchedPatchReader reader(source, c.width, c.height, c.dest);
+        const std::pair<int, int> corners[] = {{0, 0},
+                                               {3, 2},
+                                               {c.width - 5, c.height - 4},
+                                               {-4, 7},
+                                               {c.width - 2, -3},
+                                               {-30, -30},
+                                               {c.width + 9, c.height + 9}};
+        for (const auto& [x0, y0] : corners) {
+            Bitmap24 expected(7, 6), read(7, 6);
+            CopyCellPatch(canvas, x0, y0, expected);
+            reader.CopyPatch(x0, y0, read);
+            EXPECT_EQ(read, expected) << "patch at " << x0 << ", " << y0;
+        }
+    }
+    Bitmap24 untouched(4, 4, {9, 9, 9});
+    StretchedPatchReader(Bitmap24(), 10, 10, {0, 0, 10, 10}).CopyPatch(0, 0, untouched);
+    EXPECT_EQ(untouched, Bitmap24(4, 4, {9, 9, 9}));
 }
 
 TEST(ColourScore, ScoresKnownDifferences)

@@ -60,14 +60,14 @@ inline void SetCells(Engine& engine, int across, int down, int side,
     engine.CellWidth = engine.CellHeight = side;
     engine.ResultWidth = across * side;
     engine.ResultHeight = down * side;
-    engine.ScaledSource = Bitmap24(across * side, down * side);
+    engine.SourceBitmap = Bitmap24(across * side, down * side);
     int k = 0;
     for (int c = 1; c <= across; ++c) {
         for (int r = 1; r <= down; ++r) {
             ++k;
             engine.CellOriginX[std::size_t(k)] = std::int16_t((c - 1) * side);
             engine.CellOriginY[std::size_t(k)] = std::int16_t((r - 1) * side);
-            FillRect(engine.ScaledSource, {(c - 1) * side, (r - 1) * side, c * side, r * side},
+            FillRect(engine.SourceBitmap, {(c - 1) * side, (r - 1) * side, c * side, r * side},
                      colour(c, r));
         }
     }

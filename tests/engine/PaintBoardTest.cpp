@@ -35,7 +35,6 @@ struct PaintBoard : ::testing::Test {
         SetLibrary(engine, {kBlue, kRed}, folder.Path());
         SaveLibraryPictures(engine, {kBlue, kRed});
         SetCells(engine, 3, 2, kSide, [](int column, int) { return column == 1 ? kBlue : kRed; });
-        engine.SourceBitmap = engine.ScaledSource;
         host.options.activePage = 3;
     }
     void Map()

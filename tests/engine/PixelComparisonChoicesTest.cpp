@@ -43,7 +43,7 @@ struct PixelComparisonChoices : ::testing::Test {
     void SetNoisyCells(int side, int divisions)
     {
         SetCells(engine, 6, 4, side, [](int, int) { return Rgb8{}; });
-        engine.ScaledSource = MakeNoise(6 * side, 4 * side, 77);
+        engine.SourceBitmap = MakeNoise(6 * side, 4 * side, 77);
         engine.CellDivisions = divisions;
     }
     std::vector<int> Choices() const

@@ -57,11 +57,13 @@ struct PixelComparison : ::testing::Test {
         SetCells(engine, int(cells.size()), 1, 1, [](int, int) { return Rgb8{}; });
         engine.CellWidth = w;
         engine.CellHeight = h;
-        engine.ScaledSource = Bitmap24(w * int(cells.size()), h);
+        engine.ResultWidth = w * int(cells.size());
+        engine.ResultHeight = h;
+        engine.SourceBitmap = Bitmap24(w * int(cells.size()), h);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             engine.CellOriginX[i + 1] = std::int16_t(i * std::size_t(w));
             engine.CellOriginY[i + 1] = 0;
-            CopyRect(engine.ScaledSource, int(i) * w, 0, cells[i], cells[i].Bounds());
+            CopyRect(engine.SourceBitmap, int(i) * w, 0, cells[i], cells[i].Bounds());
         }
     }
     std::string ChosenFile(int column)

@@ -35,6 +35,7 @@ struct SourceFixture : ::testing::Test {
 TEST_F(SourceFixture, LoadPictureShowsTheSourceAndSizesTheResult)
 {
     host.options.sourceFile = SavePicture("Harbour.bmp", Bitmap24(300, 200, Rgb8{10, 20, 30}));
+    engine.ScaledSource = Bitmap24(64, 48); // as an earlier blend left it
     engine.LoadPicture();
     EXPECT_EQ(engine.SourceLoaded, 1);
     EXPECT_EQ(engine.SourceFileName, host.options.sourceFile);
@@ -50,8 +51,10 @@ TEST_F(SourceFixture, LoadPictureShowsTheSourceAndSizesTheResult)
     // 300 dpi are 3507 pixels, 73 cells of 48.
     EXPECT_EQ(engine.ResultWidth, 3504);
     EXPECT_EQ(engine.ResultTextFont.pointSize, 3504 / 80);
-    EXPECT_EQ(engine.ScaledSource.Width(), engine.ResultWidth);
     EXPECT_EQ(engine.CellMeanB[1], 30);
+    // The cells are read through the stretch: no result-sized copy of the source, nor
+    // one of the earlier source, stays.
+    EXPECT_TRUE(engine.ScaledSource.IsEmpty());
 }
 
 TEST_F(SourceFixture, PortraitPictureFillsTheBoxHeight)

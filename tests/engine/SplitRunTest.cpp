@@ -179,6 +179,8 @@ TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
     const Bitmap24 lastPart = engine.PostResult;
     const int x = lastPart.Width() / 2, y = lastPart.Height() / 2;
     ASSERT_EQ(lastPart.Pixel(x, y), kLibrary[3]); // blue
+    // The run keeps no scaled source beside its result: the re-blend draws its own.
+    EXPECT_TRUE(engine.ScaledSource.IsEmpty());
 
     // 12 % of the blue source: red 40 x 88 / 100 = 35; the first part's red would give 65.
     engine.PostEnhancement(PostAction::Reblend);
