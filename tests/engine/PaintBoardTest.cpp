@@ -189,6 +189,9 @@ TEST_F(PaintBoard, TheEraserPutsTheBackgroundBack)
         engine.NoBackground();
         const Bitmap24 background = engine.ResultBitmap;
         EXPECT_EQ(background.Pixel(9, 1), onBackground ? kPink : kWhite);
+        // A new analysis of the source (a pre-filter reset) lets the scaled source go.
+        engine.SourceCopy = engine.SourceBitmap;
+        engine.AnalyseSource();
 
         engine.DrawMode = 1;
         PenAt(9, 1);

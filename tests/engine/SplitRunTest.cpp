@@ -91,13 +91,15 @@ TEST_F(SplitRun, ThePartsSideBySideAreTheAnnouncedResult)
     }
 }
 
-// A mask larger than its cell, with a shadow, and the logo and text under the result:
-// the joined parts are, pixel for pixel, the result the same run makes in one part.
+// A mask larger than its cell, with a shadow, blended, and the logo and text under the
+// result: the joined parts are, pixel for pixel, the result the same run makes in one
+// part.
 TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
 {
     UseSource(Gradient(120, 120));
     UseLargeMask();
     host.options.effectIndex = 4; // with a shadow
+    host.options.blend = true;    // each part blends its own strip of the source
     host.options.printTextOn = true;
     host.options.printText = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
     host.options.printLogoOn = true;
@@ -125,6 +127,7 @@ TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
         for (int x = 0; x < whole.Width(); ++x)
             differing += joined.Pixel(x, y) == whole.Pixel(x, y) ? 0 : 1;
     EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(engine.ScaledSource.IsEmpty()) << "the last strip is let go with the run";
 }
 
 // Cells over a join are drawn by both parts, with the one picture the grid names: the
