@@ -5,8 +5,10 @@
 #include "Random.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -64,24 +66,41 @@ void StretchedPatchReader::CopyPatch(int x0, int y0, Bitmap24& cell) const
     if (rows_.empty())
         return;
     const int lastColumn = int(columnOffsets_.size()) - 1, lastRow = int(rows_.size()) - 1;
-    thread_local std::vector<int> offsets;
-    offsets.resize(std::size_t(cell.Width()));
-    for (int x = 0; x < cell.Width(); ++x)
-        offsets[std::size_t(x)] = columnOffsets_[std::size_t(std::clamp(x0 + x, 0, lastColumn))];
-    for (int y = 0; y < cell.Height(); ++y) {
-        const int row = rows_[std::size_t(std::clamp(y0 + y, 0, lastRow))];
-        std::uint8_t* to = cell.ScanLine(y);
-        if (row < 0) {
-            std::fill_n(to, 3 * std::size_t(cell.Width()), std::uint8_t{0});
-            continue;
-        }
-        const std::uint8_t* from = source_.ScanLine(row);
-        for (const int offset : offsets) {
-            if (offset < 0)
-                std::fill_n(to, 3, std::uint8_t{0});
-            else
-                std::copy_n(from + offset, 3, to);
-            to += 3;
+    // The columns' offsets go in chunks on the stack: a patch allocates nothing.
+    constexpr int kChunk = 256;
+    std::array<int, kChunk> offsets;
+    for (int left = 0; left < cell.Width(); left += kChunk) {
+        const int n = std::min(kChunk, cell.Width() - left);
+        for (int x = 0; x < n; ++x)
+            offsets[std::size_t(x)] =
+                columnOffsets_[std::size_t(std::clamp(x0 + left + x, 0, lastColumn))];
+        int previousRow = -2;
+        const std::uint8_t* previous = nullptr;
+        for (int y = 0; y < cell.Height(); ++y) {
+            const int row = rows_[std::size_t(std::clamp(y0 + y, 0, lastRow))];
+            std::uint8_t* to = cell.ScanLine(y) + 3 * left;
+            // An enlarged source repeats its rows: a repeated row is the row just read.
+            if (row == previousRow) {
+                std::memcpy(to, previous, 3 * std::size_t(n));
+                continue;
+            }
+            previousRow = row;
+            previous = to;
+            if (row < 0) {
+                std::memset(to, 0, 3 * std::size_t(n));
+                continue;
+            }
+            const std::uint8_t* from = source_.ScanLine(row);
+            for (int x = 0; x < n; ++x, to += 3) {
+                const int offset = offsets[std::size_t(x)];
+                if (offset < 0) {
+                    to[0] = to[1] = to[2] = 0;
+                } else {
+                    to[0] = from[offset];
+                    to[1] = from[offset + 1];
+                    to[2] = from[offset + 2];
+                }
+            }
         }
     }
 }
