@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Bitmap24.h"
 
+#include "PoolWork.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -16,6 +18,23 @@ namespace {
 // where it has them: a picture of tens of megabytes then takes a few dozen page faults
 // to fill instead of thousands.
 constexpr std::size_t kLargePagesFrom = std::size_t(4) << 20;
+
+// Sets `bytes` bytes from `at` to `value`. The first write to fresh memory takes its
+// page faults, which cost far more than the writing where the system must first back
+// the pages: a large fill goes over the pool in blocks of a large page, so that every
+// core takes its share of them.
+void FillBytes(std::uint8_t* at, std::uint8_t value, std::size_t bytes)
+{
+    constexpr std::size_t kBlock = std::size_t(2) << 20;
+    if (bytes < kLargePagesFrom) {
+        std::memset(at, value, bytes);
+        return;
+    }
+    ForEachOnPool(int((bytes + kBlock - 1) / kBlock), [=](int block) {
+        const std::size_t begin = std::size_t(block) * kBlock;
+        std::memset(at + begin, value, std::min(kBlock, bytes - begin));
+    });
+}
 
 std::shared_ptr<std::uint8_t[]> NewPixels(std::size_t bytes)
 {
@@ -46,10 +65,10 @@ Bitmap24::Bitmap24(int width, int height, Rgb8 fill)
     if (!bits_)
         return;
     if (fill.r == fill.g && fill.g == fill.b) {
-        std::memset(bits_, fill.r, capacity_);
+        FillBytes(bits_, fill.r, capacity_);
         return;
     }
-    std::memset(bits_, 0, capacity_);
+    FillBytes(bits_, 0, capacity_);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             SetPixel(x, y, fill);
@@ -112,8 +131,8 @@ void Bitmap24::Relayout(int left, int width, int height)
         for (int y = keepRows - 1; y >= 0; --y)
             moveRow(y);
     }
-    std::memset(bits_ + std::size_t(keepRows) * stride, 255,
-                std::size_t(height - keepRows) * stride);
+    FillBytes(bits_ + std::size_t(keepRows) * stride, 255,
+              std::size_t(height - keepRows) * stride);
     width_ = width;
     height_ = height;
     stride_ = stride;
