@@ -9,7 +9,7 @@
 #include <vector>
 
 /// Sampling the mean colour of a cell's patch (or of a small picture) for matching.
-/// Sums are kept as running totals, so no routine here allocates.
+/// Sums are kept as running totals, so no sampling allocates.
 
 /// Running sums of the pixels of a patch.
 struct ColourSums {
