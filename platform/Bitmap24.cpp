@@ -14,19 +14,19 @@
 
 namespace {
 
-// Pictures from this size on get memory of their own from the system, in large pages
-// where it has them: a picture of tens of megabytes then takes a few dozen page faults
-// to fill instead of thousands.
-constexpr std::size_t kLargePagesFrom = std::size_t(4) << 20;
+// Pictures from this size on get memory of their own from the system, given back whole
+// when they go. It comes in ordinary pages: large pages, which the system must find
+// whole and clear at the first touch, made the first fill of a fresh result several
+// times slower on a machine whose free memory is not backed until it is touched.
+constexpr std::size_t kOwnMemoryFrom = std::size_t(4) << 20;
 
 // Sets `bytes` bytes from `at` to `value`. The first write to fresh memory takes its
-// page faults, which cost far more than the writing where the system must first back
-// the pages: a large fill goes over the pool in blocks of a large page, so that every
-// core takes its share of them.
+// page faults, which cost more than the writing: a large fill goes over the pool in
+// blocks, so that every core takes its share of them.
 void FillBytes(std::uint8_t* at, std::uint8_t value, std::size_t bytes)
 {
     constexpr std::size_t kBlock = std::size_t(2) << 20;
-    if (bytes < kLargePagesFrom) {
+    if (bytes < kOwnMemoryFrom) {
         std::memset(at, value, bytes);
         return;
     }
@@ -40,12 +40,12 @@ std::shared_ptr<std::uint8_t[]> NewPixels(std::size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    if (bytes < kLargePagesFrom)
+    if (bytes < kOwnMemoryFrom)
         return std::make_shared_for_overwrite<std::uint8_t[]>(bytes);
-    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
-    ::madvise(block, bytes, MADV_HUGEPAGE); // a hint: without large pages all still works
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(block),
                                            [bytes](std::uint8_t* p) { ::munmap(p, bytes); });
 }
@@ -131,8 +131,7 @@ void Bitmap24::Relayout(int left, int width, int height)
         for (int y = keepRows - 1; y >= 0; --y)
             moveRow(y);
     }
-    FillBytes(bits_ + std::size_t(keepRows) * stride, 255,
-              std::size_t(height - keepRows) * stride);
+    FillBytes(bits_ + std::size_t(keepRows) * stride, 255, std::size_t(height - keepRows) * stride);
     width_ = width;
     height_ = height;
     stride_ = stride;
