@@ -104,6 +104,32 @@ TEST_F(AnalysisFixture, SamplesEveryStepOfTheGridAndBlursFirstWhenAsked)
     EXPECT_LT(engine.LibraryColorPlanes.red[1], 140.0f);
 }
 
+TEST_F(AnalysisFixture, SamplesEveryRowDownThePicture)
+{
+    // A bright sky over dark ground: the rows differ, so a picture read along its top
+    // alone would be filed as a light one and placed in light cells.
+    Bitmap24 landscape(8, 8, Rgb8{20, 40, 10});
+    FillRect(landscape, {0, 0, 8, 2}, Rgb8{240, 240, 255});
+    UseLibrary({Save("Landscape.bmp", landscape)});
+    const struct {
+        int divisions;
+        Rgb8 mean;
+    } cases[] = {
+        // Every row: (2 x 240 + 6 x 20) / 8 = 75, (2 x 240 + 6 x 40) / 8 = 90, ...
+        {8, {75, 90, 71}},
+        // Rows 0, 2, 4 and 6: (240 + 3 x 20) / 4 = 75, (240 + 3 x 40) / 4 = 90, ...
+        {4, {75, 90, 71}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.divisions);
+        engine.CellDivisions = c.divisions;
+        engine.LibraryDirty = true;
+        engine.AnalyseLibrary();
+        EXPECT_EQ(MeanAt(1), c.mean);
+        EXPECT_LT(engine.LibraryColorPlanes.lightness[1], 0.4f);
+    }
+}
+
 TEST_F(AnalysisFixture, RunsOnlyForADirtyLibraryOutsideSingleCellMode)
 {
     const struct {

@@ -72,4 +72,39 @@ TEST(ImageViewCentring, ALargeBitmapShowsItsMiddleWhileCentredAndItsCornerOtherw
     EXPECT_FLOAT_EQ(v.view.BitmapOffsetY(), 0);
 }
 
+TEST(ImageViewCentring, CentringOnAPointShowsItInTheMiddleBesideTheMargin)
+{
+    // A 20-pixel margin lies before the bitmap's first pixel, so the scroll positions
+    // include it: the point lands in the middle of the 400 x 300 viewport, at (200, 150).
+    constexpr QRgb kMarker = 0xFF00FF00;
+    const struct {
+        float scale;
+        float positionX, positionY;
+    } cases[] = {
+        {1, 500 - 200 + 20, 400 - 150 + 20},
+        {2, 1000 - 200 + 40, 800 - 150 + 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        TImgView32 view;
+        view.ScrollBars().SetSize(16);
+        view.resize(416, 316);
+        view.show();
+        view.SetOverSize(20);
+        view.SetScale(c.scale);
+        view.Bitmap().SetSize(1000, 800);
+        view.Bitmap().Clear(kRed);
+        view.Bitmap().FillRect(500, 400, 501, 401, kMarker);
+        view.CenterOn(500, 400);
+        EXPECT_FLOAT_EQ(view.HorzScrollBar().Position(), c.positionX);
+        EXPECT_FLOAT_EQ(view.VertScrollBar().Position(), c.positionY);
+        // The bitmap point under the viewport's middle.
+        EXPECT_FLOAT_EQ((200 - view.BitmapOffsetX()) / c.scale, 500);
+        EXPECT_FLOAT_EQ((150 - view.BitmapOffsetY()) / c.scale, 400);
+        const QImage shot = view.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(200, 150), QColor::fromRgb(kMarker));
+        EXPECT_EQ(shot.pixelColor(200 - int(c.scale) - 1, 150), QColor::fromRgb(kRed));
+    }
+}
+
 } // namespace
