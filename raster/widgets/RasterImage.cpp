@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -162,9 +163,16 @@ void TCustomImage32::SetRepaintMode(TRepaintMode value)
 void TCustomImage32::NoteBitmapArea(const TRect& area, std::uint32_t info)
 {
     RefreshCache();
+    // A changed pixel reaches as far as the resampler's filter, which a reduced bitmap
+    // is drawn through widened by the reduction: its width counts in shown pixels, so in
+    // bitmap pixels it is that many times the bitmap pixels per shown pixel.
+    const float filterWidth = bitmap_.Resampler() ? bitmap_.Resampler()->FilterWidth() : 0;
+    const auto reach = [filterWidth](TFixed16 reverseScale) {
+        const double bitmapPerShown = std::max(double(reverseScale) / 0x10000, 1.0);
+        return int(std::ceil(filterWidth * bitmapPerShown));
+    };
     TRect grown = area;
-    const int reach = bitmap_.Resampler() ? int(std::ceil(bitmap_.Resampler()->FilterWidth())) : 0;
-    InflateRectBy(grown, reach + 1, reach + 1);
+    InflateRectBy(grown, reach(transform_.reverseScaleX) + 1, reach(transform_.reverseScaleY) + 1);
     TRect mapped = BitmapToControl(transform_, grown);
     auto note = [&](const TRect& r) {
         if (RepaintMode() == rmDirect)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,6 +144,70 @@ TEST(Image32, PartialRepaintModesRepaintChangesAndShowTheRest)
         EXPECT_EQ(shot.pixelColor(0, 0), QColor(255, 255, 255));
         EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 0, 255));
         EXPECT_EQ(shot.pixelColor(30, 30), QColor(255, 255, 0)) << "the background";
+    }
+}
+
+// A control repainting only what changed must show what a whole repaint shows, at every
+// scale, alignment and resampler: each draw below 1 maps many bitmap pixels onto one of
+// the control's, so a change reaches further on the screen than its own rectangle.
+TEST(Image32, PartialRepaintShowsWhatAWholeRepaintShows)
+{
+    const char* const given = std::getenv("QUORVEX_TEST_SEED");
+    const unsigned seed = given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (QUORVEX_TEST_SEED=" + std::to_string(seed) +
+                 " repeats this run)");
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const TRepaintMode modes[] = {rmDirect, rmOptimizer};
+    const TBitmapAlign aligns[] = {baTopLeft, baCenter, baTile, baCustom};
+    const char* const resamplers[] = {"TNearestResampler", "TLinearResampler",
+                                      "TDraftResampler", "TKernelResampler"};
+    for (int trial = 0; trial < 2000; ++trial) {
+        TImage32 image;
+        image.resize(between(20, 90), between(20, 90));
+        image.SetColor(QColor(0, 0, 255));
+        // Most draws by the zoom; some stretched or fitted to the control, unevenly.
+        const TScaleMode scaleModes[] = {smScale, smScale, smStretch, smResize};
+        image.SetScaleMode(scaleModes[between(0, 3)]);
+        // Half the zooms lie below 0.5, the rest up to 3.
+        image.SetScale(trial % 2 == 0 ? float(between(5, 49)) / 100
+                                      : float(between(50, 300)) / 100);
+        image.SetBitmapAlign(aligns[between(0, 3)]);
+        image.SetBitmapOffsetX(float(between(-30, 30)));
+        image.SetBitmapOffsetY(float(between(-30, 30)));
+        TBitmap32 picture;
+        picture.SetSize(between(1, 120), between(1, 120));
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                picture.SetPixelAt(x, y, 0xFF000000 | TColor32(random() & 0xFFFFFF));
+        image.SetBitmap(picture);
+        image.Bitmap().SetResamplerClassName(resamplers[between(0, 3)]);
+        image.show();
+        image.grab();
+        const TRepaintMode mode = modes[between(0, 1)];
+        image.SetRepaintMode(mode);
+        // Single pixels and rectangles, anywhere up to the bitmap's edges.
+        for (int change = between(1, 6); change > 0; --change) {
+            const int x = between(0, picture.Width() - 1), y = between(0, picture.Height() - 1);
+            const bool pixel = between(0, 1) == 0;
+            image.Bitmap().FillRect(x, y, pixel ? x + 1 : between(x + 1, picture.Width()),
+                                    pixel ? y + 1 : between(y + 1, picture.Height()),
+                                    0xFF000000 | TColor32(random() & 0xFFFFFF));
+        }
+        const QImage partial = image.grab().toImage();
+        image.InvalidateAll();
+        const QImage whole = image.grab().toImage();
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", mode " + std::to_string(int(mode)) +
+                     ", scale mode " + std::to_string(int(image.ScaleMode())) + ", zoom " +
+                     std::to_string(image.Scale()) + ", align " +
+                     std::to_string(int(image.BitmapAlign())) + ", " +
+                     image.Bitmap().ResamplerClassName());
+        ASSERT_EQ(partial.size(), whole.size());
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                ASSERT_EQ(partial.pixel(x, y), whole.pixel(x, y)) << "at " << x << "," << y;
     }
 }
 
