@@ -284,14 +284,31 @@ class Engine {
     Rgb8 RunCanvasColor(const MosaicOptions& options) const;
     int MaskIndex = 0, OverlayIndex = 0, SourceMaskIndex = 0;
     int ShadowOffsetX = 5, ShadowOffsetY = 5;
-    /// The saving and processing speeds the last run measured: the estimates use them
-    /// only until `SaveTimes` and `ProcessTimes` hold a run.
+    /// The saving and processing speeds the last run measured, kept in the settings
+    /// file; the estimates come from the recorded runs below.
     float MemoryMatchFactor = 1.0f;
     float ProcessSpeed = 1.0f;
-    /// What recent runs took: processing seconds by result megabytes (divided by the
-    /// options' `RenderTimeFactor`), and saving seconds by the seconds the saving
-    /// formula gives. Both are kept in the settings file.
-    TimeModel ProcessTimes, SaveTimes;
+    /// What recent runs took, kept in the settings file: processing seconds by result
+    /// megabytes (divided by the options' `RenderTimeFactor`, the library analysis left
+    /// out), saving seconds by the save's `SaveWork`, and library analysis seconds by
+    /// the library's pictures.
+    TimeModel ProcessTimes, SaveTimes, AnalysisTimes;
+    /// What a finished run measured, in seconds.
+    struct MeasuredRun {
+        double analysis = 0;       ///< the library analysis; 0 when the run did not analyse
+        double processing = 0;     ///< the rest, up to the output of the last part
+        double saving = 0;         ///< the last part's output with its save; 0 without one
+        double savedMegabytes = 0; ///< the size of the picture that save wrote
+    };
+    /// Learns from a finished normal run of the current sizes and options: the recorded
+    /// runs and the speed factors, written to the settings file, and the estimate labels
+    /// shown afresh. A result under 1 MB teaches nothing.
+    void LearnRunTimes(const MeasuredRun& run);
+    /// Seconds a run of the current sizes and `options` is expected to take: the
+    /// library analysis when one is due, the processing, and the save the run waits for
+    /// (with "Autosave", or the last part's of a split run). Before any recorded run,
+    /// the speeds of a current four-core machine stand in.
+    double EstimatedRunSeconds(const MosaicOptions& options) const;
     float JpegSaveEstimate = 0;
     double MatchSum = 0;
     bool KeepResultBackground = false;
@@ -748,9 +765,12 @@ class Engine {
     std::optional<AnalysisKey> colourAnalysedFor_, comparisonAnalysedFor_;
     AnalysisKey ColourAnalysisKey(const MosaicOptions& options) const;
     AnalysisKey ComparisonKey() const;
-    /// Analyses the library for the query `options` choose, unless it already is:
-    /// a colour analysis or a pixel-comparison index. Nothing in single-cell mode.
-    void AnalyseLibraryFor(const MosaicOptions& options);
+    /// Whether a run with `options` analyses the library first: no colour analysis or
+    /// pixel-comparison index for that query is at hand. Never in single-cell mode.
+    bool AnalysisDue(const MosaicOptions& options) const;
+    /// Analyses the library for the query `options` choose when `AnalysisDue`; returns
+    /// whether it did.
+    bool AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
     bool blending_ = false;     ///< `BlendMosaic` is running (it pumps messages)
     const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
@@ -766,6 +786,7 @@ class Engine {
     struct RunClock {
         std::int64_t start = 0; ///< milliseconds at the start of the run
         std::int64_t step = 0;  ///< milliseconds at the start of the current step
+        std::int64_t analysis = 0; ///< milliseconds the library analysis took, if it ran
     };
     struct RunOutcome {
         bool failed = false;   ///< a file could not be written: the run ends cleanly
@@ -876,6 +897,11 @@ class Engine {
         double seconds = 0;
     };
     static SaveFormula FormulaSaveTime(const MosaicOptions& options, int megabytes);
+    /// The work of saving a picture of `megabytes` with `options`, the size axis of
+    /// `SaveTimes`: every megabyte is encoded, and what is written costs more again.
+    static double SaveWork(const MosaicOptions& options, double megabytes);
+    /// Seconds a save of `megabytes` with `options` is expected to take.
+    double SaveSeconds(const MosaicOptions& options, double megabytes) const;
     void ComputeCellCounts(const MosaicOptions& options, int width, int height);
     bool FitGridLimits(MosaicOptions& options, int width, int height);
     void EstimateJpegTime(const MosaicOptions& options);

@@ -165,17 +165,26 @@ Engine::AnalysisKey Engine::ComparisonKey() const
     return key;
 }
 
-void Engine::AnalyseLibraryFor(const MosaicOptions& options)
+bool Engine::AnalysisDue(const MosaicOptions& options) const
 {
     if (SingleCellMode)
-        return;
+        return false;
+    if (options.pixelComparison)
+        return LibraryDirty || comparisonAnalysedFor_ != ComparisonKey();
+    return LibraryDirty || colourAnalysedFor_ != ColourAnalysisKey(options);
+}
+
+bool Engine::AnalyseLibraryFor(const MosaicOptions& options)
+{
+    if (!AnalysisDue(options))
+        return false;
     if (options.pixelComparison) {
-        if (LibraryDirty || comparisonAnalysedFor_ != ComparisonKey())
-            IndexDatabase();
-    } else if (LibraryDirty || colourAnalysedFor_ != ColourAnalysisKey(options)) {
+        IndexDatabase();
+    } else {
         LibraryDirty = true; // the colour analysis only works on a library marked dirty
         AnalyseLibrary();
     }
+    return true;
 }
 
 void Engine::AnalyseLibrary()

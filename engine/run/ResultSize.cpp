@@ -15,6 +15,21 @@ namespace {
 constexpr int k600DpiIndex = 14;
 constexpr int kLargestGridCells = 4'000'000;
 
+// What a current four-core machine takes, measured on one, until this machine has
+// recorded runs of its own: processing, a library analysis, and saving by `SaveWork`.
+constexpr double kDefaultProcessingFixed = 0.2, kDefaultMegabytesPerSecond = 150;
+constexpr double kDefaultPicturesPerSecond = 1000;
+constexpr double kDefaultSavingFixed = 0.01, kDefaultSaveWorkPerSecond = 3300;
+// What a JPEG writes costs this many times what it reads, per megabyte.
+constexpr double kWrittenMegabyteCost = 25;
+
+/// Parts of a result of `megabytes` under a split limit of `limit` megabytes.
+int PartsBySplitLimit(int megabytes, int limit)
+{
+    limit = std::max(limit, 1);
+    return megabytes <= limit ? 1 : megabytes / limit + 1;
+}
+
 template <std::size_t N> int TableEntry(const int (&table)[N], int index)
 {
     return table[std::clamp(index, 0, int(N) - 1)];
@@ -183,15 +198,23 @@ Engine::SaveFormula Engine::FormulaSaveTime(const MosaicOptions& options, int me
     return formula;
 }
 
-// The curves describe one machine; the saves recorded on this one say how long such a
-// save takes here, and until there are any the learned `MemoryMatchFactor` corrects
-// them.
+double Engine::SaveWork(const MosaicOptions& options, double megabytes)
+{
+    return megabytes * (1 + kWrittenMegabyteCost / FormulaSaveTime(options, 1).ratio);
+}
+
+// The fitted curves' seconds describe a machine of long ago; the saves recorded on this
+// one say how long a save takes here.
+double Engine::SaveSeconds(const MosaicOptions& options, double megabytes) const
+{
+    const double work = SaveWork(options, megabytes);
+    return SaveTimes.Seconds(work).value_or(kDefaultSavingFixed + work / kDefaultSaveWorkPerSecond);
+}
+
 void Engine::EstimateJpegTime(const MosaicOptions& options)
 {
-    const SaveFormula formula = FormulaSaveTime(options, ResultMegabytes);
-    const float ratio = formula.ratio;
-    JpegSaveEstimate = float(
-        SaveTimes.Seconds(formula.seconds).value_or(formula.seconds / MemoryMatchFactor));
+    const float ratio = FormulaSaveTime(options, ResultMegabytes).ratio;
+    JpegSaveEstimate = float(SaveSeconds(options, ResultMegabytes));
 
     host_.SetLabel(Control::ResultCells,
                    "Result: " + std::to_string(std::int64_t{CellsAcross} * CellsDown) + " cells");
@@ -209,14 +232,13 @@ void Engine::EstimateJpegTime(const MosaicOptions& options)
 
 void Engine::ShowSplitDecision()
 {
-    const int limit = std::max(SplitLimitMegabytes, 1);
-    if (ResultMegabytes <= limit) {
+    const int parts = PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes);
+    if (parts == 1) {
         host_.SetLabelColour(Control::ResultMegabytes, EngineHost::TextColour::Black);
         host_.SetCheckBox(Control::Split, false, "Split");
     } else {
         host_.SetLabelColour(Control::ResultMegabytes, EngineHost::TextColour::Red);
-        host_.SetCheckBox(Control::Split, true,
-                          "Split " + std::to_string(ResultMegabytes / limit + 1));
+        host_.SetCheckBox(Control::Split, true, "Split " + std::to_string(parts));
     }
 }
 
@@ -258,15 +280,28 @@ double Engine::RenderTimeFactor(const MosaicOptions& options) const
     return factor;
 }
 
-// Recorded runs say how long processing takes here; until there are any, the speed of
-// the last run does.
+double Engine::EstimatedRunSeconds(const MosaicOptions& options) const
+{
+    double seconds = ProcessTimes.Seconds(ResultMegabytes)
+                         .value_or(kDefaultProcessingFixed +
+                                   ResultMegabytes / kDefaultMegabytesPerSecond) *
+                     RenderTimeFactor(options);
+    if (LibraryCount > 0 && AnalysisDue(options))
+        seconds += AnalysisTimes.Seconds(LibraryCount)
+                       .value_or(LibraryCount / kDefaultPicturesPerSecond);
+    // The parts of a split run are saved while the next ones are made: the run waits
+    // for the last one's save alone.
+    const int parts = PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes);
+    if (parts > 1)
+        seconds += SaveSeconds(options, double(ResultMegabytes) / parts);
+    else if (options.autosave)
+        seconds += SaveSeconds(options, ResultMegabytes);
+    return seconds;
+}
+
 void Engine::UpdateRenderTime()
 {
-    const MosaicOptions options = host_.Options();
-    const double seconds =
-        ProcessTimes.Seconds(ResultMegabytes).value_or(ResultMegabytes / double(ProcessSpeed)) *
-        RenderTimeFactor(options);
     host_.SetLabel(Control::RenderTime,
                    "Estimated time: " +
-                       SecondsOrMinutes(seconds + JpegSaveEstimate, " sec", " min"));
+                       SecondsOrMinutes(EstimatedRunSeconds(host_.Options()), " sec", " min"));
 }

@@ -6,7 +6,6 @@
 
 #include "Canvas.h"
 #include "FileSystem.h"
-#include "IniFile.h"
 #include "NumberText.h"
 #include "run/RunLogFile.h"
 
@@ -73,65 +72,8 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     AbortRequested = false;
 }
 
-// The two estimates of the size panel learn from what this run measured: its saving
-// and processing times join the recent runs' (see `TimeModel`), and the saving time
-// against its estimate and the processing speed in MB per second are kept as the last
-// run's factors. Only a run that saved a result of at least 1 MB teaches anything,
-// and only finite, positive times: anything else would be divided by later.
-void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
-{
-    if (PreviewMode != 0 || AbortRequested || !outcome.saved || outcome.failed ||
-        ResultMegabytes < 1)
-        return;
-    const std::int64_t saving = NowMs() - clock.step;
-    const std::int64_t processing = clock.step - clock.start;
-    if (saving <= 0 || processing <= 0)
-        return;
-    const double matchFactor = JpegSaveEstimate * 1000.0 / saving;
-    const double speed = ResultMegabytes * 1000.0 / processing;
-    if (!std::isfinite(matchFactor) || !std::isfinite(speed) || matchFactor <= 0 || speed <= 0)
-        return;
-    MemoryMatchFactor = float(matchFactor);
-    ProcessSpeed = float(speed);
-    const MosaicOptions options = host_.Options();
-    ProcessTimes.Record(ResultMegabytes, processing / 1000.0 / RenderTimeFactor(options));
-    // The last step of a split run saves its last part only; the earlier parts were
-    // saved while the next ones were made.
-    const int savedMegabytes = std::max(ResultMegabytes / std::max(PartCount, 1), 1);
-    SaveTimes.Record(FormulaSaveTime(options, savedMegabytes).seconds, saving / 1000.0);
-    IniFile settings(SettingsFile);
-    if (!settings.WriteString("Settings", "MemoryMatchFactor", FormatFixed(matchFactor, 5, 4)) ||
-        !settings.WriteString("Settings", "ProcessSpeed", FormatFixed(speed, 5, 4)) ||
-        !settings.WriteString("Settings", "ProcessTimes", ProcessTimes.Text()) ||
-        !settings.WriteString("Settings", "SaveTimes", SaveTimes.Text()))
-        host_.Warning("Unable to write to " + SettingsFile);
-}
-
 // An aborted run or a preview has not made the result folder yet; its log still goes
 // there.
-namespace {
-
-// Learned factors divide the estimates: a factor read back from the settings file
-// must be a positive number of sane size, else it is forgotten.
-float SaneFactor(double value)
-{
-    constexpr double kSmallest = 0.001, kLargest = 1000;
-    if (!std::isfinite(value) || value <= 0)
-        return 1.0f;
-    return float(std::clamp(value, kSmallest, kLargest));
-}
-
-} // namespace
-
-void Engine::ReadSpeedFactors()
-{
-    const IniFile settings(SettingsFile);
-    MemoryMatchFactor = SaneFactor(settings.ReadFloat("Settings", "MemoryMatchFactor", 1.0));
-    ProcessSpeed = SaneFactor(settings.ReadFloat("Settings", "ProcessSpeed", 1.0));
-    ProcessTimes = TimeModel::FromText(settings.ReadString("Settings", "ProcessTimes", ""));
-    SaveTimes = TimeModel::FromText(settings.ReadString("Settings", "SaveTimes", ""));
-}
-
 void Engine::SaveRunLogBesideResult()
 {
     if (!ResultFolder.empty())

@@ -148,8 +148,9 @@ void Engine::BuildMosaic()
         PreProcesFiltering();
     }
     RunLog.push_back("Start process: " + ClockText());
-    AnalyseLibraryFor(options);
+    const bool analysed = AnalyseLibraryFor(options);
     clock.step = NowMs();
+    clock.analysis = analysed ? clock.step - clock.start : 0;
     host_.SetTitle(StepTitle(2));
     RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
 

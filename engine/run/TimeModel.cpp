@@ -8,9 +8,15 @@
 
 namespace {
 
+// Times are measured in whole milliseconds, and nothing the program does takes a
+// million seconds or has a size of a million of its units (megabytes, pictures): an
+// entry beyond these is damaged, and one such entry would decide every fit.
+constexpr double kShortest = 0.001, kLargest = 1e6;
+
 bool Usable(double size, double seconds)
 {
-    return std::isfinite(size) && std::isfinite(seconds) && size > 0 && seconds > 0;
+    return std::isfinite(size) && std::isfinite(seconds) && size > 0 && size <= kLargest &&
+           seconds >= kShortest && seconds <= kLargest;
 }
 
 } // namespace

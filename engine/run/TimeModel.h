@@ -17,8 +17,9 @@ class TimeModel {
     static constexpr std::size_t kRemembered = 8;
 
     /// Remembers a run of `size` (any positive unit) that took `seconds`; the oldest
-    /// run is forgotten past `kRemembered`. Sizes or times that are not positive and
-    /// finite teach nothing and are ignored.
+    /// run is forgotten past `kRemembered`. A size or time that no run can have (not
+    /// finite, not positive, a size above a million, a time under a millisecond or
+    /// above a million seconds) teaches nothing and is ignored.
     void Record(double size, double seconds);
     /// The seconds a run of `size` is expected to take, never negative; nullopt while
     /// no run has been recorded.
@@ -27,8 +28,9 @@ class TimeModel {
     /// The recorded runs as "size:seconds" pairs joined by ";", with decimal points,
     /// for the settings file; the oldest first.
     std::string Text() const;
-    /// The runs of a `Text()`; malformed or non-positive entries are skipped and only
-    /// the last `kRemembered` kept, so a damaged settings value only forgets runs.
+    /// The runs of a `Text()`; malformed entries and those `Record` ignores are skipped
+    /// and only the last `kRemembered` kept, so a damaged settings value only forgets
+    /// runs.
     static TimeModel FromText(std::string_view text);
 
   private:

@@ -350,7 +350,8 @@ std::map<std::string, std::string> Outcome(Scene& scene)
         std::string bytes;
         for (std::string line; std::getline(in, line);)
             if (!line.starts_with("MemoryMatchFactor=") && !line.starts_with("ProcessSpeed=") &&
-                !line.starts_with("ProcessTimes=") && !line.starts_with("SaveTimes="))
+                !line.starts_with("ProcessTimes=") && !line.starts_with("SaveWorkTimes=") &&
+                !line.starts_with("AnalysisTimes="))
                 bytes += line + "\n";
         put("file " + relative(path),
             timed ? std::string("(log)") : std::to_string(std::hash<std::string>()(relative(bytes))));

@@ -36,8 +36,7 @@ TEST(RenderTime, AnAlphaMaskOrAnOverlayTakesHalfAsLongAgain)
         RecordingHost host;
         Engine engine{host};
         engine.ResultMegabytes = 20;
-        engine.ProcessSpeed = 1.0f;
-        engine.JpegSaveEstimate = 0;
+        engine.ProcessTimes = TimeModel::FromText("20:20"); // a second per megabyte
         host.options.alphaMaskIndex = c.alphaMask;
         host.options.overlayIndex = c.overlay;
         engine.UpdateRenderTime();

@@ -445,15 +445,37 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
         EXPECT_GT(f.value, 0);
         EXPECT_NEAR(settings.ReadFloat("Settings", f.key, 0), f.value, 0.0001 + f.value * 1e-6);
     }
-    // The run joins the recorded runs, which a new session reads back.
+    // The run joins the recorded runs, which a new session reads back: the first run
+    // analysed the library, the second did not.
     const std::string processTimes = settings.ReadString("Settings", "ProcessTimes", "");
     EXPECT_EQ(processTimes.rfind(std::to_string(engine.ResultMegabytes) + ".0000:", 0), 0u)
         << processTimes;
-    EXPECT_EQ(settings.ReadString("Settings", "SaveTimes", "").find(';'), std::string::npos);
+    const std::string saveTimes = settings.ReadString("Settings", "SaveWorkTimes", "");
+    EXPECT_FALSE(saveTimes.empty());
+    EXPECT_EQ(saveTimes.find(';'), std::string::npos);
+    EXPECT_EQ(settings.ReadString("Settings", "AnalysisTimes", "").rfind("6.0000:", 0), 0u);
     engine.StartProcess();
-    engine.ProcessTimes = TimeModel();
+    engine.ProcessTimes = engine.SaveTimes = engine.AnalysisTimes = TimeModel();
     engine.ReadSpeedFactors();
     EXPECT_EQ(engine.ProcessTimes.Text().find(';'), processTimes.size());
+    EXPECT_EQ(engine.SaveTimes.Text().find(';'), saveTimes.size());
+    EXPECT_EQ(engine.AnalysisTimes.Text().find(';'), std::string::npos);
+}
+
+TEST_F(RunFixture, ARunWithoutAutosaveTeachesItsProcessingTimeAlone)
+{
+    host.options.densityIndex = k175Dpi; // 2 MB, one part
+    host.options.autosave = false;
+    engine.LoadPicture();
+    engine.StartProcess();
+    const IniFile settings(engine.SettingsFile);
+    EXPECT_FALSE(settings.ReadString("Settings", "ProcessTimes", "").empty());
+    EXPECT_TRUE(settings.KeyExists("Settings", "ProcessSpeed"));
+    EXPECT_EQ(engine.ProcessTimes.Text(), settings.ReadString("Settings", "ProcessTimes", ""));
+    // Nothing was saved: no saving time, and the factor of the saves stays as it was.
+    EXPECT_FALSE(settings.KeyExists("Settings", "SaveWorkTimes"));
+    EXPECT_FALSE(settings.KeyExists("Settings", "MemoryMatchFactor"));
+    EXPECT_EQ(engine.SaveTimes.Text(), "");
 }
 
 TEST_F(RunFixture, PrefiltersAreReplayedOnceFromTheUnfilteredSource)
