@@ -260,11 +260,14 @@ TEST_F(IniManagerTest, AfterASaveTheLibraryComboStillNamesTheLoadedLibrary)
     EXPECT_EQ(form.Text(Control::Library), "lib1");
     EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
 
-    // A library left out of the list is no longer shown as chosen.
+    // A library left out of the list stays in use, so it stays shown, after the
+    // registered ones.
     libraries->item(1)->setCheckState(Qt::Unchecked);
     ASSERT_TRUE(manager.SaveToFile());
-    EXPECT_EQ(form.Items(Control::Library), Texts{"lib3"});
-    EXPECT_EQ(form.ItemIndex(Control::Library), -1);
+    EXPECT_EQ(folder.Settings().ReadInteger("Libraries", "Number of libraries", -1), 1);
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib3", "lib1"}));
+    EXPECT_EQ(form.Text(Control::Library), "lib1");
+    EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
 }
 
 TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
