@@ -436,8 +436,11 @@ class Engine {
     enum class LibrarySaveStep { ListWrittenAside, Registered };
     std::function<void(LibrarySaveStep)> AfterLibrarySaveStep;
     /// At start-up, with the folders locked against other instances: removes the strip
-    /// folders ("run-" and six characters) that split runs of a killed earlier version
-    /// left in `TempFolder`; runs keep their strips in memory now. Returns how many.
+    /// folders that split runs of a killed earlier version left in `TempFolder` (runs
+    /// keep their strips in memory now). Such a folder is recognised by more than its
+    /// name ("run-" and six letters or digits): it is ours, made private as mkdtemp
+    /// makes it, and holds only "split_<n>.bmp" files of ours. Nothing is removed when
+    /// `TempFolder` is a link or not ours. Returns how many were removed.
     int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------

@@ -312,6 +312,24 @@ int RemoveSaveLeftovers(const std::string& folder)
     return removed;
 }
 
+bool IsOwnFolder(const std::string& path)
+{
+    // A trailing "/" would make lstat look through a link.
+    std::string_view folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    struct stat status {};
+    return !folder.empty() && ::lstat(std::string(folder).c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+bool IsOwnFile(const std::string& path)
+{
+    struct stat status {};
+    return !path.empty() && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_uid == ::geteuid();
+}
+
 bool IsPlainFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")

@@ -75,6 +75,16 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes,
 /// other file, stays. Returns the number of files removed.
 int RemoveSaveLeftovers(const std::string& folder);
 
+/// True when `path` is a folder itself, not a link to one, and belongs to the user the
+/// program runs as: the only kind of folder in which start-up looks for what cut-short
+/// work of the program left, so that a clean-up never reaches through a link into
+/// someone else's files.
+bool IsOwnFolder(const std::string& path);
+
+/// True when `path` is a file itself, not a link to one, that belongs to the user the
+/// program runs as.
+bool IsOwnFile(const std::string& path);
+
 /// True when `name` can name a file or folder inside a folder and nothing else: not
 /// empty, not "." or "..", without "/" and without control characters (below 0x20,
 /// and DEL).

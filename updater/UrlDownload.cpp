@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UrlDownload.h"
 
+#include "FileSystem.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -155,6 +157,9 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
 int RemoveDownloadLeftovers(const std::string& folder)
 {
     namespace fs = std::filesystem;
+    // Through a link the files found would be someone else's.
+    if (!IsOwnFolder(folder))
+        return 0;
     int removed = 0;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -163,8 +168,7 @@ int RemoveDownloadLeftovers(const std::string& folder)
         std::error_code entryError;
         if (suffix != std::string::npos && suffix > 0 &&
             name.size() - suffix == kPartSuffix.size() + kPartUniqueChars &&
-            it->symlink_status(entryError).type() == fs::file_type::regular &&
-            fs::remove(it->path(), entryError))
+            IsOwnFile(it->path().string()) && fs::remove(it->path(), entryError))
             ++removed;
     }
     return removed;

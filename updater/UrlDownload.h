@@ -39,7 +39,8 @@ std::string DownloadUrlToFile(const std::string& url, const std::string& localPa
                               const DownloadSettings& settings = {});
 
 /// Removes the partial files that downloads cut short by a killed program left in
-/// `folder` and its sub-folders (links are not followed); nothing else. Only for a
+/// `folder` and its sub-folders (links are not followed; a `folder` that is a link, or
+/// not the user's, is left alone), files of the user's only; nothing else. Only for a
 /// folder no running download uses. Returns the number of files removed.
 int RemoveDownloadLeftovers(const std::string& folder);
 

@@ -3,6 +3,7 @@
 #include "ui_LibraryNameDialog.h"
 
 #include "Engine.h"
+#include "PathText.h"
 #include "mainwindow/FolderBrowser.h"
 #include "mainwindow/LibraryTab.h"
 #include "mainwindow/MainWindow.h"
@@ -34,12 +35,12 @@ void LibraryNameDialog::ShowEmpty()
 
 std::string LibraryNameDialog::LibraryName() const
 {
-    return ui->LibraryName->text().toStdString();
+    return BytesOfText(ui->LibraryName->text());
 }
 
 void LibraryNameDialog::SetLibraryName(const std::string& name)
 {
-    ui->LibraryName->setText(QString::fromStdString(name));
+    ui->LibraryName->setText(TextOfBytes(name));
 }
 
 void LibraryNameDialog::Lib_SaveLibrary()

@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "FileSystem.h"
+#include "PathText.h"
 #include "mainwindow/FolderBrowser.h"
 #include "mainwindow/LibraryTab.h"
 #include "mainwindow/MainWindow.h"
@@ -38,7 +39,7 @@ NewDirectoryDialog::~NewDirectoryDialog() = default;
 
 void NewDirectoryDialog::CreateNewDir()
 {
-    const std::string name = ui->FolderName->text().toStdString();
+    const std::string name = BytesOfText(ui->FolderName->text());
     if (name.empty()) {
         main_.host().Warning("Please choose a directory name");
         return;
@@ -62,7 +63,7 @@ void NewDirectoryDialog::CreateNewDir()
 
 void NewDirectoryDialog::SelectDir()
 {
-    const std::string name = ui->FolderName->text().toStdString();
+    const std::string name = BytesOfText(ui->FolderName->text());
     if (name.empty()) {
         main_.host().Warning("Please choose a library name");
         return;

@@ -230,7 +230,7 @@ void MainWindow::ConnectSettingsControls()
     // The result folder is the one SaveLocation shows, whoever sets it (the user, start-up
     // or the library manager): the engine saves there, and every settings save writes it.
     connect(ui->SaveLocation, &QLineEdit::textChanged, this,
-            [this](const QString& folder) { engine_->ResultFolder = folder.toStdString(); });
+            [this](const QString& folder) { engine_->ResultFolder = BytesOfText(folder); });
 }
 
 bool MainWindow::Checked(Control control) const

@@ -4,6 +4,7 @@
 
 #include "Canvas.h"
 #include "Engine.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "Random.h"
 #include "RasterRangeBars.h"
@@ -292,7 +293,7 @@ void OptionHandlers::SetMask(QWidget* sender)
     std::string name = "m_None";
     if (sender == form_.ui->AlphaMask) {
         engine_.MaskIndex = std::max(form_.ui->AlphaMask->currentIndex(), 0);
-        name = form_.ui->AlphaMask->currentText().toStdString();
+        name = BytesOfText(form_.ui->AlphaMask->currentText());
         engine_.LibraryDirty = true;
     }
     form_.host().PumpMessages();
@@ -306,7 +307,7 @@ void OptionHandlers::SetMask(QWidget* sender)
 void OptionHandlers::SetOverlay(QWidget* sender)
 {
     engine_.OverlayIndex = std::max(form_.ui->Overlay->currentIndex(), 0);
-    ShowMaskFile(form_.ui->Overlay->currentText().toStdString(), {Control::OverlayPicture});
+    ShowMaskFile(BytesOfText(form_.ui->Overlay->currentText()), {Control::OverlayPicture});
     if (sender != form_.ui->Overlay32)
         engine_.ShowPreview(false);
     engine_.UpdateRenderTime();
@@ -319,7 +320,7 @@ void OptionHandlers::SetSourceMask()
     engine_.SourceMaskIndex = index;
     // The "none" entry needs no file: without one, every cell may be drawn.
     Bitmap24& mask = engine_.CellBitmap;
-    const std::string name = ui.SourceMask->currentText().toStdString();
+    const std::string name = BytesOfText(ui.SourceMask->currentText());
     const bool loaded = index == 0
                             ? LoadAnyFile(form_.MasksFolder + "/" + name + ".bmp", mask).Loaded()
                             : LoadMaskFile(name, mask);
@@ -369,7 +370,7 @@ void OptionHandlers::Apply32BitOverlay(int index)
         form_.host().Warning(kSplitEntriesMissing);
         return;
     }
-    if (!Split32BitPicture(form_.MasksFolder + "/" + ui.Overlay32->currentText().toStdString() +
+    if (!Split32BitPicture(form_.MasksFolder + "/" + BytesOfText(ui.Overlay32->currentText()) +
                            ".bmp"))
         return;
     engine_.MaskIndex = mask;
@@ -524,7 +525,7 @@ void OptionHandlers::UpdateFX()
             if (LoadFromResource(empty, kEmptyMaskPicture))
                 form_.host().ShowPicture(Control::EffectPicture, empty);
             Bitmap24 mask;
-            if (LoadMaskFile(ui.AlphaMask->itemText(engine_.MaskIndex).toStdString(), mask)) {
+            if (LoadMaskFile(BytesOfText(ui.AlphaMask->itemText(engine_.MaskIndex)), mask)) {
                 Bitmap24 small(kShadowMaskSide, kShadowMaskSide);
                 StretchDraw(small, mask);
                 const int side = Trunc(kShadowMaskSide * 1.8);

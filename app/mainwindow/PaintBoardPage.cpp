@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "Engine.h"
+#include "PathText.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
 #include "mainwindow/BusyGate.h"
@@ -126,10 +127,10 @@ void PaintBoardPage::ZoomDrawBoard()
 
 void PaintBoardPage::SaveDrawnResult()
 {
-    const QString chosen = QFileDialog::getSaveFileName(
-        &form_, QString(), QString::fromStdString(engine_.ResultFolder), "*.bmp");
+    const QString chosen =
+        QFileDialog::getSaveFileName(&form_, QString(), TextOfBytes(engine_.ResultFolder), "*.bmp");
     if (!chosen.isEmpty())
-        SaveBoardAs(chosen.toStdString());
+        SaveBoardAs(BytesOfText(chosen));
 }
 
 bool PaintBoardPage::SaveBoardAs(const std::string& chosen)

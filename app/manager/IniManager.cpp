@@ -54,6 +54,48 @@ std::vector<std::string> CheckedValues(const QListWidget* list)
     return values;
 }
 
+/// Where another window puts what it adds to a list: opening a picture puts it first in
+/// its history, building a library registers it last.
+enum class NewEntries { First, Last };
+
+/// The entries that `file` gained since `loaded` was read from it, in the file's order,
+/// each once. The file's list is the loaded one, less the entries that fell off it, with
+/// the new ones first or last (`where`); an entry the file holds again (a picture opened
+/// once more, a library built again) is gained as well.
+std::vector<std::string> GainedEntries(const std::vector<std::string>& loaded,
+                                       std::vector<std::string> file, NewEntries where)
+{
+    std::vector<std::string> kept = loaded;
+    if (where == NewEntries::First) {
+        std::reverse(kept.begin(), kept.end());
+        std::reverse(file.begin(), file.end());
+    }
+    // The longest start of the file that is what the load found, in order, is old.
+    auto next = kept.cbegin();
+    auto gained = file.begin();
+    for (; gained != file.end(); ++gained) {
+        next = std::find(next, kept.cend(), *gained);
+        if (next == kept.cend())
+            break;
+        ++next;
+    }
+    std::vector<std::string> entries(gained, file.end());
+    if (where == NewEntries::First)
+        std::reverse(entries.begin(), entries.end());
+    std::set<std::string> seen;
+    std::erase_if(entries, [&](const std::string& entry) { return !seen.insert(entry).second; });
+    return entries;
+}
+
+/// The row of `list` that stands for `value`; -1 when none does.
+int RowOf(const QListWidget* list, const std::string& value)
+{
+    for (int row = 0; row < list->count(); ++row)
+        if (ItemValue(*list->item(row)) == value)
+            return row;
+    return -1;
+}
+
 /// The pictures a combine takes from a library list: its lines that name an existing
 /// file. 0 for a list that cannot be read.
 std::int32_t PictureCount(const std::string& path)
@@ -261,20 +303,13 @@ std::array<IniManagerWindow::MaskView, 4> IniManagerWindow::MaskViews() const
              {MaskList::Overlays32, ui->Overlay32BitList}}};
 }
 
-std::vector<std::string> IniManagerWindow::AddedMeanwhile(const QListWidget* view,
-                                                          const ListEntries& file) const
+std::vector<std::string> IniManagerWindow::GainedMeanwhile(const QListWidget* view,
+                                                           const ListEntries& file) const
 {
     const auto loaded = loaded_.find(view);
-    std::set<std::string> known;
-    if (loaded != loaded_.end())
-        known.insert(loaded->second.begin(), loaded->second.end());
-    for (int row = 0; row < view->count(); ++row)
-        known.insert(ItemValue(*view->item(row)));
-    std::vector<std::string> added;
-    for (const std::string& entry : file.entries)
-        if (known.insert(entry).second)
-            added.push_back(entry);
-    return added;
+    return GainedEntries(loaded == loaded_.end() ? std::vector<std::string>() : loaded->second,
+                         file.entries,
+                         view == ui->LibraryList ? NewEntries::Last : NewEntries::First);
 }
 
 void IniManagerWindow::TakeChangesOfOtherWindows()
@@ -290,9 +325,11 @@ void IniManagerWindow::TakeChangesOfOtherWindows()
             LoadHistory(list, file);
             continue;
         }
-        // A history keeps its newest entries first.
-        const std::vector<std::string> added = AddedMeanwhile(list, file);
-        for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+        // A history keeps its newest entries first; a picture opened again moves there.
+        const std::vector<std::string> gained = GainedMeanwhile(list, file);
+        for (auto entry = gained.rbegin(); entry != gained.rend(); ++entry) {
+            if (const int row = RowOf(list, *entry); row >= 0)
+                delete list->takeItem(row);
             AddCheckItem(list, *entry, *entry, FileExists(*entry));
             list->insertItem(0, list->takeItem(list->count() - 1));
         }
@@ -304,11 +341,17 @@ void IniManagerWindow::TakeChangesOfOtherWindows()
         ui->CombineLibraries->clear();
         LoadLibraries(libraries);
     } else {
-        // New libraries are registered last.
-        for (const std::string& entry : AddedMeanwhile(ui->LibraryList, libraries)) {
+        // The user's order stays: a library built again keeps its place, with the check
+        // its list has now; a new one is registered last.
+        for (const std::string& entry : GainedMeanwhile(ui->LibraryList, libraries)) {
             const std::string path = main_.engine().LibrariesFolder + entry;
+            const bool exists = FileExists(path);
+            if (const int row = RowOf(ui->LibraryList, entry); row >= 0) {
+                ui->LibraryList->item(row)->setCheckState(exists ? Qt::Checked : Qt::Unchecked);
+                continue;
+            }
             for (QListWidget* list : {ui->LibraryList, ui->CombineLibraries})
-                AddCheckItem(list, ExtractFileName(path), entry, FileExists(path));
+                AddCheckItem(list, ExtractFileName(path), entry, exists);
             StoreLineCount(std::size_t(ui->CombineLibraries->count() - 1), PictureCount(path));
         }
     }

@@ -64,8 +64,10 @@ class IniManagerWindow : public QDialog {
     /// from 1 in the order shown, to the settings file in one step, then refills the
     /// main window (`ReloadIniFile`). The manager is not modal, so the other windows may
     /// have changed the file since the load: a list the user left alone is read again
-    /// first, and a history or library list the user edited gains the entries added to
-    /// the file meanwhile (new sources first, new libraries last). A list longer than
+    /// first, and a history or library list the user edited gains the entries the file
+    /// gained meanwhile (new sources first, new libraries last; an entry the user
+    /// unchecked that another window wrote again is kept). An entry the user unchecked
+    /// that no other window wrote again is dropped. A list longer than
     /// its table, or a file that cannot be written, is reported and nothing at all is
     /// written. Returns whether the file was written.
     bool SaveToFile();
@@ -117,10 +119,13 @@ class IniManagerWindow : public QDialog {
     /// Marks `view` edited whenever its entries change outside a load.
     void WatchEdits(QAbstractItemView* view);
     /// Before a save: the lists not edited since the load are read again; the edited
-    /// history and library lists gain the entries the file got meanwhile.
+    /// history and library lists take the entries the file gained meanwhile, checked
+    /// when their files exist, also where the user had unchecked an entry of that name.
     void TakeChangesOfOtherWindows();
-    /// The entries of `file` that are neither in the last load of `view` nor shown.
-    std::vector<std::string> AddedMeanwhile(const QListWidget* view, const ListEntries& file) const;
+    /// The entries `file` gained since the last load or save of `view`: new ones, and
+    /// ones another window wrote again (a picture opened, a library built).
+    std::vector<std::string> GainedMeanwhile(const QListWidget* view,
+                                             const ListEntries& file) const;
     /// Writes every list to `settings`; the message for the user, empty on success.
     std::string SaveLists(IniFile& settings);
     void ShowTotal();

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "NumberText.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "RasterFilters.h"
 #include "cells/Bmp32.h"
@@ -29,7 +30,7 @@ constexpr std::array<float, 4> kNewMaskFactors{1.0f, 0, 0, 0};
 
 QString Q(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return TextOfBytes(text);
 }
 
 std::string Quoted(const std::string& text)
@@ -73,7 +74,7 @@ bool NamesMoreThanOnce(const std::vector<std::string>& items, const std::string&
 /// A factor as typed: a point or a comma as decimal separator, blanks around it.
 std::optional<float> TypedFactor(const QString& text)
 {
-    const std::optional<double> value = DecimalIn(trimformat(text.trimmed().toStdString()));
+    const std::optional<double> value = DecimalIn(trimformat(BytesOfText(text.trimmed())));
     if (!value || !std::isfinite(float(*value)))
         return std::nullopt;
     return float(*value);
@@ -170,10 +171,10 @@ QTreeWidget* MaskEditor::View(MaskList list) const
 int MaskEditor::ComboPosition(MaskList list, int row) const
 {
     const QTreeWidget* view = View(list);
-    const std::string name = view->topLevelItem(row)->text(0).toStdString();
+    const std::string name = BytesOfText(view->topLevelItem(row)->text(0));
     int occurrence = 0;
     for (int earlier = 0; earlier < row; ++earlier)
-        occurrence += view->topLevelItem(earlier)->text(0).toStdString() == name;
+        occurrence += BytesOfText(view->topLevelItem(earlier)->text(0)) == name;
     return NthItemNamed(main_.Items(MaskComboControl(list)), name, occurrence);
 }
 
@@ -218,7 +219,7 @@ void MaskEditor::AddMask(MaskList list)
     const QString file =
         QFileDialog::getOpenFileName(&window_, QString(), Q(main_.engine().MasksFolder), filter);
     if (!file.isEmpty())
-        AddMaskFile(list, file.toStdString());
+        AddMaskFile(list, BytesOfText(file));
 }
 
 bool MaskEditor::AddMaskFile(MaskList list, const std::string& path)
@@ -299,7 +300,7 @@ void MaskEditor::ShowAlphaMaskFactors(QTreeWidget* sender)
     for (int f = 1; f <= FactorCount(list); ++f)
         texts.append(item->text(f));
     ShowEditTexts(list, texts);
-    const std::string name = item->text(0).toStdString();
+    const std::string name = BytesOfText(item->text(0));
     ui_.MaskEdit->setTitle(QString(" %1 Edit [%2]").arg(Q(ListCaption(list)), Q(name)));
     const std::string path = main_.engine().MasksFolder + name + ".bmp";
     if (list == MaskList::Overlays32)
@@ -373,9 +374,9 @@ bool MaskEditor::UpdateAlphaMasks()
     for (int f = 0; f < FactorCount(list); ++f) {
         const std::optional<float> factor = TypedFactor(edits[f]->text());
         if (!factor) {
-            main_.host().Warning(Quoted(edits[f]->text().toStdString()) +
+            main_.host().Warning(Quoted(BytesOfText(edits[f]->text())) +
                                  " is not a number; the factors of " +
-                                 Quoted(item->text(0).toStdString()) + " were left as they were.");
+                                 Quoted(BytesOfText(item->text(0))) + " were left as they were.");
             return false;
         }
         factors[std::size_t(f)] = *factor;

@@ -4,6 +4,7 @@
 
 #include "Bitmap24.h"
 #include "FileSystem.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "common/Thumbnail.h"
 
@@ -56,7 +57,7 @@ void ManagerPreviews::ShowThumbnails(const QListWidget* sender)
     const QListWidgetItem* item = sender->currentItem();
     if (!item)
         return;
-    const std::string path = item->text().toStdString();
+    const std::string path = BytesOfText(item->text());
     if (sender == libraryEntries_)
         ShowLibraryPicture(path);
     else
@@ -70,8 +71,8 @@ void ManagerPreviews::ShowSourcePicture(const std::string& path)
     Bitmap24 picture;
     const PictureLoad load = LoadAnyFile(path, picture);
     ShowFittedPicture(*SourcePicture, load.Loaded() ? picture : Bitmap24(), true);
-    SourcePicture->setToolTip(QString::fromStdString(load.Loaded() ? "" : LoadProblem(load, path)));
-    SourcePictureName->setText(QString::fromStdString(ExtractFileName(path)));
+    SourcePicture->setToolTip(TextOfBytes(load.Loaded() ? "" : LoadProblem(load, path)));
+    SourcePictureName->setText(TextOfBytes(ExtractFileName(path)));
 }
 
 void ManagerPreviews::ShowLibraryPicture(const std::string& path)
@@ -81,10 +82,9 @@ void ManagerPreviews::ShowLibraryPicture(const std::string& path)
     Bitmap24 picture;
     const PictureLoad load = LoadAnyFile(path, picture);
     ShowFittedPicture(*EntryPicture, load.Loaded() ? picture : Bitmap24(), false);
-    EntryPictureName->setText(QString::fromStdString(ExtractFileName(path)));
+    EntryPictureName->setText(TextOfBytes(ExtractFileName(path)));
     EntryPictureSize->setText(
         load.Loaded() ? QString("Size: %1 x %2").arg(picture.Width()).arg(picture.Height())
                       : QString("Size: unknown"));
-    EntryPictureSize->setToolTip(
-        QString::fromStdString(load.Loaded() ? "" : LoadProblem(load, path)));
+    EntryPictureSize->setToolTip(TextOfBytes(load.Loaded() ? "" : LoadProblem(load, path)));
 }

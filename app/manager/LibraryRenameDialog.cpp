@@ -2,6 +2,7 @@
 #include "manager/LibraryRenameDialog.h"
 #include "ui_LibraryRenameDialog.h"
 
+#include "PathText.h"
 #include "mainwindow/OwnedWindows.h"
 
 LibraryRenameDialog::LibraryRenameDialog(QWidget* owner)
@@ -19,7 +20,7 @@ LibraryRenameDialog::~LibraryRenameDialog() = default;
 void LibraryRenameDialog::Open(const std::string& oldName, RenameLibrary rename)
 {
     rename_ = std::move(rename);
-    ui->OldLibraryName->setText(QString::fromStdString(oldName));
+    ui->OldLibraryName->setText(TextOfBytes(oldName));
     show();
     raise();
     ui->NewLibraryName->setFocus();
@@ -28,7 +29,7 @@ void LibraryRenameDialog::Open(const std::string& oldName, RenameLibrary rename)
 void LibraryRenameDialog::Accept()
 {
     if (!rename_ ||
-        rename_(ui->OldLibraryName->text().toStdString(), ui->NewLibraryName->text().toStdString()))
+        rename_(BytesOfText(ui->OldLibraryName->text()), BytesOfText(ui->NewLibraryName->text())))
         hide();
 }
 

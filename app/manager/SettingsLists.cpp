@@ -74,25 +74,42 @@ void LoadMaskList(Engine& engine, ControlAccess& controls, const MaskCombo& mask
     controls.SetItems(mask.combo, items);
 }
 
+// The combo keeps showing the picture that is loaded, which a run uses and its log and
+// results are named after: a history that no longer holds it gets it back as its last
+// item. Without a loaded picture the first item is shown.
+void LoadSourceHistory(const Engine& engine, ControlAccess& controls, const ListEntries& file)
+{
+    std::vector<std::string> items = file.entries;
+    int shown = 0;
+    if (engine.SourceLoaded != 0 && !engine.SourceFileName.empty()) {
+        auto loaded = std::find(items.begin(), items.end(), engine.SourceFileName);
+        if (loaded == items.end())
+            loaded = items.insert(items.end(), engine.SourceFileName);
+        shown = int(loaded - items.begin());
+    }
+    controls.SetItems(Control::SourceFile, items);
+    controls.SetItemIndex(Control::SourceFile, shown);
+}
+
 // The combo keeps showing the library that is loaded, wherever the new list puts it.
-// A loaded library that was never registered (the temporary one of a decomposition or
-// a multi-file run, listed after the registered ones) stays as the item after them;
-// a registered library the list no longer holds is no longer selected.
+// A loaded library the list does not hold (the temporary one of a decomposition or a
+// multi-file run, or one the library manager just removed) stays loaded, so it stays the
+// selected item, after the registered ones.
 void LoadLibraries(Engine& engine, ControlAccess& controls, const ListEntries& file)
 {
     const std::string loaded = engine.LoadedLibraryIndex >= 0
                                    ? engine.LibraryPathTable[std::size_t(engine.LoadedLibraryIndex)]
                                    : std::string();
-    const bool temporary = engine.LoadedLibraryIndex >= engine.LibraryListCount;
     engine.LibraryListCount = int(file.entries.size());
     engine.LoadedLibraryIndex = -1;
     std::vector<std::string> items = ShownNames(file.entries);
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
         engine.LibraryPathTable[i] = engine.LibrariesFolder + file.entries[i];
-        if (!loaded.empty() && engine.LoadedLibraryIndex < 0 && engine.LibraryPathTable[i] == loaded)
+        if (!loaded.empty() && engine.LoadedLibraryIndex < 0 &&
+            engine.LibraryPathTable[i] == loaded)
             engine.LoadedLibraryIndex = int(i);
     }
-    if (!loaded.empty() && engine.LoadedLibraryIndex < 0 && temporary &&
+    if (!loaded.empty() && engine.LoadedLibraryIndex < 0 &&
         items.size() < engine.LibraryPathTable.size()) {
         engine.LoadedLibraryIndex = int(items.size());
         engine.LibraryPathTable[items.size()] = loaded;
@@ -201,7 +218,7 @@ void FillListCombos(Engine& engine, ControlAccess& controls)
             engine.Host().Warning(file.warning);
         return file;
     };
-    controls.SetItems(Control::SourceFile, read(kSourceHistoryList).entries);
+    LoadSourceHistory(engine, controls, read(kSourceHistoryList));
     LoadLibraries(engine, controls, read(kLibraryList));
 
     const std::vector<std::string> patterns = ShownNames(read(kPatternList).entries);

@@ -79,13 +79,16 @@ std::string WriteList(IniFile& settings, const ListSection& list,
                       std::span<const std::string> entries,
                       std::span<const std::string> factors = {});
 
-/// Fills the main window's list combos, each with item 0 selected and no change
-/// handler run, and the tables behind them from the settings file `engine.SettingsFile`:
-/// - `SourceFile`: the source history.
+/// Fills the main window's list combos, each with item 0 selected unless said below
+/// and no change handler run, and the tables behind them from the settings file
+/// `engine.SettingsFile`:
+/// - `SourceFile`: the source history, the loaded source picture (`SourceFileName`)
+///   selected; one the history does not hold stays as the item after it.
 /// - `LibraryListCount`, `LibraryPathTable` (`LibrariesFolder` + entry) and `Library`
 ///   (each entry's file name less its four-character extension), the loaded library
-///   selected. A loaded library that was never registered (a temporary one) stays
-///   loaded, so it stays the selected item, after the registered ones.
+///   selected. A loaded library the file does not register (a temporary one, or one
+///   just removed) stays loaded, so it stays the selected item, after the registered
+///   ones.
 /// - `Pattern` and `MaskerPattern`: the patterns.
 /// - `AlphaMask`, `Overlay`, `SourceMask`, `Overlay32`: "m_None", "o_None", "s_None",
 ///   "o32_None", then the masks whose file exists in `MasksFolder`. Their factors go

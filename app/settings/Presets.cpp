@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "PathText.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/OptionHandlers.h"
 #include "mainwindow/QtEngineHost.h"
@@ -26,7 +27,7 @@ std::optional<std::string> Chosen(const QString& file)
 {
     if (file.isEmpty())
         return std::nullopt;
-    return file.toStdString();
+    return BytesOfText(file);
 }
 
 /// The file name less its last four characters, as the combo lists presets.
@@ -47,7 +48,7 @@ bool IsPlainName(const std::string& name)
 
 Presets::Presets(MainWindow& form) : form_(form)
 {
-    const auto folder = [this] { return QString::fromStdString(form_.PresetsFolder); };
+    const auto folder = [this] { return TextOfBytes(form_.PresetsFolder); };
     ChooseSaveFile = [this, folder] {
         return Chosen(QFileDialog::getSaveFileName(&form_, QString(), folder(),
                                                    "Quorvex preset files (*.kvt);;All files (*)",

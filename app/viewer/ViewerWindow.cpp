@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "FileSystem.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
@@ -134,9 +135,9 @@ void ViewerWindow::ImageMouseUp(Qt::MouseButton button)
 void ViewerWindow::SaveImage()
 {
     const QString file = QFileDialog::getSaveFileName(
-        this, QString(), QString::fromStdString(main_.engine().ResultFolder), kSaveFilter);
+        this, QString(), TextOfBytes(main_.engine().ResultFolder), kSaveFilter);
     if (!file.isEmpty())
-        SaveImageTo(file.toStdString());
+        SaveImageTo(BytesOfText(file));
 }
 
 bool ViewerWindow::SaveImageTo(const std::string& fileName)
@@ -147,7 +148,7 @@ bool ViewerWindow::SaveImageTo(const std::string& fileName)
         return false;
     }
     std::string jpegFile = fileName;
-    if (const QString extension = QString::fromStdString(ExtractFileExt(fileName)).toLower();
+    if (const QString extension = TextOfBytes(ExtractFileExt(fileName)).toLower();
         extension != ".jpg" && extension != ".jpeg")
         jpegFile += ".jpg";
     if (const std::string error = SaveJpeg(engine.ResultJpeg, jpegFile, engine.ResultJpegQuality,

@@ -12,6 +12,8 @@
 #include "QuickRun.h"
 #include "TestPictures.h"
 #include "mainwindow/BuiltInPictures.h"
+#include "manager/IniManager.h"
+#include "ui_IniManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +108,39 @@ TEST_F(CreateFromWindow, CreateSavesTheResultAndItsLog)
 
 // The log list shows each line as it is added, during the run too, and keeps the
 // lines it held before the run.
+TEST_F(CreateFromWindow, AfterAManagerSaveTheRunUsesAndNamesWhatTheWindowShows)
+{
+    const std::string harbour = folder.Path("harbour.bmp");
+    SaveBmp(MakeNoise(96, 64), harbour);
+    folder.AddLibrary("Greys", {{40, 40, 40}, {200, 200, 200}}, 2);
+    IniFile settings = folder.Settings();
+    settings.WriteInteger("SourceFiles", "Number of files", 2);
+    settings.WriteString("SourceFiles", "Source Path 2", harbour);
+    IniManagerWindow manager(form);
+    manager.FormInitiate();
+    ASSERT_TRUE(manager.SaveToFile());
+
+    // The second picture of the history is loaded; "Colours", the loaded library, is
+    // removed from the settings file.
+    auto* sources = Find<QComboBox>(Control::SourceFile);
+    sources->setCurrentIndex(1);
+    ASSERT_EQ(form.engine().SourceFileName, harbour);
+    manager.FormInitiate();
+    manager.ui->LibraryList->item(0)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(manager.SaveToFile());
+    ASSERT_EQ(settings.ReadString("Libraries", "Library Path 1", ""), "Greys.lst");
+
+    EXPECT_EQ(form.Text(Control::SourceFile), harbour);
+    EXPECT_EQ(form.Text(Control::Library), "Colours");
+    Find<QPushButton>(Control::Create)->click();
+    QCoreApplication::processEvents();
+    const auto& log = form.engine().RunLog;
+    for (const std::string& line : {"Source picture: " + harbour, std::string("Library: Colours")})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    EXPECT_TRUE(FileExists(Result("harbour (Result).jpg")));
+    EXPECT_EQ(form.engine().LibraryCount, 6) << "the loaded library stays in use";
+}
+
 TEST_F(CreateFromWindow, TheLogListGrowsAsTheRunLogs)
 {
     const std::vector<std::string> before = form.Items(Control::RunLog);

@@ -260,11 +260,14 @@ TEST_F(IniManagerTest, AfterASaveTheLibraryComboStillNamesTheLoadedLibrary)
     EXPECT_EQ(form.Text(Control::Library), "lib1");
     EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
 
-    // A library left out of the list is no longer shown as chosen.
+    // A library left out of the list stays in use, so it stays shown, after the
+    // registered ones.
     libraries->item(1)->setCheckState(Qt::Unchecked);
     ASSERT_TRUE(manager.SaveToFile());
-    EXPECT_EQ(form.Items(Control::Library), Texts{"lib3"});
-    EXPECT_EQ(form.ItemIndex(Control::Library), -1);
+    EXPECT_EQ(folder.Settings().ReadInteger("Libraries", "Number of libraries", -1), 1);
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib3", "lib1"}));
+    EXPECT_EQ(form.Text(Control::Library), "lib1");
+    EXPECT_EQ(form.engine().LoadedLibraryIndex, 1);
 }
 
 TEST_F(IniManagerTest, ListsLongerThanTheirTablesAreRefusedAndNothingIsWritten)
@@ -447,6 +450,40 @@ TEST_F(IniManagerTest, ASaveKeepsWhatOtherWindowsAddedWhileTheManagerWasOpen)
         EXPECT_EQ(form.Items(Control::SourceFile).front(), Picture("new.bmp"));
     }
     EXPECT_EQ(Read("AlfaMasks", "Mask Factor 1"), "2, 0.5, -1, 1") << "the last case kept it";
+}
+
+TEST_F(IniManagerTest, AnEntryWrittenAgainMeanwhileIsKeptAndOneTheUserRemovedIsNot)
+{
+    WriteSettings();
+    Start();
+    // The user removes lib1 and c.bmp; lib2 and gone.bmp show unchecked, their files missing.
+    List(manager, "LibraryList")->item(0)->setCheckState(Qt::Unchecked);
+    List(manager, "SourceFiles")->item(2)->setCheckState(Qt::Unchecked);
+    ASSERT_EQ(CheckMarks(List(manager, "LibraryList")), (std::vector<bool>{false, false, true}));
+    ASSERT_EQ(CheckMarks(List(manager, "SourceFiles")), (std::vector<bool>{true, false, false}));
+
+    // Meanwhile lib2 is built again and registered once more, and gone.bmp is made and
+    // opened, which puts it first in the history.
+    WriteFileText(folder.Path("Libraries/lib2.lst"), Lines(2));
+    IniFile settings = folder.Settings();
+    settings.WriteString("Libraries", "Library Path 4", "lib2.lst");
+    settings.WriteInteger("Libraries", "Number of libraries", 4);
+    WriteFileText(Picture("gone.bmp"), "x");
+    form.engine().SourceFileList(Picture("gone.bmp"));
+
+    ASSERT_TRUE(manager.SaveToFile());
+    const auto list = [this](const char* section, const char* count, const char* prefix) {
+        Texts entries;
+        for (int k = 1; k <= folder.Settings().ReadInteger(section, count, 0); ++k)
+            entries.push_back(Read(section, prefix + std::to_string(k)));
+        return entries;
+    };
+    EXPECT_EQ(list("Libraries", "Number of libraries", "Library Path "),
+              (Texts{"lib2.lst", "lib3.lst"}));
+    EXPECT_EQ(list("SourceFiles", "Number of files", "Source Path "),
+              (Texts{Picture("gone.bmp"), Picture("a.bmp")}));
+    EXPECT_EQ(form.Items(Control::Library), (Texts{"lib2", "lib3", "lib1"}))
+        << "lib1 stays loaded, after the registered ones";
 }
 
 TEST_F(IniManagerTest, ASaveKeepsALoadedTemporaryLibraryShownAfterTheRegisteredOnes)

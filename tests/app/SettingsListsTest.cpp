@@ -202,10 +202,11 @@ TEST_F(LoadListSectionsTest, HistoriesAndPatternsGoToTheirCombos)
               std::vector<std::string>{"ERR: No library available"});
 }
 
-TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingALoadedTemporaryLibrary)
+TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingTheLoadedLibraryRegisteredOrNot)
 {
     const std::string temporary = engine.LibrariesFolder + "Temporary.lst";
     // Before each refill lib1 and lib2 are registered and the temporary library follows.
+    // A loaded library that the file does not register stays in use, so it stays shown.
     constexpr int kRegistered = 2;
     const struct {
         const char* name;
@@ -217,7 +218,7 @@ TEST_F(LoadListSectionsTest, TheLibraryComboKeepsShowingALoadedTemporaryLibrary)
         {"temporary, same list", 2, LibrarySection(2, 2), {"lib1", "lib2", "Temporary"}, 2},
         {"temporary, one more", 2, LibrarySection(3, 3), {"lib1", "lib2", "lib3", "Temporary"}, 3},
         {"registered and still listed", 1, LibrarySection(3, 3), {"lib1", "lib2", "lib3"}, 1},
-        {"registered and dropped", 1, LibrarySection(1, 1), {"lib1"}, -1},
+        {"registered and dropped", 1, LibrarySection(1, 1), {"lib1", "lib2"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
