@@ -51,6 +51,9 @@ constexpr const char* kAlreadyRunning =
 constexpr const char* kLockUnavailable =
     "Without it Quorvex cannot tell whether another Quorvex works with this folder, so it "
     "does not start. Please remove that file or make it readable.";
+constexpr const char* kSettingsIgnored =
+    ".\r\nQuorvex starts with its default settings and leaves that file as it is: "
+    "no setting is saved until it is made smaller or removed.";
 constexpr const char* kFirstUseHint =
     "Hint for a first-time use:\r\n\r\nTo make a new library, select the directory of bitmaps "
     "that you want to use as a library. Then press the \"Add Library\" button and choose a "
@@ -182,6 +185,10 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
     e.SettingsLoading = true;
     const IniFile settings(e.SettingsFile);
+    // Such a file is never written over (IniFile); the user hears why the settings are
+    // the defaults, rather than only that nothing is saved.
+    if (const std::string refusal = settings.Refusal(); !refusal.empty())
+        host_->Warning("The settings file " + refusal + kSettingsIgnored);
     SourceFolder = settings.ReadString("Directories", "Source Path", "");
     e.ResultFolder = settings.ReadString("Directories", "Result Path", "");
     LogoFolder = settings.ReadString("Directories", "Logo Path", "");

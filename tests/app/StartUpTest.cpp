@@ -3,6 +3,8 @@
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
+#include "FileText.h"
+#include "IniFile.h"
 #include "PortableFolder.h"
 #include "ProgramEventLoop.h"
 #include "mainwindow/BuiltInPictures.h"
@@ -14,6 +16,9 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -115,6 +120,32 @@ TEST(StartUp, WithoutMasksFolderEndsAfterTheMessageAndTouchesNothing)
                                       "sub-directory \"/Masks\" exists.");
     EXPECT_FALSE(form.engine().StartupComplete);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("")));
+}
+
+TEST(StartUp, ASettingsFileTooLargeToReadIsToldInFrontAndKept)
+{
+    PortableFolder folder;
+    const std::string settingsPath = folder.Path("Quorvex.ini");
+    {
+        std::ofstream padded(settingsPath, std::ios::binary | std::ios::app);
+        padded << ";" << std::string(IniFile::kMaxFileBytes, 'x') << "\r\n";
+    }
+    const std::string before = ReadFileText(settingsPath);
+    MessageBoxAnswerer answerer;
+    StartUpResult result = StartUpResult::Ended;
+    ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
+    ASSERT_EQ(result, StartUpResult::Ready);
+    // A setting changed afterwards is not saved over the user's file either.
+    windows.main->SetChecked(Control::PrintTextOn, !windows.main->Checked(Control::PrintTextOn));
+
+    const auto told = std::find_if(answerer.boxes.begin(), answerer.boxes.end(), [&](const auto& box) {
+        return box.text.rfind("The settings file " + settingsPath + " is larger than 16 MB", 0) == 0;
+    });
+    ASSERT_NE(told, answerer.boxes.end());
+    EXPECT_NE(told->text.find("default settings"), std::string::npos);
+    for (const auto& box : answerer.boxes)
+        EXPECT_FALSE(box.underSplash) << box.text;
+    EXPECT_TRUE(ReadFileText(settingsPath) == before) << "the settings file was written over";
 }
 
 TEST(StartUp, ReadsTheRegisteredListsAndTheFirstSourceThatExists)
