@@ -122,6 +122,27 @@ TEST(StartUp, WithoutMasksFolderEndsAfterTheMessageAndTouchesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("")));
 }
 
+TEST(StartUp, ALibraryOfMissingPicturesLogsEachInAListThatLaysOutInConstantTime)
+{
+    PortableFolder folder;
+    std::filesystem::create_directories(folder.Path("Libraries"));
+    WriteLibraryList(folder.Path("Libraries/Unmounted.lst"), {"/unmounted/a.jpg", "/unmounted/b.jpg"});
+    folder.Settings().WriteInteger("Libraries", "Number of libraries", 1);
+    folder.Settings().WriteString("Libraries", "Library Path 1", "Unmounted.lst");
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+    const std::vector<std::string> lines = LogLines(form);
+    for (const char* name : {"/unmounted/a.jpg", "/unmounted/b.jpg"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             std::string("ERR: Cell file ") + name + " does not exist"),
+                  1);
+    // Items of one size: a line added never makes the list measure every line again,
+    // which froze a start with thousands of missing pictures.
+    EXPECT_TRUE(Existing<QListWidget>(form, Control::RunLog)->uniformItemSizes());
+}
+
 TEST(StartUp, ASettingsFileTooLargeToReadIsToldInFrontAndKept)
 {
     PortableFolder folder;
