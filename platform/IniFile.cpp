@@ -35,6 +35,7 @@ enum class LoadStatus { Loaded, Missing, Refused };
 struct Loaded {
     LoadStatus status = LoadStatus::Missing;
     Document document;
+    std::string refusal; ///< why a Refused file was left alone, for the user
 };
 
 /// Lines [begin, end) of one section: its header line and the lines up to the next.
@@ -91,12 +92,16 @@ Loaded Load(const std::string& path)
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found)
-        return {LoadStatus::Missing, {}};
+        return {LoadStatus::Missing, {}, {}};
     // Anything but a readable regular file within the size cap (a folder, a device,
     // a pipe that would block, a huge file) is left alone entirely.
     const std::uintmax_t size = ec ? 0 : fs::file_size(path, ec);
-    if (ec || !fs::is_regular_file(status) || size > IniFile::kMaxFileBytes)
-        return {LoadStatus::Refused, {}};
+    if (ec || !fs::is_regular_file(status))
+        return {LoadStatus::Refused, {}, path + " is not a file that can be read"};
+    if (size > IniFile::kMaxFileBytes)
+        return {LoadStatus::Refused, {},
+                path + " is larger than " + std::to_string(IniFile::kMaxFileBytes >> 20) +
+                    " MB (" + std::to_string(size) + " bytes)"};
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
     if (in) {
@@ -106,8 +111,8 @@ Loaded Load(const std::string& path)
         bytes.resize(std::size_t(in.gcount()));
     }
     if (in.bad() || !in.eof())
-        return {LoadStatus::Refused, {}};
-    return {LoadStatus::Loaded, Parse(bytes)};
+        return {LoadStatus::Refused, {}, path + " cannot be read"};
+    return {LoadStatus::Loaded, Parse(bytes), {}};
 }
 
 /// The section named by a "[name]" line, if the line is one.
@@ -333,6 +338,11 @@ bool IniFile::Commit()
     // The file may have become unreadable since the update began; it is never written over then.
     return Load(path_).status != LoadStatus::Refused &&
            SaveFileAtomically(path_, Serialise(held->document));
+}
+
+std::string IniFile::Refusal() const
+{
+    return Load(path_).refusal;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,

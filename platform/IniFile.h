@@ -44,6 +44,9 @@ class IniFile {
     ~IniFile();
 
     const std::string& Path() const { return path_; }
+    /// Why the file is read as empty and never written (see above), naming it, for the
+    /// user; "" when it is missing or reads.
+    std::string Refusal() const;
 
     /// The value, or `defaultValue` when the section or key is missing.
     std::string ReadString(std::string_view section, std::string_view key,

@@ -14,10 +14,12 @@ class InstanceLock {
     enum class State {
         Held,          ///< this process holds the folder
         HeldElsewhere, ///< another live process holds it
-        Unavailable,   ///< the lock file cannot be opened (a read-only folder, say)
+        Unavailable,   ///< the lock cannot be taken: see `reason()`
     };
 
-    /// Tries once, without waiting, to lock `folder`.
+    /// Tries once, without waiting, to lock `folder`. Never blocks, whatever lies at
+    /// the lock file's name: anything but a regular file (a folder, a pipe, a link) is
+    /// never opened for use and leaves the lock Unavailable.
     explicit InstanceLock(const std::string& folder);
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&&) = delete;
@@ -26,8 +28,14 @@ class InstanceLock {
     ~InstanceLock();
 
     State state() const { return state_; }
+    /// The lock file's path.
+    const std::string& path() const { return path_; }
+    /// Why the lock is Unavailable, for the user; empty otherwise.
+    const std::string& reason() const { return reason_; }
 
   private:
     int fd_ = -1;
     State state_ = State::Unavailable;
+    std::string path_;
+    std::string reason_;
 };

@@ -2,13 +2,13 @@
 #include "FileReplacement.h"
 
 #include "RealPath.h"
+#include "RegularFile.h"
 #include "UpdateNames.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A record is a few lines per file; anything far larger is not one of ours.
-constexpr std::streamsize kMaxRecordBytes = 1 << 20;
+constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
 bool Exists(const std::string& path)
 {
@@ -197,11 +197,10 @@ std::string RecoverInterruptedInstall(const std::string& folder)
     const std::string path = InstallRecordPath(root);
     if (!Exists(path))
         return {};
-    std::ifstream in(path, std::ios::binary);
-    std::string text(kMaxRecordBytes + 1, '\0');
-    in.read(text.data(), kMaxRecordBytes + 1);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    std::optional<InstallRecord> record = ParseInstallRecord(text);
+    // Anything but a regular file of a record's size (a pipe would hang the start)
+    // does not read.
+    const std::optional<std::string> text = ReadRegularFile(path, kMaxRecordBytes);
+    std::optional<InstallRecord> record = text ? ParseInstallRecord(*text) : std::nullopt;
     // A link put in meanwhile must not carry a rename out of the folder.
     for (std::size_t i = 0; record && i < record->files.size(); ++i)
         if (RealPathInside(root, record->files[i].target) != root + record->files[i].target)

@@ -158,9 +158,10 @@ class MainWindow : public QWidget, public ControlAccess {
     void ApplyGaugeRanges();
     void ShowSteppersAsArrows();
     void SetEngineStartValues();
-    /// Locks the program folder and the start folder against a second instance; false
-    /// when another instance holds one of them.
-    bool LockProgramFolders();
+    /// Locks the program folder and the start folder against a second instance. Returns
+    /// "" once both are held, else the message for the user: another instance holds
+    /// one of them, or a lock cannot be taken at all.
+    std::string LockProgramFolders();
     /// With the folders locked: removes what saves, runs and downloads of a killed
     /// instance left in the program's folders, and says so in the run log.
     void RemoveLeftovers();

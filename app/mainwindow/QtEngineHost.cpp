@@ -342,6 +342,11 @@ std::optional<std::string> QtEngineHost::ChoosePictureFile(const std::string& fo
 
 QWidget* QtEngineHost::MessageOwner() const
 {
+    // The splash stays on top of every window: a message of the start-up would open
+    // under it, where the user cannot see it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() == Qt::SplashScreen)
+            window->hide();
     QWidget* active = QApplication::activeWindow();
     return active != nullptr ? active : &form_;
 }

@@ -48,6 +48,12 @@ constexpr const char* kMasksMissing =
 constexpr const char* kAlreadyRunning =
     "Quorvex is already running from this folder.\r\nOnly one Quorvex at a time can work with "
     "the settings, libraries and temporary files of a folder.";
+constexpr const char* kLockUnavailable =
+    "Without it Quorvex cannot tell whether another Quorvex works with this folder, so it "
+    "does not start. Please remove that file or make it readable.";
+constexpr const char* kSettingsIgnored =
+    ".\r\nQuorvex starts with its default settings and leaves that file as it is: "
+    "no setting is saved until it is made smaller or removed.";
 constexpr const char* kFirstUseHint =
     "Hint for a first-time use:\r\n\r\nTo make a new library, select the directory of bitmaps "
     "that you want to use as a library. Then press the \"Add Library\" button and choose a "
@@ -157,24 +163,32 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
 
     // Started outside a program folder, the program ends before it creates or deletes
     // anything there.
-    if (!DirectoryExists(MasksFolder)) {
+    // The splash stays above every other window: it goes before the message, or the
+    // user would never see why the program ends.
+    const auto end = [&](QMessageBox::Icon icon, const std::string& text) {
         Timer1.stop();
-        QMessageBox::critical(this, Q(e.ApplicationTitle), kMasksMissing);
+        if (splash)
+            splash->hide();
+        QMessageBox box(icon, Q(e.ApplicationTitle), Q(text), QMessageBox::Ok, this);
+        box.exec();
         return StartUpResult::Ended;
-    }
+    };
+    if (!DirectoryExists(MasksFolder))
+        return end(QMessageBox::Critical, kMasksMissing);
 
     ProgramFolder = paths.programFolder;
     // Before anything in the folders is read, cleaned or written.
-    if (!LockProgramFolders()) {
-        Timer1.stop();
-        QMessageBox::warning(this, Q(e.ApplicationTitle), kAlreadyRunning);
-        return StartUpResult::Ended;
-    }
+    if (const std::string refusal = LockProgramFolders(); !refusal.empty())
+        return end(QMessageBox::Warning, refusal);
     FinishInterruptedUpdate(ProgramFolder);
     MakeWebUpdater();
     e.SettingsFile = ProgramFolder + "/Quorvex.ini";
     e.SettingsLoading = true;
     const IniFile settings(e.SettingsFile);
+    // Such a file is never written over (IniFile); the user hears why the settings are
+    // the defaults, rather than only that nothing is saved.
+    if (const std::string refusal = settings.Refusal(); !refusal.empty())
+        host_->Warning("The settings file " + refusal + kSettingsIgnored);
     SourceFolder = settings.ReadString("Directories", "Source Path", "");
     e.ResultFolder = settings.ReadString("Directories", "Result Path", "");
     LogoFolder = settings.ReadString("Directories", "Logo Path", "");
@@ -217,7 +231,7 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     return StartUpResult::Ready;
 }
 
-bool MainWindow::LockProgramFolders()
+std::string MainWindow::LockProgramFolders()
 {
     std::error_code ec;
     std::vector<std::string> folders{ProgramFolder};
@@ -225,15 +239,18 @@ bool MainWindow::LockProgramFolders()
         folders.push_back(StartFolder);
     for (const std::string& folder : folders) {
         auto lock = std::make_unique<InstanceLock>(folder);
-        // A folder that cannot hold the lock file (read-only) cannot be written by
-        // anyone either; the program then runs as it can.
-        if (lock->state() == InstanceLock::State::HeldElsewhere) {
+        // A lock that cannot be taken (another user's file, a folder in its place)
+        // cannot tell whether another instance works here: that is refused as well.
+        if (lock->state() != InstanceLock::State::Held) {
             folderLocks_.clear();
-            return false;
+            return lock->state() == InstanceLock::State::HeldElsewhere
+                       ? std::string(kAlreadyRunning)
+                       : "Quorvex cannot take its lock file " + lock->path() + ": " +
+                             lock->reason() + ".\r\n" + kLockUnavailable;
         }
         folderLocks_.push_back(std::move(lock));
     }
-    return true;
+    return {};
 }
 
 void MainWindow::RemoveLeftovers()

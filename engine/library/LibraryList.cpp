@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,10 @@ LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLin
     ListLines lines(in);
     int leftOut = 0;
     std::string firstLeftOut;
-    for (std::string line; int(read.paths.size()) < limit && lines.Next(line);) {
+    // Paths past the limit are counted, not kept, so that the log can say how many
+    // the library lost.
+    std::int64_t beyondLimit = 0;
+    for (std::string line; lines.Next(line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.size() > kMaxListLineBytes) {
@@ -114,13 +118,25 @@ LibraryListRead ReadLibraryList(const std::string& fileName, int limit, EmptyLin
                 firstLeftOut = ShortenedText(line, kShownStartBytes);
             continue;
         }
-        if (!line.empty() || emptyLines == EmptyLines::Keep)
+        if (line.empty() && emptyLines == EmptyLines::Skip)
+            continue;
+        if (int(read.paths.size()) < limit)
             read.paths.push_back(line);
+        else
+            ++beyondLimit;
     }
+    std::vector<std::string> notes;
     if (leftOut > 0)
-        read.leftOut = "Left out of the library list " + fileName + ": " + std::to_string(leftOut) +
-                       " line(s) too long for a picture path, the first beginning " +
-                       OneLine(firstLeftOut);
+        notes.push_back(std::to_string(leftOut) +
+                        " line(s) too long for a picture path, the first beginning " +
+                        OneLine(firstLeftOut));
+    if (beyondLimit > 0)
+        notes.push_back(std::to_string(beyondLimit) + " picture path(s) after the first " +
+                        std::to_string(limit) + ", more than a library can hold");
+    for (const std::string& note : notes)
+        read.leftOut += (read.leftOut.empty() ? "Left out of the library list " + fileName + ": "
+                                              : std::string("; ")) +
+                        note;
     if (in.bad()) {
         read.paths.clear();
         read.error = "Cannot read the library list " + fileName;

@@ -17,8 +17,9 @@ inline constexpr std::size_t kMaxListLineBytes = 4096;
 struct LibraryListRead {
     std::vector<std::string> paths;
     std::string error; ///< for the user, naming the file; empty when the file was read
-    /// For the log when lines were too long to be paths and were left out: how many,
-    /// and the start of the first. Empty when every line was read.
+    /// For the log when lines were left out: how many were too long to be paths (and
+    /// the start of the first), how many paths came after the limit. Empty when every
+    /// line was read.
     std::string leftOut;
 };
 
@@ -28,7 +29,8 @@ enum class EmptyLines { Skip, Keep };
 /// Reads at most `limit` paths from the list file `fileName`, in file order. Empty
 /// lines are skipped and not counted, or with `Keep` read as empty paths; one CR
 /// before each LF (or at the end of the file) is dropped. Lines longer than
-/// `kMaxListLineBytes` are left out, told in `leftOut`. A missing or unreadable
+/// `kMaxListLineBytes`, and paths after the first `limit`, are left out, told in
+/// `leftOut`. A missing or unreadable
 /// file gives an error and no paths; an empty file gives no paths and no error.
 LibraryListRead ReadLibraryList(const std::string& fileName, int limit,
                                 EmptyLines emptyLines = EmptyLines::Skip);

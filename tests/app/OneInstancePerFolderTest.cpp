@@ -8,6 +8,9 @@
 #include "PortableFolder.h"
 #include "mainwindow/StartUp.h"
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +63,46 @@ TEST(OneInstancePerFolder, AStartFolderApartFromTheProgramIsHeldToo)
     EXPECT_EQ(second.FormCreate({program.Paths().programFolder, startFolder}),
               StartUpResult::Ended);
     EXPECT_EQ(answerer.boxes.size(), 1u);
+}
+
+TEST(OneInstancePerFolder, AFolderThatCannotBeLockedEndsTheStartWithAMessageInFront)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<LockHolder>(const PortableFolder&)> hold;
+        std::string told;
+    } cases[] = {
+        {"another instance holds it",
+         [](const PortableFolder& folder) {
+             return std::make_unique<LockHolder>(folder.Paths().programFolder);
+         },
+         "Quorvex is already running from this folder."},
+        // A folder in the lock file's place stands for another user's lock file that
+        // this process cannot open: whether an instance works there cannot be told.
+        {"the lock file cannot be opened",
+         [](const PortableFolder& folder) {
+             std::filesystem::create_directory(folder.Path("Quorvex.lock"));
+             return nullptr;
+         },
+         "Quorvex cannot take its lock file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortableFolder folder;
+        const std::unique_ptr<LockHolder> other = c.hold(folder);
+        const std::string settingsBefore = ReadFileText(folder.Path("Quorvex.ini"));
+        MessageBoxAnswerer answerer;
+        StartUpResult result = StartUpResult::Ready;
+        const ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
+
+        EXPECT_EQ(result, StartUpResult::Ended);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(answerer.boxes[0].text.rfind(c.told, 0), 0u) << answerer.boxes[0].text;
+        EXPECT_FALSE(answerer.boxes[0].underSplash);
+        EXPECT_FALSE(windows.main->engine().StartupComplete);
+        EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settingsBefore);
+    }
 }
 
 } // namespace

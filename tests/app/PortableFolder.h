@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ class MessageBoxAnswerer {
         QMessageBox::Icon icon;
         std::string text;
         const QWidget* owner; ///< the window the box was shown over
+        bool underSplash;     ///< a splash window, always on top, hid the box
     };
     std::vector<Box> boxes;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -88,7 +90,13 @@ class MessageBoxAnswerer {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes.push_back({box->icon(), box->text().toStdString(), box->parentWidget()});
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                const bool underSplash =
+                    std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+                        return window->isVisible() && window->windowType() == Qt::SplashScreen;
+                    });
+                boxes.push_back(
+                    {box->icon(), box->text().toStdString(), box->parentWidget(), underSplash});
                 // A box's answer is the button clicked, not the dialog's result code.
                 if (answer != QMessageBox::NoButton && box->button(answer))
                     box->button(answer)->click();

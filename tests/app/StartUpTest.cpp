@@ -3,6 +3,8 @@
 #include "ControlWidgets.h"
 #include "Engine.h"
 #include "FileSystem.h"
+#include "FileText.h"
+#include "IniFile.h"
 #include "PortableFolder.h"
 #include "ProgramEventLoop.h"
 #include "mainwindow/BuiltInPictures.h"
@@ -14,6 +16,9 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -115,6 +120,53 @@ TEST(StartUp, WithoutMasksFolderEndsAfterTheMessageAndTouchesNothing)
                                       "sub-directory \"/Masks\" exists.");
     EXPECT_FALSE(form.engine().StartupComplete);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("")));
+}
+
+TEST(StartUp, ALibraryOfMissingPicturesLogsEachInAListThatLaysOutInConstantTime)
+{
+    PortableFolder folder;
+    std::filesystem::create_directories(folder.Path("Libraries"));
+    WriteLibraryList(folder.Path("Libraries/Unmounted.lst"), {"/unmounted/a.jpg", "/unmounted/b.jpg"});
+    folder.Settings().WriteInteger("Libraries", "Number of libraries", 1);
+    folder.Settings().WriteString("Libraries", "Library Path 1", "Unmounted.lst");
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+
+    const std::vector<std::string> lines = LogLines(form);
+    for (const char* name : {"/unmounted/a.jpg", "/unmounted/b.jpg"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             std::string("ERR: Cell file ") + name + " does not exist"),
+                  1);
+    // Items of one size: a line added never makes the list measure every line again,
+    // which froze a start with thousands of missing pictures.
+    EXPECT_TRUE(Existing<QListWidget>(form, Control::RunLog)->uniformItemSizes());
+}
+
+TEST(StartUp, ASettingsFileTooLargeToReadIsToldInFrontAndKept)
+{
+    PortableFolder folder;
+    const std::string settingsPath = folder.Path("Quorvex.ini");
+    {
+        std::ofstream padded(settingsPath, std::ios::binary | std::ios::app);
+        padded << ";" << std::string(IniFile::kMaxFileBytes, 'x') << "\r\n";
+    }
+    const std::string before = ReadFileText(settingsPath);
+    MessageBoxAnswerer answerer;
+    StartUpResult result = StartUpResult::Ended;
+    ProgramWindows windows = CreateProgramWindows(folder.Paths(), result);
+    ASSERT_EQ(result, StartUpResult::Ready);
+    // A setting changed afterwards is not saved over the user's file either.
+    windows.main->SetChecked(Control::PrintTextOn, !windows.main->Checked(Control::PrintTextOn));
+
+    const auto told = std::find_if(answerer.boxes.begin(), answerer.boxes.end(), [&](const auto& box) {
+        return box.text.rfind("The settings file " + settingsPath + " is larger than 16 MB", 0) == 0;
+    });
+    ASSERT_NE(told, answerer.boxes.end());
+    EXPECT_NE(told->text.find("default settings"), std::string::npos);
+    for (const auto& box : answerer.boxes)
+        EXPECT_FALSE(box.underSplash) << box.text;
+    EXPECT_TRUE(ReadFileText(settingsPath) == before) << "the settings file was written over";
 }
 
 TEST(StartUp, ReadsTheRegisteredListsAndTheFirstSourceThatExists)

@@ -51,6 +51,10 @@ TEST(ReadLibraryList, StopsAtTheLimitCountingOnlyPaths)
     const LibraryListRead read = ReadLibraryList(folder.File("Big.lst"), 5000);
     ASSERT_EQ(read.paths.size(), 5000u);
     EXPECT_EQ(read.paths.back(), "/p5000.jpg");
+    // The paths after the limit are not dropped without a word.
+    EXPECT_NE(read.leftOut.find(folder.File("Big.lst") + ": 3 picture path(s) after the first 5000"),
+              std::string::npos)
+        << read.leftOut;
 }
 
 TEST(ReadLibraryList, LeavesOutLinesTooLongForAPath)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +183,17 @@ TEST(InterruptedInstall, ARecordThatDoesNotReadChangesNothing)
         EXPECT_EQ(f.Installed(after), installedBefore);
         EXPECT_EQ(after, before) << "the record and the copies stay for a closer look";
     }
+}
+
+TEST(InterruptedInstall, ARecordThatIsAPipeIsNeverWaitedOn)
+{
+    // Opened for reading, a pipe without a writer would hold the start before any window.
+    InstallFolders f;
+    ASSERT_EQ(::mkfifo(InstallRecordPath(f.app.Path()).c_str(), 0600), 0);
+
+    EXPECT_NE(RecoverInterruptedInstall(f.app.Path()).find("does not read; no file was changed"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(InstallRecordPath(f.app.Path())));
 }
 
 TEST(InterruptedInstall, ARecoveryThatCannotPutAFileBackIsTriedAgainAtTheNextStart)
