@@ -36,6 +36,7 @@ class SplitPrintRuns : public ::testing::Test {
     int CreateAt(int densityIndex)
     {
         Widget<QComboBox>(form, Control::Density)->setCurrentIndex(densityIndex);
+        runLogStart_ = form.engine().RunLog.size();
         Widget<QPushButton>(form, Control::Create)->click();
         return form.engine().PartCount;
     }
@@ -58,14 +59,11 @@ class SplitPrintRuns : public ::testing::Test {
     {
         return Result("source (Result " + std::to_string(part) + ").jpg");
     }
-    /// The log lines of the last run, from its "Source picture: " line on.
+    /// The log lines of the last run.
     std::vector<std::string> LastRunLines()
     {
         const std::vector<std::string>& log = form.engine().RunLog;
-        const auto start = std::find_if(log.rbegin(), log.rend(), [](const std::string& line) {
-            return line.rfind("Source picture: ", 0) == 0;
-        });
-        return {start == log.rend() ? log.begin() : std::prev(start.base()), log.end()};
+        return {log.begin() + std::ptrdiff_t(runLogStart_), log.end()};
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& prefix)
     {
@@ -77,6 +75,9 @@ class SplitPrintRuns : public ::testing::Test {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
     MainWindow form;
+
+  private:
+    std::size_t runLogStart_ = 0;
 };
 
 // An A1 run in fewer parts after an A0 run in more, in small: the earlier print moves
