@@ -58,8 +58,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     const double cells = std::max(1.0, double(CellsAcross) * CellsDown);
     MatchSum = 100 * (2 - 2 / (1 + std::exp(-outcome.matchTotal / (50 * cells))));
     if (finished) {
-        RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) +
-                         "%");
+        RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
         RunLog.push_back("Library color match estimation: " +
                          host_.LabelText(Control::ProfileCoverage));
     }

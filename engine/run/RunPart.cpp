@@ -202,12 +202,12 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     }
     if (CurrentPart == 1 && !MoveUnfinishedAside(outcome))
         return;
-    // Every file is written under its unfinished name until the whole print is saved.
-    const std::string writeTo = UnfinishedResultPath(ResultFileName);
     if (options.saveAsJpg && CurrentPart < PartCount) {
         SaveJpegMeanwhile();
         return;
     }
+    // Every file is written under its unfinished name until the whole print is saved.
+    const std::string writeTo = UnfinishedResultPath(ResultFileName);
     if (options.saveAsJpg) {
         JpegProgressActive = true;
         host_.SetStatus(" Compressing jpg...");

@@ -222,8 +222,8 @@ std::string Engine::PlanSplit()
         host_.Warning(refused + ".\r\nPlease choose a smaller print size or density.");
     } else if (parts > CellsAcross) {
         // Every part needs at least one column of cells.
-        refused = "The photo mosaic would need " + std::to_string(parts) + " parts, more than its " +
-                  std::to_string(CellsAcross) + " columns of cells";
+        refused = "The photo mosaic would need " + std::to_string(parts) +
+                  " parts, more than its " + std::to_string(CellsAcross) + " columns of cells";
         host_.Warning(refused + advice);
     } else {
         PartCount = parts;

@@ -29,8 +29,8 @@ bool Engine::MoveUnfinishedAside(RunOutcome& outcome)
         LogMovedAside(moves);
         return true;
     }
-    const std::string error = "The unfinished result files of an earlier run in " +
-                              ResultFolder + " cannot be moved aside; nothing was written.";
+    const std::string error = "The unfinished result files of an earlier run in " + ResultFolder +
+                              " cannot be moved aside; nothing was written.";
     host_.Warning(error);
     RunLog.push_back("ERR: " + error);
     outcome.failed = true;

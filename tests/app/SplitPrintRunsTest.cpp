@@ -67,9 +67,8 @@ class SplitPrintRuns : public ::testing::Test {
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& prefix)
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.rfind(prefix, 0) == 0;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
 
     PortableFolder folder;
@@ -96,8 +95,7 @@ TEST_F(SplitPrintRuns, ALaterRunNeverLeavesAMixedSetOfParts)
     int width = 0;
     for (int part = 1; part <= earlierParts; ++part) {
         SCOPED_TRACE(part);
-        const std::string aside =
-            "source (Earlier 1, Result " + std::to_string(part) + ").jpg";
+        const std::string aside = "source (Earlier 1, Result " + std::to_string(part) + ").jpg";
         Bitmap24 saved;
         ASSERT_TRUE(LoadAnyFile(Result(aside), saved).Loaded());
         width += saved.Width();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/PrintFiles.h"
 #include "FileSystem.h"
 #include "TempFolder.h"
-#include "run/PrintFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,10 @@ TEST(PrintFiles, ResultFilesOfTheSourceGoAsideAsOneNewEarlierSet)
                      {"a (Result 10).jpg", "a (Earlier 4, Result 10).jpg"}}));
     EXPECT_EQ(names(ResultNames::Unfinished),
               (Moves{{"a (Result, unfinished).bmp", "a (Earlier 4, Result, unfinished).bmp"},
-                     {"a (Result 1, unfinished).jpg",
-                      "a (Earlier 4, Result 1, unfinished).jpg"}}));
+                     {"a (Result 1, unfinished).jpg", "a (Earlier 4, Result 1, unfinished).jpg"}}));
     EXPECT_TRUE(ResultFilesAside(root, "b", ResultNames::Final).empty());
-    EXPECT_EQ(UnfinishedResultPath("/r/a (b) (Result 3).jpg"), "/r/a (b) (Result 3, unfinished).jpg");
+    EXPECT_EQ(UnfinishedResultPath("/r/a (b) (Result 3).jpg"),
+              "/r/a (b) (Result 3, unfinished).jpg");
 }
 
 // A rename that would replace a file fails, and the renames before it are undone.
@@ -48,8 +48,8 @@ TEST(PrintFiles, MovesThatCannotAllBeMadeAreUndone)
     TempFolder folder;
     for (const char* name : {"1", "2", "taken"})
         std::ofstream(folder.File(name)) << name;
-    EXPECT_FALSE(MoveFiles({{folder.File("1"), folder.File("one")},
-                            {folder.File("2"), folder.File("taken")}}));
+    EXPECT_FALSE(MoveFiles(
+        {{folder.File("1"), folder.File("one")}, {folder.File("2"), folder.File("taken")}}));
     EXPECT_TRUE(FileExists(folder.File("1")));
     EXPECT_FALSE(FileExists(folder.File("one")));
     EXPECT_TRUE(FileExists(folder.File("2")));

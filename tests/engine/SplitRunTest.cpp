@@ -325,7 +325,8 @@ TEST_F(SplitRun, APrintThatCannotTakeItsNamesStaysUnfinished)
     EXPECT_FALSE(FileExists(PartFile(3)));
     EXPECT_TRUE(engine.SavedPrintFiles.empty());
     EXPECT_FALSE(host.warnings.empty());
-    EXPECT_EQ(engine.RunLog.back(), "------------ Mosaic creation failed: kept " + kept + " ------------");
+    EXPECT_EQ(engine.RunLog.back(),
+              "------------ Mosaic creation failed: kept " + kept + " ------------");
 }
 
 TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndDrawingStartsOnAnOddColumn)
