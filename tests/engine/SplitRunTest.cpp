@@ -53,6 +53,16 @@ struct SplitRun : SmallRun {
         host.options.alphaMaskName = "m_Large";
         engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
     }
+    /// A run cancelled by a second click on the start button once part 2 has begun.
+    void RunCancelledInPart2()
+    {
+        host.onPump = [&] {
+            if (engine.CurrentPart == 2 && !engine.AbortRequested)
+                engine.StartProcess();
+        };
+        engine.StartProcess();
+        host.onPump = nullptr;
+    }
 };
 
 TEST_F(SplitRun, ThePartsSideBySideAreTheAnnouncedResult)
@@ -248,11 +258,7 @@ TEST_F(SplitRun, SourcesWithoutARowOfCellsAreRefusedAndNarrowOnesSplit)
 // log ends saying what the run left on disk, and the status says it was aborted.
 TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
 {
-    host.onPump = [&] {
-        if (engine.CurrentPart == 2 && !engine.AbortRequested)
-            engine.StartProcess();
-    };
-    engine.StartProcess();
+    RunCancelledInPart2();
     const std::string unfinished = UnfinishedResultPath(PartFile(1));
     EXPECT_TRUE(FileExists(unfinished));
     EXPECT_FALSE(FileExists(PartFile(1)));
@@ -279,18 +285,13 @@ TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
 // file of it is replaced; the next print then takes its final names.
 TEST_F(SplitRun, TheNextRunSetsWhatARunCutShortLeftAside)
 {
-    host.onPump = [&] {
-        if (engine.CurrentPart == 2 && !engine.AbortRequested)
-            engine.StartProcess();
-    };
-    engine.StartProcess();
+    RunCancelledInPart2();
     const std::string left = UnfinishedResultPath(PartFile(1));
     ASSERT_TRUE(FileExists(left));
     EXPECT_FALSE(Logged("---- Calculating part 3 ----")) << "no part starts after the cancel";
     EXPECT_FALSE(Logged("Number of unique photos used")) << "no statistics of a cut grid";
     EXPECT_TRUE(engine.SavedPrintFiles.empty());
 
-    host.onPump = nullptr;
     engine.StartProcess();
     EXPECT_TRUE(Logged("Earlier result moved aside: " + left +
                        " is now Harbour (Earlier 1, Result 1, unfinished).bmp"));
