@@ -8,6 +8,7 @@
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
 #include "library/LibraryPictures.h"
+#include "run/PrintFiles.h"
 #include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
 #include "run/TimeModel.h"
@@ -310,6 +311,9 @@ class Engine {
     /// the speeds of a current four-core machine stand in.
     double EstimatedRunSeconds(const MosaicOptions& options) const;
     float JpegSaveEstimate = 0;
+    /// The files of the print the last run saved, at their final names in part order;
+    /// empty when it saved none or was cut short.
+    std::vector<std::string> SavedPrintFiles;
     double MatchSum = 0;
     bool KeepResultBackground = false;
     bool PaintBoardMapped = false;
@@ -795,7 +799,12 @@ class Engine {
         bool failed = false;   ///< a file could not be written: the run ends cleanly
         bool saved = false;    ///< a result file was written
         double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
-        std::vector<std::string> written; ///< the result files written, in order
+        /// The result files saved, in part order: each written as `from`, to be renamed
+        /// `to` (its final name) once the whole print is saved.
+        std::vector<FileMove> files;
+        bool committed = false; ///< the files have their final names
+        /// The files this run left on disk, by the names they have now.
+        std::vector<std::string> FilesOnDisk() const;
     };
     void BuildMosaic();
     /// Ends a run that could not get the memory it needed: frees its work pictures,
@@ -805,9 +814,23 @@ class Engine {
     /// memory the system can still give: `kSplitParts` + 1 when even that many would not.
     int PartsTheMemoryHolds(int parts) const;
     void PrepareVideoFolder();
-    /// Decides into how many parts the run is split (`PartCount`). Returns false, with
-    /// a message, when the run cannot be made.
-    bool PlanSplit(RunOutcome& outcome);
+    /// Decides into how many parts the run is split (`PartCount`). Returns why the run
+    /// cannot be made, already shown in a message, or "" when it can.
+    std::string PlanSplit();
+    /// Logs a run refused before it started, for `reason`, and saves the log.
+    void LogRefusedRun(const MosaicOptions& options, const std::string& reason);
+    /// Before the run's first result file is written: what a run cut short left under
+    /// unfinished names moves aside, so that no file of it is replaced. False, with the
+    /// run failed and a message, when it cannot be moved.
+    bool MoveUnfinishedAside(RunOutcome& outcome);
+    /// When every file of the print is saved: the earlier print of the source moves
+    /// aside and the files take their final names (see PrintFiles.h), logged and kept
+    /// in `SavedPrintFiles`.
+    void CommitPrint(RunOutcome& outcome);
+    /// Logs each move: where an earlier result file went.
+    void LogMovedAside(const std::vector<FileMove>& moves);
+    /// The source's file name without its last four characters: the result files' base.
+    std::string ResultBaseName() const;
     void BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
                    RunOutcome& outcome);
     /// Where the (filtered) source, stretched over the whole result, lies on a picture
@@ -847,7 +870,8 @@ class Engine {
     /// Waits for the previous part's save and records how it went, as if it had ended
     /// before this part began.
     void FinishPendingSave(RunOutcome& outcome);
-    /// Logs and warns about a save that was aborted or failed, at `logAt` of `RunLog`.
+    /// Logs and warns about a save of the file named `fileName` (its final name) that
+    /// was aborted or failed, at `logAt` of `RunLog`; records a save that was made.
     void RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,
                     RunOutcome& outcome);
     std::string ResultFilePath(const std::string& extension) const;

@@ -369,6 +369,11 @@ void SmallServices::QuickMaskSettings()
 
 void SmallServices::ShowViewer()
 {
+    // The viewer holds no print of several files: it would open blank.
+    if (const std::string notice = SplitPrintNotice(form_.engine()); !notice.empty()) {
+        form_.host().Information(notice);
+        return;
+    }
     if (auto* viewer = qobject_cast<ViewerWindow*>(ShowWindow("ViewerWindow")))
         viewer->FormInitiate();
 }

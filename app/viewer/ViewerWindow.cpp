@@ -25,6 +25,19 @@ constexpr const char* kSaveFilter =
 
 } // namespace
 
+std::string SplitPrintNotice(const Engine& engine)
+{
+    const std::vector<std::string>& files = engine.SavedPrintFiles;
+    if (!engine.ResultJpeg.IsEmpty() || files.size() < 2)
+        return {};
+    std::string folder = ExtractFilePath(files.front());
+    if (folder.size() > 1)
+        folder.pop_back(); // its "/"
+    return "The print was saved in " + std::to_string(files.size()) + " files, \"" +
+           ExtractFileName(files.front()) + "\" to \"" + ExtractFileName(files.back()) +
+           "\",\r\nin the folder " + folder + ".";
+}
+
 ViewerZoom FitToScreen(QSize screen, QSize margins, QSize picture)
 {
     const int roomX = screen.width() - margins.width();
@@ -143,6 +156,10 @@ void ViewerWindow::SaveImage()
 bool ViewerWindow::SaveImageTo(const std::string& fileName)
 {
     const Engine& engine = main_.engine();
+    if (const std::string notice = SplitPrintNotice(engine); !notice.empty()) {
+        main_.host().Information(notice);
+        return false;
+    }
     if (engine.ResultJpeg.IsEmpty()) {
         main_.host().Warning("There is no result to save yet.");
         return false;

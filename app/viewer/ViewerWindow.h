@@ -26,6 +26,13 @@ struct ViewerZoom {
 /// percent. An empty picture or a screen no larger than the margins fits at 100 %.
 ViewerZoom FitToScreen(QSize screen, QSize margins, QSize picture);
 
+class Engine;
+
+/// What the viewer says in place of the latest result when that is a print saved in
+/// several files, which it neither shows nor saves: how many files, the first and
+/// last, and their folder. Empty when the latest result is a picture of its own.
+std::string SplitPrintNotice(const Engine& engine);
+
 /// The viewer "Quorvex Viewer": the latest result (or post result) shown maximised
 /// with zoom from the fit-to-screen value up to 200 %, panned by dragging, and saved
 /// as JPEG. Widgets carry their documented names as objectName; `ui` holds them.
@@ -49,7 +56,8 @@ class ViewerWindow : public QWidget {
     void SaveImage();
     /// Writes the latest result as JPEG to `fileName`, with ".jpg" added unless it ends
     /// in ".jpg" or ".jpeg" (any case), so the file says what it holds; reports a
-    /// missing result or a failed write in a message box. Returns whether it wrote.
+    /// missing result (or where a print in several files was saved) or a failed write
+    /// in a message box. Returns whether it wrote.
     bool SaveImageTo(const std::string& fileName);
 
     /// The fit-to-screen zoom in percent of the last `FormInitiate`.

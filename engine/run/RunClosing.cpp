@@ -14,11 +14,12 @@
 
 namespace {
 
-// The last line of a cancelled run: what it left on disk. The files it wrote are whole
-// results of their parts, so they stay.
-std::string CancelledLine(const std::vector<std::string>& written)
+// The last line of a run cut short (`how`: "cancelled", "failed"): what it left on disk.
+// The files it wrote are whole results of their parts, so they stay, under the names
+// that say the print is unfinished.
+std::string CutShortLine(const char* how, const std::vector<std::string>& written)
 {
-    std::string line = "------------ Mosaic creation cancelled: ";
+    std::string line = std::string("------------ Mosaic creation ") + how + ": ";
     if (written.empty())
         return line + "no result file was written ------------";
     line += "kept ";
@@ -44,22 +45,28 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     // it was drawn with: laid out again, a "Pattern" would scatter its cells anew.
     if (PartCount > 1)
         CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
-    Statistics();
-    LearnSpeedFactors(clock, outcome);
     const bool aborted = AbortRequested;
+    // The statistics describe a finished grid only.
+    const bool finished = !aborted && !outcome.failed;
+    if (finished)
+        Statistics();
+    LearnSpeedFactors(clock, outcome);
     host_.SetLabel(Control::CreateCaption, "Create !");
     host_.SetGlyph(Control::Create, "Create");
 
     const double cells = std::max(1.0, double(CellsAcross) * CellsDown);
     MatchSum = 100 * (2 - 2 / (1 + std::exp(-outcome.matchTotal / (50 * cells))));
-    RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
-    RunLog.push_back("Library color match estimation: " +
-                     host_.LabelText(Control::ProfileCoverage));
+    if (finished) {
+        RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
+        RunLog.push_back("Library color match estimation: " +
+                         host_.LabelText(Control::ProfileCoverage));
+    }
     RunLog.push_back((aborted ? "Quorvex cancelled: " : "Quorvex finished: ") + ClockText());
     const double total = (NowMs() - clock.start) / 1000.0;
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
-    RunLog.push_back(aborted ? CancelledLine(outcome.written)
-                             : "------------ End of mosaic creation ------------");
+    RunLog.push_back(finished  ? "------------ End of mosaic creation ------------"
+                     : aborted ? CutShortLine("cancelled", outcome.FilesOnDisk())
+                               : CutShortLine("failed", outcome.FilesOnDisk()));
     host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
     RunStartTime.reset();
     // A preview is no run of the user's: it leaves no log file.

@@ -53,24 +53,27 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
     }
     if (split)
         split->cells.Settle(*this, part);
-    RunLog.push_back("Library queried in " + SecondsText(NowMs() - clock.step) + " seconds");
-    clock.step = NowMs();
+    // A step cut short is not logged as if it had been made.
+    const auto stepDone = [&](const char* step) {
+        if (going())
+            RunLog.push_back(step + SecondsText(NowMs() - clock.step) + " seconds");
+        clock.step = NowMs();
+    };
+    stepDone("Library queried in ");
     host_.SetTitle("[Step 3/5] Quorvex");
 
     // A mask, overlay or background that cannot be read fails the run: a mosaic drawn
     // without it must not replace the result saved before.
     if (going() && !GenerateMosaic())
         outcome.failed = true;
-    RunLog.push_back("Mosaic generated in " + SecondsText(NowMs() - clock.step) + " seconds");
-    clock.step = NowMs();
+    stepDone("Mosaic generated in ");
     host_.SetTitle("[Step 4/5] Quorvex");
 
     if (going() && BlendsSource(options)) {
         DrawRunCanvas(ScaledSource, options);
         BlendMosaic(ScaledSource, ResultBitmap);
     }
-    RunLog.push_back("Post-processing in " + SecondsText(NowMs() - clock.step) + " seconds");
-    clock.step = NowMs();
+    stepDone("Post-processing in ");
     host_.SetTitle("[Step 5/5] Quorvex");
 
     if (going()) {
@@ -80,14 +83,10 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
     }
 
     // After a split run the result is the last part's own columns: so is the source a
-    // later blend draws under it. The part's scaled source, canvas-filled or blended,
-    // is let go rather than kept beside the result.
-    if (CurrentPart == PartCount) {
-        if (split) {
-            ResultWidth = split->pitch * (part.last - part.first + 1);
-            PartLeft = split->pitch * (part.first - 1);
-        }
-        ScaledSource = Bitmap24();
+    // later blend draws under it.
+    if (CurrentPart == PartCount && split) {
+        ResultWidth = split->pitch * (part.last - part.first + 1);
+        PartLeft = split->pitch * (part.first - 1);
     }
 }
 
@@ -201,15 +200,19 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
         RecordSave(result, ResultFileName, RunLog.size(), outcome);
         return;
     }
+    if (CurrentPart == 1 && !MoveUnfinishedAside(outcome))
+        return;
     if (options.saveAsJpg && CurrentPart < PartCount) {
         SaveJpegMeanwhile();
         return;
     }
+    // Every file is written under its unfinished name until the whole print is saved.
+    const std::string writeTo = UnfinishedResultPath(ResultFileName);
     if (options.saveAsJpg) {
         JpegProgressActive = true;
         host_.SetStatus(" Compressing jpg...");
         result.error = SaveJpeg(
-            ResultBitmap, ResultFileName, ResultJpegQuality,
+            ResultBitmap, writeTo, ResultJpegQuality,
             [&](int percent) {
                 if (JpegProgressActive) {
                     host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
@@ -223,7 +226,7 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
         JpegProgressActive = false;
     } else {
         host_.SetStatus(" Saving bmp...");
-        result.error = SaveBmp(ResultBitmap, ResultFileName, ResultDotsPerInch);
+        result.error = SaveBmp(ResultBitmap, writeTo, ResultDotsPerInch);
     }
     RecordSave(result, ResultFileName, RunLog.size(), outcome);
 }
@@ -234,7 +237,7 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
 void Engine::SaveJpegMeanwhile()
 {
     host_.SetStatus(" Compressing jpg...");
-    auto save = [picture = std::move(ResultBitmap), fileName = ResultFileName,
+    auto save = [picture = std::move(ResultBitmap), fileName = UnfinishedResultPath(ResultFileName),
                  quality = ResultJpegQuality, dpi = ResultDotsPerInch]() mutable {
         SaveResult result;
         result.error = SaveJpeg(picture, fileName, quality, {}, dpi);
@@ -270,17 +273,21 @@ void Engine::RecordSave(const SaveResult& result, const std::string& fileName, s
         return;
     }
     outcome.saved = true;
-    outcome.written.push_back(fileName);
+    outcome.files.push_back({UnfinishedResultPath(fileName), fileName});
+}
+
+std::string Engine::ResultBaseName() const
+{
+    const std::string name = ExtractFileName(SourceFileName);
+    return name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
 }
 
 // "<source name> (Result).jpg", or "(Result n)" for part n of a split run.
 std::string Engine::ResultFilePath(const std::string& extension) const
 {
-    std::string base = ExtractFileName(SourceFileName);
-    base = base.substr(0, base.size() >= 4 ? base.size() - 4 : 0);
     const std::string suffix =
         PartCount > 1 ? " (Result " + std::to_string(CurrentPart) + ")" : " (Result)";
-    return FileInFolder(ResultFolder, base + suffix + extension);
+    return FileInFolder(ResultFolder, ResultBaseName() + suffix + extension);
 }
 
 void Engine::ShowResultThumbnail()

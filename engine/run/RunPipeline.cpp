@@ -115,8 +115,6 @@ void Engine::BuildMosaic()
     PartCount = 1;
     AbortRequested = false;
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
-    if (options.saveVideo)
-        PrepareVideoFolder();
     // A single-cell mosaic needs no library: its one picture is slot 0.
     if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");
@@ -131,6 +129,17 @@ void Engine::BuildMosaic()
         AbortRequested = false;
         return;
     }
+    // The size says how many parts the run needs: one it cannot make is refused before
+    // it changes anything.
+    if (const std::string refused = PlanSplit(); !refused.empty()) {
+        LogRefusedRun(options, refused);
+        AbortRequested = false;
+        return;
+    }
+    if (options.saveVideo)
+        PrepareVideoFolder();
+    if (PreviewMode == 0)
+        SavedPrintFiles.clear();
     RunLog.push_back("Source picture: " + options.sourceFile);
     LogMosaicParameters();
     host_.SetLabel(Control::CreateCaption, "Cancel !");
@@ -157,7 +166,7 @@ void Engine::BuildMosaic()
     FullResultWidth = ResultWidth;
     PartLeft = 0;
     RunOutcome outcome;
-    if (PlanSplit(outcome)) {
+    {
         std::optional<SplitPlan> split;
         if (PartCount > 1) {
             const int pitch = ResultWidth / CellsAcross;
@@ -178,11 +187,16 @@ void Engine::BuildMosaic()
                 RunLog.push_back("Autosave is off, but the parts of a split run are saved all "
                                  "the same: they cannot be kept for a later save");
         }
-        for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart)
+        // A run cut short starts no further part.
+        for (CurrentPart = 1; CurrentPart <= PartCount && !AbortRequested && !outcome.failed;
+             ++CurrentPart)
             BuildPart(options, split ? &*split : nullptr, clock, outcome);
+        FinishPendingSave(outcome);
+        ScaledSource = Bitmap24();
         if (split)
             split->cells.PutBack(*this);
     }
+    CommitPrint(outcome);
     // The result now holds the last part: whatever draws on it after the run (the cell
     // editor, the paint board) must not take it for a part still to come.
     CurrentPart = PartCount;
@@ -190,32 +204,39 @@ void Engine::BuildMosaic()
 }
 
 // A result larger than the split limit is made in vertical parts, each saved as its
-// own file. Returns false when the run cannot go on.
-bool Engine::PlanSplit(RunOutcome& outcome)
+// own file.
+std::string Engine::PlanSplit()
 {
     const int limit = std::max(SplitLimitMegabytes, 1);
     const int byLimit = ResultMegabytes <= limit ? 1 : ResultMegabytes / limit + 1;
     const int parts = PartsTheMemoryHolds(byLimit);
     if (parts == 1)
-        return true;
+        return {};
     const char* advice =
         ".\r\nPlease choose a smaller print size or density, or a larger split limit.";
-    if (parts > EngineLimits::kSplitParts) {
-        host_.Warning(byLimit > EngineLimits::kSplitParts
-                          ? std::string("The photo mosaic would need more than 48 parts") + advice
-                          : "There is not enough memory for this photo mosaic, even in 48 parts."
-                            "\r\nPlease choose a smaller print size or density.");
-        outcome.failed = true;
-        return false;
+    std::string refused;
+    if (parts > EngineLimits::kSplitParts && byLimit > EngineLimits::kSplitParts) {
+        refused = "The photo mosaic would need more than 48 parts";
+        host_.Warning(refused + advice);
+    } else if (parts > EngineLimits::kSplitParts) {
+        refused = "There is not enough memory for this photo mosaic, even in 48 parts";
+        host_.Warning(refused + ".\r\nPlease choose a smaller print size or density.");
+    } else if (parts > CellsAcross) {
+        // Every part needs at least one column of cells.
+        refused = "The photo mosaic would need " + std::to_string(parts) +
+                  " parts, more than its " + std::to_string(CellsAcross) + " columns of cells";
+        host_.Warning(refused + advice);
+    } else {
+        PartCount = parts;
     }
-    // Every part needs at least one column of cells.
-    if (parts > CellsAcross) {
-        host_.Warning("The photo mosaic would need " + std::to_string(parts) +
-                      " parts, more than its " + std::to_string(CellsAcross) + " columns of cells" +
-                      advice);
-        outcome.failed = true;
-        return false;
-    }
-    PartCount = parts;
-    return true;
+    return refused;
+}
+
+void Engine::LogRefusedRun(const MosaicOptions& options, const std::string& reason)
+{
+    RunLog.push_back("Source picture: " + options.sourceFile);
+    LogMosaicParameters();
+    RunLog.push_back("------------ Mosaic creation refused: " + reason + " ------------");
+    if (PreviewMode == 0)
+        SaveRunLogBesideResult();
 }

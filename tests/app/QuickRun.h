@@ -23,6 +23,15 @@ inline void AddColourLibraryAndSource(PortableFolder& folder)
     folder.AddSource("source.bmp", MakeNoise(96, 64));
 }
 
+/// Sets the manual split limit of the settings file to 1 MB, so that a result of a few
+/// MB is made in several parts (the memory figures cannot change the limit then).
+inline void SplitAtOneMegabyte(PortableFolder& folder)
+{
+    IniFile settings = folder.Settings();
+    settings.WriteInteger("Settings", "ManualSplit", 1);
+    settings.WriteInteger("Settings", "ManualSplitSize", 1);
+}
+
 /// Chooses, through the widgets, small cells on a small print at a low density, the
 /// result folder "Results" of `folder`, "Autosave" and `DifferentSaveLocation`: a quick run that
 /// saves its result.

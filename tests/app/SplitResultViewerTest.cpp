@@ -20,11 +20,15 @@
 
 namespace {
 
-TEST(SplitResultViewer, ASplitRunSavesItsPartsAndTheViewerOffersNoEarlierResult)
+// The viewer neither shows nor saves a print of several files: a click on the result
+// thumbnail and "Save..." say where its files are, and the earlier result is not
+// offered as this one.
+TEST(SplitResultViewer, ASplitRunSavesItsPartsAndTheViewerSaysWhereTheyAre)
 {
     PortableFolder folder;
     MessageBoxAnswerer answerer;
     AddColourLibraryAndSource(folder);
+    SplitAtOneMegabyte(folder);
     StartUpResult started = StartUpResult::Ended;
     ProgramWindows windows = CreateProgramWindows(folder.Paths(), started);
     ASSERT_EQ(started, StartUpResult::Ready);
@@ -38,7 +42,6 @@ TEST(SplitResultViewer, ASplitRunSavesItsPartsAndTheViewerOffersNoEarlierResult)
     // "Autosave" off, and a result of a few MB over a split limit of 1 MB: several parts.
     Widget<QCheckBox>(form, Control::Autosave)->click();
     ASSERT_FALSE(Widget<QCheckBox>(form, Control::Autosave)->isChecked());
-    form.engine().SplitLimitMegabytes = 1;
     Widget<QComboBox>(form, Control::Density)->setCurrentIndex(6); // 200 dpi
     Widget<QPushButton>(form, Control::Create)->click();
     const int parts = form.engine().PartCount;
@@ -48,9 +51,22 @@ TEST(SplitResultViewer, ASplitRunSavesItsPartsAndTheViewerOffersNoEarlierResult)
             FileExists(folder.Path("Results/source (Result " + std::to_string(part) + ").jpg")))
             << part;
 
+    const std::string notice = "The print was saved in " + std::to_string(parts) +
+                               " files, \"source (Result 1).jpg\" to \"source (Result " +
+                               std::to_string(parts) + ").jpg\",\r\nin the folder " +
+                               folder.Path("Results") + ".";
+    answerer.boxes.clear();
     Press(*Widget<QLabel>(form, Control::ResultThumbnail), {5, 5});
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(answerer.boxes[0].text, notice);
+    EXPECT_FALSE(viewer.isVisible()) << "no blank viewer";
     EXPECT_EQ(image.Bitmap().Width(), 0) << "the earlier result is not shown as this one";
-    EXPECT_TRUE(form.engine().ResultJpeg.IsEmpty()) << "nor saved as this one by \"Save...\"";
+
+    EXPECT_FALSE(viewer.SaveImageTo(folder.Path("Results/copy.jpg")));
+    ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[1].text, notice);
+    EXPECT_FALSE(FileExists(folder.Path("Results/copy.jpg"))) << "nor saved as this one";
 }
 
 } // namespace

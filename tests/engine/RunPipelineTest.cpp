@@ -8,6 +8,7 @@
 #include "Random.h"
 #include "RecordingHost.h"
 #include "TempFolder.h"
+#include "run/PrintFiles.h"
 
 #include <QThreadPool>
 
@@ -219,7 +220,7 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
     host.options.densityIndex = k175Dpi;
     engine.SplitLimitMegabytes = 1;
     engine.LoadPicture();
-    const std::string first = PartFile(1);
+    const std::string first = UnfinishedResultPath(PartFile(1));
     ForceDirectories(first); // a folder in the way of part 1's file
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
@@ -243,8 +244,8 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
 }
 
 // A click during part 2 may still catch part 1's save running on another core: part 1
-// was complete, so its file is written whole all the same, and the log's last line
-// names it. Nothing later is saved.
+// was complete, so its file is written whole all the same, under the name that says
+// its print is unfinished, and the log's last line names it. Nothing later is saved.
 TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
 {
     host.options.densityIndex = k175Dpi;
@@ -255,7 +256,8 @@ TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
             engine.StartProcess();
     };
     engine.StartProcess();
-    const std::string first = PartFile(1);
+    const std::string first = UnfinishedResultPath(PartFile(1));
+    EXPECT_FALSE(FileExists(PartFile(1)));
     Bitmap24 saved;
     EXPECT_TRUE(LoadAnyFile(first, saved).Loaded());
     EXPECT_FALSE(Logged("Saving aborted: "));
@@ -537,6 +539,10 @@ TEST_F(RunFixture, SplitsThatCannotBeMadeAreRefusedBeforeAnyPart)
         engine.StartProcess();
         ASSERT_EQ(host.warnings.size(), 1u);
         EXPECT_NE(host.warnings.front().find(c.says), std::string::npos) << host.warnings.front();
+        EXPECT_TRUE(engine.LibraryDirty) << "refused before the library is analysed";
+        EXPECT_EQ(engine.RunLog.back().rfind("------------ Mosaic creation refused: ", 0), 0u);
+        EXPECT_NE(engine.RunLog.back().find(c.says), std::string::npos);
+        EXPECT_FALSE(Logged("Start process: "));
         EXPECT_TRUE(FindFiles(folder.File("Temp"), "split_*").empty());
         EXPECT_FALSE(FileExists(PartFile(1)));
         EXPECT_FALSE(engine.EngineBusy);

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SmallRun.h"
 
+#include "FileText.h"
+
+#include "run/PrintFiles.h"
 #include "run/SplitParts.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -48,6 +52,16 @@ struct SplitRun : SmallRun {
         host.options.alphaMaskIndex = 1;
         host.options.alphaMaskName = "m_Large";
         engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
+    }
+    /// A run cancelled by a second click on the start button once part 2 has begun.
+    void RunCancelledInPart2()
+    {
+        host.onPump = [&] {
+            if (engine.CurrentPart == 2 && !engine.AbortRequested)
+                engine.StartProcess();
+        };
+        engine.StartProcess();
+        host.onPump = nullptr;
     }
 };
 
@@ -239,23 +253,21 @@ TEST_F(SplitRun, SourcesWithoutARowOfCellsAreRefusedAndNarrowOnesSplit)
     EXPECT_EQ(JoinedParts().Width(), engine.ResultWidth);
 }
 
-// A cancel during part 2 keeps part 1, which was complete; a cancel at the start of a
-// part's saving writes nothing. The log ends saying what the run left on disk, and the
-// status says it was aborted.
+// A cancel during part 2 keeps part 1, which was complete, under the name that says
+// its print is unfinished; a cancel at the start of a part's saving writes nothing. The
+// log ends saying what the run left on disk, and the status says it was aborted.
 TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
 {
-    host.onPump = [&] {
-        if (engine.CurrentPart == 2 && !engine.AbortRequested)
-            engine.StartProcess();
-    };
-    engine.StartProcess();
-    EXPECT_TRUE(FileExists(PartFile(1)));
-    EXPECT_FALSE(FileExists(PartFile(2)));
+    RunCancelledInPart2();
+    const std::string unfinished = UnfinishedResultPath(PartFile(1));
+    EXPECT_TRUE(FileExists(unfinished));
+    EXPECT_FALSE(FileExists(PartFile(1)));
+    EXPECT_FALSE(FileExists(UnfinishedResultPath(PartFile(2))));
     EXPECT_EQ(engine.RunLog.back(),
-              "------------ Mosaic creation cancelled: kept " + PartFile(1) + " ------------");
+              "------------ Mosaic creation cancelled: kept " + unfinished + " ------------");
     EXPECT_EQ(host.statuses.back(), " Aborted by user");
 
-    DeleteFile(PartFile(1));
+    DeleteFile(unfinished);
     host.onPump = [&] {
         if (host.statuses.back() == " Saving results..." && !engine.AbortRequested)
             engine.StartProcess();
@@ -267,6 +279,55 @@ TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
               "------------ Mosaic creation cancelled: no result file was written ------------");
     EXPECT_FALSE(Logged("------------ End of mosaic creation"));
     EXPECT_EQ(host.statuses.back(), " Aborted by user");
+}
+
+// What a run cut short left moves aside before the next run writes anything, so that no
+// file of it is replaced; the next print then takes its final names.
+TEST_F(SplitRun, TheNextRunSetsWhatARunCutShortLeftAside)
+{
+    RunCancelledInPart2();
+    const std::string left = UnfinishedResultPath(PartFile(1));
+    ASSERT_TRUE(FileExists(left));
+    EXPECT_FALSE(Logged("---- Calculating part 3 ----")) << "no part starts after the cancel";
+    EXPECT_FALSE(Logged("Number of unique photos used")) << "no statistics of a cut grid";
+    EXPECT_TRUE(engine.SavedPrintFiles.empty());
+
+    engine.StartProcess();
+    EXPECT_TRUE(Logged("Earlier result moved aside: " + left +
+                       " is now Harbour (Earlier 1, Result 1, unfinished).bmp"));
+    EXPECT_TRUE(FileExists(folder.File("Results/Harbour (Earlier 1, Result 1, unfinished).bmp")));
+    const std::vector<std::string> parts{PartFile(1), PartFile(2), PartFile(3)};
+    EXPECT_EQ(engine.SavedPrintFiles, parts);
+    for (const std::string& part : parts) {
+        EXPECT_TRUE(FileExists(part)) << part;
+        EXPECT_FALSE(FileExists(UnfinishedResultPath(part))) << part;
+        EXPECT_TRUE(Logged("Result saved: " + part)) << part;
+    }
+}
+
+// When the saved parts cannot all take their final names, they keep the names that say
+// the print is unfinished, and the earlier print stays where it was.
+TEST_F(SplitRun, APrintThatCannotTakeItsNamesStaysUnfinished)
+{
+    ForceDirectories(engine.ResultFolder);
+    std::ofstream(WholeFile()) << "earlier print";
+    ForceDirectories(PartFile(2)); // in the way of part 2's final name
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    EXPECT_EQ(ReadFileText(WholeFile()), "earlier print");
+    EXPECT_TRUE(FindFiles(engine.ResultFolder, "*Earlier*").empty());
+    std::string kept;
+    for (int part = 1; part <= 3; ++part) {
+        const std::string unfinished = UnfinishedResultPath(PartFile(part));
+        EXPECT_TRUE(FileExists(unfinished)) << part;
+        kept += (part > 1 ? ", " : "") + unfinished;
+    }
+    EXPECT_FALSE(FileExists(PartFile(1)));
+    EXPECT_FALSE(FileExists(PartFile(3)));
+    EXPECT_TRUE(engine.SavedPrintFiles.empty());
+    EXPECT_FALSE(host.warnings.empty());
+    EXPECT_EQ(engine.RunLog.back(),
+              "------------ Mosaic creation failed: kept " + kept + " ------------");
 }
 
 TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndDrawingStartsOnAnOddColumn)

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Split runs made from the window one after another, and runs too large to split: the
+// files they leave in the result folder and the lines they log.
+#include "ControlWidgets.h"
+#include "Engine.h"
+#include "FileSystem.h"
+#include "PictureFile.h"
+#include "PortableFolder.h"
+#include "QuickRun.h"
+#include "run/PrintFiles.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kA0 = 5, k150Dpi = 4, k200Dpi = 6;
+
+// The quick run's source over a split limit of 1 MB: A5 at 200 dpi makes 5 MB, at 150
+// dpi 3 MB.
+class SplitPrintRuns : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        AddColourLibraryAndSource(folder);
+        SplitAtOneMegabyte(folder);
+        ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        ChooseQuickRunOptions(form, folder);
+    }
+    /// A run at the density `densityIndex` from the Create button; its part count.
+    int CreateAt(int densityIndex)
+    {
+        Widget<QComboBox>(form, Control::Density)->setCurrentIndex(densityIndex);
+        runLogStart_ = form.engine().RunLog.size();
+        Widget<QPushButton>(form, Control::Create)->click();
+        return form.engine().PartCount;
+    }
+    /// The same, cancelled by a second click while part 2 is queried.
+    void CreateCancelledInPart2(int densityIndex)
+    {
+        QTimer clicker;
+        clicker.setInterval(0);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            const Engine& engine = form.engine();
+            if (engine.EngineBusy && !engine.AbortRequested && !engine.RunLog.empty() &&
+                engine.RunLog.back() == "---- Calculating part 2 ----")
+                Widget<QPushButton>(form, Control::Create)->click();
+        });
+        clicker.start();
+        CreateAt(densityIndex);
+    }
+    std::string Result(const std::string& name) const { return folder.Path("Results/" + name); }
+    std::string Part(int part) const
+    {
+        return Result("source (Result " + std::to_string(part) + ").jpg");
+    }
+    /// The log lines of the last run.
+    std::vector<std::string> LastRunLines()
+    {
+        const std::vector<std::string>& log = form.engine().RunLog;
+        return {log.begin() + std::ptrdiff_t(runLogStart_), log.end()};
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& prefix)
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+
+  private:
+    std::size_t runLogStart_ = 0;
+};
+
+// An A1 run in fewer parts after an A0 run in more, in small: the earlier print moves
+// aside whole before the later one takes the names, and the log says where each file
+// went. A run cut short then leaves the later print as it was and its own part under
+// a name that says it is unfinished.
+TEST_F(SplitPrintRuns, ALaterRunNeverLeavesAMixedSetOfParts)
+{
+    const int earlierParts = CreateAt(k200Dpi);
+    const int earlierWidth = form.engine().ResultWidth;
+    const int laterParts = CreateAt(k150Dpi);
+    ASSERT_GE(laterParts, 2);
+    ASSERT_GT(earlierParts, laterParts);
+    std::vector<std::string> lines = LastRunLines();
+
+    int width = 0;
+    for (int part = 1; part <= earlierParts; ++part) {
+        SCOPED_TRACE(part);
+        const std::string aside = "source (Earlier 1, Result " + std::to_string(part) + ").jpg";
+        Bitmap24 saved;
+        ASSERT_TRUE(LoadAnyFile(Result(aside), saved).Loaded());
+        width += saved.Width();
+        EXPECT_TRUE(Has(lines, "Earlier result moved aside: " + Part(part) + " is now " + aside));
+        EXPECT_EQ(FileExists(Part(part)), part <= laterParts);
+        EXPECT_EQ(Has(lines, "Result saved: " + Part(part)), part <= laterParts);
+    }
+    EXPECT_EQ(width, earlierWidth) << "the earlier print is whole";
+
+    CreateCancelledInPart2(k200Dpi);
+    ASSERT_EQ(form.Text(Control::CreateCaption), "Create !");
+    const std::string unfinished = UnfinishedResultPath(Part(1));
+    EXPECT_TRUE(FileExists(unfinished));
+    for (int part = 1; part <= earlierParts; ++part)
+        EXPECT_EQ(FileExists(Part(part)), part <= laterParts) << part;
+    EXPECT_FALSE(FileExists(Result("source (Earlier 2, Result 1).jpg")));
+    EXPECT_EQ(LastRunLines().back(),
+              "------------ Mosaic creation cancelled: kept " + unfinished + " ------------");
+}
+
+// A run that would need more than 48 parts is refused before it starts, and logged so;
+// a run cancelled in part 2 logs no step it did not make and no statistics.
+TEST_F(SplitPrintRuns, ARefusedOrCancelledRunIsNotLoggedAsFinished)
+{
+    Widget<QComboBox>(form, Control::PrintSize)->setCurrentIndex(kA0);
+    CreateAt(k200Dpi);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_NE(answerer.boxes[0].text.find("more than 48 parts"), std::string::npos);
+    std::vector<std::string> lines = LastRunLines();
+    EXPECT_EQ(lines.back(), "------------ Mosaic creation refused: The photo mosaic would need "
+                            "more than 48 parts ------------");
+    for (const char* made : {"Start process: ", "Library analysed in ", "Number of unique ",
+                             "------------ End of mosaic creation"})
+        EXPECT_FALSE(Has(lines, made)) << made;
+    EXPECT_FALSE(form.engine().EngineBusy);
+
+    Widget<QComboBox>(form, Control::PrintSize)->setCurrentIndex(0);
+    CreateCancelledInPart2(k200Dpi);
+    ASSERT_GE(form.engine().PartCount, 3);
+    lines = LastRunLines();
+    const auto part2 = std::find(lines.begin(), lines.end(), "---- Calculating part 2 ----");
+    ASSERT_NE(part2, lines.end());
+    const std::vector<std::string> after(part2 + 1, lines.end());
+    for (const char* unmade :
+         {"Library queried in ", "Mosaic generated in ", "Post-processing in ", "---- Calculating",
+          "Number of unique ", "Maximum photo repeats", "Library match indicator"})
+        EXPECT_FALSE(Has(after, unmade)) << unmade;
+    EXPECT_EQ(lines.back().rfind("------------ Mosaic creation cancelled: ", 0), 0u);
+}
+
+} // namespace
