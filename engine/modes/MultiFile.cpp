@@ -61,10 +61,12 @@ void Engine::ApplyMultiFileQorvexing()
 void Engine::MultiQuorvexize()
 {
     // The cutting pumps messages; a second click meanwhile would cut into the same files.
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     if (multiFileRunning_)
         return;
     multiFileRunning_ = true;
-    const BusyWork busy(*this);
     const MosaicOptions options = host_.Options();
     const int k = std::clamp(options.cellsPerFileIndex, 0, 7) + 3;
     const int cellSide = ResizeSide(options.resizeIndex);
@@ -143,7 +145,7 @@ bool Engine::CutPictureIntoCells(const std::string& path, int k, int cellSide,
                 return false;
             }
             cells.push_back(file);
-            host_.PumpMessages();
+            PumpMessages();
         }
     return true;
 }
@@ -166,7 +168,7 @@ void Engine::ShowMultiFileOverview(const MosaicOptions& options, int cellCount)
                     continue;
                 ResizeNearest(loaded, tile);
                 CopyRect(overview, (a - 1) * grid.tile, (b - 1) * grid.tile, tile, tile.Bounds());
-                host_.PumpMessages();
+                PumpMessages();
             }
     }
     host_.ShowPicture(Control::SubCellMap, overview);

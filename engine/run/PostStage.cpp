@@ -111,6 +111,8 @@ void Engine::PostEnhancement(PostAction action)
     if (PostStageBusy() || PostResult.IsEmpty())
         return;
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     switch (action) {
     case PostAction::AntiAlias:
         SmoothRect(PostResult, 0, 0, PostResult.Width(), PostResult.Height(), Gauge());
