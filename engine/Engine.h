@@ -222,8 +222,10 @@ class Engine {
     /// Set while a long operation holds the engine through a `BusyWork`: a run or a
     /// preview, a library read, analysis or index, a decomposition, the multi-file cut,
     /// a library scan or build, the similarity search, the paint board's colour map, the
-    /// mixer, a cell redraw, the spectra and the colour map. Their loops pump messages;
-    /// the window lets no input change the engine meanwhile (app/mainwindow/BusyGate.h).
+    /// mixer, a cell redraw, the spectra and the colour map, and every handler that
+    /// pauses for input (a source load, a pattern or mask change, a preset's last
+    /// pause). Their pauses pump messages; the engine refuses work started in them, and
+    /// the window lets no input through meanwhile (app/mainwindow/BusyGate.h).
     bool EngineBusy = false;
     /// The guard of every long operation and the one way to pause it for input
     /// (engine/BusyWork.h).
@@ -749,7 +751,6 @@ class Engine {
     /// a colour analysis or a pixel-comparison index. Nothing in single-cell mode.
     void AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
-    bool blending_ = false;     ///< `BlendMosaic` is running (it pumps messages)
     const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
     bool LoadBlendMask(const MosaicOptions& options, int width, int height);
     void RecolorizeByCell(Bitmap24& source);
@@ -942,7 +943,6 @@ class Engine {
     bool CutPictureIntoCells(const std::string& path, int k, int cellSide,
                              std::vector<std::string>& cells);
     void ShowMultiFileOverview(const MosaicOptions& options, int cellCount);
-    bool multiFileRunning_ = false; ///< `MultiQuorvexize` is running (it pumps messages)
 
     // Photo mixer.
     /// The full-size mix of the shape and type chosen, with the pattern's divisions

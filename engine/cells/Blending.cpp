@@ -82,8 +82,7 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
     if (busy.Refused())
         return;
     const MosaicOptions options = host_.Options();
-    // A blend is never started from a handler that runs inside another one's pump.
-    if (!BlendsSource(options) || blending_)
+    if (!BlendsSource(options))
         return;
     host_.SetStatus(" Blending...");
     PumpMessages();
@@ -99,9 +98,7 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
         unflattened = source;
         RecolorizeByCell(source);
     }
-    blending_ = true;
     const bool finished = BlendRows(BlendPicture(options, source), mosaic, share, perPixel);
-    blending_ = false;
     if (recolorizing_)
         source = std::move(unflattened);
     if (!finished)

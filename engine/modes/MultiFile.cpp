@@ -60,13 +60,11 @@ void Engine::ApplyMultiFileQorvexing()
 
 void Engine::MultiQuorvexize()
 {
-    // The cutting pumps messages; a second click meanwhile would cut into the same files.
+    // The cutting pumps messages; a second click meanwhile, refused, would cut into the
+    // same files.
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
-    if (multiFileRunning_)
-        return;
-    multiFileRunning_ = true;
     const MosaicOptions options = host_.Options();
     const int k = std::clamp(options.cellsPerFileIndex, 0, 7) + 3;
     const int cellSide = ResizeSide(options.resizeIndex);
@@ -96,7 +94,6 @@ void Engine::MultiQuorvexize()
         }
     if (!written || !SelectTemporaryLibrary(options, kMultiFileLibrary, listFile)) {
         host_.SetStatus(" Ready");
-        multiFileRunning_ = false;
         return;
     }
     LibraryDirty = true;
@@ -110,7 +107,6 @@ void Engine::MultiQuorvexize()
     ShowMultiFileOverview(options, int(cells.size()));
     host_.SetStatus("Ready");
     host_.ShowPage(Control::Pages, kSubPicturePage);
-    multiFileRunning_ = false;
 }
 
 // Appends the cells of one picture to `cells`, row by row. A picture that cannot be read
