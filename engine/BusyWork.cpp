@@ -1,17 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one guard of the engine's long operations: busy from the first scope taken to
-// the end of the outermost one.
+// the end of the outermost one, and the only door to the host's message pump.
+#include "BusyWork.h"
+
 #include "Engine.h"
 
-Engine::BusyWork::BusyWork(Engine& engine, Stop stop) : engine_(engine)
+#include <cstdio>
+#include <string>
+
+BusyWork::BusyWork(Engine& engine, Stop stop) : engine_(engine)
 {
+    // Anything that starts during a pause for input came from that input (one thread):
+    // it would run inside the paused work and change the tables under it.
+    if (engine_.pauses_ > 0) {
+        refused_ = true;
+        return;
+    }
     if (engine_.busyDepth_++ == 0)
         engine_.startButtonStops_ = stop == Stop::ByStartButton;
     engine_.EngineBusy = true;
+    enclosing_ = engine_.innermostWork_;
+    engine_.innermostWork_ = this;
 }
 
-Engine::BusyWork::~BusyWork()
+BusyWork::~BusyWork()
 {
+    if (refused_)
+        return;
+    engine_.innermostWork_ = enclosing_;
     if (--engine_.busyDepth_ > 0)
         return;
     engine_.EngineBusy = false;
@@ -21,4 +37,31 @@ Engine::BusyWork::~BusyWork()
     engine_.AbortRequested = false;
     if (engine_.IdleHook)
         engine_.IdleHook();
+}
+
+void BusyWork::PumpMessages() const
+{
+    if (refused_)
+        return;
+    struct Pause {
+        int& pauses;
+        explicit Pause(int& p) : pauses(++p) {}
+        ~Pause() { --pauses; }
+    } pause(engine_.pauses_);
+    engine_.host_.PumpMessages();
+}
+
+void Engine::PumpMessages(std::source_location where)
+{
+    if (innermostWork_) {
+        innermostWork_->PumpMessages();
+        return;
+    }
+    const std::string place = std::string(where.file_name()) + ":" +
+                              std::to_string(where.line()) + " " + where.function_name();
+    if (BusyWork::PauseOutsideWork)
+        BusyWork::PauseOutsideWork(place);
+    else
+        std::fprintf(stderr, "A pause for input outside busy work was skipped at %s\n",
+                     place.c_str());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "BusyWork.h"
 #include "Canvas.h"
 #include "EngineHost.h"
 #include "ProcessInfo.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -221,26 +223,14 @@ class Engine {
     /// Set while a long operation holds the engine through a `BusyWork`: a run or a
     /// preview, a library read, analysis or index, a decomposition, the multi-file cut,
     /// a library scan or build, the similarity search, the paint board's colour map, the
-    /// mixer, a cell redraw, the spectra and the colour map. Their loops pump messages;
-    /// the window lets no input change the engine meanwhile (app/mainwindow/BusyGate.h).
+    /// mixer, a cell redraw, the spectra and the colour map, and every handler that
+    /// pauses for input (a source load, a pattern or mask change, a preset's last
+    /// pause). Their pauses pump messages; the engine refuses work started in them, and
+    /// the window lets no input through meanwhile (app/mainwindow/BusyGate.h).
     bool EngineBusy = false;
-    /// Holds the engine busy for the length of one long operation. Scopes nest: an
-    /// operation's own steps (a run reading its library) take their own, and only the
-    /// outermost one's end leaves the engine idle: `EngineBusy` clears and `IdleHook`
-    /// runs.
-    class BusyWork {
-      public:
-        /// `ByStartButton`: the outermost work is one the start buttons stop (a run, a
-        /// preview, a decomposition); see `StartButtonStops`.
-        enum class Stop { ByAbortOnly, ByStartButton };
-        explicit BusyWork(Engine& engine, Stop stop = Stop::ByAbortOnly);
-        ~BusyWork();
-        BusyWork(const BusyWork&) = delete;
-        BusyWork& operator=(const BusyWork&) = delete;
-
-      private:
-        Engine& engine_;
-    };
+    /// The guard of every long operation and the one way to pause it for input
+    /// (engine/BusyWork.h).
+    using BusyWork = ::BusyWork;
     /// Whether a click on a start button now stops the busy work: the outermost work
     /// is a run, a preview or a decomposition.
     bool StartButtonStops() const { return EngineBusy && startButtonStops_; }
@@ -473,7 +463,7 @@ class Engine {
     /// (a file already there is kept and used), and `LibraryFiles` then lists the copies.
     /// Pictures that cannot be read are logged and left out. Nothing without "Resize".
     /// Returns false, with a message, when the folder is missing or a copy cannot be
-    /// written.
+    /// written, and false when refused (see `BusyWork`).
     bool ResizeLibrary();
 
     // --- Multi-file mode ----------------------------------------------------------------
@@ -562,7 +552,7 @@ class Engine {
     // --- Cell rendering ------------------------------------------------------------------
     /// Draws every cell of the current run or split part into `ResultBitmap`. False,
     /// with a warning and a log line, when a chosen mask, overlay or background picture
-    /// cannot be read: then no cell is drawn.
+    /// cannot be read, and false when refused (see `BusyWork`): then no cell is drawn.
     bool GenerateMosaic();
     /// Draws the one cell at (column, row), cell number `counter` (the paint board).
     /// Returns the chosen mask or overlay file that cannot be read (nothing is drawn),
@@ -605,7 +595,7 @@ class Engine {
     /// does, then arms the pen in pencil mode. An aborted query leaves the board unmapped.
     void MapTheColors();
     /// One tick of the paint timer: paints (pencil) or erases the cell under the pen.
-    /// Does nothing before the map, outside the picture, or while a tick is running.
+    /// Does nothing before the map or outside the picture.
     void DrawMosaic();
     /// The map no longer fits the settings: the pen rests until the user maps again.
     void ForgetPaintMap();
@@ -753,9 +743,18 @@ class Engine {
         bool recolorized = false;
         friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
     } blurredKey_;
+    friend class ::BusyWork;
     /// Open `BusyWork` scopes, and whether the outermost one is stopped by a start button.
     int busyDepth_ = 0;
     bool startButtonStops_ = false;
+    /// The busy work opened last and still open; null while the engine is idle.
+    const BusyWork* innermostWork_ = nullptr;
+    /// Pauses for input in progress (`BusyWork::PumpMessages`); new work is refused while
+    /// one is.
+    int pauses_ = 0;
+    /// The pause of the engine's loops: the message pump of the innermost busy work.
+    /// Outside busy work it does not pause, and `BusyWork::PauseOutsideWork` is told.
+    void PumpMessages(std::source_location where = std::source_location::current());
     /// Fills the cell origins of the current sizes and clears the paint states.
     void LayOutCells(const MosaicOptions& options);
     /// What a library analysis was made for: the cell geometry, the sampling divisions
@@ -779,7 +778,6 @@ class Engine {
     /// whether it did.
     bool AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
-    bool blending_ = false;     ///< `BlendMosaic` is running (it pumps messages)
     const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
     bool LoadBlendMask(const MosaicOptions& options, int width, int height);
     void RecolorizeByCell(Bitmap24& source);
@@ -950,7 +948,6 @@ class Engine {
     void PaintCell(const MosaicOptions& options, int column, int row, int k);
     void EraseCell(const MosaicOptions& options, int k);
     void ShowMemoryUse();
-    bool paintingCell_ = false;  ///< a tick is running (its message pump may start another)
     int lastMissingCell_ = 0;    ///< the cell whose missing picture was logged last
     int lastUnreadableCell_ = 0; ///< the cell whose unreadable mask was reported last
 
@@ -999,7 +996,6 @@ class Engine {
     bool CutPictureIntoCells(const std::string& path, int k, int cellSide,
                              std::vector<std::string>& cells);
     void ShowMultiFileOverview(const MosaicOptions& options, int cellCount);
-    bool multiFileRunning_ = false; ///< `MultiQuorvexize` is running (it pumps messages)
 
     // Photo mixer.
     /// The full-size mix of the shape and type chosen, with the pattern's divisions

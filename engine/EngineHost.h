@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class BusyWork;
+
 /// The windows' button-face colour: the background of every picture box the engine
 /// draws for them.
 inline constexpr Rgb8 kButtonFace{240, 240, 240};
@@ -103,7 +105,11 @@ class EngineHost {
     virtual void Information(std::string_view text) = 0;
     virtual bool Question(std::string_view text) = 0;
 
+  private:
+    friend class BusyWork;
     /// Handles pending window events, so that a click on "Create !" can abort a run.
+    /// Reachable only through a busy work's `BusyWork::PumpMessages`: input acts in the
+    /// middle of an operation only while the engine is busy with it.
     virtual void PumpMessages() = 0;
 };
 

@@ -247,20 +247,26 @@ void OptionHandlers::SetBlend()
 void OptionHandlers::SetPattern(QWidget* sender)
 {
     Ui::MainWindow& ui = *form_.ui;
-    const int old = engine_.PatternKind;
-    engine_.PatternKind = 0;
-    if (sender == ui.Pattern) {
-        engine_.PatternKind = ui.Pattern->currentIndex();
-        form_.SetItemIndex(Control::MaskerPattern, engine_.PatternKind);
-        // A switch within a pair keeps the analysis; it never clears a flag that
-        // another change (a new mask) has set.
-        if (!SharePatternAnalysis(old, engine_.PatternKind))
-            engine_.LibraryDirty = true;
-    } else if (sender == ui.MaskerPattern) {
-        engine_.PatternKind = ui.MaskerPattern->currentIndex();
-        form_.SetItemIndex(Control::Pattern, engine_.PatternKind);
+    {
+        // Busy over the pause below: input in it would act on a half-made change.
+        const Engine::BusyWork busy(engine_);
+        if (busy.Refused())
+            return;
+        const int old = engine_.PatternKind;
+        engine_.PatternKind = 0;
+        if (sender == ui.Pattern) {
+            engine_.PatternKind = ui.Pattern->currentIndex();
+            form_.SetItemIndex(Control::MaskerPattern, engine_.PatternKind);
+            // A switch within a pair keeps the analysis; it never clears a flag that
+            // another change (a new mask) has set.
+            if (!SharePatternAnalysis(old, engine_.PatternKind))
+                engine_.LibraryDirty = true;
+        } else if (sender == ui.MaskerPattern) {
+            engine_.PatternKind = ui.MaskerPattern->currentIndex();
+            form_.SetItemIndex(Control::Pattern, engine_.PatternKind);
+        }
+        busy.PumpMessages();
     }
-    form_.host().PumpMessages();
     if (engine_.SourceLoaded)
         engine_.CalculateSize(engine_.SourceBitmap.Width(), engine_.SourceBitmap.Height());
     Bitmap24 pattern;
@@ -289,14 +295,19 @@ void OptionHandlers::ShowMaskFile(const std::string& name, std::initializer_list
 
 void OptionHandlers::SetMask(QWidget* sender)
 {
-    engine_.MaskIndex = 0;
     std::string name = "m_None";
-    if (sender == form_.ui->AlphaMask) {
-        engine_.MaskIndex = std::max(form_.ui->AlphaMask->currentIndex(), 0);
-        name = BytesOfText(form_.ui->AlphaMask->currentText());
-        engine_.LibraryDirty = true;
+    {
+        const Engine::BusyWork busy(engine_);
+        if (busy.Refused())
+            return;
+        engine_.MaskIndex = 0;
+        if (sender == form_.ui->AlphaMask) {
+            engine_.MaskIndex = std::max(form_.ui->AlphaMask->currentIndex(), 0);
+            name = BytesOfText(form_.ui->AlphaMask->currentText());
+            engine_.LibraryDirty = true;
+        }
+        busy.PumpMessages();
     }
-    form_.host().PumpMessages();
     if (!engine_.PaintBoardMapped && engine_.SourceLoaded)
         engine_.CalculateSize(engine_.SourceBitmap.Width(), engine_.SourceBitmap.Height());
     ShowMaskFile(name, {Control::CreatorAlphaMask, Control::AlphaMaskPicture});

@@ -10,8 +10,9 @@ class QWidget;
 
 /// The engine's host over the main window's widgets: each control is found by its
 /// objectName in the window the control catalogue gives it.
-/// Message boxes are modal; `PumpMessages` is Qt's event processing, so that a second
-/// click on "Create !" reaches the engine during a run.
+/// Message boxes are modal; `PumpMessages` (reached only through `BusyWork`) is Qt's
+/// event processing, so that a second click on "Create !" reaches the engine during a
+/// run.
 class QtEngineHost : public EngineHost {
   public:
     explicit QtEngineHost(MainWindow& form) : form_(form) {}
@@ -49,12 +50,12 @@ class QtEngineHost : public EngineHost {
     void Warning(std::string_view text) override;
     void Information(std::string_view text) override;
     bool Question(std::string_view text) override;
-    void PumpMessages() override;
 
     /// The last picture shown in each picture control, at full size (tests, the viewer).
     const Bitmap24* ShownPicture(Control control) const;
 
   private:
+    void PumpMessages() override;
     template <class T> T* Find(Control control) const;
     /// The window a message box belongs to: the one the user works in (the manager, an
     /// editor window), so that the message never brings another window up over it; the

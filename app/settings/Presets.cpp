@@ -125,7 +125,9 @@ void Presets::LoadPreset(QWidget* sender)
     PresetWindow window = Window(sender);
     ReadPreset(IniFile(*file), window);
     ApplyLoadedOptions(sender);
-    form_.host().PumpMessages();
+    // The handlers' own pauses are busy work; so is this last one.
+    const Engine::BusyWork busy(form_.engine());
+    busy.PumpMessages();
 }
 
 PresetWindow Presets::Window(QWidget* sender)

@@ -78,12 +78,14 @@ bool Engine::BlendsSource(const MosaicOptions& options)
 
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const MosaicOptions options = host_.Options();
-    // A blend is never started from a handler that runs inside another one's pump.
-    if (!BlendsSource(options) || blending_)
+    if (!BlendsSource(options))
         return;
     host_.SetStatus(" Blending...");
-    host_.PumpMessages();
+    PumpMessages();
     const int share = (100 - std::clamp(options.blendGauge, 0, 100)) / 2;
     if (options.coloredCanvas && !options.useAsAlpha)
         DrawScaledSource(source);
@@ -96,9 +98,7 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
         unflattened = source;
         RecolorizeByCell(source);
     }
-    blending_ = true;
     const bool finished = BlendRows(BlendPicture(options, source), mosaic, share, perPixel);
-    blending_ = false;
     if (recolorizing_)
         source = std::move(unflattened);
     if (!finished)
@@ -159,13 +159,13 @@ const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
     const BlurredSourceKey key{CurrentPart, source.Width(), source.Height(), recolorizing_};
     if (!BlendBlurReady || !(blurredKey_ == key)) {
         host_.SetStatus(" Creating initial blur...");
-        host_.PumpMessages();
+        PumpMessages();
         BlurredSource = source;
         BlurRepeat(BlurredSource, options.blurAmount, Gauge());
         BlendBlurReady = true;
         blurredKey_ = key;
         host_.SetStatus(" Blending...");
-        host_.PumpMessages();
+        PumpMessages();
     }
     return BlurredSource;
 }
@@ -203,7 +203,7 @@ bool Engine::BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, boo
             BlendRow(row.over, row.mask, row.under, width, share);
         });
         Gauge().Set(double(bottom) * width, total);
-        host_.PumpMessages();
+        PumpMessages();
         if (!Covers(picture, width, height) || !Covers(mosaic, width, height) ||
             (perPixel && !Covers(mask, width, height)))
             return false;

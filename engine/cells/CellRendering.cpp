@@ -202,7 +202,7 @@ void Engine::FitPartPictures(CellRenderContext& context)
             context.fittedBytes += bytes;
             context.fittedPictures[std::size_t(positions[first + j])] = std::move(picture);
         }
-        host_.PumpMessages();
+        PumpMessages();
         if (AbortRequested)
             return;
     }
@@ -245,7 +245,7 @@ void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& 
             if (counter % 10 == 0)
                 Gauge().Set(counter, cells);
             host_.SetProgressBar(Control::ReplacementProgress, counter, cells);
-            host_.PumpMessages();
+            PumpMessages();
         }
     }
 }
@@ -270,15 +270,18 @@ void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& 
             CarryParityFromLastColumn();
         Gauge().Set(last * CellsDown, cells);
         host_.SetProgressBar(Control::ReplacementProgress, last * CellsDown, cells);
-        host_.PumpMessages();
+        PumpMessages();
     }
 }
 
 bool Engine::GenerateMosaic()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return false;
     const MosaicOptions options = host_.Options();
     host_.SetStatus(" Building photo mosaic...");
-    host_.PumpMessages();
+    PumpMessages();
 
     CellRenderContext context;
     if (const std::string unreadable = PrepareCellRendering(options, context);

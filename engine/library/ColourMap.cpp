@@ -37,6 +37,8 @@ std::uint8_t TruncByte(float value)
 void Engine::ShowColourMap()
 {
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const int n = LibrarySize();
     std::vector<Hls> colours(std::size_t(n) + 1);
     std::vector<std::int32_t> keys(std::size_t(n) + 1, 0), order(std::size_t(n) + 1, 0);
@@ -62,7 +64,7 @@ void Engine::ShowColourMap()
         const int x = TruncToInt(kHueScale * colours[picture].h) + kMargin;
         const int y = TruncToInt(kLightnessScale * (100 * colours[picture].l)) + kMargin;
         CopyRect(map, x, y, tile, tile.Bounds());
-        host_.PumpMessages();
+        PumpMessages();
     }
     host_.ShowPicture(Control::SubCellMap, map);
 }

@@ -63,8 +63,10 @@ struct AnalysisSettings {
 /// `LibraryRedKeys`.
 class LibrarySigner {
   public:
-    LibrarySigner(Engine& engine, AnalysisSettings settings, std::vector<DecodedPicture> decoded)
-        : engine_(engine), settings_(std::move(settings)), decoded_(std::move(decoded))
+    LibrarySigner(Engine& engine, const BusyWork& busy, AnalysisSettings settings,
+                  std::vector<DecodedPicture> decoded)
+        : engine_(engine), busy_(busy), settings_(std::move(settings)),
+          decoded_(std::move(decoded))
     {
     }
 
@@ -82,7 +84,7 @@ class LibrarySigner {
                 return false;
             for (int i = first; i <= last; ++i)
                 Sign(i, batch[std::size_t(i - first)], signatures[std::size_t(i)]);
-            engine_.Host().PumpMessages();
+            busy_.PumpMessages();
             if (engine_.AbortRequested)
                 return false;
         }
@@ -103,7 +105,7 @@ class LibrarySigner {
         return PreparePictures(
             paths, settings_.fitting,
             [this] {
-                engine_.Host().PumpMessages();
+                busy_.PumpMessages();
                 return !engine_.AbortRequested;
             },
             decoded);
@@ -132,6 +134,7 @@ class LibrarySigner {
     }
 
     Engine& engine_;
+    const BusyWork& busy_;
     const AnalysisSettings settings_;
     std::vector<DecodedPicture> decoded_; ///< by library position
 };
@@ -189,11 +192,13 @@ bool Engine::AnalyseLibraryFor(const MosaicOptions& options)
 
 void Engine::AnalyseLibrary()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     std::vector<DecodedPicture> decoded;
     decoded.swap(DecodedPieces);
     if (!LibraryDirty || SingleCellMode)
         return;
-    const BusyWork busy(*this);
     const int n = LibraryCount;
     if (n <= 0) {
         RefuseEmptyLibrary();
@@ -228,7 +233,7 @@ void Engine::AnalyseLibrary()
     FittedLibraryPictures.Start(CellWidth, CellHeight, n,
                                 !options.blurForAnalysis && !options.randomPixels);
 
-    if (!LibrarySigner(*this, std::move(settings), std::move(decoded)).Run(signatures))
+    if (!LibrarySigner(*this, busy, std::move(settings), std::move(decoded)).Run(signatures))
         return;
 
     ShellSortWithIndex(LibraryRedKeys, LibrarySortOrder, n);

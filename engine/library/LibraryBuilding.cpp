@@ -69,12 +69,14 @@ int ResizeSide(int index)
 
 void Engine::CountBitmapFiles()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     host_.SetEnabled(Control::AddLibrary, true);
     host_.SetEnabled(Control::AnalyzeDir, true);
     if (ScanRunning)
         return;
     ScanRunning = true;
-    const BusyWork busy(*this);
     SearchBitmapFiles();
     const MosaicOptions options = host_.Options();
     const int n = int(options.libraryFiles.size());
@@ -114,6 +116,9 @@ void Engine::AnalyseDirectory()
 
 void Engine::SearchBitmapFiles()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const MosaicOptions options = host_.Options();
     // One picture more than a library holds is enough to know the folder has too many;
     // the scan of a large tree ends there.
@@ -135,9 +140,9 @@ void Engine::SearchBitmapFiles()
                 found.push_back(entry->path().string());
             }
             if (++listed % kEntriesPerPump == 0)
-                host_.PumpMessages();
+                PumpMessages();
         }
-        host_.PumpMessages();
+        PumpMessages();
     }
     if (found.size() > std::size_t(EngineLimits::kLibraryPictures)) {
         host_.Warning("Directory(ies) contain more than 5000 bitmaps.\r\nThe list has been "
@@ -166,7 +171,7 @@ void Engine::MeasurePictures(const std::vector<std::string>& files)
         }
         if (i % kGaugeStep == 0)
             Gauge().Set(i + 1, n);
-        host_.PumpMessages();
+        PumpMessages();
     }
     if (sizes.empty())
         return;

@@ -162,6 +162,8 @@ std::string WriteLibraryList(const std::string& fileName, const std::vector<std:
 void Engine::DatabaseRead()
 {
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     // A library that is not registered has a path too: the temporary one of a
     // decomposition.
     const MosaicOptions options = host_.Options();
@@ -188,7 +190,7 @@ void Engine::DatabaseRead()
         return;
     }
     host_.SetStatus(" Loading database...");
-    host_.PumpMessages();
+    PumpMessages();
 
     // An unreadable list keeps the library that is in the engine now.
     LibraryListRead read = ReadLibraryList(listFile, LibraryReadLimit);
@@ -228,6 +230,9 @@ void Engine::DatabaseRead()
 
 void Engine::SaveLibrary()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     if (NewLibraryFolder.empty())
         return;
     const MosaicOptions options = host_.Options();
@@ -249,7 +254,6 @@ void Engine::SaveLibrary()
         !host_.Question("Library already exists. Do you want to overwrite?"))
         return;
 
-    const BusyWork busy(*this);
     if (!ResizeLibrary())
         return;
     // The list is written before the library is registered, so that a failed write

@@ -91,6 +91,9 @@ CoverSize CoverScale(int width, int height, int side)
 
 bool Engine::ResizeLibrary()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return false;
     const MosaicOptions options = host_.Options();
     const std::vector<std::string>& files = options.libraryFiles;
     if (files.empty() || !options.resizeLibrary)
@@ -141,7 +144,7 @@ bool Engine::ResizeLibrary()
             if (i % kGaugeStep == 0)
                 Gauge().Set(count > 1 ? i : 1, count > 1 ? count - 1 : 1);
         }
-        host_.PumpMessages();
+        PumpMessages();
     }
     host_.SetStatus(" Ready");
     Gauge().Clear();

@@ -57,10 +57,12 @@ double Coverage(const Bitmap24& source, const Bitmap24& library)
 void Engine::CharacterizeLibrary()
 {
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     host_.SetStatus(" Generating color spectra...");
     if (PrefilterCount > 0)
         AnalyseSource();
-    host_.PumpMessages();
+    PumpMessages();
 
     Bitmap24 source = BlankSpectrum();
     const int cells = CellsAcross * CellsDown;

@@ -153,7 +153,7 @@ void Engine::VisitQueryCells(
         const int last = batch.back().k;
         if (last / 10 > (batch.front().k - 1) / 10)
             Gauge().Set(last - last % 10, cells);
-        host_.PumpMessages();
+        PumpMessages();
         if (AbortRequested)
             return;
         // Batches follow the machine's speed: each takes a small share of the time

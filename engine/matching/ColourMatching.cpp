@@ -20,11 +20,14 @@ constexpr int kBlurAmount = 10;
 
 void Engine::QueryLibrary()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const MosaicOptions options = host_.Options();
     if (!SingleCellMode && RefuseUnusableLibrary())
         return;
     host_.SetStatus(" Querying database...");
-    host_.PumpMessages();
+    PumpMessages();
     const Bitmap24 mask = LoadAlphaMask(options, CellWidth, CellHeight);
     CellBitmap.SetSize(CellWidth, CellHeight);
     SeedRandom();

@@ -204,13 +204,15 @@ std::size_t ComparedPlaneBytes(int columns, int rows)
 void Engine::IndexDatabase()
 {
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const int n = LibrarySize();
     if (n == 0) {
         RefuseEmptyLibrary();
         return;
     }
     host_.SetStatus(" Indexing database...");
-    host_.PumpMessages();
+    PumpMessages();
     // Every position has its order entry and key before any picture is read, so a
     // picture that cannot be read keeps its place and its path through the sort.
     LibraryRedKeys[0] = 0;
@@ -247,7 +249,7 @@ void Engine::IndexDatabase()
         }
         if (!toDecode.empty()) {
             std::vector<PreparedPicture> decoded = PreparePictures(toDecode, fitting, [this] {
-                host_.PumpMessages();
+                PumpMessages();
                 return true;
             });
             for (std::size_t k = 0; k < decoded.size(); ++k)
@@ -267,7 +269,7 @@ void Engine::IndexDatabase()
         }
         if (samples.HoldsEnough() || last == n)
             samples.SampleHeld(LibraryRedKeys);
-        host_.PumpMessages();
+        PumpMessages();
         if (last / 10 > (first - 1) / 10)
             Gauge().Set(last - last % 10, n);
     }
@@ -324,6 +326,9 @@ PatchColour Engine::TileStatistics(const Bitmap24& cell, const Bitmap24& cellMas
 
 void Engine::QueryDatabase()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const MosaicOptions options = host_.Options();
     if (!SingleCellMode && RefuseUnusableLibrary())
         return;

@@ -81,6 +81,8 @@ void Engine::SearchSimilar(SimilarityCaller caller, int editorPicture)
     // The search fills the candidate tables and may analyse the library; whatever
     // stopped or refused it leaves no abort behind for the next run.
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     AbortRequested = false;
     RankSimilar(caller, editorPicture);
     AbortRequested = false;
@@ -116,7 +118,7 @@ void Engine::RankSimilar(SimilarityCaller caller, int editorPicture)
         return;
     const Bitmap24 mask = LoadAlphaMask(options, kTargetSide, kTargetSide);
     host_.SetStatus(" Searching similars...");
-    host_.PumpMessages();
+    PumpMessages();
     const PatchColour colour = MaskedMeanColour(targetCell, mask, 1, 1, kMaskThreshold);
     const ColourScoring scoring = options.pixelComparison   ? ColourScoring::ChannelBalance
                                   : options.colorImpression ? ColourScoring::ColourImpression
@@ -170,7 +172,7 @@ void Engine::DrawTileSheet(SimilarityCaller caller, int count, const PatchColour
         }
         if (t % 10 == 0)
             Gauge().Set(t, tiles);
-        host_.PumpMessages();
+        PumpMessages();
     }
     Gauge().Clear();
     host_.ShowPicture(layout.control, sheet);

@@ -81,6 +81,9 @@ void Engine::ShowCellPicture(int picture, Control image, Control label)
 
 int Engine::ReplaceCell(const CellLocation& located, int replacement, bool everyCell)
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return 0;
     if (replacement < 1 || replacement > LibrarySize() || !ResultFitsLayout())
         return 0;
     if (located.column < 1 || located.row < 1 || located.column > CellsAcross ||
@@ -100,13 +103,10 @@ int Engine::ReplaceCell(const CellLocation& located, int replacement, bool every
             }
         }
 
-    {
-        const BusyWork busy(*this);
-        AbortRequested = false;
-        KeepResultBackground = true;
-        GenerateMosaic();
-        AbortRequested = false;
-    }
+    AbortRequested = false;
+    KeepResultBackground = true;
+    GenerateMosaic();
+    AbortRequested = false;
     ResetPostProcesses();
     EditMosaic();
     return changed;

@@ -60,11 +60,11 @@ void Engine::ApplyMultiFileQorvexing()
 
 void Engine::MultiQuorvexize()
 {
-    // The cutting pumps messages; a second click meanwhile would cut into the same files.
-    if (multiFileRunning_)
-        return;
-    multiFileRunning_ = true;
+    // The cutting pumps messages; a second click meanwhile, refused, would cut into the
+    // same files.
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     const MosaicOptions options = host_.Options();
     const int k = std::clamp(options.cellsPerFileIndex, 0, 7) + 3;
     const int cellSide = ResizeSide(options.resizeIndex);
@@ -94,7 +94,6 @@ void Engine::MultiQuorvexize()
         }
     if (!written || !SelectTemporaryLibrary(options, kMultiFileLibrary, listFile)) {
         host_.SetStatus(" Ready");
-        multiFileRunning_ = false;
         return;
     }
     LibraryDirty = true;
@@ -108,7 +107,6 @@ void Engine::MultiQuorvexize()
     ShowMultiFileOverview(options, int(cells.size()));
     host_.SetStatus("Ready");
     host_.ShowPage(Control::Pages, kSubPicturePage);
-    multiFileRunning_ = false;
 }
 
 // Appends the cells of one picture to `cells`, row by row. A picture that cannot be read
@@ -143,7 +141,7 @@ bool Engine::CutPictureIntoCells(const std::string& path, int k, int cellSide,
                 return false;
             }
             cells.push_back(file);
-            host_.PumpMessages();
+            PumpMessages();
         }
     return true;
 }
@@ -166,7 +164,7 @@ void Engine::ShowMultiFileOverview(const MosaicOptions& options, int cellCount)
                     continue;
                 ResizeNearest(loaded, tile);
                 CopyRect(overview, (a - 1) * grid.tile, (b - 1) * grid.tile, tile, tile.Bounds());
-                host_.PumpMessages();
+                PumpMessages();
             }
     }
     host_.ShowPicture(Control::SubCellMap, overview);

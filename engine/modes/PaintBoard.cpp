@@ -73,6 +73,9 @@ void Engine::NoBackground()
 
 void Engine::MapTheColors()
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     if (!PaintBoardStarted)
         StartPaintbrush();
     SwitchOffRandomBuild();
@@ -92,20 +95,16 @@ void Engine::MapTheColors()
     // The board is the whole picture drawn in one part, whatever the last run was split
     // into.
     PartCount = CurrentPart = 1;
-    bool mapped = false;
-    {
-        const BusyWork busy(*this);
-        AbortRequested = false;
-        AnalyseLibraryFor(options);
-        if (!AbortRequested) {
-            if (options.pixelComparison)
-                QueryDatabase();
-            else
-                QueryLibrary();
-        }
-        mapped = !AbortRequested;
-        AbortRequested = false;
+    AbortRequested = false;
+    AnalyseLibraryFor(options);
+    if (!AbortRequested) {
+        if (options.pixelComparison)
+            QueryDatabase();
+        else
+            QueryLibrary();
     }
+    const bool mapped = !AbortRequested;
+    AbortRequested = false;
     host_.SetTitle(ApplicationTitle);
     host_.SetStatus(" Ready");
     if (!mapped)
@@ -118,9 +117,12 @@ void Engine::MapTheColors()
 
 void Engine::DrawMosaic()
 {
-    if (!PaintBoardMapped || paintingCell_)
+    // A tick does not pause for input: the board repaints once the tick has returned,
+    // and the pen's press, moves and release are never held back by a tick. A tick
+    // during another work's pause is refused.
+    const BusyWork busy(*this);
+    if (busy.Refused() || !PaintBoardMapped)
         return;
-    paintingCell_ = true;
     const MosaicOptions options = host_.Options();
     int column = 0, row = 0, k = 0;
     if (CellUnderPen(options, column, row, k)) {
@@ -129,8 +131,6 @@ void Engine::DrawMosaic()
         else
             PaintCell(options, column, row, k);
     }
-    host_.PumpMessages();
-    paintingCell_ = false;
 }
 
 void Engine::ForgetPaintMap()

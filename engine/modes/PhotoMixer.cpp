@@ -200,8 +200,10 @@ void Engine::CreateMix()
     if (MixPicturesLoaded < 2 || AbortRequested)
         return;
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     host_.SetStatus(" Creating Photo-Mix...");
-    host_.PumpMessages();
+    PumpMessages();
     const MosaicOptions options = host_.Options();
     Bitmap24 left, right;
     std::string error = LoadMixPicture(options.mixLeftFile, left);

@@ -54,6 +54,8 @@ void Engine::StartQuorvexize()
         return;
 
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
+    if (busy.Refused())
+        return;
     AbortRequested = false;
     host_.SetGlyph(Control::Quorvexize, "Cancel");
     host_.SetStatus("Decomposing picture...");
@@ -190,7 +192,7 @@ bool Engine::WritePieces(const Decomposition& plan, std::vector<std::string>& pi
             pieces.push_back(TempFolder + plan.prefix + std::to_string(k + 1) + ".jpg");
         }
         Gauge().Set(int(last), total);
-        host_.PumpMessages();
+        PumpMessages();
         if (AbortRequested)
             return false;
     }

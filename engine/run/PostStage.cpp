@@ -100,10 +100,11 @@ void Engine::DrawPostSource()
     DrawScaledSource(ScaledSource);
 }
 
-// Post actions wait while a preview or a run is on, or while a blend pumps messages.
+// Post actions wait while a preview or a run is on, or while any other work (a blend)
+// pauses for input.
 bool Engine::PostStageBusy() const
 {
-    return PreviewMode != 0 || EngineBusy || blending_;
+    return PreviewMode != 0 || EngineBusy;
 }
 
 void Engine::PostEnhancement(PostAction action)
@@ -111,6 +112,8 @@ void Engine::PostEnhancement(PostAction action)
     if (PostStageBusy() || PostResult.IsEmpty())
         return;
     const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     switch (action) {
     case PostAction::AntiAlias:
         SmoothRect(PostResult, 0, 0, PostResult.Width(), PostResult.Height(), Gauge());

@@ -107,8 +107,11 @@ void Engine::ResetPrefilters()
 
 void Engine::ShowFilterValues(StrengthGauge gauge)
 {
+    const BusyWork busy(*this);
+    if (busy.Refused())
+        return;
     host_.SetStatus(" Pre-filtering...");
-    host_.PumpMessages();
+    busy.PumpMessages();
     const StrengthLabel& shown = kStrengthLabels[std::size_t(gauge)];
     host_.SetLabel(shown.label, std::to_string(host_.Options().*shown.position));
     host_.SetStatus(" Ready");

@@ -42,6 +42,8 @@ void Engine::CreateMosaic()
     // Held around the run's own, so that a run ended for want of memory is closed
     // before the engine is free again.
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
+    if (busy.Refused())
+        return;
     try {
         BuildMosaic();
     } catch (const std::bad_alloc&) {

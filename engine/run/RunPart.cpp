@@ -136,7 +136,7 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
 {
     host_.SetStatus(" Saving results...");
     host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::Grey);
-    host_.PumpMessages();
+    PumpMessages();
     // Text and logo lie where they lie on a result of one part: each part shows what
     // falls on its own columns, so the parts show them once between them.
     const int wholeWidth = PartCount > 1 ? FullResultWidth : ResultWidth;
@@ -216,7 +216,7 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
             [&](int percent) {
                 if (JpegProgressActive) {
                     host_.SetGaugeWidth(TruncToInt(GaugeFullWidth / 100.0 * percent));
-                    host_.PumpMessages();
+                    PumpMessages();
                 }
                 // A click on the start button meanwhile cancels the save.
                 result.cancelled = AbortRequested;

@@ -27,6 +27,30 @@ std::string StepTitle(int step)
     return "[Step " + std::to_string(step) + "/5] Quorvex";
 }
 
+// Puts a split run's whole grid back and makes its last part the current one when the
+// parts end, whichever way: the result then holds the last part, and whatever draws on
+// it after the run (the cell editor, the paint board) must not take it for a part still
+// to come.
+class PartsEnd {
+  public:
+    PartsEnd(Engine& engine, const std::optional<SplitPlan>& split)
+        : engine_(engine), split_(split)
+    {
+    }
+    ~PartsEnd()
+    {
+        if (split_)
+            split_->cells.PutBack(engine_);
+        engine_.CurrentPart = engine_.PartCount;
+    }
+    PartsEnd(const PartsEnd&) = delete;
+    PartsEnd& operator=(const PartsEnd&) = delete;
+
+  private:
+    Engine& engine_;
+    const std::optional<SplitPlan>& split_;
+};
+
 } // namespace
 
 void Engine::StartProcess(StartButton sender)
@@ -60,6 +84,8 @@ void Engine::ShowPreview(bool fromPreviewButton)
         return;
     // The preview's own source loads belong to it, before and after its run.
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
+    if (busy.Refused())
+        return;
     PreviewMode = 1;
     const int boxWidth = PreviewBoxWidth, boxHeight = PreviewBoxHeight;
     host_.SetCheckBox(Control::PrintTextOn, false, "Print this text at the bottom of the result:");
@@ -151,7 +177,7 @@ void Engine::BuildMosaic()
     RunClock clock{*RunStartTime, 0};
     if (PreviewMode == 0) {
         host_.SetStatus(" Applying filters...");
-        host_.PumpMessages();
+        PumpMessages();
         // The replay always starts from the unfiltered picture.
         SourceBitmap = SourceCopy;
         PreProcesFiltering();
@@ -168,6 +194,9 @@ void Engine::BuildMosaic()
     RunOutcome outcome;
     {
         std::optional<SplitPlan> split;
+        // However the parts end, finished, stopped or out of memory, the whole grid is
+        // back and the last part is the current one before the run is closed.
+        const PartsEnd partsEnd(*this, split);
         if (PartCount > 1) {
             const int pitch = ResultWidth / CellsAcross;
             split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
@@ -193,13 +222,8 @@ void Engine::BuildMosaic()
             BuildPart(options, split ? &*split : nullptr, clock, outcome);
         FinishPendingSave(outcome);
         ScaledSource = Bitmap24();
-        if (split)
-            split->cells.PutBack(*this);
     }
     CommitPrint(outcome);
-    // The result now holds the last part: whatever draws on it after the run (the cell
-    // editor, the paint board) must not take it for a part still to come.
-    CurrentPart = PartCount;
     CloseRun(clock, outcome);
 }
 

@@ -68,32 +68,39 @@ Bitmap24 ReducedCopy(const Bitmap24& source, int side)
 void Engine::LoadPicture()
 {
     const MosaicOptions options = host_.Options();
-    if (PreviewMode == 1) {
-        SourceBitmap = PreviewBitmap;
-    } else {
-        if (!FileExists(options.sourceFile))
+    {
+        // Busy until the picture is in place: a second pick of the source in the pause
+        // below would load inside this load, which then ends with the older file.
+        const BusyWork busy(*this);
+        if (busy.Refused())
             return;
-        host_.SetStatus(" Loading picture...");
-        host_.PumpMessages();
-        Bitmap24 loaded;
-        if (const PictureLoad load =
-                LoadAnyFile(options.sourceFile, loaded, SourceLimits(AvailableMemory()));
-            !load.Loaded()) {
-            // A picture that cannot be read leaves the previous source in place.
-            if (load.status == PictureLoad::Status::Failed)
-                host_.Warning(load.error);
-            host_.SetStatus(" Ready");
-            return;
+        if (PreviewMode == 1) {
+            SourceBitmap = PreviewBitmap;
+        } else {
+            if (!FileExists(options.sourceFile))
+                return;
+            host_.SetStatus(" Loading picture...");
+            busy.PumpMessages();
+            Bitmap24 loaded;
+            if (const PictureLoad load =
+                    LoadAnyFile(options.sourceFile, loaded, SourceLimits(AvailableMemory()));
+                !load.Loaded()) {
+                // A picture that cannot be read leaves the previous source in place.
+                if (load.status == PictureLoad::Status::Failed)
+                    host_.Warning(load.error);
+                host_.SetStatus(" Ready");
+                return;
+            }
+            if (loaded.IsEmpty()) {
+                host_.Warning("The picture " + options.sourceFile + " has no pixels.");
+                host_.SetStatus(" Ready");
+                return;
+            }
+            SourceFileName = options.sourceFile;
+            SourceBitmap = std::move(loaded);
         }
-        if (loaded.IsEmpty()) {
-            host_.Warning("The picture " + options.sourceFile + " has no pixels.");
-            host_.SetStatus(" Ready");
-            return;
-        }
-        SourceFileName = options.sourceFile;
-        SourceBitmap = std::move(loaded);
+        SourceCopy = SourceBitmap;
     }
-    SourceCopy = SourceBitmap;
     host_.SetLabel(Control::SourceSize, PixelSizeText(SourceBitmap));
     host_.SetLabel(Control::PaintSize, "Size: " + PixelSizeText(SourceBitmap));
     if (PreviewMode == 0)

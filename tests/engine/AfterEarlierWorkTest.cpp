@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -66,6 +67,16 @@ TEST(PaintBoardAfterARun, PaintsAPatternAsOnAFreshEngine)
     const std::pair<const char*, void (*)(Bench&)> earlier[] = {
         {"a run", [](Bench& b) { b.Create(b.Defaults()); }},
         {"a run of three parts", [](Bench& b) { b.CreateInThreeParts(); }},
+        {"a run of three parts out of memory in its second",
+         [](Bench& b) {
+             b.host.onPump = [&b] {
+                 if (b.engine.CurrentPart == 2)
+                     throw std::bad_alloc();
+             };
+             b.CreateInThreeParts();
+             b.host.onPump = nullptr;
+             ASSERT_EQ(b.host.warnings.size(), 1u);
+         }},
     };
     for (const auto& [name, work] : earlier) {
         SCOPED_TRACE(name);

@@ -253,6 +253,8 @@ class RecordingHost : public EngineHost {
     }
     /// Runs at every pump, as a click arriving during a long loop would.
     std::function<void()> onPump;
+
+  protected:
     void PumpMessages() override
     {
         ++pumps;

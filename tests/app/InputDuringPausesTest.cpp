@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Input queued while a handler of the main window pauses for it: refused, it never acts
+// inside the handler, whatever the handler was doing.
+#include "ControlWidgets.h"
+#include "Engine.h"
+#include "IniFile.h"
+#include "PortableFolder.h"
+#include "QuickRun.h"
+#include "TestPictures.h"
+#include "mainwindow/MainWindow.h"
+#include "settings/Presets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+/// A program folder with the colour library, three sources "a.bmp", "b.bmp" and
+/// "c.bmp" in that order in the source combo ("a.bmp" chosen), two cell patterns, a second
+/// alpha mask and a preset "night" beside the default one; the window started on it with
+/// quick run options.
+struct PausingWindow {
+    PortableFolder folder;
+    MessageBoxAnswerer answerer;
+    MainWindow form;
+    Engine& engine = form.engine();
+
+    PausingWindow()
+    {
+        AddColourLibraryAndSource(folder);
+        {
+            IniFile settings = folder.Settings();
+            settings.WriteInteger("SourceFiles", "Number of files", 3);
+            int seed = 1;
+            for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+                SaveBmp(MakeNoise(96, 64, seed), folder.Path(name));
+                settings.WriteString("SourceFiles", "Source Path " + std::to_string(seed++),
+                                     folder.Path(name));
+            }
+            SaveBmp(Bitmap24(16, 16, Rgb8{255, 255, 255}), folder.Path("Masks/m_Full.bmp"));
+            SaveBmp(Bitmap24(16, 16), folder.Path("Masks/o_None.bmp"));
+            settings.WriteInteger("AlfaMasks", "Number of masks", 1);
+            settings.WriteString("AlfaMasks", "Mask 1", "m_Full.bmp");
+            settings.WriteString("AlfaMasks", "Mask Factor 1", "1, 0, 0, 0");
+            settings.WriteInteger("Patterns", "Number of patterns", 2);
+            settings.WriteString("Patterns", "Pattern 1", "Square.bmp");
+            settings.WriteString("Patterns", "Pattern 2", "Mosaic.bmp");
+        }
+        for (const char* sub : {"Presets", "Results"})
+            std::filesystem::create_directories(folder.Path(sub));
+        std::ofstream(folder.Path("Presets/night.kvt")) << "[Initial]\r\n";
+        EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+        ChooseQuickRunOptions(form, folder);
+        // "night" holds every option, as a saved preset does, so that its load shows no
+        // message: the load of the missing default set writes them as its backup.
+        form.presets().LoadPreset(&Combo(Control::Preset));
+        std::filesystem::copy_file(folder.Path("Presets/Backup set.kvt"),
+                                   folder.Path("Presets/night.kvt"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        form.show();
+        QCoreApplication::processEvents();
+    }
+
+    QComboBox& Combo(Control control) { return *Widget<QComboBox>(form, control); }
+    std::string Shown(Control control) { return Combo(control).currentText().toStdString(); }
+    bool AnyResult() const { return !std::filesystem::is_empty(folder.Path("Results")); }
+};
+
+/// Queues what the window system would deliver for a wheel notch down over `widget`.
+void QueueWheelNotch(QWidget& widget)
+{
+    const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+    QApplication::postEvent(&widget, new QWheelEvent(at, widget.mapToGlobal(at), QPoint(),
+                                                     QPoint(0, -120), Qt::NoButton,
+                                                     Qt::NoModifier, Qt::NoScrollPhase, false));
+}
+
+void QueueKey(QWidget& widget, int key)
+{
+    QApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+void QueueClick(QWidget& widget)
+{
+    const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QApplication::postEvent(
+            &widget, new QMouseEvent(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                                     type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                      : Qt::NoButton,
+                                     Qt::NoModifier));
+}
+
+TEST(InputDuringPauses, TwoQuickPicksOfTheSourceLeaveTheComboAndTheEngineOnOnePicture)
+{
+    PausingWindow w;
+    ASSERT_EQ(w.Shown(Control::SourceFile), w.folder.Path("a.bmp"));
+    QComboBox& sources = w.Combo(Control::SourceFile);
+    QueueWheelNotch(sources);
+    QueueWheelNotch(sources);
+    QCoreApplication::processEvents();
+    // The second notch came during the load of "b.bmp", which pauses for input.
+    EXPECT_EQ(w.engine.SourceFileName, w.folder.Path("b.bmp"));
+    EXPECT_EQ(w.Shown(Control::SourceFile), w.engine.SourceFileName);
+    EXPECT_FALSE(w.engine.EngineBusy);
+}
+
+TEST(InputDuringPauses, ACreateClickQueuedBehindAnOptionChangeStartsNoRunInsideIt)
+{
+    const struct {
+        const char* name;
+        Control combo;
+    } cases[] = {
+        {"source picture", Control::SourceFile},
+        {"cell pattern", Control::Pattern},
+        {"alpha mask", Control::AlphaMask},
+        {"preset", Control::Preset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PausingWindow w;
+        QComboBox& combo = w.Combo(c.combo);
+        const int before = combo.currentIndex();
+        QueueKey(combo, Qt::Key_Down);
+        QueueClick(*Widget<QPushButton>(w.form, Control::Create));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo.currentIndex(), before + 1) << "the change ran";
+        EXPECT_FALSE(w.AnyResult());
+        // Posted input is not held back by a message box's modality: with none open, the
+        // click met only the handler's own pauses.
+        EXPECT_TRUE(w.answerer.boxes.empty());
+        EXPECT_FALSE(w.engine.EngineBusy);
+    }
+}
+
+} // namespace
