@@ -71,9 +71,13 @@ void Engine::ShowPreview(bool fromPreviewButton)
     host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
 
     LoadPicture();
-    RunLog.SetMuted(true);
-    CreateMosaic();
-    RunLog.SetMuted(false);
+    // A run starts with no stop request: a "Cancel" during the source load ends the
+    // preview here.
+    if (!AbortRequested) {
+        RunLog.SetMuted(true);
+        CreateMosaic();
+        RunLog.SetMuted(false);
+    }
 
     PreviewBoxWidth = boxWidth;
     PreviewBoxHeight = boxHeight;
