@@ -71,13 +71,9 @@ void Engine::ShowPreview(bool fromPreviewButton)
     host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
 
     LoadPicture();
-    // A run starts with no stop request: a "Cancel" during the source load ends the
-    // preview here.
-    if (!AbortRequested) {
-        RunLog.SetMuted(true);
-        CreateMosaic();
-        RunLog.SetMuted(false);
-    }
+    RunLog.SetMuted(true);
+    CreateMosaic();
+    RunLog.SetMuted(false);
 
     PreviewBoxWidth = boxWidth;
     PreviewBoxHeight = boxHeight;

@@ -15,20 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace {
 
 void RunWith(Scene& scene, const std::function<void(int pump)>& use)
 {
     AtEachPump(scene, [](Scene& s) { ClickButton(s, Control::Create); }, use);
-}
-
-/// Shows the pages that hold `widget`.
-void Reveal(QWidget& widget)
-{
-    for (QWidget* page = &widget; page->parentWidget(); page = page->parentWidget())
-        if (auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
-            pages && pages->indexOf(page) >= 0)
-            pages->setCurrentWidget(page);
 }
 
 void Focus(Scene& scene, QWidget& widget)
@@ -118,22 +112,26 @@ TEST(BusyGate, ThePaintBoardsScrollBarsActButItsGaugesWait)
     EXPECT_EQ(admitted, (std::vector<bool>{true, true, false}));
 }
 
-TEST(BusyGate, CancelDuringThePreviewsSourceLoadStopsThePreview)
+TEST(BusyGate, TheStartButtonStopsAPreviewUntilItReloadsTheSourceAndIsRefusedThen)
 {
+    // Let through during the reload, a "Cancel" would stop nothing and be lost.
     Scene scene;
     scene.Main<QPushButton>(Control::Preview)->setEnabled(true);
-    bool loading = false;
+    QWidget& start = *scene.Main<QWidget>(Control::Create);
+    auto& status = *scene.Main<QLabel>(Control::Status);
+    std::map<int, std::set<bool>> admittedInMode;
+    std::string statusAfterReloadClick;
     AtEachPump(
         scene, [](Scene& s) { ClickButton(s, Control::Preview); },
-        [&](int pump) {
-            if (pump != 1)
-                return;
-            // The first pump of a preview is in the load of its source, before its run.
-            loading = scene.engine.PreviewMode == 1 && scene.engine.ResultBitmap.IsEmpty();
-            SystemClick(*scene.Main<QWidget>(Control::Create));
+        [&](int) {
+            admittedInMode[scene.engine.PreviewMode].insert(scene.form.busyGate().Admits(start));
+            if (scene.engine.PreviewMode == 2 && statusAfterReloadClick.empty()) {
+                SystemClick(start);
+                statusAfterReloadClick = status.text().toStdString();
+            }
         });
-    ASSERT_TRUE(loading);
-    EXPECT_TRUE(scene.engine.ResultBitmap.IsEmpty()) << "the preview ran on";
+    EXPECT_EQ(admittedInMode, (std::map<int, std::set<bool>>{{1, {true}}, {2, {false}}}));
+    EXPECT_EQ(statusAfterReloadClick, " Busy: please wait");
     EXPECT_EQ(scene.engine.PreviewMode, 0);
     EXPECT_FALSE(scene.engine.EngineBusy);
 }

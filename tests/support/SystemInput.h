@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QPointer>
+#include <QTabWidget>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +32,15 @@ inline QWindow* WindowOf(const QWidget& widget)
 }
 
 } // namespace system_input
+
+/// Shows the pages that hold `widget`, so that the window system's input can reach it.
+inline void Reveal(QWidget& widget)
+{
+    for (QWidget* page = &widget; page->parentWidget(); page = page->parentWidget())
+        if (auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+            pages && pages->indexOf(page) >= 0)
+            pages->setCurrentWidget(page);
+}
 
 /// A press and a release of `button` at `at` on `widget` (its middle by default); a
 /// double click is a click, then a press that the window system reports as a double
