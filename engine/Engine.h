@@ -232,8 +232,9 @@ class Engine {
     /// (engine/BusyWork.h).
     using BusyWork = ::BusyWork;
     /// Whether a click on a start button now stops the busy work: the outermost work
-    /// is a run, a preview or a decomposition.
-    bool StartButtonStops() const { return EngineBusy && startButtonStops_; }
+    /// is a run, a preview or a decomposition, and can still be stopped (a preview's
+    /// reload of the user's source after its run cannot).
+    bool StartButtonStops() const { return EngineBusy && startButtonStops_ && PreviewMode != 2; }
     /// Called when the outermost long operation has ended; the window runs what waited.
     std::function<void()> IdleHook;
     /// Set by a click on the start button during a run; also read by the save of an

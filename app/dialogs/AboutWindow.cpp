@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "IniFile.h"
 #include "WebUpdater.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "updates/UpdateSchedule.h"
@@ -25,6 +26,7 @@ AboutWindow::AboutWindow(MainWindow& main) : ui(std::make_unique<Ui::AboutWindow
     for (QRadioButton* button : ui->UpdateTiming->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, [this] { SetUpdate(); });
     connect(ui->CheckForUpdateNow, &QPushButton::clicked, this, [this] { UpdateQuorvex(); });
+    main_.busyGate().AdmitAsCancel(*ui->CancelUpdateCheck);
     connect(ui->CancelUpdateCheck, &QPushButton::clicked, this, [this] {
         if (TWebUpdater* updater = main_.WebUpdater())
             updater->Stop();

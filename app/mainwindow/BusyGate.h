@@ -2,36 +2,46 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 
 class Engine;
-class EngineHost;
+class QtEngineHost;
 class QWidget;
 
 /// The one place where the windows obey the engine's busy time (`Engine::EngineBusy`,
 /// held by every long operation through `Engine::BusyWork`). The operations pump
 /// messages, so the user's input reaches the windows in their middle; while the engine
 /// is busy the gate lets through only:
-/// - the start buttons, when they stop the busy work (a run, a preview, a
-///   decomposition: their second click);
-/// - what only changes the view: page tabs, scroll bars, the viewer's picture and zoom,
-///   the paint board's zoom;
+/// - the buttons that stop the busy work: the start buttons while they stop the work
+///   they started (a run, a preview, a decomposition: their second click), and the
+///   cancel buttons of `AdmitAsCancel`;
+/// - what only changes the view: page tabs, scroll bars (the paint board's too), the
+///   viewer's picture and zoom, the paint board's zoom, and the release that ends a
+///   stroke of the paint board's pen;
 /// - the operation's own dialogs and message boxes (modal windows).
-/// Every other click, key, wheel turn or shortcut on any of the program's windows is
-/// refused, with " Busy: please wait" in the status panel. Closing a window is no input:
-/// the main window's close stops the work first. A control added later is refused
-/// without anyone adding a check for it.
+/// Every other click, key, wheel turn, shortcut or input-method text on any of the
+/// program's windows is refused, with " Busy: please wait" in the status panel until the
+/// work ends or a few seconds have passed. Clicks and wheel turns are decided where the
+/// window system delivers them, at the window, so that a refused click moves no keyboard
+/// focus either. Closing a window is no input: the main window's close stops the work
+/// first. A control added later is refused without anyone adding a check for it.
 class BusyGate : public QObject {
   public:
     /// Watches all input of the application while it lives.
-    BusyGate(Engine& engine, EngineHost& host);
+    BusyGate(Engine& engine, QtEngineHost& host);
     ~BusyGate() override;
 
     /// Runs `action` now while the engine is idle, else once the busy work has ended:
     /// the engine side of a view-only control (a page change that lays the paint board).
     void WhenIdle(std::function<void()> action);
+
+    /// Lets `button` through while the engine is busy: a button that stops the work it
+    /// belongs to and is enabled only while that work runs (the update check's cancel).
+    void AdmitAsCancel(QWidget& button);
 
     /// Whether input to `target` acts now.
     bool Admits(const QWidget& target) const;
@@ -41,8 +51,12 @@ class BusyGate : public QObject {
 
   private:
     void RunWaiting();
+    void EndNotice();
 
     Engine& engine_;
-    EngineHost& host_;
+    QtEngineHost& host_;
     std::vector<std::function<void()>> waiting_;
+    std::vector<QPointer<QWidget>> cancels_;
+    /// How long " Busy: please wait" stays over the work's own status texts.
+    QTimer notice_;
 };

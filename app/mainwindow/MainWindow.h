@@ -108,7 +108,8 @@ class MainWindow : public QWidget, public ControlAccess {
     /// updater when the user asked for it or, with automatic updates on, when the next
     /// check is due; a check then records today as [Extras] "Updated", whatever its
     /// outcome, and the About window shows the dates that follow from it. The updater
-    /// pumps messages while it works and tells its outcome itself.
+    /// pumps messages while it works and tells its outcome itself; the check is busy
+    /// work (`Engine::BusyWork`). Nothing happens while other work is busy.
     void Updater(UpdateSender sender);
     /// Called by the About window once it has read its settings: the clock may now
     /// start the scheduled check, and the window is the one `Updater` fills.

@@ -176,7 +176,9 @@ void PaintBoardPage::IntelliMouseUp(Qt::MouseButton button)
 
 void PaintBoardPage::PaintTick()
 {
-    if (!Drawing) {
+    // Busy work ends the stroke: the pen never paints into another operation's middle.
+    if (!Drawing || engine_.EngineBusy) {
+        Drawing = false;
         IntelliClock.stop();
         return;
     }

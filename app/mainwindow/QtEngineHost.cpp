@@ -87,7 +87,25 @@ MosaicOptions QtEngineHost::Options()
 
 void QtEngineHost::SetStatus(std::string_view text)
 {
+    if (coveredStatus_)
+        coveredStatus_ = Q(text);
+    else
+        form_.ui->Status->setText(Q(text));
+}
+
+void QtEngineHost::ShowNotice(std::string_view text)
+{
+    if (!coveredStatus_)
+        coveredStatus_ = form_.ui->Status->text();
     form_.ui->Status->setText(Q(text));
+}
+
+void QtEngineHost::EndNotice()
+{
+    if (!coveredStatus_)
+        return;
+    form_.ui->Status->setText(*coveredStatus_);
+    coveredStatus_.reset();
 }
 
 void QtEngineHost::SetGaugeWidth(int pixels)

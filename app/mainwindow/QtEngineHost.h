@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class MainWindow;
 class QWidget;
 
@@ -54,6 +56,13 @@ class QtEngineHost : public EngineHost {
     /// The last picture shown in each picture control, at full size (tests, the viewer).
     const Bitmap24* ShownPicture(Control control) const;
 
+    /// Shows `text` in the status panel until `EndNotice`: the status texts set
+    /// meanwhile wait, and the latest of them (or, without one, the text the notice
+    /// covered) shows again then.
+    void ShowNotice(std::string_view text);
+    /// Ends the notice of `ShowNotice`, if one shows.
+    void EndNotice();
+
   private:
     void PumpMessages() override;
     template <class T> T* Find(Control control) const;
@@ -64,4 +73,6 @@ class QtEngineHost : public EngineHost {
 
     MainWindow& form_;
     std::vector<std::pair<Control, Bitmap24>> shown_;
+    /// The status text a notice covers, while one shows.
+    std::optional<QString> coveredStatus_;
 };

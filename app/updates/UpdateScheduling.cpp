@@ -91,6 +91,9 @@ void MainWindow::ArmUpdater(AboutWindow& about)
 
 void MainWindow::Updater(UpdateSender sender)
 {
+    // No check starts inside other work: the clock tries again at its next tick.
+    if (engine_->EngineBusy)
+        return;
     // Set first: the clock keeps ticking while the updater pumps messages.
     UpdaterStarted = true;
     AboutWindow* about = aboutWindow_;
@@ -110,7 +113,12 @@ void MainWindow::Updater(UpdateSender sender)
     const bool wasEnabled = about->ui->CheckForUpdateNow->isEnabled();
     about->ui->CheckForUpdateNow->setEnabled(false);
     about->ui->CancelUpdateCheck->setEnabled(true);
-    webUpdater_->CheckForUpdates();
+    {
+        // The check pumps messages inside its downloads: it is busy work, which only
+        // its own "Cancel" and the main window's close stop.
+        const Engine::BusyWork busy(*engine_);
+        webUpdater_->CheckForUpdates();
+    }
     if (aboutWindow_) {
         aboutWindow_->ui->CheckForUpdateNow->setEnabled(wasEnabled);
         aboutWindow_->ui->CancelUpdateCheck->setEnabled(false);

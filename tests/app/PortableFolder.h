@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "SystemInput.h"
 #include "IniFile.h"
 #include "PictureFile.h"
 #include "TempFolder.h"
@@ -11,8 +12,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,7 +77,9 @@ class PortableFolder {
 };
 
 /// Answers every message box that opens while it lives, with `answer` when the box
-/// offers it, else with its default button, and remembers what each said.
+/// offers it, else with its default button, and remembers what each said. The button is
+/// clicked as a user clicks it, through the window system; a box that does not take the
+/// click is closed all the same and fails the test when the answerer ends.
 class MessageBoxAnswerer {
   public:
     struct Box {
@@ -89,25 +95,42 @@ class MessageBoxAnswerer {
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                const QWidgetList windows = QApplication::topLevelWidgets();
-                const bool underSplash =
-                    std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
-                        return window->isVisible() && window->windowType() == Qt::SplashScreen;
-                    });
-                boxes.push_back(
-                    {box->icon(), box->text().toStdString(), box->parentWidget(), underSplash});
-                // A box's answer is the button clicked, not the dialog's result code.
-                if (answer != QMessageBox::NoButton && box->button(answer))
-                    box->button(answer)->click();
-                else
-                    box->done(box->defaultButton() ? box->standardButton(box->defaultButton())
-                                                   : QMessageBox::Ok);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box == clicked_) {
+                // The click did not reach the box: answered all the same, so that the
+                // test goes on, and reported when the answerer ends.
+                ++ignoredClicks_;
+                clicked_ = nullptr;
+                box->done(QMessageBox::Ok);
+                return;
             }
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const bool underSplash =
+                std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+                    return window->isVisible() && window->windowType() == Qt::SplashScreen;
+                });
+            boxes.push_back(
+                {box->icon(), box->text().toStdString(), box->parentWidget(), underSplash});
+            // A box's answer is the button clicked, not the dialog's result code; it is
+            // clicked as a user does, through the window system.
+            QAbstractButton* button = answer != QMessageBox::NoButton && box->button(answer)
+                                          ? box->button(answer)
+                                          : box->defaultButton();
+            if (!button) {
+                box->done(QMessageBox::Ok);
+                return;
+            }
+            clicked_ = box;
+            SystemClick(*button);
         });
         timer_.start();
     }
+    ~MessageBoxAnswerer() { EXPECT_EQ(ignoredClicks_, 0) << "a message box refused its answer"; }
 
   private:
     QTimer timer_;
+    QPointer<QMessageBox> clicked_;
+    int ignoredClicks_ = 0;
 };

@@ -2,12 +2,18 @@
 #include "dialogs/AboutWindow.h"
 #include "ui_About.h"
 
+#include "Engine.h"
+#include "FileSystem.h"
 #include "LocalHttpServer.h"
 #include "PortableFolder.h"
+#include "QuickRun.h"
+#include "SystemInput.h"
 #include "WebUpdater.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/StartUp.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,8 +39,10 @@ struct TricklingCheck {
 
     TricklingCheck()
     {
+        AddColourLibraryAndSource(folder);
         EXPECT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
-        answerer.boxes.clear(); // the first-use hint of an empty folder
+        ChooseQuickRunOptions(form, folder);
+        answerer.boxes.clear(); // the first-use hint, if any
         about.emplace(form);
         about->FormCreate();
         TWebUpdater& updater = *form.WebUpdater();
@@ -99,4 +107,58 @@ TEST(UpdateCheckStop, ClosingTheMainWindowDuringACheckEndsTheProgram)
 
     EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
     EXPECT_LT(f.server.BodyBytesSent(), 60u) << "stopped before the end";
+}
+
+TEST(UpdateCheckStop, ACheckIsBusyWorkThatOnlyItsOwnCancelStops)
+{
+    TricklingCheck f;
+    f.form.show();
+    f.about->show();
+    Reveal(*f.about->ui->CancelUpdateCheck);
+    bool busyDuringCheck = false;
+    f.WhileDownloading([&] {
+        busyDuringCheck = f.form.engine().EngineBusy;
+        // A run started here would run whole inside the check.
+        SystemClick(*Widget<QWidget>(f.form, Control::Create));
+        SystemClick(*f.about->ui->CancelUpdateCheck);
+    });
+
+    f.about->ui->CheckForUpdateNow->click();
+
+    EXPECT_TRUE(busyDuringCheck);
+    EXPECT_FALSE(f.form.engine().EngineBusy);
+    EXPECT_FALSE(FileExists(f.folder.Path("Results/source (Result).jpg")));
+    EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
+    EXPECT_LT(f.server.BodyBytesSent(), 60u) << "stopped before the end";
+    ASSERT_EQ(f.answerer.boxes.size(), 1u);
+    EXPECT_EQ(f.answerer.boxes[0].text.rfind("Update was cancelled by the user.", 0), 0u);
+}
+
+TEST(UpdateCheckStop, TheScheduledCheckWaitsForOtherWorkToEnd)
+{
+    TricklingCheck f;
+    // Automatic checks, and none made yet: the clock's next tick checks.
+    f.about->ui->CheckForUpdates->setChecked(true);
+    f.about->LastUpdateDate.clear();
+    bool running = false;
+    std::vector<bool> startedInRun;
+    f.form.WebUpdater()->OnChangeText = [&](TWebUpdater& updater, const std::string& text) {
+        if (text == "Checking for updates...") {
+            startedInRun.push_back(running);
+            updater.Stop();
+        }
+    };
+    // The clock's tick in the middle of a run.
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, [&] { f.form.ShowDateTime(); });
+    tick.start(0);
+    running = true;
+    Widget<QPushButton>(f.form, Control::Create)->click();
+    running = false;
+    EXPECT_TRUE(FileExists(f.folder.Path("Results/source (Result).jpg")));
+    EXPECT_EQ(startedInRun, std::vector<bool>{});
+
+    f.form.ShowDateTime();
+    EXPECT_EQ(startedInRun, std::vector<bool>{false});
 }
