@@ -288,7 +288,7 @@ class Engine {
     /// What a finished run measured, in seconds.
     struct MeasuredRun {
         double analysis = 0;       ///< the library analysis; 0 when the run did not analyse
-        double processing = 0;     ///< the rest, up to the output of the last part
+        double processing = 0;     ///< the rest up to the last part's output, saves left out
         double saving = 0;         ///< the last part's output with its save; 0 without one
         double savedMegabytes = 0; ///< the size of the picture that save wrote
     };
@@ -297,9 +297,9 @@ class Engine {
     /// shown afresh. A result under 1 MB teaches nothing.
     void LearnRunTimes(const MeasuredRun& run);
     /// Seconds a run of the current sizes and `options` is expected to take: the
-    /// library analysis when one is due, the processing, and the save the run waits for
-    /// (with "Autosave", or the last part's of a split run). Before any recorded run,
-    /// the speeds of a current four-core machine stand in.
+    /// library analysis when one is due, the processing, and the saves (with
+    /// "Autosave", or of every part of a split run). Before any recorded run, the
+    /// speeds of a current four-core machine stand in.
     double EstimatedRunSeconds(const MosaicOptions& options) const;
     float JpegSaveEstimate = 0;
     /// The files of the print the last run saved, at their final names in part order;
@@ -926,8 +926,9 @@ class Engine {
     /// The work of saving a picture of `megabytes` with `options`, the size axis of
     /// `SaveTimes`: every megabyte is encoded, and what is written costs more again.
     static double SaveWork(const MosaicOptions& options, double megabytes);
-    /// Seconds a save of `megabytes` with `options` is expected to take.
-    double SaveSeconds(const MosaicOptions& options, double megabytes) const;
+    /// Seconds the saves of the current result with `options` are expected to take,
+    /// one for each part of a split run.
+    double ResultSaveSeconds(const MosaicOptions& options) const;
     void ComputeCellCounts(const MosaicOptions& options, int width, int height);
     bool FitGridLimits(MosaicOptions& options, int width, int height);
     void EstimateJpegTime(const MosaicOptions& options);

@@ -18,7 +18,7 @@ constexpr int kLargestGridCells = 4'000'000;
 // What a current four-core machine takes, measured on one, until this machine has
 // recorded runs of its own: processing, a library analysis, and saving by `SaveWork`.
 constexpr double kDefaultProcessingFixed = 0.2, kDefaultMegabytesPerSecond = 150;
-constexpr double kDefaultPicturesPerSecond = 1000;
+constexpr double kDefaultPicturesPerSecond = 500;
 constexpr double kDefaultSavingFixed = 0.01, kDefaultSaveWorkPerSecond = 3300;
 // What a JPEG writes costs this many times what it reads, per megabyte.
 constexpr double kWrittenMegabyteCost = 25;
@@ -204,17 +204,20 @@ double Engine::SaveWork(const MosaicOptions& options, double megabytes)
 }
 
 // The fitted curves' seconds describe a machine of long ago; the saves recorded on this
-// one say how long a save takes here.
-double Engine::SaveSeconds(const MosaicOptions& options, double megabytes) const
+// one say how long a save takes here. A part saved while the next one is made still
+// takes its time: both work on every core.
+double Engine::ResultSaveSeconds(const MosaicOptions& options) const
 {
-    const double work = SaveWork(options, megabytes);
-    return SaveTimes.Seconds(work).value_or(kDefaultSavingFixed + work / kDefaultSaveWorkPerSecond);
+    const int parts = PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes);
+    const double work = SaveWork(options, double(ResultMegabytes) / parts);
+    return parts * SaveTimes.Seconds(work).value_or(kDefaultSavingFixed +
+                                                    work / kDefaultSaveWorkPerSecond);
 }
 
 void Engine::EstimateJpegTime(const MosaicOptions& options)
 {
     const float ratio = FormulaSaveTime(options, ResultMegabytes).ratio;
-    JpegSaveEstimate = float(SaveSeconds(options, ResultMegabytes));
+    JpegSaveEstimate = float(ResultSaveSeconds(options));
 
     host_.SetLabel(Control::ResultCells,
                    "Result: " + std::to_string(std::int64_t{CellsAcross} * CellsDown) + " cells");
@@ -289,13 +292,9 @@ double Engine::EstimatedRunSeconds(const MosaicOptions& options) const
     if (LibraryCount > 0 && AnalysisDue(options))
         seconds += AnalysisTimes.Seconds(LibraryCount)
                        .value_or(LibraryCount / kDefaultPicturesPerSecond);
-    // The parts of a split run are saved while the next ones are made: the run waits
-    // for the last one's save alone.
-    const int parts = PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes);
-    if (parts > 1)
-        seconds += SaveSeconds(options, double(ResultMegabytes) / parts);
-    else if (options.autosave)
-        seconds += SaveSeconds(options, ResultMegabytes);
+    // The parts of a split run are saved with or without "Autosave".
+    if (options.autosave || PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes) > 1)
+        seconds += ResultSaveSeconds(options);
     return seconds;
 }
 

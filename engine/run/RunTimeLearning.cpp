@@ -33,11 +33,14 @@ void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
         return;
     MeasuredRun run;
     run.analysis = clock.analysis / 1000.0;
-    run.processing = (clock.step - clock.start - clock.analysis) / 1000.0;
     if (outcome.saved) {
         run.saving = (NowMs() - clock.step) / 1000.0;
         run.savedMegabytes = ResultBitmap.Width() / 1024.0 * ResultBitmap.Height() / 1000.0 * 3.0;
     }
+    // Each earlier part's save took about as long as the last one's, on the same cores.
+    const double processing = (clock.step - clock.start - clock.analysis) / 1000.0;
+    const int parts = std::max(PartCount, 1);
+    run.processing = std::max(processing - (parts - 1) * run.saving, processing / parts);
     LearnRunTimes(run);
 }
 
@@ -64,7 +67,7 @@ void Engine::LearnRunTimes(const MeasuredRun& run)
     }
     if (run.saving > 0 && run.savedMegabytes > 0) {
         SaveTimes.Record(SaveWork(options, run.savedMegabytes), run.saving);
-        MemoryMatchFactor = float(JpegSaveEstimate / run.saving);
+        MemoryMatchFactor = float(JpegSaveEstimate / std::max(PartCount, 1) / run.saving);
         write("MemoryMatchFactor", FormatFixed(MemoryMatchFactor, 5, 4));
         write("SaveWorkTimes", SaveTimes.Text());
     }

@@ -87,11 +87,12 @@ TEST(CalculateSize, RecordedRunsSetTheEstimates)
     s.host.options.printSizeIndex = kA0;
     s.host.options.densityIndex = k300Dpi;
     s.engine.CalculateSize(1000, 1000);
-    // 9888 x 9888 pixels are 286 MB: 1 + 5.72 s, and 0.5 s of saving.
+    // 9888 x 9888 pixels are 286 MB: 1 + 5.72 s, and 0.5 s of saving for each of the
+    // seven parts of the split.
     ASSERT_EQ(s.engine.ResultMegabytes, 286);
-    EXPECT_EQ(s.host.labels[Control::RenderTime], "Estimated time:  7 sec");
+    EXPECT_EQ(s.host.labels[Control::RenderTime], "Estimated time:  10 sec");
     EXPECT_EQ(s.host.labels[Control::JpegTimeEstimate],
-              "Estimated time for bitmap compression into jpg: 0 seconds");
+              "Estimated time for bitmap compression into jpg: 3 seconds");
 }
 
 TEST(CalculateSize, PatternKindsShapeTheCell)

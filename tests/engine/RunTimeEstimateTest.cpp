@@ -85,11 +85,11 @@ struct EstimateFixture {
         return engine.ResultMegabytes <= limit ? 1 : engine.ResultMegabytes / limit + 1;
     }
     /// What a run of the current size takes on `machine`, without the analysis: the
-    /// parts of a split run are saved while the next ones are made, but for the last.
+    /// parts of a split run are saved while the next ones are made, on the same cores.
     double RealSeconds(const Machine& machine) const
     {
         return machine.Processing(engine.ResultMegabytes) +
-               machine.Save(double(engine.ResultMegabytes) / Parts());
+               Parts() * machine.Save(double(engine.ResultMegabytes) / Parts());
     }
     /// Learns a run of the current size on `machine`, its times off by `noise`.
     void Learn(const Machine& machine, bool analysed, double noise)
