@@ -76,9 +76,8 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes,
 int RemoveSaveLeftovers(const std::string& folder);
 
 /// True when `path` is a folder itself, not a link to one, and belongs to the user the
-/// program runs as: the only kind of folder in which start-up looks for what cut-short
-/// work of the program left, so that a clean-up never reaches through a link into
-/// someone else's files.
+/// program runs as. A clean-up looks for the program's leftovers only in such a folder,
+/// so that it never reaches through a link into someone else's files.
 bool IsOwnFolder(const std::string& path);
 
 /// True when `path` is a file itself, not a link to one, that belongs to the user the

@@ -4,8 +4,6 @@
 
 #include "FileSystem.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -46,11 +44,10 @@ bool IsStripName(std::string_view name)
 /// user's that happens to bear such a name holds something else or was made otherwise.
 bool IsRunLeftover(const fs::path& folder)
 {
-    struct stat status {};
-    if (!IsRunFolderName(folder.filename().string()) || !IsOwnFolder(folder.string()) ||
-        ::lstat(folder.c_str(), &status) != 0 || (status.st_mode & 07777) != 0700)
-        return false;
     std::error_code ec;
+    if (!IsRunFolderName(folder.filename().string()) || !IsOwnFolder(folder.string()) ||
+        fs::symlink_status(folder, ec).permissions() != fs::perms::owner_all)
+        return false;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (!IsStripName(it->path().filename().string()) || !IsOwnFile(it->path().string()))
             return false;

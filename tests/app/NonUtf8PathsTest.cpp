@@ -68,6 +68,7 @@ TEST(NonUtf8Paths, TheResultFolderIsTheOneNamedWhereverItWasGiven)
     MessageBoxAnswerer answerer;
     MainWindow form;
     ASSERT_EQ(form.FormCreate(folder.Paths()), StartUpResult::Ready);
+    EXPECT_EQ(form.engine().ResultFolder, results) << "as start-up read it";
     ChooseQuickRunOptions(form, folder); // the result box now says "Results"
     IniManagerWindow manager(form);
     const auto saveLocation = [&] { return Widget<QLineEdit>(form, Control::SaveLocation); };
@@ -76,7 +77,8 @@ TEST(NonUtf8Paths, TheResultFolderIsTheOneNamedWhereverItWasGiven)
         std::function<void()> give;
         std::string folder;
     } places[] = {
-        {"the result box", [&] { form.SetText(Control::SaveLocation, other); }, other},
+        {"the result box, as a preset sets it", [&] { form.SetText(Control::SaveLocation, other); },
+         other},
         {"the settings file, through the manager's reload",
          [&] {
              settings.WriteString("Directories", "Result Path", results);
