@@ -115,6 +115,11 @@ std::string FileReplacement::Stage(const std::string& source, const std::string&
         return "cannot create a file beside " + target + ": " + std::strerror(errno);
     ::close(descriptor);
     entries_.files.push_back({relative, staged.substr(staged.size() - 6), false});
+    // Recorded before the copy fills it, so that a start after a kill removes the copies
+    // of an install that never began its renames.
+    entries_.staging = true;
+    if (!SaveInstallRecord(record_, entries_))
+        return "cannot write the install record " + record_;
     std::error_code ec;
     fs::copy_file(source, staged, fs::copy_options::overwrite_existing, ec);
     if (ec)
@@ -138,6 +143,7 @@ std::string FileReplacement::Commit()
         }
     }
     entries_.forward = true;
+    entries_.staging = false;
     if (!SaveInstallRecord(record_, entries_)) {
         Rollback();
         return "cannot write the install record " + record_;
@@ -175,8 +181,11 @@ void FileReplacement::Rollback()
     } else {
         for (const InstallRecord::File& file : entries_.files)
             ::unlink(PathsOf(root_, file).staged.c_str());
+        if (entries_.staging)
+            ::unlink(record_.c_str());
     }
     entries_.files.clear();
+    entries_.staging = false;
     recorded_ = false;
 }
 
@@ -209,6 +218,22 @@ std::string RecoverInterruptedInstall(const std::string& folder)
         return "The record of an interrupted update, " + path +
                ", does not read; no file was changed.";
     const std::string count = std::to_string(record->files.size());
+    if (record->staging) {
+        // No rename had begun: the copies go, never a link or a folder of that name.
+        bool removed = true;
+        for (const InstallRecord::File& file : record->files) {
+            const std::string staged = PathsOf(root, file).staged;
+            struct stat status {};
+            if (::lstat(staged.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+                removed = Removed(staged) && removed;
+        }
+        if (!removed)
+            return "The copies of an interrupted update could not all be removed (" + path +
+                   "); the next start tries again.";
+        ::unlink(path.c_str());
+        return "An interrupted update was undone before it changed any file: its " + count +
+               " copied file(s) are removed.";
+    }
     bool allInPlace = record->forward;
     for (const InstallRecord::File& file : record->files)
         allInPlace = allInPlace && !Exists(PathsOf(root, file).staged);

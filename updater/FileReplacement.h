@@ -14,10 +14,11 @@
 /// was: old files return, files that did not exist are removed, and no copy is left
 /// behind.
 ///
-/// Before its first rename `Commit` writes an install record (InstallRecord.h) into
-/// the folder, and `Keep` and `Rollback` remove it once done; should the process die
-/// in between, `RecoverInterruptedInstall` at the next start finishes or undoes the
-/// replacement from that record.
+/// Every `Stage` lists its copy in an install record (InstallRecord.h) in the folder,
+/// and before its first rename `Commit` turns it into the record of the renames;
+/// `Keep` and `Rollback` remove it once done. Should the process die in between,
+/// `RecoverInterruptedInstall` at the next start removes the copies, or finishes or
+/// undoes the replacement, from that record.
 class FileReplacement {
   public:
     /// Replaces files inside `folder` (which must exist). `afterEachRename`, when set,
@@ -54,8 +55,9 @@ class FileReplacement {
 };
 
 /// Finishes or undoes the replacement that a killed process left in `folder`, from its
-/// install record: when every new copy had taken its target's place, the old files are
-/// deleted; otherwise every target is put back as it was. Nothing happens when there
+/// install record: killed while staging, its copies (regular files only) are removed
+/// and no target is touched; when every new copy had taken its target's place, the old
+/// files are deleted; otherwise every target is put back as it was. Nothing happens when there
 /// is no record. Returns what was done, for the log ("" when nothing was pending); a
 /// record that does not read is left as it is, with the files it names.
 std::string RecoverInterruptedInstall(const std::string& folder);

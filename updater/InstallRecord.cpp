@@ -39,7 +39,9 @@ std::string InstallRecordPath(const std::string& applicationFolder)
 bool SaveInstallRecord(const std::string& path, const InstallRecord& record)
 {
     std::string text = std::string(kHeader) + "\n";
-    text += record.forward ? "direction forward\n" : "direction back\n";
+    text += record.staging   ? "direction staging\n"
+            : record.forward ? "direction forward\n"
+                             : "direction back\n";
     for (const InstallRecord::File& file : record.files) {
         if (!IsFileName(file.target) || !IsSuffix(file.suffix))
             return false;
@@ -57,9 +59,10 @@ std::optional<InstallRecord> ParseInstallRecord(const std::string& text)
     if (!std::getline(lines, line) || line != kHeader || !std::getline(lines, line))
         return std::nullopt;
     InstallRecord record;
-    if (line == "direction back")
+    if (line == "direction back" || line == "direction staging") {
         record.forward = false;
-    else if (line != "direction forward")
+        record.staging = line == "direction staging";
+    } else if (line != "direction forward")
         return std::nullopt;
     while (std::getline(lines, line)) {
         if (line == "end")

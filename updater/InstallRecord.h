@@ -20,6 +20,9 @@ struct InstallRecord {
     /// False once the install is being undone: a start then undoes it whatever state
     /// its renames are in.
     bool forward = true;
+    /// True while the new copies are being made, before any rename: a start then only
+    /// removes the copies and leaves every target as it is.
+    bool staging = false;
     std::vector<File> files;
 };
 

@@ -110,7 +110,8 @@ bool TWebUpdater::DownloadUpdateFiles()
             if (FileExists(InApplicationFolder(local)))
                 AddToLog("File name: " + name + " already exists in " + UpdatesFolder + " folder." +
                          " (OverWriting.)");
-            if (!DownloadFile(UrlInFolder(WebURL, name), local, TErrorMessage::emDownloadFiles))
+            if (!DownloadFile(UrlInFolder(WebURL, name), local, TErrorMessage::emDownloadFiles,
+                              MaxUpdateFileBytes))
                 allDownloaded = false;
         }
     }

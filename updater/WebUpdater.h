@@ -183,6 +183,9 @@ class TWebUpdater {
     std::string WebURL = "https://";
     /// The limits and the trust of every download of a run.
     DownloadSettings Downloads;
+    /// The largest update file a run downloads: the description gives no sizes, and a
+    /// server that sends no length (or a wrong one) must not fill the disk.
+    std::uintmax_t MaxUpdateFileBytes = std::uintmax_t(1) << 30;
 
     std::function<void(TWebUpdater& sender, const std::string& text)> OnChangeText;
     std::function<void(TWebUpdater& sender, TErrorMessage code, const std::string& parameter,

@@ -161,8 +161,6 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
     e.TempFolder = TempFolder + "/";
     e.VideoFolder = VideoFolder;
 
-    // Started outside a program folder, the program ends before it creates or deletes
-    // anything there.
     // The splash stays above every other window: it goes before the message, or the
     // user would never see why the program ends.
     const auto end = [&](QMessageBox::Icon icon, const std::string& text) {
@@ -173,6 +171,8 @@ StartUpResult MainWindow::FormCreate(const ProgramPaths& paths, QWidget* splash)
         box.exec();
         return StartUpResult::Ended;
     };
+    // Started outside a program folder, the program ends before it creates or deletes
+    // anything there.
     if (!DirectoryExists(MasksFolder))
         return end(QMessageBox::Critical, kMasksMissing);
 

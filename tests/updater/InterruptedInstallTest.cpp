@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,6 +128,54 @@ TEST(InterruptedInstall, AStartFinishesOrUndoesAnInstallKilledAfterAnyRename)
             EXPECT_NE(told, "") << "the log tells what the start did";
         }
     }
+}
+
+TEST(InterruptedInstall, CopiesStagedBeforeAKillAreRemovedAndTheTargetsKept)
+{
+    for (std::size_t staged = 1; staged <= kNew.size(); ++staged) {
+        SCOPED_TRACE(testing::Message() << "killed after staging " << staged << " file(s)");
+        InstallFolders f;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FileReplacement replacement(f.app.Path());
+            auto file = kNew.begin();
+            for (std::size_t i = 0; i < staged; ++i, ++file)
+                replacement.Stage(f.downloads.File(file->first), f.app.File(file->first));
+            ::_exit(9);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_EQ(WEXITSTATUS(status), 9);
+
+        EXPECT_EQ(RecoverInterruptedInstall(f.app.Path()),
+                  "An interrupted update was undone before it changed any file: its " +
+                      std::to_string(staged) + " copied file(s) are removed.");
+        std::vector<std::string> others;
+        EXPECT_EQ(f.Installed(others), kOld);
+        EXPECT_TRUE(others.empty()) << "left behind: " << others.front();
+    }
+}
+
+TEST(InterruptedInstall, ARecordLeadingThroughALinkOutOfTheFolderChangesNothing)
+{
+    InstallFolders f;
+    // Killed after the first rename: Data/b.txt is set aside. Then "Data" becomes a
+    // link to a folder outside, holding files of those names.
+    ASSERT_EQ(InstallInChild(f, Ending::Kept, 1), 9);
+    TempFolder outside;
+    for (const auto& entry : fs::directory_iterator(f.app.File("Data")))
+        WriteFileText(outside.File(entry.path().filename().string()), "outside");
+    fs::remove_all(f.app.File("Data"));
+    fs::create_directory_symlink(outside.Path(), f.app.File("Data"));
+    const std::vector<fs::path> outsideBefore{fs::directory_iterator(outside.Path()), {}};
+
+    EXPECT_NE(RecoverInterruptedInstall(f.app.Path()).find("does not read; no file was changed"),
+              std::string::npos);
+    const std::vector<fs::path> outsideAfter{fs::directory_iterator(outside.Path()), {}};
+    EXPECT_EQ(std::set<fs::path>(outsideAfter.begin(), outsideAfter.end()),
+              std::set<fs::path>(outsideBefore.begin(), outsideBefore.end()));
+    for (const fs::path& file : outsideAfter)
+        EXPECT_EQ(ReadFileText(file.string()), "outside") << file;
 }
 
 TEST(InterruptedInstall, AllCopiesInPlaceAreKept)

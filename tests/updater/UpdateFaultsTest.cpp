@@ -187,6 +187,26 @@ TEST(UpdateFaults, AnEndlessDescriptionIsStoppedAtItsCap)
     EXPECT_EQ(FilesUnder(f.app.Path()), (std::vector<std::string>{"Updater.txt", "quorvex"}));
 }
 
+TEST(UpdateFaults, AnUpdateFileWithoutLengthIsStoppedAtItsCap)
+{
+    auto answers = WebFolder(UpdateDescription({{"a.txt", "", "no"}}));
+    answers["/Updates/a.txt"] = {std::string(64 << 10, 'n'), Framing::CloseWithoutLength,
+                                 std::string::npos, true};
+    LocalHttpServer server(answers);
+    UpdateFolders f;
+    WriteFileText(f.app.File("a.txt"), "old a");
+    f.ServeFrom(server);
+    f.updater.MaxUpdateFileBytes = 1 << 20;
+    f.updater.DeleteLogOnComplete = false;
+
+    EXPECT_FALSE(f.updater.CheckForUpdates());
+
+    EXPECT_TRUE(f.Reported(TErrorMessage::emDownloadFiles));
+    EXPECT_NE(f.AppText("Updater.txt").find("larger than 1048576 bytes"), std::string::npos);
+    EXPECT_LT(server.BodyBytesSent(), std::size_t(32) << 20) << "stopped near the cap";
+    EXPECT_EQ(f.AppText("a.txt"), "old a");
+}
+
 TEST(UpdateFaults, AFailedInstallPutsEveryFileBack)
 {
     // a.txt and Data/b.txt replace installed files, c.txt is new. The fault hits b.txt:
