@@ -24,8 +24,8 @@ constexpr std::chrono::seconds kNoticeTime{3};
 
 bool IsNamed(const QWidget& widget, Control control)
 {
-    return widget.objectName() == QLatin1String(ObjectName(control).data(),
-                                                qsizetype(ObjectName(control).size()));
+    return widget.objectName() ==
+           QLatin1String(ObjectName(control).data(), qsizetype(ObjectName(control).size()));
 }
 
 bool Within(const QWidget& target, Control control)
@@ -115,7 +115,8 @@ BusyGate::BusyGate(Engine& engine, QtEngineHost& host) : engine_(engine), host_(
         EndNotice();
         // Queued, so that what waited runs after the handler that ran the work returns.
         if (!waiting_.empty())
-            QMetaObject::invokeMethod(this, [this] { RunWaiting(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RunWaiting(); }, Qt::QueuedConnection);
     };
 }
 

@@ -3,12 +3,12 @@
 // system delivers it: text from the input method, clicks that would move the keyboard
 // focus, the paint board's pen and scroll bars, the preview's "Cancel" and the busy
 // notice in the status panel.
+#include "mainwindow/BusyGate.h"
 #include "LongOperations.h"
 #include "RasterImageView.h"
 #include "RasterRangeBars.h"
 #include "SystemInput.h"
 #include "WidgetInput.h"
-#include "mainwindow/BusyGate.h"
 #include "mainwindow/PaintBoardPage.h"
 
 #include <QLabel>
@@ -22,7 +22,8 @@ namespace {
 
 void RunWith(Scene& scene, const std::function<void(int pump)>& use)
 {
-    AtEachPump(scene, [](Scene& s) { ClickButton(s, Control::Create); }, use);
+    AtEachPump(
+        scene, [](Scene& s) { ClickButton(s, Control::Create); }, use);
 }
 
 void Focus(Scene& scene, QWidget& widget)
@@ -211,4 +212,16 @@ TEST(BusyGate, TheBusyNoticeStaysOverTheWorksStatusAndEndsWithTheWork)
         EXPECT_EQ(shown, std::vector<std::string>(shown.size(), " Busy: please wait"));
         EXPECT_EQ(status.text().toStdString(), statusAlone);
     }
+}
+
+TEST(BusyGate, ClosingTheMainWindowStopsARunBeforeItSaves)
+{
+    Scene scene;
+    RunWith(scene, [&](int pump) {
+        if (pump == 1)
+            SystemClose(scene.form);
+    });
+    EXPECT_FALSE(scene.form.isVisible());
+    EXPECT_FALSE(FileExists(scene.folder.Path("Results/source (Result).jpg")));
+    EXPECT_FALSE(scene.engine.EngineBusy);
 }

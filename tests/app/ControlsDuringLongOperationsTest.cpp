@@ -129,8 +129,7 @@ void DisturbAtPumps(Scene& scene, const std::function<void(Scene&)>& start,
 /// (and `afterUse` called after each use).
 std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>>
 AloneAndDisturbed(const Operation& operation, const std::vector<Control>& controls,
-                  const std::vector<int>& at,
-                  const std::function<void(Scene&)>& afterUse = nullptr)
+                  const std::vector<int>& at, const std::function<void(Scene&)>& afterUse = nullptr)
 {
     std::map<std::string, std::string> alone, disturbed;
     for (const bool disturb : {false, true}) {
@@ -173,12 +172,11 @@ TEST(ControlsDuringLongOperations, CreateWhileALibraryIsAnalysedStartsNoRun)
 {
     const Operation& analysis = OperationNamed("library read and analysis");
     std::vector<std::string> statuses;
-    const auto [alone, disturbed] =
-        AloneAndDisturbed(analysis, {Control::Create, Control::MatchProbe, Control::PaintColourMap},
-                          {1, 2}, [&](Scene& s) {
-                              statuses.push_back(
-                                  s.Main<QLabel>(Control::Status)->text().toStdString());
-                          });
+    const auto [alone, disturbed] = AloneAndDisturbed(
+        analysis, {Control::Create, Control::MatchProbe, Control::PaintColourMap}, {1, 2},
+        [&](Scene& s) {
+            statuses.push_back(s.Main<QLabel>(Control::Status)->text().toStdString());
+        });
     EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
     EXPECT_EQ(alone.at("library dirty"), "0");
     EXPECT_FALSE(disturbed.contains("file <folder>/Results/source (Result).jpg"));
@@ -210,9 +208,9 @@ TEST(ControlsDuringLongOperations, ProfilesAndThePrefilterResetLeaveASplitRunsSo
     std::vector<int> everyPump(400);
     std::iota(everyPump.begin(), everyPump.end(), 1);
     int parts = 0;
-    const auto [alone, disturbed] = AloneAndDisturbed(
-        splitRun, {Control::GetProfiles, Control::PrefilterReset}, everyPump,
-        [&](Scene& s) { parts = std::max(parts, s.engine.PartCount); });
+    const auto [alone, disturbed] =
+        AloneAndDisturbed(splitRun, {Control::GetProfiles, Control::PrefilterReset}, everyPump,
+                          [&](Scene& s) { parts = std::max(parts, s.engine.PartCount); });
     EXPECT_GE(parts, 2);
     EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
 }

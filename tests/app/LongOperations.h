@@ -205,12 +205,11 @@ inline std::map<std::string, std::string> Outcome(Scene& scene)
         const std::size_t at = std::size_t(i);
         const std::string picture = "picture " + std::to_string(i);
         put(picture + " path", relative(e.CellFileNames[at]));
-        put(picture + " signature",
-            std::to_string(e.LibraryColorPlanes.red[at]) + " " +
-                std::to_string(e.LibraryColorPlanes.green[at]) + " " +
-                std::to_string(e.LibraryColorPlanes.blue[at]) + " key " +
-                std::to_string(e.LibraryRedKeys[at]) + " missing " +
-                std::to_string(e.PictureMissing[at]));
+        put(picture + " signature", std::to_string(e.LibraryColorPlanes.red[at]) + " " +
+                                        std::to_string(e.LibraryColorPlanes.green[at]) + " " +
+                                        std::to_string(e.LibraryColorPlanes.blue[at]) + " key " +
+                                        std::to_string(e.LibraryRedKeys[at]) + " missing " +
+                                        std::to_string(e.PictureMissing[at]));
         const std::string_view samples(
             reinterpret_cast<const char*>(&e.ComparisonSamples[at * Engine::kComparisonGridBytes]),
             Engine::kComparisonGridBytes);
@@ -225,9 +224,9 @@ inline std::map<std::string, std::string> Outcome(Scene& scene)
     std::string grid;
     for (int column = 1; column <= std::min(e.CellsAcross, EngineLimits::kGridColumns); ++column)
         for (int row = 1; row <= std::min(e.CellsDown, EngineLimits::kGridRows); ++row)
-            grid += std::to_string(e.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column,
-                                                                 row)]) +
-                    " ";
+            grid +=
+                std::to_string(e.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)]) +
+                " ";
     put("grid pictures", grid);
     put("result", std::to_string(e.ResultBitmap.Width()) + " x " +
                       std::to_string(e.ResultBitmap.Height()) + " " +
@@ -250,14 +249,15 @@ inline std::map<std::string, std::string> Outcome(Scene& scene)
                 !line.starts_with("AnalysisTimes="))
                 bytes += line + "\n";
         put("file " + relative(path),
-            timed ? std::string("(log)") : std::to_string(std::hash<std::string>()(relative(bytes))));
+            timed ? std::string("(log)")
+                  : std::to_string(std::hash<std::string>()(relative(bytes))));
     }
     return outcome;
 }
 
 /// The names whose values differ between two outcomes.
 inline std::vector<std::string> Differences(const std::map<std::string, std::string>& left,
-                                     const std::map<std::string, std::string>& right)
+                                            const std::map<std::string, std::string>& right)
 {
     std::vector<std::string> names;
     for (const auto& [name, value] : left)

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Bitmap24.h"
-#include "SystemInput.h"
 #include "IniFile.h"
 #include "PictureFile.h"
+#include "SystemInput.h"
 #include "TempFolder.h"
 #include "library/LibraryList.h"
 #include "mainwindow/MainWindow.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QTabWidget>
@@ -11,6 +12,9 @@
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <cstdlib>
+#include <optional>
 
 /// Input as the window system delivers it: to the window first, which hands it to the
 /// widget under the pointer (clicks, wheel turns) or with the keyboard focus (keys), and
@@ -73,6 +77,17 @@ inline void SystemKey(QWidget& widget, int key, const QString& text = {},
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
         if (window)
             qt_handleKeyEvent(window, type, key, modifiers, text);
+}
+
+/// The window system's request to close the window of `widget` (its close button).
+inline void SystemClose(QWidget& widget)
+{
+    QWindow* window = system_input::WindowOf(widget);
+    if (!window)
+        return;
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(window, &close);
 }
 
 /// Text composed by the input method (a dead key, a compose sequence, a CJK
