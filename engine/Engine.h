@@ -10,6 +10,7 @@
 #include "library/FittedPictures.h"
 #include "library/LibraryPictures.h"
 #include "run/PrintFiles.h"
+#include "run/PartGeometry.h"
 #include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
 #include "run/TimeModel.h"
@@ -327,6 +328,9 @@ class Engine {
     std::string SettingsFile;
     /// The font of the text printed under results.
     FontSpec ResultTextFont;
+    /// Whether the user chose the size of `ResultTextFont` since the source was loaded;
+    /// until then the text is sized for each result it is printed on.
+    bool ResultTextSizeChosen = false;
     /// JPEG quality of the result, from the "Jpg quality" gauge.
     int ResultJpegQuality = 90;
     /// Print density of the result in dots per inch, from the density it was made at;
@@ -545,8 +549,6 @@ class Engine {
     std::string TempFolder;
     /// The logo printed under results (`PrintLogoPicture`).
     Bitmap24 LogoPicture;
-    /// Point size of the text last printed under a result; its margin is four times it.
-    int LastPrintedFontSize = 8;
     /// The result thumbnail of the Creator page, one strip per part.
     Bitmap24 ThumbnailSheet;
 
@@ -610,8 +612,13 @@ class Engine {
     /// pictures cover. The rows go in bands of `kBlendBandPixels` pixels (whole rows, at
     /// least one), each blended on all cores; messages are pumped after each band. On
     /// `AbortRequested` it returns before the next band, keeping the bands blended so far
-    /// and leaving gauge and status as they are.
+    /// and leaving gauge and status as they are. `mosaic` is the picture the run is
+    /// making now: the current part of a split run.
     void BlendMosaic(Bitmap24& source, Bitmap24& mosaic);
+    /// The same for a `mosaic` that lies in its run's whole result where `geometry`
+    /// says: its strip of the source mask, its cells and the source a coloured canvas
+    /// draws under it are those of that place.
+    void BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry);
     /// Whether `options` blend the source into the mosaic at all ("Blend" or "Use as
     /// Alpha").
     static bool BlendsSource(const MosaicOptions& options);
@@ -621,8 +628,13 @@ class Engine {
     /// Post-stage button: anti-alias, re-blend or recolorize `PostResult`, then show
     /// it, autosave it as "<source> (Post-Process Result).jpg" and save the run log.
     /// Refused silently while a preview or a run is on or a blend is in progress, and
-    /// when there is no post result yet.
+    /// when there is no post result yet. Re-blend and recolorize blend the source the
+    /// post result was made from, where its `TakePostResult` geometry places it.
     void PostEnhancement(PostAction action);
+    /// The post stage starts again from `result`, a picture of a run that lies where
+    /// `geometry` says and was made for `dotsPerInch` (which its saved files carry);
+    /// nothing but the next result it takes changes that geometry or density.
+    void TakePostResult(const Bitmap24& result, PartGeometry geometry, int dotsPerInch);
     /// A step control was released at `position`: "up" when the position is not below
     /// the control's remembered one (which then follows it by one step), else "down".
     /// Post steps filter `PostResult` and its preview tile; pre-filter steps filter the
@@ -779,16 +791,20 @@ class Engine {
     /// whether it did.
     bool AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
-    const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source);
-    bool LoadBlendMask(const MosaicOptions& options, int width, int height);
-    void RecolorizeByCell(Bitmap24& source);
+    const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source, int part);
+    bool LoadBlendMask(const MosaicOptions& options, const PartGeometry& geometry, int width,
+                       int height);
+    static void RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry);
     bool BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, bool perPixel);
     void ApplyPostStep(FilterStep control, bool up, const MosaicOptions& options);
     void RecordPrefilterStep(FilterStep control, bool up, const MosaicOptions& options);
     void StepShadowOffset(FilterStep control, bool up);
     void ShowPostResult(const MosaicOptions& options);
     bool PostStageBusy() const;
-    void DrawPostSource();
+    /// Where the post result lies in its run's whole result, the source under it, and
+    /// its print density.
+    PartGeometry postGeometry_;
+    int postDotsPerInch_ = 0;
     struct RunClock {
         std::int64_t start = 0; ///< milliseconds at the start of the run
         std::int64_t step = 0;  ///< milliseconds at the start of the current step
@@ -838,6 +854,9 @@ class Engine {
     PixelRect ScaledSourceArea(int width, int height) const;
     /// Draws the source onto `picture` through `ScaledSourceArea`.
     void DrawScaledSource(Bitmap24& picture) const;
+    /// The current part of the run in progress (the whole result in a run of one part),
+    /// with the source it draws.
+    PartGeometry CurrentPartGeometry() const;
     /// The cell patches of the source at the current part's size, read without drawing
     /// it: what CopyCellPatch would take from `DrawScaledSource` on a part-sized picture.
     StretchedPatchReader ScaledSourceReader() const;

@@ -112,8 +112,14 @@ void DrawText(Bitmap24& picture, int x, int y, const std::string& text, const Fo
 
 PixelRect TextExtent(const std::string& text, const FontSpec& font)
 {
-    const QFontMetrics metrics(ToQFont(font));
-    return {0, 0, metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+    // Measured on a picture, whose resolution `DrawText` paints at, not on the screen.
+    const QImage picture(1, 1, QImage::Format_BGR888);
+    const QFontMetrics metrics(ToQFont(font), &picture);
+    const QString s = QString::fromStdString(text);
+    const QRect line(0, 0, metrics.horizontalAdvance(s), metrics.height());
+    const QRect glyphs = metrics.boundingRect(s).translated(0, metrics.ascent());
+    const QRect covered = s.isEmpty() ? line : line.united(glyphs);
+    return {covered.left(), covered.top(), covered.right() + 1, covered.bottom() + 1};
 }
 
 void StretchDraw(Bitmap24& dest, const PixelRect& destRect, const Bitmap24& source,

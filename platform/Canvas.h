@@ -35,7 +35,9 @@ void DrawEllipse(Bitmap24& picture, const PixelRect& rect, const Pen& pen,
                  std::optional<Rgb8> brush);
 /// Text with its top-left corner at (x, y), drawn without a background.
 void DrawText(Bitmap24& picture, int x, int y, const std::string& text, const FontSpec& font);
-/// Width and height in pixels that `DrawText` covers for `text`.
+/// The pixels `DrawText` may cover for `text` drawn at (0, 0): its line, from the
+/// origin to its advance and line height, and wherever its glyphs reach past that (to
+/// the left or below, for slanted or descending letters).
 PixelRect TextExtent(const std::string& text, const FontSpec& font);
 
 /// Source column (or row) that destination column `i` of a stretch from `sourceSize`

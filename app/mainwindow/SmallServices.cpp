@@ -291,6 +291,7 @@ void SmallServices::LoadFont()
         return;
     printed.family = BytesOfText(font.family());
     printed.pointSize = std::max(font.pointSize(), 1);
+    form_.engine().ResultTextSizeChosen = true;
     printed.bold = font.bold();
     printed.italic = font.italic();
 }

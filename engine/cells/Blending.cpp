@@ -78,6 +78,11 @@ bool Engine::BlendsSource(const MosaicOptions& options)
 
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
+    BlendMosaic(source, mosaic, CurrentPartGeometry());
+}
+
+void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry)
+{
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
@@ -88,17 +93,18 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
     PumpMessages();
     const int share = (100 - std::clamp(options.blendGauge, 0, 100)) / 2;
     if (options.coloredCanvas && !options.useAsAlpha)
-        DrawScaledSource(source);
+        geometry.DrawSource(source);
     const bool perPixel = options.useAsAlpha && options.sourceMaskIndex > 0 &&
-                          LoadBlendMask(options, source.Width(), source.Height());
+                          LoadBlendMask(options, geometry, source.Width(), source.Height());
 
     // The flat-colour version replaces the source only for this blend.
     Bitmap24 unflattened;
     if (recolorizing_) {
         unflattened = source;
-        RecolorizeByCell(source);
+        RecolorizeByCell(source, geometry);
     }
-    const bool finished = BlendRows(BlendPicture(options, source), mosaic, share, perPixel);
+    const bool finished =
+        BlendRows(BlendPicture(options, source, geometry.part), mosaic, share, perPixel);
     if (recolorizing_)
         source = std::move(unflattened);
     if (!finished)
@@ -108,15 +114,17 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 }
 
 // The source mask as per-pixel alpha in `MaskBitmap`, `width` x `height`: from the
-// masks folder for a whole picture, or, in a split run, the strip of the mask picture
-// the Masker page shows that lies under the part from `PartLeft` on. False, with a log
-// line, when there is no mask to use.
-bool Engine::LoadBlendMask(const MosaicOptions& options, int width, int height)
+// masks folder for a whole picture, or, for a part of a split run, the strip of the
+// mask picture the Masker page shows that lies under the part. False, with a log line,
+// when there is no mask to use.
+bool Engine::LoadBlendMask(const MosaicOptions& options, const PartGeometry& geometry, int width,
+                           int height)
 {
-    if (PartCount > 1) {
-        const double scale = double(SourceMaskPicture.Width()) / std::max(FullResultWidth, 1);
-        const PixelRect strip{TruncToInt(PartLeft * scale), 0,
-                              TruncToInt((PartLeft + width) * scale), SourceMaskPicture.Height()};
+    if (geometry.parts > 1) {
+        const double scale = double(SourceMaskPicture.Width()) / std::max(geometry.wholeWidth, 1);
+        const PixelRect strip{TruncToInt(geometry.left * scale), 0,
+                              TruncToInt((geometry.left + width) * scale),
+                              SourceMaskPicture.Height()};
         if (strip.IsEmpty() || !CellBitmap.SetSize(strip.Width(), strip.Height())) {
             RunLog.push_back("ERR: Source mask not used for blending: the Masker page shows "
                              "no source mask for this part");
@@ -139,24 +147,25 @@ bool Engine::LoadBlendMask(const MosaicOptions& options, int width, int height)
 }
 
 // Every cell of `source` takes the colour of one of its own pixels: the picture is
-// reduced to one pixel per cell and stretched back, both nearest-pixel.
-void Engine::RecolorizeByCell(Bitmap24& source)
+// reduced to one pixel per cell of the geometry's grid and stretched back, both
+// nearest-pixel.
+void Engine::RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry)
 {
-    if (CellsAcross < 1 || CellsDown < 1 || source.IsEmpty())
+    if (geometry.cellsAcross < 1 || geometry.cellsDown < 1 || source.IsEmpty())
         return;
-    Bitmap24 perCell(CellsAcross, CellsDown);
+    Bitmap24 perCell(geometry.cellsAcross, geometry.cellsDown);
     StretchDraw(perCell, source);
     StretchDraw(source, perCell);
 }
 
 // The picture laid over the mosaic: `source`, or its blurred copy when blurring is on.
 // The copy is made once and reused until it is marked stale or belongs to another
-// source (a later split part, a recolorized source, another size).
-const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source)
+// source (another split part, a recolorized source, another size).
+const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source, int part)
 {
     if (!options.alwaysBlur || options.blurAmount <= 0)
         return source;
-    const BlurredSourceKey key{CurrentPart, source.Width(), source.Height(), recolorizing_};
+    const BlurredSourceKey key{part, source.Width(), source.Height(), recolorizing_};
     if (!BlendBlurReady || !(blurredKey_ == key)) {
         host_.SetStatus(" Creating initial blur...");
         PumpMessages();

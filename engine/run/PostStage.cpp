@@ -90,14 +90,13 @@ void Engine::ResetPostPreviews()
     }
 }
 
-// A run lets its scaled source go; a blend after it draws the source under the post
-// result again, the last part's after a split run.
-void Engine::DrawPostSource()
+void Engine::TakePostResult(const Bitmap24& result, PartGeometry geometry, int dotsPerInch)
 {
-    if (ScaledSource.Width() == PostResult.Width() && ScaledSource.Height() == PostResult.Height())
-        return;
-    ScaledSource.SetSize(PostResult.Width(), PostResult.Height());
-    DrawScaledSource(ScaledSource);
+    PostResult = result;
+    postGeometry_ = std::move(geometry);
+    postDotsPerInch_ = dotsPerInch;
+    // A blurred copy the run made was of its own canvas, which need not be the source.
+    BlendBlurReady = false;
 }
 
 // Post actions wait while a preview or a run is on, or while any other work (a blend)
@@ -119,14 +118,18 @@ void Engine::PostEnhancement(PostAction action)
         SmoothRect(PostResult, 0, 0, PostResult.Width(), PostResult.Height(), Gauge());
         break;
     case PostAction::Reblend:
-    case PostAction::Recolorize:
+    case PostAction::Recolorize: {
         host_.SetCheckBox(Control::Blend, true, "Blend");
         host_.SetGaugePosition(Control::BlendAmount, 75);
+        // The source under the post result is drawn for each blend from what the post
+        // stage holds, whatever other work did to the engine's own pictures meanwhile.
+        Bitmap24 source(PostResult.Width(), PostResult.Height());
+        postGeometry_.DrawSource(source);
         recolorizing_ = action == PostAction::Recolorize;
-        DrawPostSource();
-        BlendMosaic(ScaledSource, PostResult);
+        BlendMosaic(source, PostResult, postGeometry_);
         recolorizing_ = false;
         break;
+    }
     case PostAction::Refresh:
         break;
     }
@@ -136,7 +139,7 @@ void Engine::PostEnhancement(PostAction action)
     if (options.autosave) {
         const std::string error =
             path.empty() ? "No result folder is set: the post-process result was not saved."
-                         : SaveJpeg(ResultJpeg, path, ResultJpegQuality, {}, ResultDotsPerInch);
+                         : SaveJpeg(ResultJpeg, path, ResultJpegQuality, {}, postDotsPerInch_);
         if (!error.empty())
             host_.Warning(error);
     }

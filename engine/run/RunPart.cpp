@@ -10,6 +10,7 @@
 #include "PictureFile.h"
 #include "common/PictureFilters.h"
 #include "matching/PatchSampling.h"
+#include "run/PrintedText.h"
 #include "run/RunLogFile.h"
 #include "run/SplitParts.h"
 
@@ -80,27 +81,42 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
         if (split)
             KeepOwnColumns(part, split->pitch);
         OutputPart(options, outcome);
+        // A last part whose save was cancelled or failed is no result: the post stage
+        // keeps the one it holds.
+        if (CurrentPart == PartCount && PreviewMode == 0 && going()) {
+            PartGeometry geometry = CurrentPartGeometry();
+            if (split)
+                geometry.cellsAcross = part.last - part.first + 1;
+            TakePostResult(ResultBitmap, std::move(geometry), ResultDotsPerInch);
+        }
     }
 
-    // After a split run the result is the last part's own columns: so is the source a
-    // later blend draws under it.
+    // After a split run the result is the last part's own columns.
     if (CurrentPart == PartCount && split) {
         ResultWidth = split->pitch * (part.last - part.first + 1);
         PartLeft = split->pitch * (part.first - 1);
     }
 }
 
+PartGeometry Engine::CurrentPartGeometry() const
+{
+    return {.part = CurrentPart,
+            .parts = PartCount,
+            .left = PartLeft,
+            .wholeWidth = FullResultWidth,
+            .cellsAcross = CellsAcross,
+            .cellsDown = CellsDown,
+            .source = SourceBitmap};
+}
+
 PixelRect Engine::ScaledSourceArea(int width, int height) const
 {
-    if (PartCount <= 1)
-        return {0, 0, width, height};
-    return {-PartLeft, 0, FullResultWidth - PartLeft, height};
+    return CurrentPartGeometry().SourceArea(width, height);
 }
 
 void Engine::DrawScaledSource(Bitmap24& picture) const
 {
-    StretchDraw(picture, ScaledSourceArea(picture.Width(), picture.Height()), SourceBitmap,
-                SourceBitmap.Bounds());
+    CurrentPartGeometry().DrawSource(picture);
 }
 
 StretchedPatchReader Engine::ScaledSourceReader() const
@@ -141,11 +157,13 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
     // falls on its own columns, so the parts show them once between them.
     const int wholeWidth = PartCount > 1 ? FullResultWidth : ResultWidth;
     if (options.printTextOn) {
-        const int margin = 4 * LastPrintedFontSize;
-        DrawText(ResultBitmap, margin - PartLeft, ResultHeight - margin, options.printText,
-                 ResultTextFont);
-        if (CurrentPart == PartCount)
-            LastPrintedFontSize = ResultTextFont.pointSize;
+        FontSpec font = ResultTextFont;
+        if (!ResultTextSizeChosen)
+            font.pointSize = ResultTextPointSize(wholeWidth);
+        if (const auto text = PlacePrintedText(options.printText, font, wholeWidth, ResultHeight))
+            DrawText(ResultBitmap, text->x - PartLeft, text->y, options.printText, text->font);
+        else if (CurrentPart == 1)
+            RunLog.push_back("ERR: The text to print does not fit on the result: left out");
     }
     if (options.printLogoOn && !LogoPicture.IsEmpty())
         CopyRect(ResultBitmap, wholeWidth - 60 - PartLeft, ResultHeight - 60, LogoPicture,
@@ -166,13 +184,10 @@ void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
         return;
 
     SaveResultFile(options, outcome);
-    // The saved picture (of a whole result only) and the post stage's copy are the last
-    // part's; they share the result's pixels until one of them changes.
-    if (CurrentPart == PartCount) {
-        if (PartCount == 1)
-            ResultJpeg = ResultBitmap;
-        PostResult = ResultBitmap;
-    }
+    // The saved picture is a whole result's only; it shares the result's pixels until
+    // one of them changes.
+    if (PartCount == 1)
+        ResultJpeg = ResultBitmap;
 }
 
 void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)

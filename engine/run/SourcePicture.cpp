@@ -9,6 +9,7 @@
 #include "PictureFile.h"
 #include "common/PictureFilters.h"
 #include "common/Thumbnail.h"
+#include "run/PrintedText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -107,7 +108,11 @@ void Engine::LoadPicture()
         ShowSourceThumbnail(options);
 
     CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
-    ResultTextFont = {"Trebuchet MS", std::max(ResultWidth / 80, 8), true, false, {0, 0, 0}};
+    // A preview's loads are no loads of the user's: the chosen font stays.
+    if (PreviewMode == 0) {
+        ResultTextFont = {"Trebuchet MS", ResultTextPointSize(ResultWidth), true, false, {0, 0, 0}};
+        ResultTextSizeChosen = false;
+    }
     LogBaseName = ChangeFileExt(ExtractFileName(SourceFileName), "");
     host_.SetCaption(ApplicationTitle + " - " + LogBaseName);
     PrefilterOriginal = PrefilterPreview = ReducedCopy(SourceBitmap, kPrefilterPreviewSide);

@@ -172,8 +172,9 @@ TEST_F(SettingsPage, TextAndLogoChosenOnTheFileLocationPageArePrintedUnderTheRes
     Click(Control::PrintLogoOn);
     Create();
     const int width = engine().ResultWidth, height = engine().ResultHeight;
-    // The text starts 4 x 8 pixels in from the left and the bottom (the canvas's first
-    // font size); the logo's top-left corner lies 60 pixels in from the bottom right.
+    // The text starts four times the chosen size in from the left and the bottom; the
+    // logo's top-left corner lies 60 pixels in from the bottom right.
+    const int margin = 4 * chosenSize;
     const std::vector<std::pair<int, int>> black = blackPixels();
     EXPECT_FALSE(black.empty());
     int top = height, bottom = 0, left = width;
@@ -182,10 +183,10 @@ TEST_F(SettingsPage, TextAndLogoChosenOnTheFileLocationPageArePrintedUnderTheRes
         bottom = std::max(bottom, y);
         left = std::min(left, x);
     }
-    EXPECT_GE(top, height - 32);
-    EXPECT_LT(bottom, height - 32 + 2 * chosenSize);
-    EXPECT_GE(left, 32);
-    EXPECT_LT(left, 32 + 2 * chosenSize) << "within the first letter";
+    EXPECT_GE(top, height - margin);
+    EXPECT_LT(bottom, height - margin + 2 * chosenSize);
+    EXPECT_GE(left, margin);
+    EXPECT_LT(left, margin + 2 * chosenSize) << "within the first letter";
     // Capitals of the chosen 10-point font stand some 10 pixels high, those of the
     // 18-point font the start-up source brought some 17.
     EXPECT_LE(bottom - top + 1, 12);

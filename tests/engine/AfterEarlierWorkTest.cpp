@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The cell editor, the paint board and the mixer after earlier work: nothing a run or a
-// library read left behind changes what they draw.
+// The cell editor, the paint board, the mixer and the post stage after earlier work:
+// nothing a run, a preview or a library read left behind changes what they draw.
 #include "OperationBench.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -85,6 +88,121 @@ TEST(PaintBoardAfterARun, PaintsAPatternAsOnAFreshEngine)
         SetRandomSeed(kSeed);
         b.PaintPattern();
         EXPECT_TRUE(b.host.board == fresh.host.board);
+    }
+}
+
+// A split run of three parts blending its source, with the options of `setUp`; what a
+// re-blend and then a recolorize of its post result make, after `between`: the post
+// result and the post-process file each one autosaves.
+std::vector<std::pair<Bitmap24, std::string>> PostActionsAfterASplitRun(void (*setUp)(Bench&),
+                                                                        void (*between)(Bench&))
+{
+    Bench b;
+    setUp(b);
+    b.CreateInThreeParts(b.host.options);
+    EXPECT_EQ(b.engine.PartCount, 3);
+    between(b);
+    std::vector<std::pair<Bitmap24, std::string>> made;
+    for (const PostAction action : {PostAction::Reblend, PostAction::Recolorize}) {
+        b.engine.PostEnhancement(action);
+        std::ifstream file(b.root.File("Results/Harbour (Post-Process Result).jpg"),
+                           std::ios::binary);
+        made.emplace_back(b.engine.PostResult, std::string(std::istreambuf_iterator<char>(file),
+                                                           std::istreambuf_iterator<char>()));
+    }
+    return made;
+}
+
+// Runs `b` with its options at 200 dpi (4 parts over a limit of 1 MB), calling `onPump`
+// whenever it pumps messages; then goes back to the options of before.
+void SplitRunOfFourParts(Bench& b, std::function<void()> onPump = {})
+{
+    const MosaicOptions options = b.host.options;
+    b.host.options.densityIndex = 6;
+    b.host.onPump = std::move(onPump);
+    b.engine.StartProcess(StartButton::Create);
+    EXPECT_EQ(b.engine.PartCount, 4);
+    b.host.onPump = nullptr;
+    b.host.options = options;
+}
+
+// After a split run the post stage holds its last part. Whatever other work comes
+// between, a re-blend and a recolorize blend that part's own strip of the source (on a
+// coloured canvas, through its strip of the source mask) and autosave the same picture
+// as right after the run.
+TEST(PostStageAfterASplitRun, BlendsAndSavesAsRightAfterTheRun)
+{
+    const std::pair<const char*, void (*)(Bench&)> setUps[] = {
+        {"blend on a coloured canvas, blurred",
+         [](Bench& b) {
+             b.host.options.blend = true;
+             b.host.options.coloredCanvas = true;
+             b.host.options.alwaysBlur = true;
+             b.host.options.blurAmount = 2;
+             b.engine.CanvasColor = Rgb8{0, 200, 0};
+         }},
+        {"source mask as alpha, over a lightened source",
+         [](Bench& b) {
+             // The source matches the library's colours: lightened, it differs from them.
+             b.engine.PrefilterSequence[0] = 2;
+             b.engine.PrefilterCount = 1;
+             Bitmap24 mask(40, 10, Rgb8{255, 255, 255});
+             FillRect(mask, {20, 0, 40, 10}, Rgb8{0, 0, 0});
+             FillRect(mask, {30, 5, 40, 10}, Rgb8{128, 128, 128});
+             EXPECT_EQ(SaveBmp(mask, b.root.File("Masks/s_Half.bmp")), "");
+             b.engine.SourceMaskPicture = mask;
+             b.host.options.useAsAlpha = true;
+             b.host.options.sourceMaskIndex = 1;
+             b.host.options.sourceMaskName = "s_Half";
+         }},
+    };
+    const std::pair<const char*, void (*)(Bench&)> between[] = {
+        {"a preview", [](Bench& b) { b.engine.ShowPreview(true); }},
+        {"the paint board's colour map",
+         [](Bench& b) {
+             b.engine.StartPaintbrush();
+             b.engine.MapTheColors();
+         }},
+        {"a run cancelled at its start",
+         [](Bench& b) {
+             b.engine.SplitLimitMegabytes = 45;
+             b.host.onPump = [&b] {
+                 if (!b.engine.AbortRequested)
+                     b.engine.StartProcess(StartButton::Create);
+             };
+             b.engine.StartProcess(StartButton::Create);
+             b.host.onPump = nullptr;
+             b.engine.SplitLimitMegabytes = 1;
+         }},
+        {"a split run failing at its first save",
+         [](Bench& b) {
+             const std::string first = b.root.File("Results/Harbour (Result 1).jpg");
+             DeleteFile(first);
+             ForceDirectories(first);
+             SplitRunOfFourParts(b);
+             EXPECT_FALSE(b.host.warnings.empty());
+         }},
+        {"a split run cancelled at its last save",
+         [](Bench& b) {
+             SplitRunOfFourParts(b, [&b] {
+                 if (b.engine.PartCount == 4 && b.engine.CurrentPart == 4 &&
+                     b.host.statuses.back() == " Saving results..." && !b.engine.AbortRequested)
+                     b.engine.StartProcess(StartButton::Create);
+             });
+         }},
+    };
+    for (const auto& [setting, setUp] : setUps) {
+        SCOPED_TRACE(setting);
+        const auto rightAfter = PostActionsAfterASplitRun(setUp, [](Bench&) {});
+        for (const auto& [work, doWork] : between) {
+            SCOPED_TRACE(work);
+            const auto after = PostActionsAfterASplitRun(setUp, doWork);
+            for (std::size_t action = 0; action < after.size(); ++action) {
+                SCOPED_TRACE(action == 0 ? "re-blend" : "recolorize");
+                EXPECT_TRUE(after[action].first == rightAfter[action].first);
+                EXPECT_TRUE(after[action].second == rightAfter[action].second);
+            }
+        }
     }
 }
 

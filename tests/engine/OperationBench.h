@@ -132,9 +132,10 @@ struct Bench {
         engine.StartProcess(StartButton::Create);
     }
     /// A run of three parts: 840 x 840 pixels make 2 MB, over a limit of 1 MB.
-    void CreateInThreeParts()
+    void CreateInThreeParts() { CreateInThreeParts(Defaults()); }
+    /// The same with `options` otherwise.
+    void CreateInThreeParts(MosaicOptions options)
     {
-        MosaicOptions options = Defaults();
         options.densityIndex = k150Dpi;
         Create(options, 1);
     }

@@ -55,12 +55,17 @@ struct PostFixture : ::testing::Test {
         engine.CellsDown = 8;
         engine.PreviewBoxWidth = 20;
         engine.PreviewBoxHeight = 16;
-        engine.ScaledSource = Bitmap24(40, 32, kSource);
-        engine.ResultBitmap = engine.PostResult = Bitmap24(40, 32, kResult);
+        engine.ResultBitmap = Bitmap24(40, 32, kResult);
+        TakeResultOver(Bitmap24(40, 32, kSource));
         engine.RunLog = {"Quorvex finished: 12:00:00"};
         host.options.sourceFile = "/photos/Harbour.jpg";
         host.options.gridBoxWidth = 24;
         host.options.gridBoxHeight = 24;
+    }
+    /// The post stage takes the result of a run of one part made over `source`.
+    void TakeResultOver(const Bitmap24& source)
+    {
+        engine.TakePostResult(engine.ResultBitmap, {1, 1, 0, 40, 10, 8, source}, 96);
     }
     std::string PostResultFile() const { return folder.File("Harbour (Post-Process Result).jpg"); }
     std::string LogFile() const { return folder.File("Harbour.log"); }
@@ -92,10 +97,10 @@ TEST_F(PostFixture, ReblendBlendsThePostResultAgainAtTwelvePercent)
                                    "Post-process: blending\r\n");
 }
 
-TEST_F(PostFixture, RecolorizeBlendsOneFlatColourPerCellAndRestoresTheSource)
+TEST_F(PostFixture, RecolorizeBlendsOneFlatColourPerCellForOneAction)
 {
     const Bitmap24 source = MakeGradient(40, 32);
-    engine.ScaledSource = source;
+    TakeResultOver(source);
     engine.PostEnhancement(PostAction::Recolorize);
 
     // Each 4 x 4 cell takes the colour of one of its pixels, its top-left one.
@@ -108,7 +113,6 @@ TEST_F(PostFixture, RecolorizeBlendsOneFlatColourPerCellAndRestoresTheSource)
                 (Rgb8{mix(cell.r, kResult.r), mix(cell.g, kResult.g), mix(cell.b, kResult.b)}))
                 << x << ", " << y;
         }
-    EXPECT_EQ(engine.ScaledSource, source);
     EXPECT_EQ(engine.RunLog.size(), 1u); // recolorizing adds no line
 
     // The flat colours last one action: a re-blend afterwards uses the source itself.

@@ -144,12 +144,14 @@ TEST_F(RunFixture, TextAndLogoArePrintedAtTheBottomOfABitmapResult)
     host.options.printTextOn = true;
     host.options.printText = "MMMM";
     engine.ResultTextFont.pointSize = 5;
+    engine.ResultTextSizeChosen = true;
     host.options.printLogoOn = true;
     engine.LogoPicture = Bitmap24(8, 8, Rgb8{255, 0, 0});
-    // The first text after start-up keeps a margin of 4 x 8 = 32 pixels; the next one
-    // four times the size printed last, 20.
-    for (const int margin : {32, 20}) {
-        SCOPED_TRACE(margin);
+    // The margin is four times the size chosen, 20 pixels, on the first run and on the
+    // next one.
+    const int margin = 20;
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
         engine.StartProcess();
         Bitmap24 result;
         ASSERT_TRUE(LoadAnyFile(folder.File("Results/Harbour (Result).bmp"), result).Loaded());

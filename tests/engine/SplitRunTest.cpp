@@ -118,12 +118,10 @@ TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
     host.options.printText = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
     host.options.printLogoOn = true;
     engine.LogoPicture = Bitmap24(16, 16, Rgb8{0, 255, 0});
-    // The text is longer than a part is wide; both runs print it with the same margin.
-    const int fontSize = engine.ResultTextFont.pointSize;
+    // The text is longer than a part is wide.
 
     engine.SplitLimitMegabytes = 100;
     engine.LoadPicture();
-    engine.LastPrintedFontSize = fontSize;
     engine.StartProcess();
     Bitmap24 whole;
     ASSERT_TRUE(LoadAnyFile(WholeFile(), whole).Loaded());
@@ -131,7 +129,6 @@ TEST_F(SplitRun, TheJoinedPartsAreTheOnePartResultWithItsTextAndLogoOnce)
 
     engine.SplitLimitMegabytes = 1;
     engine.LoadPicture();
-    engine.LastPrintedFontSize = fontSize;
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
     const Bitmap24 joined = JoinedParts();
@@ -186,8 +183,9 @@ TEST_F(SplitRun, PartsAreSavedWithoutAutosaveAndTheViewerDropsTheEarlierResult)
 }
 
 // After a split run the post stage holds the last part: a re-blend mixes in that part's
-// source, through its strip of the source mask.
-TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
+// source, through its strip of the source mask, and a recolorize flattens that source
+// by the part's own cells.
+TEST_F(SplitRun, ReblendAndRecolorizeBlendTheLastPartsSource)
 {
     host.options.coloredCanvas = true;
     engine.CanvasColor = Rgb8{0, 200, 0};
@@ -212,7 +210,20 @@ TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
     host.options.sourceMaskIndex = 1;
     engine.PostEnhancement(PostAction::Reblend);
     EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{0, 0, 255}));
-    EXPECT_TRUE(engine.PostResult == engine.ScaledSource);
+    // The source stretched over the whole result, cut at the last part's columns.
+    const int w = engine.ResultWidth, h = engine.ResultHeight, side = engine.CellWidth;
+    Bitmap24 whole(w, h);
+    StretchDraw(whole, engine.SourceCopy);
+    Bitmap24 strip(lastPart.Width(), h);
+    CopyRect(strip, 0, 0, whole, {w - lastPart.Width(), 0, w, h});
+    EXPECT_TRUE(engine.PostResult == strip);
+
+    // Through the same mask, a recolorized part is its source flattened cell by cell: a
+    // cell across the join of the green and blue bands takes its first column's green.
+    engine.PostResult = lastPart;
+    engine.PostEnhancement(PostAction::Recolorize);
+    for (int px = 0; px < strip.Width(); ++px)
+        ASSERT_EQ(engine.PostResult.Pixel(px, y), strip.Pixel(px / side * side, y)) << px;
     EXPECT_FALSE(Logged("ERR: "));
 }
 
