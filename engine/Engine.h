@@ -818,6 +818,9 @@ class Engine {
         /// `to` (its final name) once the whole print is saved.
         std::vector<FileMove> files;
         bool committed = false; ///< the files have their final names
+        /// Where the last part lies, once it is drawn and saved: the post stage takes
+        /// it with `ResultBitmap` when the run ends finished and its print is whole.
+        std::optional<PartGeometry> lastPart;
         /// The files this run left on disk, by the names they have now.
         std::vector<std::string> FilesOnDisk() const;
     };

@@ -81,13 +81,10 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
         if (split)
             KeepOwnColumns(part, split->pitch);
         OutputPart(options, outcome);
-        // A last part whose save was cancelled or failed is no result: the post stage
-        // keeps the one it holds.
         if (CurrentPart == PartCount && PreviewMode == 0 && going()) {
-            PartGeometry geometry = CurrentPartGeometry();
+            outcome.lastPart = CurrentPartGeometry();
             if (split)
-                geometry.cellsAcross = part.last - part.first + 1;
-            TakePostResult(ResultBitmap, std::move(geometry), ResultDotsPerInch);
+                outcome.lastPart->cellsAcross = part.last - part.first + 1;
         }
     }
 

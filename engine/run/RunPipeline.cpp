@@ -224,6 +224,10 @@ void Engine::BuildMosaic()
         ScaledSource = Bitmap24();
     }
     CommitPrint(outcome);
+    // A run cut short, or whose print could not be saved whole, is no result: the post
+    // stage keeps the one it holds.
+    if (outcome.lastPart && !outcome.failed && !AbortRequested)
+        TakePostResult(ResultBitmap, std::move(*outcome.lastPart), ResultDotsPerInch);
     CloseRun(clock, outcome);
 }
 

@@ -176,7 +176,7 @@ TEST(PostStageAfterASplitRun, BlendsAndSavesAsRightAfterTheRun)
          }},
         {"a split run failing at its first save",
          [](Bench& b) {
-             const std::string first = b.root.File("Results/Harbour (Result 1).jpg");
+             const std::string first = b.root.File("Results/Harbour (Result 1, unfinished).jpg");
              DeleteFile(first);
              ForceDirectories(first);
              SplitRunOfFourParts(b);
