@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "ResultWindow.h"
 #include "common/PictureFilters.h"
 #include "run/RunLogFile.h"
 
@@ -97,7 +98,7 @@ void Engine::DrawPostSource()
     if (ScaledSource.Width() == PostResult.Width() && ScaledSource.Height() == PostResult.Height())
         return;
     ScaledSource.SetSize(PostResult.Width(), PostResult.Height());
-    DrawScaledSource(ScaledSource);
+    DrawScaledSource(ScaledSource, HeldResultWindow(PostResult));
 }
 
 // Post actions wait while a preview or a run is on, or while a blend pumps messages.

@@ -17,105 +17,76 @@
 #include <cmath>
 #include <future>
 
-void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
+void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window, RunClock& clock,
                        RunOutcome& outcome)
 {
-    const int n = CurrentPart;
-    PartColumns part;
-    if (split) {
-        RunLog.push_back("---- Calculating part " + std::to_string(n) + " ----");
-        part = SplitPartColumns(split->columns, PartCount, n, split->reach);
-        CellsAcross = part.drawLast - part.drawFirst + 1;
-        ResultWidth = split->pitch * CellsAcross;
-        PartLeft = split->pitch * (part.drawFirst - 1);
-    }
-    // The query reads the source through the part's stretch: the part draws it only
-    // where it is seen, as the result's canvas and, with blending, as what is blended.
-    if (options.randomBuild)
-        RandomBuild();
-
+    if (PartCount > 1)
+        RunLog.push_back("---- Calculating part " + std::to_string(CurrentPart) + " ----");
     const auto going = [&] { return !AbortRequested && !outcome.failed; };
-    if (going()) {
-        if (options.pixelComparison)
-            QueryDatabase();
-        else
-            QueryLibrary();
+    // The whole grid is matched with the first part, as in a run of one part: every
+    // part then draws the run's cells that reach into it, whichever columns they belong
+    // to, with the pictures and colours that run gives them.
+    if (CurrentPart == 1) {
+        if (options.randomBuild)
+            RandomBuild();
+        if (going()) {
+            if (options.pixelComparison)
+                QueryDatabase();
+            else
+                QueryLibrary();
+        }
+        if (going())
+            outcome.matchTotal = MatchSum;
     }
     // The previous part's save ran meanwhile; a failed one ends the run as before.
     FinishPendingSave(outcome);
-    if (going()) {
-        // Columns drawn by two parts are matched by both: a part counts the share of
-        // the columns it chose first.
-        const int chosen = split
-                               ? part.drawLast - std::max(part.drawFirst - 1, split->cells.Chosen())
-                               : CellsAcross;
-        outcome.matchTotal += split ? MatchSum * chosen / CellsAcross : MatchSum;
-    }
-    if (split)
-        split->cells.Settle(*this, part);
     RunLog.push_back("Library queried in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 3/5] Quorvex");
 
     // A mask, overlay or background that cannot be read fails the run: a mosaic drawn
     // without it must not replace the result saved before.
-    if (going() && !GenerateMosaic())
+    if (going() && !GenerateMosaic(window))
         outcome.failed = true;
     RunLog.push_back("Mosaic generated in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 4/5] Quorvex");
 
     if (going() && BlendsSource(options)) {
-        DrawRunCanvas(ScaledSource, options);
-        BlendMosaic(ScaledSource, ResultBitmap);
+        DrawRunCanvas(ScaledSource, options, window);
+        BlendInWindow(ScaledSource, ResultBitmap, window, RunCanvasIsFlat(options));
     }
     RunLog.push_back("Post-processing in " + SecondsText(NowMs() - clock.step) + " seconds");
     clock.step = NowMs();
     host_.SetTitle("[Step 5/5] Quorvex");
 
-    if (going()) {
-        if (split)
-            KeepOwnColumns(part, split->pitch);
-        OutputPart(options, outcome);
-    }
+    // The part's picture is now the result the engine holds (the post stage works on
+    // the last one).
+    PartLeft = window.left;
+    if (going())
+        OutputPart(options, window, outcome);
 
-    // After a split run the result is the last part's own columns: so is the source a
-    // later blend draws under it. The part's scaled source, canvas-filled or blended,
-    // is let go rather than kept beside the result.
-    if (CurrentPart == PartCount) {
-        if (split) {
-            ResultWidth = split->pitch * (part.last - part.first + 1);
-            PartLeft = split->pitch * (part.first - 1);
-        }
+    // The part's scaled source, canvas-filled or blended, is let go rather than kept
+    // beside the result.
+    if (CurrentPart == PartCount)
         ScaledSource = Bitmap24();
-    }
 }
 
-PixelRect Engine::ScaledSourceArea(int width, int height) const
+ResultWindow Engine::HeldResultWindow(const Bitmap24& picture) const
 {
     if (PartCount <= 1)
-        return {0, 0, width, height};
-    return {-PartLeft, 0, FullResultWidth - PartLeft, height};
+        return ResultWindow::Whole(picture.Width(), picture.Height());
+    return {FullResultWidth, picture.Height(), PartLeft, picture.Width()};
 }
 
-void Engine::DrawScaledSource(Bitmap24& picture) const
+void Engine::DrawScaledSource(Bitmap24& picture, const ResultWindow& window) const
 {
-    StretchDraw(picture, ScaledSourceArea(picture.Width(), picture.Height()), SourceBitmap,
-                SourceBitmap.Bounds());
+    StretchDraw(picture, window.WholeOnPicture(), SourceBitmap, SourceBitmap.Bounds());
 }
 
 StretchedPatchReader Engine::ScaledSourceReader() const
 {
-    return {SourceBitmap, ResultWidth, ResultHeight, ScaledSourceArea(ResultWidth, ResultHeight)};
-}
-
-void Engine::KeepOwnColumns(const PartColumns& part, int pitch)
-{
-    const int left = pitch * (part.first - part.drawFirst);
-    const int width = pitch * (part.last - part.first + 1);
-    ResultBitmap.KeepColumns(left, width);
-    ResultWidth = width;
-    PartLeft += left;
+    return {SourceBitmap, ResultWidth, ResultHeight, {0, 0, ResultWidth, ResultHeight}};
 }
 
 Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
@@ -123,33 +94,39 @@ Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
     return options.coloredCanvas ? CanvasColor : Rgb8{255, 255, 255};
 }
 
-void Engine::DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options)
+bool Engine::RunCanvasIsFlat(const MosaicOptions& options) const
 {
-    picture.SetSize(ResultWidth, ResultHeight);
     const std::size_t mask = std::size_t(std::clamp(options.alphaMaskIndex, 0, 99));
-    if (options.coloredCanvas || MaskFactorTables.alphaMask[3][mask] == 1.0f)
-        FillRect(picture, picture.Bounds(), RunCanvasColor(options));
-    else
-        DrawScaledSource(picture);
+    return options.coloredCanvas || MaskFactorTables.alphaMask[3][mask] == 1.0f;
 }
 
-void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
+void Engine::DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options,
+                           const ResultWindow& window)
+{
+    picture.SetSize(window.width, window.height);
+    if (RunCanvasIsFlat(options))
+        FillRect(picture, picture.Bounds(), RunCanvasColor(options));
+    else
+        DrawScaledSource(picture, window);
+}
+
+void Engine::OutputPart(const MosaicOptions& options, const ResultWindow& window,
+                        RunOutcome& outcome)
 {
     host_.SetStatus(" Saving results...");
     host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::Grey);
     host_.PumpMessages();
     // Text and logo lie where they lie on a result of one part: each part shows what
     // falls on its own columns, so the parts show them once between them.
-    const int wholeWidth = PartCount > 1 ? FullResultWidth : ResultWidth;
     if (options.printTextOn) {
         const int margin = 4 * LastPrintedFontSize;
-        DrawText(ResultBitmap, margin - PartLeft, ResultHeight - margin, options.printText,
+        DrawText(ResultBitmap, margin - window.left, window.height - margin, options.printText,
                  ResultTextFont);
         if (CurrentPart == PartCount)
             LastPrintedFontSize = ResultTextFont.pointSize;
     }
     if (options.printLogoOn && !LogoPicture.IsEmpty())
-        CopyRect(ResultBitmap, wholeWidth - 60 - PartLeft, ResultHeight - 60, LogoPicture,
+        CopyRect(ResultBitmap, window.wholeWidth - 60 - window.left, window.height - 60, LogoPicture,
                  LogoPicture.Bounds());
     ShowResultThumbnail();
     // The viewer holds whole results only: the hand says a click shows it there. A

@@ -157,17 +157,13 @@ void Engine::BuildMosaic()
     PartLeft = 0;
     RunOutcome outcome;
     if (PlanSplit(outcome)) {
-        std::optional<SplitPlan> split;
+        const int pitch = ResultWidth / CellsAcross;
         if (PartCount > 1) {
-            const int pitch = ResultWidth / CellsAcross;
-            split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
-                                   SplitRunCells(CellsAcross, CellsDown)});
             // The parts' results (and, with blending, their strips of the scaled
             // source) fit the memory of the widest part's, so that a wider later part
             // never holds two of them at once.
             const std::size_t widest =
-                Bitmap24::StrideFor(pitch * WidestPartColumns(CellsAcross, PartCount,
-                                                              split->reach)) *
+                Bitmap24::StrideFor(pitch * WidestPartColumns(CellsAcross, PartCount)) *
                 std::size_t(ResultHeight);
             ResultBitmap.Reserve(widest);
             ScaledSource = Bitmap24();
@@ -178,9 +174,10 @@ void Engine::BuildMosaic()
                                  "the same: they cannot be kept for a later save");
         }
         for (CurrentPart = 1; CurrentPart <= PartCount; ++CurrentPart)
-            BuildPart(options, split ? &*split : nullptr, clock, outcome);
-        if (split)
-            split->cells.PutBack(*this);
+            BuildPart(options,
+                      PartWindow(SplitPartColumns(CellsAcross, PartCount, CurrentPart), pitch,
+                                 ResultWidth, ResultHeight),
+                      clock, outcome);
     }
     // The result now holds the last part: whatever draws on it after the run (the cell
     // editor, the paint board) must not take it for a part still to come.

@@ -192,10 +192,12 @@ TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
     // The source mask is black over the right half of the picture, which holds the
     // last part: all of the part becomes its source.
     engine.PostResult = lastPart;
-    engine.SourceMaskPicture = Bitmap24(10, 10, Rgb8{255, 255, 255});
-    FillRect(engine.SourceMaskPicture, {5, 0, 10, 10}, Rgb8{0, 0, 0});
+    Bitmap24 mask(10, 10, Rgb8{255, 255, 255});
+    FillRect(mask, {5, 0, 10, 10}, Rgb8{0, 0, 0});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Right.bmp")), "");
     host.options.useAsAlpha = true;
     host.options.sourceMaskIndex = 1;
+    host.options.sourceMaskName = "m_Right";
     engine.PostEnhancement(PostAction::Reblend);
     EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{0, 0, 255}));
     EXPECT_TRUE(engine.PostResult == engine.ScaledSource);
@@ -269,25 +271,28 @@ TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
     EXPECT_EQ(host.statuses.back(), " Aborted by user");
 }
 
-TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndDrawingStartsOnAnOddColumn)
+TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndEachPartStartsOnce)
 {
     const struct {
-        int columns, parts, reach;
-    } cases[] = {{620, 9, 0}, {620, 4, 2}, {25, 3, 1}, {7, 7, 3}, {2000, 48, 5}};
+        int columns, parts;
+    } cases[] = {{620, 9}, {620, 4}, {25, 3}, {7, 7}, {2000, 48}, {5, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " in " + std::to_string(c.parts));
         int next = 1;
         for (int part = 1; part <= c.parts; ++part) {
-            const PartColumns p = SplitPartColumns(c.columns, c.parts, part, c.reach);
+            const PartColumns p = SplitPartColumns(c.columns, c.parts, part);
             EXPECT_EQ(p.first, next);
             EXPECT_GE(p.last, p.first);
             EXPECT_LE(p.last - p.first + 1, c.columns / c.parts + 1);
-            EXPECT_EQ(p.drawFirst % 2, 1);
-            EXPECT_LE(p.drawFirst, std::max(p.first - c.reach, 1));
-            EXPECT_EQ(p.drawLast, std::min(p.last + c.reach, c.columns));
             next = p.last + 1;
         }
         EXPECT_EQ(next, c.columns + 1);
+        for (int column = 1; column <= c.columns; ++column) {
+            bool starts = false;
+            for (int part = 1; part <= c.parts; ++part)
+                starts = starts || SplitPartColumns(c.columns, c.parts, part).first == column;
+            EXPECT_EQ(StartsPart(column, c.columns, c.parts), starts) << column;
+        }
     }
 }
 
