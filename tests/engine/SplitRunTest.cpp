@@ -204,6 +204,24 @@ TEST_F(SplitRun, ReblendBlendsTheLastPartsSource)
     EXPECT_FALSE(Logged("ERR: "));
 }
 
+// "Use every picture" starts its cycle again with every part, as a part's own query
+// would start it: the parts' first cells take library position 1.
+TEST_F(SplitRun, UseEveryPictureStartsItsCycleAgainInEveryPart)
+{
+    host.options.useEveryPicture = true;
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    const int rows = engine.CellsDown;
+    for (const auto& [first, last] : {std::pair{1, 8}, {9, 16}, {17, 25}})
+        for (int column = first; column <= last; ++column)
+            for (int row = 1; row <= rows; ++row) {
+                const int k = (column - first) * rows + row;
+                ASSERT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)],
+                          (k - 1) % 6 + 1)
+                    << column << ", " << row;
+            }
+}
+
 TEST_F(SplitRun, TheCellsMeanColoursAreTheWholePicturesAfterTheRun)
 {
     UseSource(Gradient(120, 120));
