@@ -591,7 +591,8 @@ class Engine {
     /// percent, or per pixel 100 - mask red x 100 / 255 through the source mask; the
     /// source may first be blurred (kept in `BlurredSource` while `BlendBlurReady`) or,
     /// during "Recolorize", reduced to one flat colour per cell. Works over the area both
-    /// pictures cover. The rows go in bands of `kBlendBandPixels` pixels (whole rows, at
+    /// pictures cover. Both hold `HeldResultWindow(mosaic)` of the whole result: its
+    /// pixels of the source mask and of the blurred source are blended. The rows go in bands of `kBlendBandPixels` pixels (whole rows, at
     /// least one), each blended on all cores; messages are pumped after each band. On
     /// `AbortRequested` it returns before the next band, keeping the bands blended so far
     /// and leaving gauge and status as they are.
