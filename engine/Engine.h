@@ -29,8 +29,7 @@
 
 class StretchedPatchReader;
 struct CandidateRange;
-struct PartColumns;
-struct SplitPlan;
+struct ResultWindow;
 struct CellCandidates;
 struct ComparedLibrary;
 struct QueryCell;
@@ -257,10 +256,10 @@ class Engine {
     int ResultMegabytes = 0;
     int SplitLimitMegabytes = 45;
     int PartCount = 1, CurrentPart = 1;
-    /// Where the current part's pictures begin in the whole result, in pixels from its
-    /// left edge: `ResultBitmap` (and `ScaledSource` while it is drawn) during a split
-    /// run, the last part's after it; 0 in a run of one part. `FullResultWidth` is the
-    /// whole result's width.
+    /// Where the result the engine holds begins in the whole result, in pixels from its
+    /// left edge: the last part's after a split run; 0 in a run of one part.
+    /// `FullResultWidth` is the whole result's width. A run's drawing, sampling and
+    /// blending read neither: they are given the part's `ResultWindow`.
     int PartLeft = 0;
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
     /// NowMs() when the mosaic run in progress started; empty between runs.
@@ -609,16 +608,13 @@ class Engine {
     /// percent, or per pixel 100 - mask red x 100 / 255 through the source mask; the
     /// source may first be blurred (kept in `BlurredSource` while `BlendBlurReady`) or,
     /// during "Recolorize", reduced to one flat colour per cell. Works over the area both
-    /// pictures cover. The rows go in bands of `kBlendBandPixels` pixels (whole rows, at
+    /// pictures cover. Both hold `HeldResultWindow(mosaic)` of the whole result: its
+    /// pixels of the source mask and of the blurred source are blended. The rows go in
+    /// bands of `kBlendBandPixels` pixels (whole rows, at
     /// least one), each blended on all cores; messages are pumped after each band. On
     /// `AbortRequested` it returns before the next band, keeping the bands blended so far
-    /// and leaving gauge and status as they are. `mosaic` is the picture the run is
-    /// making now: the current part of a split run.
+    /// and leaving gauge and status as they are.
     void BlendMosaic(Bitmap24& source, Bitmap24& mosaic);
-    /// The same for a `mosaic` that lies in its run's whole result where `geometry`
-    /// says: its strip of the source mask, its cells and the source a coloured canvas
-    /// draws under it are those of that place.
-    void BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry);
     /// Whether `options` blend the source into the mosaic at all ("Blend" or "Use as
     /// Alpha").
     static bool BlendsSource(const MosaicOptions& options);
@@ -752,11 +748,14 @@ class Engine {
     /// Which source `BlurredSource` was made from, so that a later split part or a
     /// recolorized source gets a blurred copy of its own.
     struct BlurredSourceKey {
-        int part = 0, width = 0, height = 0;
+        int left = 0, width = 0, height = 0;
         bool recolorized = false;
         friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
     } blurredKey_;
     friend class ::BusyWork;
+    /// Where the draws of the cells of the run in progress start: every part draws the
+    /// run's cells with the draws of a run of one part.
+    std::uint32_t renderSeed_ = 0;
     /// Open `BusyWork` scopes, and whether the outermost one is stopped by a start button.
     int busyDepth_ = 0;
     bool startButtonStops_ = false;
@@ -791,9 +790,16 @@ class Engine {
     /// whether it did.
     bool AnalyseLibraryFor(const MosaicOptions& options);
     bool recolorizing_ = false; ///< a "Recolorize" post action is running
-    const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source, int part);
-    bool LoadBlendMask(const MosaicOptions& options, const PartGeometry& geometry, int width,
-                       int height);
+    /// `BlendMosaic` of `mosaic`, which lies in its run's whole result where `geometry`
+    /// says; `source` holds the same window. Its pixels of the source mask and of the
+    /// blurred source, its cells and the source a coloured canvas draws under it are
+    /// those of that place. `flatSource`: the source is one colour over the whole
+    /// result (a canvas).
+    void BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,
+                       bool flatSource);
+    const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source,
+                                 const PartGeometry& geometry, bool flatSource);
+    bool LoadBlendMask(const MosaicOptions& options, const ResultWindow& window);
     static void RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry);
     bool BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, bool perPixel);
     void ApplyPostStep(FilterStep control, bool up, const MosaicOptions& options);
@@ -849,29 +855,30 @@ class Engine {
     void LogMovedAside(const std::vector<FileMove>& moves);
     /// The source's file name without its last four characters: the result files' base.
     std::string ResultBaseName() const;
-    void BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
+    /// Part `CurrentPart` of the run, which holds `window` of the whole result; the first
+    /// part also matches the whole grid.
+    void BuildPart(const MosaicOptions& options, const ResultWindow& window, RunClock& clock,
                    RunOutcome& outcome);
-    /// Where the (filtered) source, stretched over the whole result, lies on a picture
-    /// of `width` x `height` that holds the current part: from `PartLeft` on in a split
-    /// run, the whole picture otherwise.
-    PixelRect ScaledSourceArea(int width, int height) const;
-    /// Draws the source onto `picture` through `ScaledSourceArea`.
-    void DrawScaledSource(Bitmap24& picture) const;
-    /// The current part of the run in progress (the whole result in a run of one part),
-    /// with the source it draws.
-    PartGeometry CurrentPartGeometry() const;
-    /// The cell patches of the source at the current part's size, read without drawing
-    /// it: what CopyCellPatch would take from `DrawScaledSource` on a part-sized picture.
+    /// The window of the result the engine holds, for `picture` of its width: the last
+    /// part's after a split run, else the whole picture.
+    ResultWindow HeldResultWindow(const Bitmap24& picture) const;
+    /// `window` of the run in progress, with its own cells and the source it draws.
+    PartGeometry PartGeometryOf(const ResultWindow& window) const;
+    /// Draws the (filtered) source, stretched over the whole result, onto `picture`,
+    /// which holds `window` of it.
+    void DrawScaledSource(Bitmap24& picture, const ResultWindow& window) const;
+    /// The cell patches of the source stretched over the whole result, read without
+    /// drawing it: what CopyCellPatch would take from such a picture.
     StretchedPatchReader ScaledSourceReader() const;
-    /// How far, in pixels, a cell drawn with `options` can reach past its own cell to
-    /// either side.
-    int CellReachX(const MosaicOptions& options) const;
-    /// The drawn part's `ResultBitmap` cut down to its own columns `part`.
-    void KeepOwnColumns(const PartColumns& part, int pitch);
-    /// `picture` := the run's canvas at the part's size: the colour a coloured canvas or
-    /// the alpha mask asks for, else the scaled source.
-    void DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options);
-    void OutputPart(const MosaicOptions& options, RunOutcome& outcome);
+    /// Whether the run's canvas is one colour: a coloured canvas, or the alpha mask's
+    /// own (F4 = 1).
+    bool RunCanvasIsFlat(const MosaicOptions& options) const;
+    /// `picture` := `window` of the run's canvas: the colour a coloured canvas or the
+    /// alpha mask asks for, else the scaled source.
+    void DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options,
+                       const ResultWindow& window);
+    void OutputPart(const MosaicOptions& options, const ResultWindow& window,
+                    RunOutcome& outcome);
     /// Saves the result file of the part, with "Autosave". The JPEG of a part followed by
     /// another is encoded and written on another core while the next part is queried.
     void SaveResultFile(const MosaicOptions& options, RunOutcome& outcome);
@@ -905,25 +912,35 @@ class Engine {
     void SaveRunLogBesideResult();
     RunLogFiles runLogFiles_;
     std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
-    void FitPartPictures(CellRenderContext& context);
+    /// Draws the cells that reach into `window` of the whole result into `ResultBitmap`,
+    /// which holds that window; see `GenerateMosaic()`.
+    bool GenerateMosaic(const ResultWindow& window);
+    void FitPartPictures(CellRenderContext& context, const ResultWindow& window);
     /// Draws cell `counter` (at `column`, `row` unless the build is random) with `cell`
-    /// as its working picture.
-    void RenderCell(const MosaicOptions& options, CellRenderContext& context, int column, int row,
-                    int counter, Bitmap24& cell);
-    /// True when drawing a cell touches nothing but its own area of the result and reads
-    /// its picture from memory, and the columns' cells do not reach into one another:
-    /// then the columns may be drawn side by side on the pool.
-    bool ColumnsDrawApart(const MosaicOptions& options, const CellRenderContext& context) const;
-    void RenderColumnBands(const MosaicOptions& options, CellRenderContext& context);
+    /// as its working picture onto `ResultBitmap`, which holds `window`. Returns false,
+    /// drawing nothing, when the cell does not reach into the window.
+    bool RenderCell(const MosaicOptions& options, CellRenderContext& context,
+                    const ResultWindow& window, int column, int row, int counter, Bitmap24& cell);
+    /// True when drawing a cell of `window` touches nothing but its own area of the
+    /// result and reads its picture from memory, and the columns' cells do not reach
+    /// into one another: then the columns may be drawn side by side on the pool.
+    bool ColumnsDrawApart(const MosaicOptions& options, const CellRenderContext& context,
+                          const ResultWindow& window) const;
+    void RenderColumnBands(const MosaicOptions& options, CellRenderContext& context,
+                           const ResultWindow& window);
     void RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& context,
-                           Bitmap24& videoFrame);
-    void CarryParityFromLastColumn();
+                           const ResultWindow& window, Bitmap24& videoFrame);
+    /// The next run's checkerboard follows from the last column's first cell, once the
+    /// drawing that holds that column reaches it.
+    void CarryParityFromLastColumn(const ResultWindow& window);
     /// The fitted picture of the cell at `column`, `row` already in memory; null when it
     /// must be read from its file.
     const Bitmap24* FittedCellPicture(const CellRenderContext& context, int column, int row) const;
     bool LoadCellPicture(CellRenderContext& context, int column, int row, Bitmap24& cell);
     bool ApplyCellEffect(const MosaicOptions& options, CellRenderContext& context, Bitmap24& cell);
-    bool SourceMaskAllows(int sourceMaskIndex, int x, int y) const;
+    /// Whether the source mask, stretched over the whole result of `window`, lets a cell
+    /// be drawn at whole-result pixel (x, y).
+    bool SourceMaskAllows(int sourceMaskIndex, const ResultWindow& window, int x, int y) const;
     void DrawShadow(const CellRenderContext& context, int x, int y);
     void BlendCellIntoResult(const MosaicOptions& options, const CellRenderContext& context,
                              int column, int row, int x, int y, Bitmap24& cell);

@@ -7,7 +7,9 @@
 #include "NumberText.h"
 #include "PictureFile.h"
 #include "PoolWork.h"
+#include "ResultWindow.h"
 #include "common/PictureFilters.h"
+#include "matching/PatchSampling.h"
 
 #include <algorithm>
 #include <array>
@@ -78,10 +80,11 @@ bool Engine::BlendsSource(const MosaicOptions& options)
 
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
-    BlendMosaic(source, mosaic, CurrentPartGeometry());
+    BlendInWindow(source, mosaic, PartGeometryOf(HeldResultWindow(mosaic)), false);
 }
 
-void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry)
+void Engine::BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,
+                           bool flatSource)
 {
     const BusyWork busy(*this);
     if (busy.Refused())
@@ -92,10 +95,12 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry&
     host_.SetStatus(" Blending...");
     PumpMessages();
     const int share = (100 - std::clamp(options.blendGauge, 0, 100)) / 2;
-    if (options.coloredCanvas && !options.useAsAlpha)
+    if (options.coloredCanvas && !options.useAsAlpha) {
         geometry.DrawSource(source);
+        flatSource = false;
+    }
     const bool perPixel = options.useAsAlpha && options.sourceMaskIndex > 0 &&
-                          LoadBlendMask(options, geometry, source.Width(), source.Height());
+                          LoadBlendMask(options, geometry.window);
 
     // The flat-colour version replaces the source only for this blend.
     Bitmap24 unflattened;
@@ -104,7 +109,7 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry&
         RecolorizeByCell(source, geometry);
     }
     const bool finished =
-        BlendRows(BlendPicture(options, source, geometry.part), mosaic, share, perPixel);
+        BlendRows(BlendPicture(options, source, geometry, flatSource), mosaic, share, perPixel);
     if (recolorizing_)
         source = std::move(unflattened);
     if (!finished)
@@ -113,36 +118,21 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry&
     host_.SetStatus(" Ready");
 }
 
-// The source mask as per-pixel alpha in `MaskBitmap`, `width` x `height`: from the
-// masks folder for a whole picture, or, for a part of a split run, the strip of the
-// mask picture the Masker page shows that lies under the part. False, with a log line,
-// when there is no mask to use.
-bool Engine::LoadBlendMask(const MosaicOptions& options, const PartGeometry& geometry, int width,
-                           int height)
+// The source mask as per-pixel alpha in `MaskBitmap`, the window's size: the masks
+// folder's file stretched over the whole result, cut at the window. False, with a log
+// line, when there is no mask to use.
+bool Engine::LoadBlendMask(const MosaicOptions& options, const ResultWindow& window)
 {
-    if (geometry.parts > 1) {
-        const double scale = double(SourceMaskPicture.Width()) / std::max(geometry.wholeWidth, 1);
-        const PixelRect strip{TruncToInt(geometry.left * scale), 0,
-                              TruncToInt((geometry.left + width) * scale),
-                              SourceMaskPicture.Height()};
-        if (strip.IsEmpty() || !CellBitmap.SetSize(strip.Width(), strip.Height())) {
-            RunLog.push_back("ERR: Source mask not used for blending: the Masker page shows "
-                             "no source mask for this part");
-            return false;
-        }
-        CopyRect(CellBitmap, 0, 0, SourceMaskPicture, strip);
-    } else {
-        const std::string file = MasksFolder + options.sourceMaskName + ".bmp";
-        const PictureLoad load = LoadAnyFile(file, CellBitmap);
-        if (!load.Loaded() || CellBitmap.IsEmpty()) {
-            RunLog.push_back("ERR: Source mask not used for blending: " +
-                             (load.error.empty() ? file : load.error));
-            return false;
-        }
-    }
-    if (!MaskBitmap.SetSize(width, height))
+    const std::string file = MasksFolder + options.sourceMaskName + ".bmp";
+    const PictureLoad load = LoadAnyFile(file, CellBitmap);
+    if (!load.Loaded() || CellBitmap.IsEmpty()) {
+        RunLog.push_back("ERR: Source mask not used for blending: " +
+                         (load.error.empty() ? file : load.error));
         return false;
-    StretchDraw(MaskBitmap, CellBitmap);
+    }
+    if (!MaskBitmap.SetSize(window.width, window.height))
+        return false;
+    StretchDraw(MaskBitmap, window.WholeOnPicture(), CellBitmap, CellBitmap.Bounds());
     return true;
 }
 
@@ -160,17 +150,34 @@ void Engine::RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry)
 
 // The picture laid over the mosaic: `source`, or its blurred copy when blurring is on.
 // The copy is made once and reused until it is marked stale or belongs to another
-// source (another split part, a recolorized source, another size).
-const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source, int part)
+// source (another window, a recolorized source, another size). A window that is not
+// the whole result takes its columns of the whole source blurred, row by row from the
+// scaled source; a flat source stays as it is when blurred.
+const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source,
+                                     const PartGeometry& geometry, bool flatSource)
 {
     if (!options.alwaysBlur || options.blurAmount <= 0)
         return source;
-    const BlurredSourceKey key{part, source.Width(), source.Height(), recolorizing_};
+    const ResultWindow& window = geometry.window;
+    const BlurredSourceKey key{window.left, source.Width(), source.Height(), recolorizing_};
     if (!BlendBlurReady || !(blurredKey_ == key)) {
         host_.SetStatus(" Creating initial blur...");
         PumpMessages();
-        BlurredSource = source;
-        BlurRepeat(BlurredSource, options.blurAmount, Gauge());
+        if (window.IsWhole() || flatSource || recolorizing_) {
+            BlurredSource = source;
+            BlurRepeat(BlurredSource, options.blurAmount, Gauge());
+        } else {
+            const StretchedPatchReader scaled(geometry.source, window.wholeWidth, window.height,
+                                              {0, 0, window.wholeWidth, window.height});
+            Bitmap24 row(window.wholeWidth, 1);
+            BlurredSource = BlurRepeatColumns(
+                window.wholeWidth, window.height,
+                [&](int y, std::uint8_t* bytes) {
+                    scaled.CopyPatch(0, y, row);
+                    std::copy_n(row.ScanLine(0), 3 * std::size_t(window.wholeWidth), bytes);
+                },
+                window.left, window.width, options.blurAmount, Gauge());
+        }
         BlendBlurReady = true;
         blurredKey_ = key;
         host_.SetStatus(" Blending...");

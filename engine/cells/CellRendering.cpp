@@ -116,30 +116,6 @@ std::string Engine::PrepareCellRendering(const MosaicOptions& options, CellRende
     return {};
 }
 
-int Engine::CellReachX(const MosaicOptions& options) const
-{
-    const auto factor = [](const auto& table, int index) {
-        return table[std::size_t(std::clamp(index, 0, 99))];
-    };
-    const bool hasMask = options.alphaMaskIndex > 0, hasOverlay = options.overlayIndex > 0;
-    int reach = 0;
-    if (hasOverlay)
-        reach = Margin(CellWidth, factor(MaskFactorTables.overlay[0], options.overlayIndex));
-    else if (hasMask)
-        reach = Margin(CellWidth, factor(MaskFactorTables.alphaMask[0], options.alphaMaskIndex));
-    if (hasMask) {
-        // The shadow round the enlarged cell, at its offset.
-        const int enlarged = CellWidth + 2 * reach;
-        reach +=
-            TruncToInt((TruncToInt(enlarged * 1.8) - enlarged) / 2.0) + std::abs(ShadowOffsetX);
-    }
-    if (PatternKind == 1 || PatternKind == 3)
-        reach += CellWidth / 2; // shifted rows
-    if (options.patternOn)
-        reach += 2 * CellWidth; // scattered cells, larger than their pitch
-    return reach;
-}
-
 // A table of 10 x 10 masks: ten angles between the two limits, ten sizes down to the
 // smallest scale, each centred on black.
 static void BuildRotatedMasks(const MosaicOptions& options, CellRenderContext& context)
@@ -165,10 +141,10 @@ static void BuildRotatedMasks(const MosaicOptions& options, CellRenderContext& c
     context.rotateMasks = true;
 }
 
-// Decodes and fits, on all cores, the pictures of the part's cells that the analysis
-// did not keep at this size, a batch at a time with the window pumped in between.
-// Pictures that cannot be read are left to the cell loop, which reports them.
-void Engine::FitPartPictures(CellRenderContext& context)
+// Decodes and fits, on all cores, the pictures of the cells that reach into the window
+// that the analysis did not keep at this size, a batch at a time with the window pumped
+// in between. Pictures that cannot be read are left to the cell loop, which reports them.
+void Engine::FitPartPictures(CellRenderContext& context, const ResultWindow& window)
 {
     const int n = LibrarySize();
     std::vector<bool> wanted(std::size_t(n) + 1, false);
@@ -177,7 +153,8 @@ void Engine::FitPartPictures(CellRenderContext& context)
     for (int column = 1; column <= CellsAcross; ++column) {
         for (int row = 1; row <= CellsDown; ++row) {
             const int i = CellGrid[GridIndex(kLibraryNumber, column, row)];
-            if (i < 1 || i > n || wanted[std::size_t(i)])
+            if (i < 1 || i > n || wanted[std::size_t(i)] ||
+                !context.Reaches(window, CellOriginX[std::size_t((column - 1) * CellsDown + row)]))
                 continue;
             wanted[std::size_t(i)] = true;
             const std::string& path = CellFileNames[std::size_t(i)];
@@ -209,17 +186,18 @@ void Engine::FitPartPictures(CellRenderContext& context)
 }
 
 // The parts of a split run share the run's checkerboard; the next run takes it on from
-// the parity of the last column's first cell, once the last part reaches that column.
-void Engine::CarryParityFromLastColumn()
+// the parity of the last column's first cell, once the part that holds it reaches it.
+void Engine::CarryParityFromLastColumn(const ResultWindow& window)
 {
-    if (CurrentPart >= PartCount)
+    if (window.ReachesRightEdge())
         AlternateParity = (1 + CellsAcross) % 2;
 }
 
-// The cells one by one, column by column from the top, each followed by its video
-// frame and a look at the window.
+// The cells one by one, column by column from the top, each drawn one followed by its
+// video frame and a look at the window. Every cell takes its random mask, drawn or not,
+// so that a cell has the same one in every part that draws it.
 void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& context,
-                               Bitmap24& videoFrame)
+                               const ResultWindow& window, Bitmap24& videoFrame)
 {
     const int cells = CellsAcross * CellsDown;
     int counter = 0;
@@ -231,9 +209,12 @@ void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& 
             if (context.rotateMasks)
                 context.maskCell =
                     context.rotatedMasks[std::size_t(Random(10))][std::size_t(Random(10))];
-            RenderCell(options, context, column, row, counter, CellBitmap);
+            const bool drawn =
+                RenderCell(options, context, window, column, row, counter, CellBitmap);
             if (column == CellsAcross && row == 1)
-                CarryParityFromLastColumn();
+                CarryParityFromLastColumn(window);
+            if (!drawn)
+                continue;
             if (options.saveVideo) {
                 StretchDraw(videoFrame, ResultBitmap);
                 if (const std::string error =
@@ -253,7 +234,8 @@ void Engine::RenderCellsInTurn(const MosaicOptions& options, CellRenderContext& 
 // Columns whose cells do not reach into one another are drawn side by side on the
 // pool, a band of them between two looks at the window. Within a column the cells are
 // drawn from the top, as one by one.
-void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& context)
+void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& context,
+                               const ResultWindow& window)
 {
     const int cells = CellsAcross * CellsDown;
     const int band = 2 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
@@ -264,10 +246,11 @@ void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& 
             const int column = first + i;
             Bitmap24 cell;
             for (int row = 1; row <= CellsDown; ++row)
-                RenderCell(options, context, column, row, (column - 1) * CellsDown + row, cell);
+                RenderCell(options, context, window, column, row, (column - 1) * CellsDown + row,
+                           cell);
         });
         if (last == CellsAcross)
-            CarryParityFromLastColumn();
+            CarryParityFromLastColumn(window);
         Gauge().Set(last * CellsDown, cells);
         host_.SetProgressBar(Control::ReplacementProgress, last * CellsDown, cells);
         PumpMessages();
@@ -275,6 +258,11 @@ void Engine::RenderColumnBands(const MosaicOptions& options, CellRenderContext& 
 }
 
 bool Engine::GenerateMosaic()
+{
+    return GenerateMosaic(ResultWindow::Whole(ResultWidth, ResultHeight));
+}
+
+bool Engine::GenerateMosaic(const ResultWindow& window)
 {
     const BusyWork busy(*this);
     if (busy.Refused())
@@ -292,9 +280,9 @@ bool Engine::GenerateMosaic()
         return false;
     }
     if (KeepResultBackground)
-        ResultBitmap.SetSize(ResultWidth, ResultHeight);
+        ResultBitmap.SetSize(window.width, window.height);
     else
-        DrawRunCanvas(ResultBitmap, options);
+        DrawRunCanvas(ResultBitmap, options, window);
 
     if (options.backgroundIndex > 0) {
         Bitmap24 background;
@@ -306,8 +294,8 @@ bool Engine::GenerateMosaic()
             host_.SetStatus(" Ready");
             return false;
         }
-        StretchDraw(ResultBitmap, {0, 0, ResultWidth, ResultHeight}, background,
-                    background.Bounds());
+        // The background lies under the whole result.
+        StretchDraw(ResultBitmap, window.WholeOnPicture(), background, background.Bounds());
     }
     const int cells = CellsAcross * CellsDown;
     host_.SetProgressBar(Control::ReplacementProgress, 0, cells);
@@ -322,12 +310,18 @@ bool Engine::GenerateMosaic()
             VideoFrameNumber = 0;
     }
 
-    FitPartPictures(context);
-    SeedRandom();
-    if (ColumnsDrawApart(options, context))
-        RenderColumnBands(options, context);
+    FitPartPictures(context, window);
+    // Every part of a run draws from where the first began.
+    if (window.left == 0) {
+        SeedRandom();
+        renderSeed_ = RandomSeed();
+    } else {
+        SetRandomSeed(renderSeed_);
+    }
+    if (ColumnsDrawApart(options, context, window))
+        RenderColumnBands(options, context, window);
     else
-        RenderCellsInTurn(options, context, videoFrame);
+        RenderCellsInTurn(options, context, window, videoFrame);
     Gauge().Clear();
     host_.SetProgressBar(Control::ReplacementProgress, 0, cells);
     if (CellFileMissing) {
@@ -348,7 +342,8 @@ std::string Engine::PrepareCellMasks(int column, int row, int counter)
     if (std::string unreadable = PrepareCellRendering(options, context); !unreadable.empty())
         return unreadable;
     ResultBitmap.SetSize(ResultWidth, ResultHeight);
-    RenderCell(options, context, column, row, counter, CellBitmap);
+    RenderCell(options, context, ResultWindow::Whole(ResultWidth, ResultHeight), column, row,
+               counter, CellBitmap);
     if (CellFileMissing) {
         host_.Warning("Drawing processed with errors (file not available).\r\nPlease check your "
                       "log file for details");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap24.h"
+#include "ResultWindow.h"
 
 #include <array>
 #include <cstddef>
@@ -35,4 +36,12 @@ struct CellRenderContext {
     std::vector<Bitmap24> fittedPictures;
     std::size_t fittedBytes = 0;
     static constexpr std::size_t kFittedCacheBytes = std::size_t(512) << 20;
+
+    /// Whether a cell whose origin lies at whole-result column `x` draws into `window`:
+    /// the enlarged cell round it, or its shadow.
+    bool Reaches(const ResultWindow& window, int x) const
+    {
+        const int from = x - marginX - shadowMarginX;
+        return window.Overlaps(from, from + cellWidth + 2 * shadowMarginX);
+    }
 };

@@ -101,8 +101,9 @@ bool Engine::LoadCellPicture(CellRenderContext& context, int column, int row, Bi
     return true;
 }
 
-void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context, int column,
-                        int row, int counter, Bitmap24& cell)
+bool Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context,
+                        const ResultWindow& window, int column, int row, int counter,
+                        Bitmap24& cell)
 {
     int k = counter;
     if (options.randomBuild) {
@@ -110,11 +111,16 @@ void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context
         row = k % CellsDown == 0 ? CellsDown : k % CellsDown;
         column = (k - row) / CellsDown + 1;
     }
-    const int x = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
-    if (options.sourceMaskIndex > 0 && !SourceMaskAllows(options.sourceMaskIndex, x, y))
-        return;
+    // The cell lies where the whole result has it, less the window's left edge.
+    const int wholeX = CellOriginX[std::size_t(k)], y = CellOriginY[std::size_t(k)];
+    if (!context.Reaches(window, wholeX))
+        return false;
+    const int x = wholeX - window.left;
+    if (options.sourceMaskIndex > 0 &&
+        !SourceMaskAllows(options.sourceMaskIndex, window, wholeX, y))
+        return true;
     if (!LoadCellPicture(context, column, row, cell))
-        return;
+        return true;
     if (context.colorizing) {
         const Rgb8 mean{Channel(CellGrid[GridIndex(kMeanRed, column, row)]),
                         Channel(CellGrid[GridIndex(kMeanGreen, column, row)]),
@@ -127,15 +133,16 @@ void Engine::RenderCell(const MosaicOptions& options, CellRenderContext& context
         if (options.mergeWhite)
             MergeWhite(cell, ResultBitmap, x, y);
         CopyRect(ResultBitmap, x, y, cell, cell.Bounds());
-        return;
+        return true;
     }
     if (shadow)
         DrawShadow(context, x, y);
     BlendCellIntoResult(options, context, column, row, x, y, cell);
+    return true;
 }
 
-bool Engine::ColumnsDrawApart(const MosaicOptions& options,
-                              const CellRenderContext& context) const
+bool Engine::ColumnsDrawApart(const MosaicOptions& options, const CellRenderContext& context,
+                              const ResultWindow& window) const
 {
     // Masks and overlays read the result beneath a cell and may draw shadows past it;
     // random ripples, random builds and video frames depend on the order of the cells.
@@ -146,6 +153,8 @@ bool Engine::ColumnsDrawApart(const MosaicOptions& options,
     for (int column = 1, k = 1; column <= CellsAcross; ++column) {
         int left = std::numeric_limits<int>::max(), right = reached;
         for (int row = 1; row <= CellsDown; ++row, ++k) {
+            if (!context.Reaches(window, CellOriginX[std::size_t(k)]))
+                continue;
             // A picture read from its file logs when it cannot be read.
             if (!FittedCellPicture(context, column, row))
                 return false;
@@ -197,17 +206,15 @@ bool Engine::ApplyCellEffect(const MosaicOptions& options, CellRenderContext& co
 
 // A cell is drawn only where the source mask, scaled over the whole result, is at least
 // as red as the source mask's threshold.
-bool Engine::SourceMaskAllows(int sourceMaskIndex, int x, int y) const
+bool Engine::SourceMaskAllows(int sourceMaskIndex, const ResultWindow& window, int x,
+                              int y) const
 {
     const Bitmap24& mask = SourceMaskPicture;
-    if (mask.IsEmpty() || ResultWidth <= 0 || ResultHeight <= 0)
+    if (mask.IsEmpty() || window.wholeWidth <= 0 || window.height <= 0)
         return true;
     const double maskWidth = mask.Width(), maskHeight = mask.Height();
-    // A part of a split run finds its cells on the mask of the whole result.
-    int mx = TruncToInt(maskWidth / ResultWidth * x);
-    if (PartCount > 1 && FullResultWidth > 0)
-        mx = TruncToInt(maskWidth / FullResultWidth * (PartLeft + x));
-    const int my = TruncToInt(maskHeight / ResultHeight * y);
+    const int mx = TruncToInt(maskWidth / window.wholeWidth * x);
+    const int my = TruncToInt(maskHeight / window.height * y);
     const Rgb8 pixel =
         mask.Pixel(std::clamp(mx, 0, mask.Width() - 1), std::clamp(my, 0, mask.Height() - 1));
     const float threshold =

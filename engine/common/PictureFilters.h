@@ -5,6 +5,7 @@
 #include "EngineHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /// Filters on 24-bit pictures, shared by the analyses, the post stage, the pre-filters
@@ -56,6 +57,16 @@ void BlurDiagonal4(Bitmap24& picture, int distance);
 /// `amount` + 1 passes of `BlurDiagonal4` at distance 1 (none when `amount` is negative);
 /// the gauge shows passes done over `amount`.
 void BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge = {});
+/// Writes row `y` (0 at the top) of a picture into `row`: its width's blue, green, red
+/// bytes.
+using PictureRows = std::function<void(int y, std::uint8_t* row)>;
+/// Columns `left`..`left` + `width` - 1 (within the picture) of what `BlurRepeat` makes
+/// of the picture of `wholeWidth` x `height` that `rows` gives, for a picture too large
+/// to hold: only a few of its rows are kept at a time, each asked for once, from the top.
+/// Every pixel is the one `BlurRepeat` gives, although a pass carries each pixel's
+/// influence sideways by one column a row.
+Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
+                           int width, int amount, ProgressGauge gauge = {});
 
 /// Pushes channels away from 127 (`amount` > 0) or toward it (< 0), by
 /// |127 - c| x amount / 255. `amount` is meant to be -100..100.

@@ -11,6 +11,7 @@
 #include "matching/PatchSampling.h"
 #include "matching/QueryCells.h"
 #include "run/RunTime.h"
+#include "run/SplitParts.h"
 
 #include <algorithm>
 
@@ -108,10 +109,15 @@ void Engine::VisitQueryCells(
 {
     const double cells = double(CellsAcross) * CellsDown;
     if (options.useEveryPicture) {
+        // The cycle starts again with every part of a split run, as each part's own
+        // query would start it.
         int running = 1;
-        for (int column = 1; column <= CellsAcross; ++column)
+        for (int column = 1; column <= CellsAcross; ++column) {
+            if (StartsPart(column, CellsAcross, std::max(PartCount, 1)))
+                running = 1;
             for (int row = 1; row <= CellsDown; ++row)
                 PlaceEveryPicture(column, row, options.randomizeEvery, running);
+        }
         Gauge().Clear();
         return;
     }

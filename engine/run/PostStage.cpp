@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "NumberText.h"
 #include "PictureFile.h"
+#include "ResultWindow.h"
 #include "common/PictureFilters.h"
 #include "run/RunLogFile.h"
 
@@ -126,7 +127,7 @@ void Engine::PostEnhancement(PostAction action)
         Bitmap24 source(PostResult.Width(), PostResult.Height());
         postGeometry_.DrawSource(source);
         recolorizing_ = action == PostAction::Recolorize;
-        BlendMosaic(source, PostResult, postGeometry_);
+        BlendInWindow(source, PostResult, postGeometry_, false);
         recolorizing_ = false;
         break;
     }

@@ -41,10 +41,6 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
         host_.SetEnabled(Control::Preview, true);
     }
     SourceBitmap = SourceCopy;
-    // Only the parts of a split run changed the sizes. An unsplit result keeps the layout
-    // it was drawn with: laid out again, a "Pattern" would scatter its cells anew.
-    if (PartCount > 1)
-        CalculateSize(SourceBitmap.Width(), SourceBitmap.Height());
     const bool aborted = AbortRequested;
     // The statistics describe a finished grid only.
     const bool finished = !aborted && !outcome.failed;

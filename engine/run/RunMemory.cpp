@@ -72,7 +72,8 @@ int Engine::PartsTheMemoryHolds(int parts) const
     const auto need = [&](int n) {
         // The source as loaded and as filtered.
         const std::int64_t sources = 2 * source;
-        // A part also draws the cells its own cells reach into, about a cell each side.
+        // A part holds a column of cells more than its share at most, and the rows of
+        // the whole result a blurred blend works through: about a cell each side.
         const std::int64_t seam = n > 1 ? 2 * std::int64_t(CellWidth) * ResultHeight * 3 : 0;
         const std::int64_t part = result / n + seam;
         return sources + kResultSizedPictures * part + earlier;

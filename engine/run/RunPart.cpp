@@ -18,42 +18,29 @@
 #include <cmath>
 #include <future>
 
-void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock& clock,
+void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window, RunClock& clock,
                        RunOutcome& outcome)
 {
-    const int n = CurrentPart;
-    PartColumns part;
-    if (split) {
-        RunLog.push_back("---- Calculating part " + std::to_string(n) + " ----");
-        part = SplitPartColumns(split->columns, PartCount, n, split->reach);
-        CellsAcross = part.drawLast - part.drawFirst + 1;
-        ResultWidth = split->pitch * CellsAcross;
-        PartLeft = split->pitch * (part.drawFirst - 1);
-    }
-    // The query reads the source through the part's stretch: the part draws it only
-    // where it is seen, as the result's canvas and, with blending, as what is blended.
-    if (options.randomBuild)
-        RandomBuild();
-
+    if (PartCount > 1)
+        RunLog.push_back("---- Calculating part " + std::to_string(CurrentPart) + " ----");
     const auto going = [&] { return !AbortRequested && !outcome.failed; };
-    if (going()) {
-        if (options.pixelComparison)
-            QueryDatabase();
-        else
-            QueryLibrary();
+    // The whole grid is matched with the first part, as in a run of one part: every
+    // part then draws the run's cells that reach into it, whichever columns they belong
+    // to, with the pictures and colours that run gives them.
+    if (CurrentPart == 1) {
+        if (options.randomBuild)
+            RandomBuild();
+        if (going()) {
+            if (options.pixelComparison)
+                QueryDatabase();
+            else
+                QueryLibrary();
+        }
+        if (going())
+            outcome.matchTotal = MatchSum;
     }
     // The previous part's save ran meanwhile; a failed one ends the run as before.
     FinishPendingSave(outcome);
-    if (going()) {
-        // Columns drawn by two parts are matched by both: a part counts the share of
-        // the columns it chose first.
-        const int chosen = split
-                               ? part.drawLast - std::max(part.drawFirst - 1, split->cells.Chosen())
-                               : CellsAcross;
-        outcome.matchTotal += split ? MatchSum * chosen / CellsAcross : MatchSum;
-    }
-    if (split)
-        split->cells.Settle(*this, part);
     // A step cut short is not logged as if it had been made.
     const auto stepDone = [&](const char* step) {
         if (going())
@@ -65,69 +52,53 @@ void Engine::BuildPart(const MosaicOptions& options, SplitPlan* split, RunClock&
 
     // A mask, overlay or background that cannot be read fails the run: a mosaic drawn
     // without it must not replace the result saved before.
-    if (going() && !GenerateMosaic())
+    if (going() && !GenerateMosaic(window))
         outcome.failed = true;
     stepDone("Mosaic generated in ");
     host_.SetTitle("[Step 4/5] Quorvex");
 
     if (going() && BlendsSource(options)) {
-        DrawRunCanvas(ScaledSource, options);
-        BlendMosaic(ScaledSource, ResultBitmap);
+        DrawRunCanvas(ScaledSource, options, window);
+        BlendInWindow(ScaledSource, ResultBitmap, PartGeometryOf(window), RunCanvasIsFlat(options));
     }
     stepDone("Post-processing in ");
     host_.SetTitle("[Step 5/5] Quorvex");
 
+    // The part's picture is now the result the engine holds (the post stage works on
+    // the last one).
+    PartLeft = window.left;
     if (going()) {
-        if (split)
-            KeepOwnColumns(part, split->pitch);
-        OutputPart(options, outcome);
-        if (CurrentPart == PartCount && PreviewMode == 0 && going()) {
-            outcome.lastPart = CurrentPartGeometry();
-            if (split)
-                outcome.lastPart->cellsAcross = part.last - part.first + 1;
-        }
-    }
-
-    // After a split run the result is the last part's own columns.
-    if (CurrentPart == PartCount && split) {
-        ResultWidth = split->pitch * (part.last - part.first + 1);
-        PartLeft = split->pitch * (part.first - 1);
+        OutputPart(options, window, outcome);
+        if (CurrentPart == PartCount && PreviewMode == 0 && going())
+            outcome.lastPart = PartGeometryOf(window);
     }
 }
 
-PartGeometry Engine::CurrentPartGeometry() const
+ResultWindow Engine::HeldResultWindow(const Bitmap24& picture) const
 {
-    return {.part = CurrentPart,
-            .parts = PartCount,
-            .left = PartLeft,
-            .wholeWidth = FullResultWidth,
-            .cellsAcross = CellsAcross,
+    if (PartCount <= 1)
+        return ResultWindow::Whole(picture.Width(), picture.Height());
+    return {FullResultWidth, picture.Height(), PartLeft, picture.Width()};
+}
+
+PartGeometry Engine::PartGeometryOf(const ResultWindow& window) const
+{
+    // Parts are cut at cell columns: a part holds whole columns of the run's grid.
+    const int pitch = std::max(window.wholeWidth / std::max(CellsAcross, 1), 1);
+    return {.window = window,
+            .cellsAcross = window.IsWhole() ? CellsAcross : window.width / pitch,
             .cellsDown = CellsDown,
             .source = SourceBitmap};
 }
 
-PixelRect Engine::ScaledSourceArea(int width, int height) const
+void Engine::DrawScaledSource(Bitmap24& picture, const ResultWindow& window) const
 {
-    return CurrentPartGeometry().SourceArea(width, height);
-}
-
-void Engine::DrawScaledSource(Bitmap24& picture) const
-{
-    CurrentPartGeometry().DrawSource(picture);
+    StretchDraw(picture, window.WholeOnPicture(), SourceBitmap, SourceBitmap.Bounds());
 }
 
 StretchedPatchReader Engine::ScaledSourceReader() const
 {
-    return {SourceBitmap, ResultWidth, ResultHeight, ScaledSourceArea(ResultWidth, ResultHeight)};
-}
-
-void Engine::KeepOwnColumns(const PartColumns& part, int pitch)
-{
-    const int left = pitch * (part.first - part.drawFirst);
-    const int width = pitch * (part.last - part.first + 1);
-    ResultBitmap.KeepColumns(left, width);
-    ResultWidth = width;
-    PartLeft += left;
+    return {SourceBitmap, ResultWidth, ResultHeight, {0, 0, ResultWidth, ResultHeight}};
 }
 
 Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
@@ -135,35 +106,42 @@ Rgb8 Engine::RunCanvasColor(const MosaicOptions& options) const
     return options.coloredCanvas ? CanvasColor : Rgb8{255, 255, 255};
 }
 
-void Engine::DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options)
+bool Engine::RunCanvasIsFlat(const MosaicOptions& options) const
 {
-    picture.SetSize(ResultWidth, ResultHeight);
     const std::size_t mask = std::size_t(std::clamp(options.alphaMaskIndex, 0, 99));
-    if (options.coloredCanvas || MaskFactorTables.alphaMask[3][mask] == 1.0f)
-        FillRect(picture, picture.Bounds(), RunCanvasColor(options));
-    else
-        DrawScaledSource(picture);
+    return options.coloredCanvas || MaskFactorTables.alphaMask[3][mask] == 1.0f;
 }
 
-void Engine::OutputPart(const MosaicOptions& options, RunOutcome& outcome)
+void Engine::DrawRunCanvas(Bitmap24& picture, const MosaicOptions& options,
+                           const ResultWindow& window)
+{
+    picture.SetSize(window.width, window.height);
+    if (RunCanvasIsFlat(options))
+        FillRect(picture, picture.Bounds(), RunCanvasColor(options));
+    else
+        DrawScaledSource(picture, window);
+}
+
+void Engine::OutputPart(const MosaicOptions& options, const ResultWindow& window,
+                        RunOutcome& outcome)
 {
     host_.SetStatus(" Saving results...");
     host_.SetLabelColour(Control::Gauge, EngineHost::TextColour::Grey);
     PumpMessages();
     // Text and logo lie where they lie on a result of one part: each part shows what
     // falls on its own columns, so the parts show them once between them.
-    const int wholeWidth = PartCount > 1 ? FullResultWidth : ResultWidth;
     if (options.printTextOn) {
         FontSpec font = ResultTextFont;
         if (!ResultTextSizeChosen)
-            font.pointSize = ResultTextPointSize(wholeWidth);
-        if (const auto text = PlacePrintedText(options.printText, font, wholeWidth, ResultHeight))
-            DrawText(ResultBitmap, text->x - PartLeft, text->y, options.printText, text->font);
+            font.pointSize = ResultTextPointSize(window.wholeWidth);
+        if (const auto text =
+                PlacePrintedText(options.printText, font, window.wholeWidth, window.height))
+            DrawText(ResultBitmap, text->x - window.left, text->y, options.printText, text->font);
         else if (CurrentPart == 1)
             RunLog.push_back("ERR: The text to print does not fit on the result: left out");
     }
     if (options.printLogoOn && !LogoPicture.IsEmpty())
-        CopyRect(ResultBitmap, wholeWidth - 60 - PartLeft, ResultHeight - 60, LogoPicture,
+        CopyRect(ResultBitmap, window.wholeWidth - 60 - window.left, window.height - 60, LogoPicture,
                  LogoPicture.Bounds());
     ShowResultThumbnail();
     // The viewer holds whole results only: the hand says a click shows it there. A

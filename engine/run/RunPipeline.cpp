@@ -27,28 +27,18 @@ std::string StepTitle(int step)
     return "[Step " + std::to_string(step) + "/5] Quorvex";
 }
 
-// Puts a split run's whole grid back and makes its last part the current one when the
-// parts end, whichever way: the result then holds the last part, and whatever draws on
-// it after the run (the cell editor, the paint board) must not take it for a part still
-// to come.
+// Makes a split run's last part the current one when the parts end, whichever way:
+// the result then holds the last part, and whatever draws on it after the run (the cell
+// editor, the paint board) must not take it for a part still to come.
 class PartsEnd {
   public:
-    PartsEnd(Engine& engine, const std::optional<SplitPlan>& split)
-        : engine_(engine), split_(split)
-    {
-    }
-    ~PartsEnd()
-    {
-        if (split_)
-            split_->cells.PutBack(engine_);
-        engine_.CurrentPart = engine_.PartCount;
-    }
+    explicit PartsEnd(Engine& engine) : engine_(engine) {}
+    ~PartsEnd() { engine_.CurrentPart = engine_.PartCount; }
     PartsEnd(const PartsEnd&) = delete;
     PartsEnd& operator=(const PartsEnd&) = delete;
 
   private:
     Engine& engine_;
-    const std::optional<SplitPlan>& split_;
 };
 
 } // namespace
@@ -193,20 +183,16 @@ void Engine::BuildMosaic()
     PartLeft = 0;
     RunOutcome outcome;
     {
-        std::optional<SplitPlan> split;
-        // However the parts end, finished, stopped or out of memory, the whole grid is
-        // back and the last part is the current one before the run is closed.
-        const PartsEnd partsEnd(*this, split);
+        // However the parts end, finished, stopped or out of memory, the last part is
+        // the current one before the run is closed.
+        const PartsEnd partsEnd(*this);
+        const int pitch = ResultWidth / CellsAcross;
         if (PartCount > 1) {
-            const int pitch = ResultWidth / CellsAcross;
-            split.emplace(SplitPlan{CellsAcross, pitch, (CellReachX(options) + pitch - 1) / pitch,
-                                   SplitRunCells(CellsAcross, CellsDown)});
             // The parts' results (and, with blending, their strips of the scaled
             // source) fit the memory of the widest part's, so that a wider later part
             // never holds two of them at once.
             const std::size_t widest =
-                Bitmap24::StrideFor(pitch * WidestPartColumns(CellsAcross, PartCount,
-                                                              split->reach)) *
+                Bitmap24::StrideFor(pitch * WidestPartColumns(CellsAcross, PartCount)) *
                 std::size_t(ResultHeight);
             ResultBitmap.Reserve(widest);
             ScaledSource = Bitmap24();
@@ -219,7 +205,10 @@ void Engine::BuildMosaic()
         // A run cut short starts no further part.
         for (CurrentPart = 1; CurrentPart <= PartCount && !AbortRequested && !outcome.failed;
              ++CurrentPart)
-            BuildPart(options, split ? &*split : nullptr, clock, outcome);
+            BuildPart(options,
+                      PartWindow(SplitPartColumns(CellsAcross, PartCount, CurrentPart), pitch,
+                                 ResultWidth, ResultHeight),
+                      clock, outcome);
         FinishPendingSave(outcome);
         ScaledSource = Bitmap24();
     }

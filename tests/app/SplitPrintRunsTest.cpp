@@ -47,9 +47,11 @@ class SplitPrintRuns : public ::testing::Test {
         clicker.setInterval(0);
         QObject::connect(&clicker, &QTimer::timeout, [&] {
             const Engine& engine = form.engine();
-            if (engine.EngineBusy && !engine.AbortRequested && !engine.RunLog.empty() &&
-                engine.RunLog.back() == "---- Calculating part 2 ----")
+            if (engine.EngineBusy && !engine.AbortRequested && engine.PartCount > 1 &&
+                engine.CurrentPart == 2) {
+                cancelledAt_ = engine.RunLog.size();
                 Widget<QPushButton>(form, Control::Create)->click();
+            }
         });
         clicker.start();
         CreateAt(densityIndex);
@@ -75,8 +77,16 @@ class SplitPrintRuns : public ::testing::Test {
     MessageBoxAnswerer answerer;
     MainWindow form;
 
+    /// The log lines written after the cancel of the last `CreateCancelledInPart2`.
+    std::vector<std::string> LinesAfterTheCancel()
+    {
+        const std::vector<std::string>& log = form.engine().RunLog;
+        return {log.begin() + std::ptrdiff_t(std::min(cancelledAt_, log.size())), log.end()};
+    }
+
   private:
     std::size_t runLogStart_ = 0;
+    std::size_t cancelledAt_ = 0;
 };
 
 // An A1 run in fewer parts after an A0 run in more, in small: the earlier print moves
@@ -136,9 +146,8 @@ TEST_F(SplitPrintRuns, ARefusedOrCancelledRunIsNotLoggedAsFinished)
     CreateCancelledInPart2(k200Dpi);
     ASSERT_GE(form.engine().PartCount, 3);
     lines = LastRunLines();
-    const auto part2 = std::find(lines.begin(), lines.end(), "---- Calculating part 2 ----");
-    ASSERT_NE(part2, lines.end());
-    const std::vector<std::string> after(part2 + 1, lines.end());
+    ASSERT_TRUE(Has(lines, "---- Calculating part 2 ----"));
+    const std::vector<std::string> after = LinesAfterTheCancel();
     for (const char* unmade :
          {"Library queried in ", "Mosaic generated in ", "Post-processing in ", "---- Calculating",
           "Number of unique ", "Maximum photo repeats", "Library match indicator"})

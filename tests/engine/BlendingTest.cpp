@@ -134,32 +134,70 @@ TEST_F(BlendFixture, WithoutAUsableSourceMaskTheGaugeShareHolds)
     }
 }
 
-TEST_F(BlendFixture, SplitRunsTakeTheirPartsStripOfTheMaskPicture)
+TEST_F(BlendFixture, SplitPartsTakeTheirPixelsOfTheMaskOverTheWholeResult)
 {
-    // The result is 12 pixels wide in two parts of 6; the mask picture shows black
-    // over the left half and white over the right.
+    // The mask file, three pixels black, white, black, lies stretched over a result 12
+    // pixels wide: black shows the source over pixels 0-3 and 8-11, white the mosaic
+    // over 4-7, wherever the picture being blended starts.
+    SaveMask("s_Bars", [] {
+        Bitmap24 mask(3, 1, Rgb8{0, 0, 0});
+        mask.SetPixel(1, 0, Rgb8{255, 255, 255});
+        return mask;
+    }());
     engine.FullResultWidth = 12;
-    engine.SourceMaskPicture = Bitmap24(10, 4, {255, 255, 255});
-    FillRect(engine.SourceMaskPicture, {0, 0, 5, 4}, {0, 0, 0});
     engine.PartCount = 2;
     host.options.useAsAlpha = true;
     host.options.sourceMaskIndex = 1;
-    host.options.sourceMaskName = "s_NotRead"; // a split run never reads the mask file
-
-    // After the run the part is still known by where it lies in the result.
+    host.options.sourceMaskName = "s_Bars";
     const struct {
-        int part, left;
-        Rgb8 want;
-    } cases[] = {{1, 0, kSource}, {2, 6, kMosaic}, {3, 6, kMosaic}};
+        int left, width;
+    } cases[] = {{0, 6}, {6, 6}, {5, 2}, {9, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.part);
-        mosaic = Bitmap24(6, 2, kMosaic);
-        engine.CurrentPart = c.part;
+        SCOPED_TRACE(c.left);
+        source = Bitmap24(c.width, 2, kSource);
+        mosaic = Bitmap24(c.width, 2, kMosaic);
         engine.PartLeft = c.left;
         engine.BlendMosaic(source, mosaic);
-        EXPECT_EQ(mosaic, Bitmap24(6, 2, c.want));
+        for (int x = 0; x < c.width; ++x) {
+            const int whole = c.left + x;
+            EXPECT_EQ(mosaic.Pixel(x, 1), whole >= 4 && whole < 8 ? kMosaic : kSource) << x;
+        }
     }
     EXPECT_TRUE(engine.RunLog.empty());
+}
+
+TEST_F(BlendFixture, SplitPartsBlendTheirColumnsOfTheWholeBlurredSource)
+{
+    // The source stretched over a result 14 pixels wide, blended blurred over black at
+    // share 50 by one part, and by three parts of 5, 5 and 4 pixels (two of the same
+    // size, so that each needs a blurred copy of its own): the parts side by side are
+    // the one part. The blur carries a pixel sideways a column a row, so every part
+    // needs the whole source.
+    engine.SourceBitmap = Bitmap24(7, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x)
+            engine.SourceBitmap.SetPixel(
+                x, y, {std::uint8_t(x * 37 + y * 11), std::uint8_t(y * 29), std::uint8_t(x * y)});
+    host.options.alwaysBlur = true;
+    host.options.blurAmount = 3;
+    host.options.blendGauge = 0;
+    engine.FullResultWidth = 14;
+    Bitmap24 whole(14, 9);
+    StretchDraw(whole, engine.SourceBitmap);
+    Bitmap24 wholeMosaic(14, 9, Rgb8{0, 0, 0});
+    engine.BlendMosaic(whole, wholeMosaic);
+
+    engine.PartCount = 3;
+    for (const auto& [left, width] : {std::pair{0, 5}, {5, 5}, {10, 4}}) {
+        SCOPED_TRACE(left);
+        Bitmap24 part(width, 9), partMosaic(width, 9, Rgb8{0, 0, 0});
+        CopyRect(part, 0, 0, whole, {left, 0, left + width, 9});
+        engine.PartLeft = left;
+        engine.BlendMosaic(part, partMosaic);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(partMosaic.Pixel(x, y), wholeMosaic.Pixel(left + x, y)) << x << ", " << y;
+    }
 }
 
 TEST_F(BlendFixture, ColoredCanvasBlendsTheSourceNotTheCanvas)
@@ -226,38 +264,23 @@ TEST_F(BlendFixture, BlurredCopyIsMadeOncePerSource)
     const struct {
         const char* name;
         Bitmap24 first;
-        int firstPart;
         Bitmap24 next;
-        int part;
         bool stale;
         std::vector<std::uint8_t> want;
     } cases[] = {
-        {"same part, copy still marked valid: reused",
+        {"copy still marked valid: reused",
          row({0, 0, 0, 200}),
-         1,
          row({200, 0, 0, 0}),
-         1,
          false,
          {0, 25, 50, 62}},
         {"marked stale: made again",
          row({0, 0, 0, 200}),
-         1,
          row({200, 0, 0, 0}),
-         1,
          true,
          {37, 25, 15, 10}},
-        {"later split part one cell wider: made again",
+        {"a source of another size: made again",
          row({0, 0, 0, 200}),
-         1,
          row({200, 0, 0, 0, 0}),
-         2,
-         false,
-         {37, 25, 15, 9, 6}},
-        {"next split part of the same size: made again",
-         row({0, 0, 0, 0, 200}),
-         2,
-         row({200, 0, 0, 0, 0}),
-         3,
          false,
          {37, 25, 15, 9, 6}},
     };
@@ -266,12 +289,10 @@ TEST_F(BlendFixture, BlurredCopyIsMadeOncePerSource)
         Bitmap24 first = c.first, next = c.next;
         mosaic = Bitmap24(first.Width(), 1, Rgb8{0, 0, 0});
         engine.BlendBlurReady = false;
-        engine.CurrentPart = c.firstPart;
         engine.BlendMosaic(first, mosaic);
         EXPECT_TRUE(engine.BlendBlurReady);
 
         mosaic = Bitmap24(next.Width(), 1, Rgb8{0, 0, 0});
-        engine.CurrentPart = c.part;
         engine.BlendBlurReady = !c.stale;
         engine.BlendMosaic(next, mosaic);
         ASSERT_EQ(std::size_t(mosaic.Width()), c.want.size());

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <utility>
 #include <vector>
@@ -243,6 +244,39 @@ TEST(BlurRepeat, MakesAmountPlusOnePasses)
         for (int k = 0; k <= amount; ++k)
             BlurDiagonal4(passes, 1);
         EXPECT_EQ(repeated, passes);
+    }
+}
+
+TEST(BlurRepeatColumns, AreTheColumnsOfTheWholeBlurredPicture)
+{
+    // The oracle is BlurRepeat on the whole picture; the cases take pictures a pixel
+    // wide or tall, where a row or column is its own neighbour, and windows at both
+    // edges and inside.
+    const struct {
+        int width, height, amount, left, count;
+    } cases[] = {{9, 7, 0, 0, 9},  {9, 7, 3, 2, 4},  {9, 7, 5, 6, 3},  {1, 6, 2, 0, 1},
+                 {8, 1, 4, 3, 5},  {1, 1, 3, 0, 1},  {30, 40, 12, 11, 7}, {5, 4, -1, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " amount " +
+                     std::to_string(c.amount) + " from " + std::to_string(c.left));
+        const Bitmap24 picture = MakeNoise(c.width, c.height, unsigned(c.width * c.height));
+        Bitmap24 whole = picture;
+        BlurRepeat(whole, c.amount);
+        std::vector<int> asked;
+        const Bitmap24 columns = BlurRepeatColumns(
+            c.width, c.height,
+            [&](int y, std::uint8_t* row) {
+                asked.push_back(y);
+                std::copy_n(picture.ScanLine(y), 3 * std::size_t(c.width), row);
+            },
+            c.left, c.count, c.amount);
+        ASSERT_EQ(columns.Width(), c.count);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.count; ++x)
+                ASSERT_EQ(columns.Pixel(x, y), whole.Pixel(c.left + x, y)) << x << ", " << y;
+        std::vector<int> once(std::size_t(c.height));
+        std::iota(once.begin(), once.end(), 0);
+        EXPECT_EQ(asked, once) << "every row once, from the top";
     }
 }
 

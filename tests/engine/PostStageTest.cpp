@@ -65,7 +65,7 @@ struct PostFixture : ::testing::Test {
     /// The post stage takes the result of a run of one part made over `source`.
     void TakeResultOver(const Bitmap24& source)
     {
-        engine.TakePostResult(engine.ResultBitmap, {1, 1, 0, 40, 10, 8, source}, 96);
+        engine.TakePostResult(engine.ResultBitmap, {ResultWindow::Whole(40, 32), 10, 8, source}, 96);
     }
     std::string PostResultFile() const { return folder.File("Harbour (Post-Process Result).jpg"); }
     std::string LogFile() const { return folder.File("Harbour.log"); }

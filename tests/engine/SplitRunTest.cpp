@@ -204,10 +204,12 @@ TEST_F(SplitRun, ReblendAndRecolorizeBlendTheLastPartsSource)
     // The source mask is black over the right half of the picture, which holds the
     // last part: all of the part becomes its source.
     engine.PostResult = lastPart;
-    engine.SourceMaskPicture = Bitmap24(10, 10, Rgb8{255, 255, 255});
-    FillRect(engine.SourceMaskPicture, {5, 0, 10, 10}, Rgb8{0, 0, 0});
+    Bitmap24 mask(10, 10, Rgb8{255, 255, 255});
+    FillRect(mask, {5, 0, 10, 10}, Rgb8{0, 0, 0});
+    ASSERT_EQ(SaveBmp(mask, folder.File("Masks/m_Right.bmp")), "");
     host.options.useAsAlpha = true;
     host.options.sourceMaskIndex = 1;
+    host.options.sourceMaskName = "m_Right";
     engine.PostEnhancement(PostAction::Reblend);
     EXPECT_EQ(engine.PostResult.Pixel(x, y), (Rgb8{0, 0, 255}));
     // The source stretched over the whole result, cut at the last part's columns.
@@ -225,6 +227,24 @@ TEST_F(SplitRun, ReblendAndRecolorizeBlendTheLastPartsSource)
     for (int px = 0; px < strip.Width(); ++px)
         ASSERT_EQ(engine.PostResult.Pixel(px, y), strip.Pixel(px / side * side, y)) << px;
     EXPECT_FALSE(Logged("ERR: "));
+}
+
+// "Use every picture" starts its cycle again with every part, as a part's own query
+// would start it: the parts' first cells take library position 1.
+TEST_F(SplitRun, UseEveryPictureStartsItsCycleAgainInEveryPart)
+{
+    host.options.useEveryPicture = true;
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    const int rows = engine.CellsDown;
+    for (const auto& [first, last] : {std::pair{1, 8}, {9, 16}, {17, 25}})
+        for (int column = first; column <= last; ++column)
+            for (int row = 1; row <= rows; ++row) {
+                const int k = (column - first) * rows + row;
+                ASSERT_EQ(engine.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)],
+                          (k - 1) % 6 + 1)
+                    << column << ", " << row;
+            }
 }
 
 TEST_F(SplitRun, TheCellsMeanColoursAreTheWholePicturesAfterTheRun)
@@ -341,25 +361,28 @@ TEST_F(SplitRun, APrintThatCannotTakeItsNamesStaysUnfinished)
               "------------ Mosaic creation failed: kept " + kept + " ------------");
 }
 
-TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndDrawingStartsOnAnOddColumn)
+TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndEachPartStartsOnce)
 {
     const struct {
-        int columns, parts, reach;
-    } cases[] = {{620, 9, 0}, {620, 4, 2}, {25, 3, 1}, {7, 7, 3}, {2000, 48, 5}};
+        int columns, parts;
+    } cases[] = {{620, 9}, {620, 4}, {25, 3}, {7, 7}, {2000, 48}, {5, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " in " + std::to_string(c.parts));
         int next = 1;
         for (int part = 1; part <= c.parts; ++part) {
-            const PartColumns p = SplitPartColumns(c.columns, c.parts, part, c.reach);
+            const PartColumns p = SplitPartColumns(c.columns, c.parts, part);
             EXPECT_EQ(p.first, next);
             EXPECT_GE(p.last, p.first);
             EXPECT_LE(p.last - p.first + 1, c.columns / c.parts + 1);
-            EXPECT_EQ(p.drawFirst % 2, 1);
-            EXPECT_LE(p.drawFirst, std::max(p.first - c.reach, 1));
-            EXPECT_EQ(p.drawLast, std::min(p.last + c.reach, c.columns));
             next = p.last + 1;
         }
         EXPECT_EQ(next, c.columns + 1);
+        for (int column = 1; column <= c.columns; ++column) {
+            bool starts = false;
+            for (int part = 1; part <= c.parts; ++part)
+                starts = starts || SplitPartColumns(c.columns, c.parts, part).first == column;
+            EXPECT_EQ(StartsPart(column, c.columns, c.parts), starts) << column;
+        }
     }
 }
 
