@@ -439,14 +439,23 @@ std::string EncodeStrips(const Bitmap24& picture, int quality, int dotsPerInch,
         running.push_back(QtConcurrent::run([&work] { work.Run([&work] { work.NotifyRow(); }); }));
     // The calling thread encodes strips too and alone talks to the listener, so that
     // progress and cancelling reach it where it expects them.
-    work.Run(report);
-    for (std::unique_lock lock(work.mutex); work.finished < work.count;) {
-        work.changed.wait(lock);
-        lock.unlock();
+    try {
+        work.Run(report);
+        for (std::unique_lock lock(work.mutex); work.finished < work.count;) {
+            work.changed.wait(lock);
+            lock.unlock();
+            report();
+            lock.lock();
+        }
         report();
-        lock.lock();
+    } catch (...) {
+        // The listener threw (out of memory while it pumped messages): the helpers
+        // still encode from `work` and the picture, so they stop before both go.
+        work.stop = true;
+        for (QFuture<void>& helper : running)
+            helper.waitForFinished();
+        throw;
     }
-    report();
     // A helper that never started is run here and finds nothing left to do.
     for (QFuture<void>& helper : running)
         helper.waitForFinished();

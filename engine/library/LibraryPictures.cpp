@@ -152,11 +152,19 @@ std::vector<PreparedPicture> PreparePictures(std::span<const std::string> paths,
         }
         progress.notify_one();
     });
-    for (std::unique_lock lock(mutex);
-         !progress.wait_for(lock, kPollInterval, [&] { return remaining == 0; });) {
-        lock.unlock();
-        carryOn();
-        lock.lock();
+    try {
+        for (std::unique_lock lock(mutex);
+             !progress.wait_for(lock, kPollInterval, [&] { return remaining == 0; });) {
+            lock.unlock();
+            carryOn();
+            lock.lock();
+        }
+    } catch (...) {
+        // `keepGoing` threw (out of memory while it pumped messages): the pictures in
+        // progress write to this call's state, so they end before it goes.
+        stopped = true;
+        work.waitForFinished();
+        throw;
     }
     work.waitForFinished();
 

@@ -6,11 +6,15 @@
 #include "TestPictures.h"
 #include "cells/CellFitting.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <thread>
 
 namespace {
@@ -80,6 +84,22 @@ TEST(PreparePictures, StopsSoonAfterTheCallerSaysSo)
     EXPECT_GT(pending, 0);
     for (const PreparedPicture& p : prepared)
         EXPECT_NE(p.state, PreparedPicture::State::Unreadable);
+}
+
+// Out of memory while the caller pumps messages: the exception leaves only once the
+// pictures in progress have ended, for they write to the call's own state.
+TEST(PreparePictures, AThrowingCallerEndsThePicturesInProgressFirst)
+{
+    TempFolder folder;
+    const std::string path = folder.File("Large.jpg");
+    ASSERT_EQ(SaveJpeg(MakeNoise(1600, 1200), path, 90), "");
+    auto paths = std::make_unique<std::vector<std::string>>(64, path);
+    EXPECT_THROW(
+        PreparePictures(*paths, {8, 8, false, true}, []() -> bool { throw std::bad_alloc(); }),
+        std::bad_alloc);
+    // Pictures still in progress would now read freed paths.
+    paths.reset();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace

@@ -141,9 +141,10 @@ struct Bench {
     }
     /// Starts the paint board on a white canvas with "Pattern" on, maps the colours and
     /// paints every cell.
-    void PaintPattern()
+    void PaintPattern() { PaintPattern(Defaults()); }
+    /// The same with `options` otherwise.
+    void PaintPattern(MosaicOptions options)
     {
-        MosaicOptions options = Defaults();
         options.patternOn = true;
         options.paintOnBackground = false;
         Prepare(options);

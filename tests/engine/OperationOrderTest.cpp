@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -33,7 +36,8 @@ constexpr unsigned kRun = kFiles | kSaid | kResult | kPost | kGrid | kLibrary;
 
 struct Operation {
     const char* name;
-    std::function<void(Bench&)> run;
+    /// Runs the operation from the options `o` (what the user set before choosing it).
+    std::function<void(Bench&, MosaicOptions o)> run;
     unsigned makes;
     /// The operation this one works on, run right before it (both on the fresh engine
     /// and after the other operation): the cell editor and the post stage need a result.
@@ -51,46 +55,43 @@ void ReplaceFirstCell(Bench& b, bool everyCell)
 const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> operations = {
-        {"ColourRun", [](Bench& b) { b.Create(b.Defaults()); }, kRun},
+        {"ColourRun", [](Bench& b, MosaicOptions o) { b.Create(o); }, kRun},
         {"PixelComparisonRun",
-         [](Bench& b) {
-             MosaicOptions o = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
              o.pixelComparison = true;
              b.Create(o);
          },
          kRun},
-        {"SplitRunOfThreeParts", [](Bench& b) { b.CreateInThreeParts(); }, kRun},
+        {"SplitRunOfThreeParts", [](Bench& b, MosaicOptions o) { b.CreateInThreeParts(o); }, kRun},
         {"Preview",
-         [](Bench& b) {
-             b.Prepare(b.Defaults());
+         [](Bench& b, MosaicOptions o) {
+             b.Prepare(o);
              b.engine.ShowPreview(true);
          },
          kSaid | kResult},
         {"PatternRun",
-         [](Bench& b) {
-             MosaicOptions o = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
              o.patternOn = true;
              b.Create(o);
          },
          kRun},
         {"RandomBuildRun",
-         [](Bench& b) {
-             MosaicOptions o = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
              o.randomBuild = true;
              b.Create(o);
          },
          kRun},
         {"Decomposition",
-         [](Bench& b) {
-             b.Prepare(b.Defaults());
+         [](Bench& b, MosaicOptions o) {
+             b.Prepare(o);
              b.OpenSubPicture();
              b.engine.SetDivisions();
              b.engine.StartProcess(StartButton::Quorvexize);
          },
          kFiles | kSaid | kLibrary},
         {"SingleCellRun",
-         [](Bench& b) {
-             b.Prepare(b.Defaults());
+         [](Bench& b, MosaicOptions o) {
+             b.Prepare(o);
              b.OpenSubPicture();
              b.host.options.singleCell = true;
              b.engine.SingleCellMosaic();
@@ -98,8 +99,7 @@ const std::vector<Operation>& Operations()
          },
          kRun},
         {"MultiFile",
-         [](Bench& b) {
-             MosaicOptions o = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
              o.libraryFiles = {SharedInputs::Get().subPicture, SharedInputs::Get().source};
              o.cellsPerFileIndex = 0;
              o.resizeIndex = 0;
@@ -107,37 +107,39 @@ const std::vector<Operation>& Operations()
              b.engine.MultiQuorvexize();
          },
          kFiles | kSaid | kLibrary},
-        {"PaintBoardMapAndPaint", [](Bench& b) { b.PaintPattern(); }, kSaid | kBoard | kGrid},
-        {"CellEditorReplaceOne", [](Bench& b) { ReplaceFirstCell(b, false); },
+        {"PaintBoardMapAndPaint", [](Bench& b, MosaicOptions o) { b.PaintPattern(o); },
+         kSaid | kBoard | kGrid},
+        {"CellEditorReplaceOne", [](Bench& b, MosaicOptions) { ReplaceFirstCell(b, false); },
          kSaid | kResult | kPost | kEditor | kGrid, "ColourRun"},
-        {"CellEditorReplaceAll", [](Bench& b) { ReplaceFirstCell(b, true); },
+        {"CellEditorReplaceAll", [](Bench& b, MosaicOptions) { ReplaceFirstCell(b, true); },
          kSaid | kResult | kPost | kEditor | kGrid, "ColourRun"},
-        {"PostReblend", [](Bench& b) { b.engine.PostEnhancement(PostAction::Reblend); },
+        {"PostReblend",
+         [](Bench& b, MosaicOptions) { b.engine.PostEnhancement(PostAction::Reblend); },
          kFiles | kSaid | kPost, "ColourRun"},
         {"Mixer",
-         [](Bench& b) {
-             b.host.options = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
+             b.host.options = o;
              b.engine.MixFileRead(MixSender::LeftList);
              b.engine.MixFileRead(MixSender::RightList);
              b.engine.CreateMix();
          },
          kFiles | kSaid},
         {"LibraryRead",
-         [](Bench& b) {
-             b.host.options = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
+             b.host.options = o;
              b.engine.DatabaseRead();
          },
          kSaid | kLibrary},
         {"EmptyLibraryRead",
-         [](Bench& b) {
-             b.host.options = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
+             b.host.options = o;
              b.host.SelectLibrary(Bench::kEmpty);
              b.engine.DatabaseRead();
          },
          kSaid | kLibrary},
         {"LibraryBuild",
-         [](Bench& b) {
-             b.host.options = b.Defaults();
+         [](Bench& b, MosaicOptions o) {
+             b.host.options = o;
              b.host.options.newLibraryName = "Built";
              b.host.options.libraryFiles = SharedInputs::Get().pictures;
              b.engine.NewLibraryFolder = b.root.File("New");
@@ -224,7 +226,7 @@ struct Outcome {
     bool abortLeft = false, busyLeft = false;
 };
 
-Outcome RunAndRecord(Bench& b, const Operation& operation)
+Outcome RunAndRecord(Bench& b, const Operation& operation, const MosaicOptions& options)
 {
     const Stamps before = StampsUnder(b.root.Path());
     b.host.warnings.clear();
@@ -232,7 +234,7 @@ Outcome RunAndRecord(Bench& b, const Operation& operation)
     b.host.board = Bitmap24();
     b.host.cellEditor.result = Bitmap24();
     SetRandomSeed(kSeed);
-    operation.run(b);
+    operation.run(b, options);
 
     Outcome out;
     out.written = WrittenSince(b.root.Path(), before);
@@ -267,18 +269,30 @@ Outcome RunAndRecord(Bench& b, const Operation& operation)
     return out;
 }
 
-// `operation` on a fresh bench, after the operation it needs.
+/// Sets on a bench the options and engine settings an operation starts from, and
+/// returns the options.
+using Setting = std::function<MosaicOptions(Bench&)>;
+
+// `operation` on a fresh bench, after the operation it needs, both from `set`.
+Outcome OnAFreshBench(const Operation& operation, const Setting& set)
+{
+    Bench b;
+    if (operation.needs) {
+        SetRandomSeed(kSeed);
+        Named(operation.needs).run(b, set(b));
+    }
+    const MosaicOptions options = set(b);
+    return RunAndRecord(b, operation, options);
+}
+
+// `operation` on a fresh bench from the default options.
 Outcome Fresh(const Operation& operation)
 {
     static std::map<std::string, Outcome> outcomes;
     if (const auto found = outcomes.find(operation.name); found != outcomes.end())
         return found->second;
-    Bench b;
-    if (operation.needs) {
-        SetRandomSeed(kSeed);
-        Named(operation.needs).run(b);
-    }
-    return outcomes[operation.name] = RunAndRecord(b, operation);
+    return outcomes[operation.name] =
+               OnAFreshBench(operation, [](Bench& b) { return b.Defaults(); });
 }
 
 // The parts of what `makes` names, and the flags, that differ between two outcomes.
@@ -330,15 +344,15 @@ TEST_P(AfterEveryOperation, EachOperationGivesWhatItGivesOnAFreshEngine)
         Bench b;
         SetRandomSeed(kSeed);
         if (first.needs)
-            Named(first.needs).run(b);
+            Named(first.needs).run(b, b.Defaults());
         SetRandomSeed(kSeed);
-        first.run(b);
+        first.run(b, b.Defaults());
         if (second.needs) {
             SetRandomSeed(kSeed);
-            Named(second.needs).run(b);
+            Named(second.needs).run(b, b.Defaults());
         }
         const std::string differences =
-            Differences(second.makes, Fresh(second), RunAndRecord(b, second));
+            Differences(second.makes, Fresh(second), RunAndRecord(b, second, b.Defaults()));
         if (!differences.empty())
             spoilt.push_back(std::string(second.name) + ":" + differences);
     }
@@ -350,5 +364,238 @@ INSTANTIATE_TEST_SUITE_P(OperationsInAnyOrder, AfterEveryOperation,
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(Operations()[info.param].name);
                          });
+
+// Random sequences of three operations, each from options of its own: the first two may
+// be cancelled or fail on their way, and the last gives what it gives on a fresh engine
+// from the same options.
+
+// Seeded sequences compared; fewer under a sanitizer, which runs every pixel slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint32_t kSequences = 40;
+#else
+constexpr std::uint32_t kSequences = 150;
+#endif
+
+using Draw = std::mt19937;
+
+int Pick(Draw& draw, int from, int to)
+{
+    return std::uniform_int_distribution<int>(from, to)(draw);
+}
+
+bool Chance(Draw& draw, int percent)
+{
+    return Pick(draw, 1, 100) <= percent;
+}
+
+// The options and engine settings drawn from `seed` on `b`, said to `said`. Every
+// engine setting drawn here is set whatever the draws, so that none of an earlier
+// operation's is left.
+MosaicOptions Drawn(std::uint32_t seed, Bench& b, std::ostream& said)
+{
+    Draw draw(seed);
+    Engine& e = b.engine;
+    MosaicOptions o = b.Defaults();
+    o.cellSizeIndex = Pick(draw, 4, 10);
+    o.quality = Pick(draw, 0, 100);
+    e.PatternKind = Pick(draw, 0, 5);
+    o.patternOn = Chance(draw, 20);
+    o.patternGauge = Pick(draw, 2, 6);
+    said << "cell size " << o.cellSizeIndex << ", kind " << e.PatternKind << ", Pattern "
+         << o.patternOn << "/" << o.patternGauge;
+    // Matching, variation and repeats.
+    o.pixelComparison = Chance(draw, 25);
+    o.colorImpression = Chance(draw, 40);
+    o.blurForAnalysis = Chance(draw, 20);
+    o.randomPixels = Chance(draw, 20);
+    o.randomPixelCount = std::to_string(Pick(draw, 5, 300));
+    e.VariationCount = Chance(draw, 15) ? 40 : Pick(draw, 1, 8);
+    e.AccuracyValue = Pick(draw, 0, 100);
+    o.minimumDistance = Chance(draw, 40);
+    o.distanceGauge = Pick(draw, 0, 11);
+    o.randomBuild = Chance(draw, 15);
+    said << ", pixel comparison " << o.pixelComparison << ", impression " << o.colorImpression
+         << ", blur for analysis " << o.blurForAnalysis << ", random pixels " << o.randomPixels
+         << "/" << o.randomPixelCount << ", variation " << e.VariationCount << ", accuracy "
+         << e.AccuracyValue << ", distance " << o.minimumDistance << "/" << o.distanceGauge
+         << ", random build " << o.randomBuild;
+    // A mask, the cells' effects and colours. Which cells take the turned mask carries
+    // on from the last run's last column, by design: both engines start from the same.
+    e.AlternateParity = Pick(draw, 0, 1);
+    auto& alpha = e.MaskFactorTables.alphaMask;
+    alpha[0][1] = std::array{1.0f, 1.2f, 1.5f}[std::size_t(Pick(draw, 0, 2))];
+    alpha[2][1] = float(Pick(draw, -1, 1));
+    alpha[3][1] = Chance(draw, 25) ? 1.0f : 0.0f;
+    if (Chance(draw, 30)) {
+        Bitmap24 mask(Pick(draw, 4, 20), Pick(draw, 4, 20), Rgb8{0, 0, 0});
+        FillRect(mask, {1, 1, mask.Width() - 1, mask.Height() - 1}, Rgb8{255, 255, 255});
+        EXPECT_EQ(SaveBmp(mask, b.root.File("Masks/m_Drawn.bmp")), "");
+        o.alphaMaskIndex = 1;
+        o.alphaMaskName = "m_Drawn";
+        o.rotateMasks = Chance(draw, 25);
+        said << ", alpha mask " << mask.Width() << " x " << mask.Height() << " " << alpha[0][1]
+             << "/" << alpha[2][1] << "/" << alpha[3][1] << " rotated " << o.rotateMasks;
+    }
+    // A random ripple seeds the generator from the clock: no two runs share it.
+    o.effectIndex = Chance(draw, 30) ? Pick(draw, 1, 6) : 0;
+    o.effectGauge1 = Pick(draw, 1, 10);
+    o.effectGauge2 = Pick(draw, 1, 10);
+    o.effectStyleIndex = Pick(draw, 1, 2);
+    e.ShadowOffsetX = Pick(draw, -6, 6);
+    e.ShadowOffsetY = Pick(draw, -6, 6);
+    o.colorizeCells = Chance(draw, 20);
+    o.mergeWhite = Chance(draw, 20);
+    said << ", effect " << o.effectIndex << "/" << o.effectStyleIndex << ", colorize "
+         << o.colorizeCells << ", merge white " << o.mergeWhite;
+    // Canvas, blend and pre-filters.
+    o.coloredCanvas = Chance(draw, 20);
+    e.CanvasColor = {std::uint8_t(Pick(draw, 0, 255)), std::uint8_t(Pick(draw, 0, 255)),
+                     std::uint8_t(Pick(draw, 0, 255))};
+    o.blend = Chance(draw, 50);
+    o.blendGauge = Pick(draw, 0, 100);
+    o.alwaysBlur = Chance(draw, 35);
+    o.blurAmount = Pick(draw, 0, 12);
+    e.PrefilterCount = Pick(draw, 0, 3);
+    for (int i = 0; i < e.PrefilterCount; ++i)
+        e.PrefilterSequence[std::size_t(i)] =
+            std::array<std::uint8_t, 6>{1, 2, 3, 253, 254, 255}[std::size_t(Pick(draw, 0, 5))];
+    said << ", canvas " << o.coloredCanvas << ", blend " << o.blend << "/" << o.blendGauge
+         << ", blur " << o.alwaysBlur << "/" << o.blurAmount << ", pre-filters "
+         << e.PrefilterCount;
+    return o;
+}
+
+// What goes wrong in an earlier operation.
+enum class Trouble { None, Cancelled, OutOfMemory, UnreadablePicture, SaveFails };
+constexpr const char* kTroubleNames[] = {"", "cancelled at pump ", "out of memory at pump ",
+                                         "an unreadable library picture",
+                                         "its result saved where a folder is"};
+
+// A copy of the "Colours" library in `b`'s root with its picture `broken` cut short.
+std::string BrokenLibrary(Bench& b, int broken)
+{
+    std::vector<std::string> pictures;
+    for (const std::string& picture : SharedInputs::Get().pictures) {
+        const std::string name = std::filesystem::path(picture).filename().string();
+        pictures.push_back(b.root.File("Broken/" + name));
+        ForceDirectories(b.root.File("Broken"));
+        EXPECT_TRUE(CopyFileTo(picture, pictures.back(), true));
+    }
+    std::filesystem::resize_file(pictures[std::size_t(broken)], 30);
+    const std::string list = b.root.File("Broken.lst");
+    EXPECT_EQ(WriteLibraryList(list, pictures), "");
+    return list;
+}
+
+// Runs `operation` from the options drawn from `seed`, after the operation it needs,
+// with `trouble` at the `pump`th pause of the work a start button stops.
+void RunInTrouble(Bench& b, const Operation& operation, std::uint32_t seed, Trouble trouble,
+                  int pump)
+{
+    std::ostringstream unsaid;
+    if (operation.needs) {
+        SetRandomSeed(kSeed);
+        Named(operation.needs).run(b, Drawn(seed, b, unsaid));
+    }
+    const MosaicOptions options = Drawn(seed, b, unsaid);
+    int pumps = 0;
+    const auto atThePump = [&] {
+        return b.engine.StartButtonStops() && !b.engine.AbortRequested && ++pumps == pump;
+    };
+    std::vector<std::string> blocked;
+    switch (trouble) {
+    case Trouble::None:
+        break;
+    case Trouble::Cancelled:
+        b.host.onPump = [&] {
+            if (atThePump())
+                b.engine.StartProcess(StartButton::Create);
+        };
+        break;
+    case Trouble::OutOfMemory:
+        b.host.onPump = [&] {
+            if (atThePump())
+                throw std::bad_alloc();
+        };
+        break;
+    case Trouble::UnreadablePicture:
+        b.engine.LibraryPathTable[Bench::kColours] = BrokenLibrary(b, pump % 6);
+        break;
+    case Trouble::SaveFails:
+        // Every file of a result is written under its unfinished name first.
+        for (const char* base : {"Harbour", "Boats"})
+            for (const char* result : {"Result", "Result 1", "Result 2", "Result 3"}) {
+                const std::string file = b.root.File(std::string("Results/") + base + " (" +
+                                                     result + ", unfinished).jpg");
+                if (!std::filesystem::exists(file) && ForceDirectories(file))
+                    blocked.push_back(file);
+            }
+        break;
+    }
+    SetRandomSeed(kSeed);
+    operation.run(b, options);
+    b.host.onPump = nullptr;
+    b.engine.LibraryPathTable[Bench::kColours] = SharedInputs::Get().colourList;
+    for (const std::string& folder : blocked)
+        std::filesystem::remove_all(folder);
+}
+
+TEST(OperationsInRandomSequences, TheLastGivesWhatItGivesOnAFreshEngine)
+{
+    const auto& all = Operations();
+    std::vector<std::string> spoilt;
+    for (std::uint32_t seed = 1; seed <= kSequences; ++seed) {
+        Draw draw(seed);
+        const Operation* steps[3];
+        for (const Operation*& step : steps)
+            step = &all[std::size_t(Pick(draw, 0, int(all.size()) - 1))];
+        const Operation& last = *steps[2];
+        if (Intended(*steps[0], last) || Intended(*steps[1], last))
+            continue;
+        std::ostringstream sequence;
+        sequence << "seed " << seed << ":";
+        Bench b;
+        for (const Operation* step : {steps[0], steps[1]}) {
+            auto trouble = Trouble(Pick(draw, 0, 4));
+            // A run pauses some hundred times, a preview or a decomposition a few dozen.
+            const int pump = Pick(draw, 1, Chance(draw, 50) ? 40 : 500);
+            const std::uint32_t options = std::uint32_t(draw());
+            // Only a run is ended for want of memory: elsewhere it ends the program.
+            if (trouble == Trouble::OutOfMemory && step->makes != kRun)
+                trouble = Trouble::Cancelled;
+            sequence << " " << step->name << " (";
+            Drawn(options, b, sequence);
+            if (trouble != Trouble::None)
+                sequence << "; " << kTroubleNames[int(trouble)];
+            if (trouble == Trouble::Cancelled || trouble == Trouble::OutOfMemory)
+                sequence << pump;
+            sequence << ") then";
+            RunInTrouble(b, *step, options, trouble, pump);
+        }
+        const std::uint32_t options = std::uint32_t(draw());
+        sequence << " " << last.name << " (";
+        // Random pixels draw from the one generator as the library is analysed, and
+        // whether a read's analysis stands for the run depends on the cell size earlier
+        // work left: what the draws after it give cannot be compared.
+        const auto lastDrawn = [options](Bench& bench, std::ostream& said) {
+            MosaicOptions o = Drawn(options, bench, said);
+            o.randomPixels = false;
+            return o;
+        };
+        std::ostringstream unsaid;
+        const Setting set = [&](Bench& bench) { return lastDrawn(bench, unsaid); };
+        if (last.needs) {
+            SetRandomSeed(kSeed);
+            Named(last.needs).run(b, set(b));
+        }
+        const MosaicOptions lastOptions = lastDrawn(b, sequence);
+        sequence << "; no random pixels)";
+        const std::string differences =
+            Differences(last.makes, OnAFreshBench(last, set), RunAndRecord(b, last, lastOptions));
+        if (!differences.empty())
+            spoilt.push_back(sequence.str() + ":" + differences);
+    }
+    EXPECT_EQ(spoilt, std::vector<std::string>{});
+}
 
 } // namespace

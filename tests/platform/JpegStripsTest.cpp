@@ -11,10 +11,13 @@
 #include "TestPictures.h"
 
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,26 @@ TEST(JpegStrips, ReportEveryPercentOnceAndCancelLeavingTheOutputAlone)
     EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
     EXPECT_EQ(calls, 31) << "no progress after the cancel";
     EXPECT_TRUE(out == "before") << "the output was touched";
+}
+
+TEST(JpegStrips, AListenerThatThrowsStopsTheOtherStripsBeforeTheExceptionLeaves)
+{
+    // Out of memory while the listener pumps messages: the run that saves catches it.
+    auto picture = std::make_unique<Bitmap24>(MakeNoise(64, 4000));
+    std::string out;
+    EXPECT_THROW(EncodeJpegInStrips(
+                     *picture, 80, 1,
+                     [](int percent) {
+                         if (percent >= 2)
+                             throw std::bad_alloc();
+                         return true;
+                     },
+                     out),
+                 std::bad_alloc);
+    // Strips still at work would now read freed rows and write to the ended call's state.
+    picture.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(JpegStrips, ACancelledLargeSaveKeepsTheOldFile)
