@@ -5,8 +5,8 @@
 #include "SmallRun.h"
 
 #include "Random.h"
+#include "SeededDraws.h"
 
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -19,18 +19,6 @@ constexpr int kConfigurations = 40;
 constexpr int kConfigurations = 200;
 #endif
 constexpr int kLibraryPictures = 12;
-
-using Draw = std::mt19937;
-
-int Pick(Draw& draw, int from, int to)
-{
-    return std::uniform_int_distribution<int>(from, to)(draw);
-}
-
-bool Chance(Draw& draw, int percent)
-{
-    return Pick(draw, 1, 100) <= percent;
-}
 
 Rgb8 AnyColour(Draw& draw)
 {

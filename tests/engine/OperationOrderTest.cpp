@@ -2,6 +2,7 @@
 // Operations in any order: every operation, run right after any other, gives the files,
 // pictures and tables it gives on a fresh engine with the same inputs.
 #include "OperationBench.h"
+#include "SeededDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <new>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -375,18 +375,6 @@ constexpr std::uint32_t kSequences = 40;
 #else
 constexpr std::uint32_t kSequences = 150;
 #endif
-
-using Draw = std::mt19937;
-
-int Pick(Draw& draw, int from, int to)
-{
-    return std::uniform_int_distribution<int>(from, to)(draw);
-}
-
-bool Chance(Draw& draw, int percent)
-{
-    return Pick(draw, 1, 100) <= percent;
-}
 
 // The options and engine settings drawn from `seed` on `b`, said to `said`. Every
 // engine setting drawn here is set whatever the draws, so that none of an earlier
