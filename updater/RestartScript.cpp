@@ -5,6 +5,7 @@
 // the folder it was working in.
 #include "WebUpdater.h"
 
+#include "DownloadRecord.h"
 #include "FileSystem.h"
 #include "UpdateNames.h"
 
@@ -59,13 +60,14 @@ bool TWebUpdater::CreateBatchFile()
                         " && { [ -z \"$mode\" ] || chmod \"$mode\" -- " + copy +
                         "; } && mv -f -- " + copy + " " + installed + "; } || rm -f -- " + copy);
     }
-    // Only what the run downloaded goes, so that backups kept inside the updates
-    // folder survive.
+    // Only what the run downloaded, and the list of it, goes, so that backups kept
+    // inside the updates folder survive.
     if (DeleteUpdatesOnComplete) {
         for (const auto* list : {&updateFiles_, &restartFiles_})
             for (const ListedFile& file : *list)
                 if (!Trimmed(file.entry.Name).empty())
                     lines.push_back("rm -f -- " + Quoted(u + file.entry.Name));
+        lines.push_back("rm -f -- " + Quoted(u + DownloadRecordName()));
         lines.push_back("rmdir -- " + Quoted(u) + " 2>/dev/null");
     }
     if (DeleteBatchFileOnComplete)

@@ -3,6 +3,7 @@
 // request the backups of earlier runs.
 #include "WebUpdater.h"
 
+#include "DownloadRecord.h"
 #include "FileSystem.h"
 #include "UpdateNames.h"
 
@@ -29,9 +30,9 @@ void TWebUpdater::DeleteUpdaterFile(const std::string& path)
         AddToLog("File deleted: " + path);
 }
 
-// Only the files the run downloaded are deleted, never through a link out of the
-// application folder, and the folder only when that leaves it empty: the backup folder
-// may lie inside it.
+// Only the files the run downloaded and the list of them are deleted, never through a
+// link out of the application folder, and the folder only when that leaves it empty:
+// the backup folder may lie inside it.
 void TWebUpdater::DeleteUpdatesFolder()
 {
     const std::string path = InApplicationFolder(UpdatesFolder);
@@ -41,6 +42,8 @@ void TWebUpdater::DeleteUpdatesFolder()
                 InsideApplicationFolder(UpdatesFolder + file.entry.Name) &&
                 DeleteFile(path + file.entry.Name))
                 ChangeStatusText("File deleted: " + path + file.entry.Name);
+    if (InsideApplicationFolder(UpdatesFolder + DownloadRecordName()))
+        DeleteFile(path + DownloadRecordName());
     const std::string folder = path.substr(0, path.size() - 1);
     if (::rmdir(folder.c_str()) == 0)
         ChangeStatusText("Folder deleted: " + folder);

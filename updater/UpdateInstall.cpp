@@ -4,6 +4,7 @@
 // folder; the listed files are installed all together or not at all.
 #include "WebUpdater.h"
 
+#include "DownloadRecord.h"
 #include "FileReplacement.h"
 #include "FileSystem.h"
 #include "RealPath.h"
@@ -98,6 +99,8 @@ bool TWebUpdater::CheckDestinations()
 
 bool TWebUpdater::DownloadUpdateFiles()
 {
+    if (!RecordDownloads())
+        return false;
     bool allDownloaded = true;
     for (const auto* list : {&updateFiles_, &restartFiles_}) {
         for (const ListedFile& file : *list) {
@@ -116,6 +119,25 @@ bool TWebUpdater::DownloadUpdateFiles()
         }
     }
     return allDownloaded && !stopped_;
+}
+
+// The downloads are listed before they start, so that a start after the run was killed
+// removes them. Downloads the user keeps are not listed.
+bool TWebUpdater::RecordDownloads()
+{
+    if (!DeleteUpdatesOnComplete)
+        return true;
+    std::vector<std::string> names;
+    for (const auto* list : {&updateFiles_, &restartFiles_})
+        for (const ListedFile& file : *list)
+            if (!Trimmed(file.entry.Name).empty())
+                names.push_back(file.entry.Name);
+    const std::optional<std::string> path =
+        InsideApplicationFolder(UpdatesFolder + DownloadRecordName());
+    if (path && SaveDownloadRecord(*path, names))
+        return true;
+    AddToLog("Error writing the list of downloads " + UpdatesFolder + DownloadRecordName());
+    return false;
 }
 
 bool TWebUpdater::DownloadFile(const std::string& url, const std::string& localName,

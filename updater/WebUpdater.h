@@ -154,6 +154,8 @@ class TWebUpdater {
     /// Removes the "Version ..." folders of earlier runs from the backup folder when a
     /// run starts.
     bool DeleteOldBackupOnInit = false;
+    /// Removes the downloaded files when the run ends; those of a run killed before its
+    /// end are removed by the next start (RemoveRecordedDownloads).
     bool DeleteUpdatesOnComplete = true;
     bool DeleteWebInfoFileOnComplete = true;
     std::string EMail;
@@ -306,6 +308,7 @@ class TWebUpdater {
     bool PrepareFolders();
     bool CheckDestinations();
     bool DownloadUpdateFiles();
+    bool RecordDownloads();
     bool DownloadFile(const std::string& url, const std::string& localName, TErrorMessage code,
                       std::uintmax_t maxBytes = 0);
     bool CopyFileBetweenFolders(const std::string& fromFolder, const std::string& toFolder,

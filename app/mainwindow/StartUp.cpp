@@ -3,6 +3,7 @@
 #include "mainwindow/StartUp.h"
 #include "ui_MainWindow.h"
 
+#include "DownloadRecord.h"
 #include "Engine.h"
 #include "FileSystem.h"
 #include "IniFile.h"
@@ -265,7 +266,9 @@ void MainWindow::RemoveLeftovers()
         if (!folder.empty())
             removed += RemoveSaveLeftovers(folder);
     removed += e.RemoveRunLeftovers();
-    removed += RemoveDownloadLeftovers(ProgramFolder + "/" + webUpdater_->UpdatesFolder);
+    const std::string updatesFolder = ProgramFolder + "/" + webUpdater_->UpdatesFolder;
+    removed += RemoveDownloadLeftovers(updatesFolder);
+    removed += RemoveRecordedDownloads(updatesFolder);
     if (removed > 0)
         e.RunLog.push_back("Removed " + std::to_string(removed) +
                            " temporary file(s) or folder(s) left by work that was cut short");

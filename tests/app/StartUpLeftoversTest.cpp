@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up removes what a killed instance left in the program's folders, and nothing else.
+#include "DownloadRecord.h"
 #include "EndedProcess.h"
 #include "Engine.h"
 #include "FileSystem.h"
@@ -40,6 +41,7 @@ TEST(StartUpLeftovers, RemovesWhatKilledSavesRunsAndDownloadsLeft)
         "Temp/run-Ab12Cd/split_1.bmp", // a split run's strips
         "Updates/Quorvex.part-x1Y2z3", // a download's
         "Updates/data/Masks.zip.part-000000",
+        "Updates/data/Masks.zip", // a download of an update run killed before its end
     };
     const std::vector<std::string> kept{"Temp/Cell_1.jpg",
                                         "Temp/run-notes.txt",
@@ -57,6 +59,8 @@ TEST(StartUpLeftovers, RemovesWhatKilledSavesRunsAndDownloadsLeft)
         ForceDirectories(ExtractFilePath(folder.Path(name)));
         WriteFileText(folder.Path(name), "keep");
     }
+    const std::string downloadRecord = "Updates/" + DownloadRecordName();
+    ASSERT_TRUE(SaveDownloadRecord(folder.Path(downloadRecord), {"data/Masks.zip"}));
 
     MessageBoxAnswerer answerer;
     MainWindow form;
@@ -64,11 +68,12 @@ TEST(StartUpLeftovers, RemovesWhatKilledSavesRunsAndDownloadsLeft)
     for (const std::string& name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(folder.Path(name))) << name;
     EXPECT_FALSE(std::filesystem::exists(folder.Path("Temp/run-Ab12Cd")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(downloadRecord)));
     for (const std::string& name : kept)
         EXPECT_EQ(ReadFileText(folder.Path(name)), "keep") << name;
     const auto& log = form.engine().RunLog;
     EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Removed 6 temporary file(s) or folder(s) left by work that was cut short"),
+                        "Removed 7 temporary file(s) or folder(s) left by work that was cut short"),
               log.end());
 }
 

@@ -23,6 +23,8 @@ class ScriptedUpdaterHost : public UpdaterHost {
     std::string caption = "Quorvex";
     int cursor = crDefault;
     std::function<void()> onPump;
+    /// Called as the restart question is asked: every file is downloaded, none installed.
+    std::function<void()> onRestartQuestion;
     std::vector<std::string> openedFolders;
 
     void Warning(std::string_view text) override { warnings.emplace_back(text); }
@@ -30,6 +32,8 @@ class ScriptedUpdaterHost : public UpdaterHost {
     bool OkCancel(std::string_view text) override { return Answer(offers, offerAnswers, text); }
     bool YesAbort(std::string_view text) override
     {
+        if (onRestartQuestion)
+            onRestartQuestion();
         return Answer(restartQuestions, restartAnswers, text);
     }
     std::string Caption() override { return caption; }
