@@ -5,7 +5,7 @@
 #include "SmallRun.h"
 
 #include "Random.h"
-#include "SeededDraws.h"
+#include "MatchingDraws.h"
 
 #include <sstream>
 #include <vector>
@@ -68,20 +68,7 @@ struct Configuration {
             said << ", Pattern " << o.patternGauge;
         }
         // Matching, variation and repeats.
-        o.pixelComparison = Chance(draw, 25);
-        o.colorImpression = Chance(draw, 40);
-        o.blurForAnalysis = Chance(draw, 20);
-        o.randomPixels = Chance(draw, 20);
-        o.randomPixelCount = std::to_string(Pick(draw, 5, 300));
-        engine.VariationCount = Chance(draw, 15) ? 40 : Pick(draw, 1, 8);
-        engine.AccuracyValue = Pick(draw, 0, 100);
-        o.minimumDistance = Chance(draw, 40);
-        o.distanceGauge = Pick(draw, 0, 11);
-        o.randomBuild = Chance(draw, 15);
-        said << ", pixel comparison " << o.pixelComparison << ", impression "
-             << o.colorImpression << ", random pixels " << o.randomPixels << ", variation "
-             << engine.VariationCount << ", distance " << o.minimumDistance << "/"
-             << o.distanceGauge << ", random build " << o.randomBuild;
+        DrawMatchingOptions(draw, o, engine, said);
         // Masks, overlays and effects.
         if (Chance(draw, 45)) {
             Bitmap24 mask(Pick(draw, 4, 20), Pick(draw, 4, 20), Rgb8{0, 0, 0});

@@ -2,7 +2,7 @@
 // Operations in any order: every operation, run right after any other, gives the files,
 // pictures and tables it gives on a fresh engine with the same inputs.
 #include "OperationBench.h"
-#include "SeededDraws.h"
+#include "MatchingDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -392,21 +392,7 @@ MosaicOptions Drawn(std::uint32_t seed, Bench& b, std::ostream& said)
     said << "cell size " << o.cellSizeIndex << ", kind " << e.PatternKind << ", Pattern "
          << o.patternOn << "/" << o.patternGauge;
     // Matching, variation and repeats.
-    o.pixelComparison = Chance(draw, 25);
-    o.colorImpression = Chance(draw, 40);
-    o.blurForAnalysis = Chance(draw, 20);
-    o.randomPixels = Chance(draw, 20);
-    o.randomPixelCount = std::to_string(Pick(draw, 5, 300));
-    e.VariationCount = Chance(draw, 15) ? 40 : Pick(draw, 1, 8);
-    e.AccuracyValue = Pick(draw, 0, 100);
-    o.minimumDistance = Chance(draw, 40);
-    o.distanceGauge = Pick(draw, 0, 11);
-    o.randomBuild = Chance(draw, 15);
-    said << ", pixel comparison " << o.pixelComparison << ", impression " << o.colorImpression
-         << ", blur for analysis " << o.blurForAnalysis << ", random pixels " << o.randomPixels
-         << "/" << o.randomPixelCount << ", variation " << e.VariationCount << ", accuracy "
-         << e.AccuracyValue << ", distance " << o.minimumDistance << "/" << o.distanceGauge
-         << ", random build " << o.randomBuild;
+    DrawMatchingOptions(draw, o, e, said);
     // A mask, the cells' effects and colours. Which cells take the turned mask carries
     // on from the last run's last column, by design: both engines start from the same.
     e.AlternateParity = Pick(draw, 0, 1);
