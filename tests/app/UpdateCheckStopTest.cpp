@@ -65,6 +65,19 @@ struct TricklingCheck {
     {
         QObject::connect(&whileDownloading, &QTimer::timeout, act);
     }
+    /// The check ended as stopped, before the description was whole.
+    void ExpectStoppedEarly() const
+    {
+        EXPECT_EQ(errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
+        EXPECT_LT(server.BodyBytesSent(), 60u) << "stopped before the end";
+    }
+    /// The same, by the user's cancel, which the one message box says.
+    void ExpectCancelledByTheUser() const
+    {
+        ExpectStoppedEarly();
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text.rfind("Update was cancelled by the user.", 0), 0u);
+    }
 };
 
 } // namespace
@@ -84,10 +97,7 @@ TEST(UpdateCheckStop, CancelInTheAboutWindowStopsTheCheck)
 
     EXPECT_TRUE(enabledDuringCheck);
     EXPECT_FALSE(cancel.isEnabled());
-    EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
-    EXPECT_LT(f.server.BodyBytesSent(), 60u) << "stopped before the end";
-    ASSERT_EQ(f.answerer.boxes.size(), 1u);
-    EXPECT_EQ(f.answerer.boxes[0].text.rfind("Update was cancelled by the user.", 0), 0u);
+    f.ExpectCancelledByTheUser();
 }
 
 TEST(UpdateCheckStop, ClosingTheMainWindowDuringACheckEndsTheProgram)
@@ -105,8 +115,7 @@ TEST(UpdateCheckStop, ClosingTheMainWindowDuringACheckEndsTheProgram)
 
     EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
 
-    EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
-    EXPECT_LT(f.server.BodyBytesSent(), 60u) << "stopped before the end";
+    f.ExpectStoppedEarly();
 }
 
 TEST(UpdateCheckStop, ACheckIsBusyWorkThatOnlyItsOwnCancelStops)
@@ -128,10 +137,7 @@ TEST(UpdateCheckStop, ACheckIsBusyWorkThatOnlyItsOwnCancelStops)
     EXPECT_TRUE(busyDuringCheck);
     EXPECT_FALSE(f.form.engine().EngineBusy);
     EXPECT_FALSE(FileExists(f.folder.Path("Results/source (Result).jpg")));
-    EXPECT_EQ(f.errors, std::vector<TErrorMessage>{TErrorMessage::emExit});
-    EXPECT_LT(f.server.BodyBytesSent(), 60u) << "stopped before the end";
-    ASSERT_EQ(f.answerer.boxes.size(), 1u);
-    EXPECT_EQ(f.answerer.boxes[0].text.rfind("Update was cancelled by the user.", 0), 0u);
+    f.ExpectCancelledByTheUser();
 }
 
 TEST(UpdateCheckStop, TheScheduledCheckWaitsForOtherWorkToEnd)
