@@ -84,16 +84,16 @@ class SilentHost : public EngineHost {
     void ShowBoardArea(const Bitmap24&, const PixelRect&) override {}
     void PlacePreviewFrame(int, int, int) override {}
     void ShowCellEditor(const Bitmap24&, int, int) override {}
-    std::optional<std::string> ChoosePictureFile(const std::string&) override
+    std::optional<std::string> AskForPictureFile(const std::string&) override
     {
         return std::nullopt;
     }
-    void Warning(std::string_view text) override
+    void ShowWarning(std::string_view text) override
     {
         std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
     }
-    void Information(std::string_view) override {}
-    bool Question(std::string_view) override { return false; }
+    void ShowInformation(std::string_view) override {}
+    bool AskQuestion(std::string_view) override { return false; }
     void PumpMessages() override {}
 };
 
@@ -331,7 +331,7 @@ std::string MakeTemporaryFolder(const char* stem)
 class DecompositionHost : public SilentHost {
   public:
     std::string picture;
-    std::optional<std::string> ChoosePictureFile(const std::string&) override { return picture; }
+    std::optional<std::string> AskForPictureFile(const std::string&) override { return picture; }
     void SetComboIndex(Control control, int index) override
     {
         if (control == Control::Library)

@@ -12,7 +12,7 @@ BusyWork::BusyWork(Engine& engine, Stop stop) : engine_(engine)
 {
     // Anything that starts during a pause for input came from that input (one thread):
     // it would run inside the paused work and change the tables under it.
-    if (engine_.pauses_ > 0) {
+    if (engine_.PausedForInput()) {
         refused_ = true;
         return;
     }
@@ -41,14 +41,8 @@ BusyWork::~BusyWork()
 
 void BusyWork::PumpMessages() const
 {
-    if (refused_)
-        return;
-    struct Pause {
-        int& pauses;
-        explicit Pause(int& p) : pauses(++p) {}
-        ~Pause() { --pauses; }
-    } pause(engine_.pauses_);
-    engine_.host_.PumpMessages();
+    if (!refused_)
+        engine_.host_.PauseForInput();
 }
 
 void Engine::PumpMessages(std::source_location where)

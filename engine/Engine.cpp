@@ -22,6 +22,8 @@ Engine::Engine(EngineHost& host)
 
 void Engine::CleanData()
 {
+    if (PausedForInput())
+        return;
     for (auto* plane :
          {&LibraryColorPlanes.red, &LibraryColorPlanes.green, &LibraryColorPlanes.blue,
           &LibraryColorPlanes.hue, &LibraryColorPlanes.lightness, &LibraryColorPlanes.saturation})

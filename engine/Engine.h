@@ -231,6 +231,13 @@ class Engine {
     /// The guard of every long operation and the one way to pause it for input
     /// (engine/BusyWork.h).
     using BusyWork = ::BusyWork;
+    /// Whether the host now waits for the user on the engine's behalf: busy work's pause
+    /// for input, or a message box or file dialog the engine shows. Whatever is called
+    /// meanwhile came from that input, a timer or a signal, and would change the tables
+    /// under the work that waits. So every member function that changes the engine
+    /// refuses it: a long operation through its `BusyWork`, the others by returning at
+    /// once when this is true. Only the stop request of `StartProcess` acts in a pause.
+    bool PausedForInput() const { return host_.PausedForInput(); }
     /// Whether a click on a start button now stops the busy work: the outermost work
     /// is a run, a preview or a decomposition, and can still be stopped (a preview's
     /// reload of the user's source after its run cannot).
@@ -761,9 +768,6 @@ class Engine {
     bool startButtonStops_ = false;
     /// The busy work opened last and still open; null while the engine is idle.
     const BusyWork* innermostWork_ = nullptr;
-    /// Pauses for input in progress (`BusyWork::PumpMessages`); new work is refused while
-    /// one is.
-    int pauses_ = 0;
     /// The pause of the engine's loops: the message pump of the innermost busy work.
     /// Outside busy work it does not pause, and `BusyWork::PauseOutsideWork` is told.
     void PumpMessages(std::source_location where = std::source_location::current());

@@ -98,19 +98,63 @@ class EngineHost {
 
     /// The picture chosen in an open-picture dialog that starts in `folder`; nullopt
     /// when the user cancels.
-    virtual std::optional<std::string> ChoosePictureFile(const std::string& folder) = 0;
+    std::optional<std::string> ChoosePictureFile(const std::string& folder)
+    {
+        const Pause pause(*this);
+        return AskForPictureFile(folder);
+    }
 
     /// Modal message boxes. `Question` returns true for Yes.
-    virtual void Warning(std::string_view text) = 0;
-    virtual void Information(std::string_view text) = 0;
-    virtual bool Question(std::string_view text) = 0;
+    void Warning(std::string_view text)
+    {
+        const Pause pause(*this);
+        ShowWarning(text);
+    }
+    void Information(std::string_view text)
+    {
+        const Pause pause(*this);
+        ShowInformation(text);
+    }
+    bool Question(std::string_view text)
+    {
+        const Pause pause(*this);
+        return AskQuestion(text);
+    }
+
+    /// Whether the host is waiting for the user on the engine's behalf: handling pending
+    /// input for busy work, or showing one of the dialogs above. Whatever starts
+    /// meanwhile came from that input or ran in that wait, and `BusyWork` refuses it.
+    bool PausedForInput() const { return pauses_ > 0; }
 
   private:
     friend class BusyWork;
+    /// Counts one wait for the user, however it ends.
+    struct Pause {
+        EngineHost& host;
+        explicit Pause(EngineHost& h) : host(h) { ++host.pauses_; }
+        ~Pause() { --host.pauses_; }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
+    /// The host's message pump, counted as a pause. Reachable only through a busy
+    /// work's `BusyWork::PumpMessages`: input acts in the middle of an operation only
+    /// while the engine is busy with it.
+    void PauseForInput()
+    {
+        const Pause pause(*this);
+        PumpMessages();
+    }
+
+    // What each host implements; the engine reaches them only through the counted
+    // calls above.
+    virtual std::optional<std::string> AskForPictureFile(const std::string& folder) = 0;
+    virtual void ShowWarning(std::string_view text) = 0;
+    virtual void ShowInformation(std::string_view text) = 0;
+    virtual bool AskQuestion(std::string_view text) = 0;
     /// Handles pending window events, so that a click on "Create !" can abort a run.
-    /// Reachable only through a busy work's `BusyWork::PumpMessages`: input acts in the
-    /// middle of an operation only while the engine is busy with it.
     virtual void PumpMessages() = 0;
+
+    int pauses_ = 0;
 };
 
 /// The progress gauge of long loops: its width is the full width times done over

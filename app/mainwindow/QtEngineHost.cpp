@@ -348,7 +348,7 @@ void QtEngineHost::ShowCellEditor(const Bitmap24& result, int width, int height)
     }
 }
 
-std::optional<std::string> QtEngineHost::ChoosePictureFile(const std::string& folder)
+std::optional<std::string> QtEngineHost::AskForPictureFile(const std::string& folder)
 {
     const QString file = QFileDialog::getOpenFileName(
         &form_, QString(), TextOfBytes(folder),
@@ -369,17 +369,17 @@ QWidget* QtEngineHost::MessageOwner() const
     return active != nullptr ? active : &form_;
 }
 
-void QtEngineHost::Warning(std::string_view text)
+void QtEngineHost::ShowWarning(std::string_view text)
 {
     QMessageBox::warning(MessageOwner(), QApplication::applicationDisplayName(), Q(text));
 }
 
-void QtEngineHost::Information(std::string_view text)
+void QtEngineHost::ShowInformation(std::string_view text)
 {
     QMessageBox::information(MessageOwner(), QApplication::applicationDisplayName(), Q(text));
 }
 
-bool QtEngineHost::Question(std::string_view text)
+bool QtEngineHost::AskQuestion(std::string_view text)
 {
     return QMessageBox::question(MessageOwner(), QApplication::applicationDisplayName(), Q(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

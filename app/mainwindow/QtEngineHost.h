@@ -48,10 +48,6 @@ class QtEngineHost : public EngineHost {
     void ShowBoardArea(const Bitmap24& picture, const PixelRect& area) override;
     void PlacePreviewFrame(int side, int left, int top) override;
     void ShowCellEditor(const Bitmap24& result, int width, int height) override;
-    std::optional<std::string> ChoosePictureFile(const std::string& folder) override;
-    void Warning(std::string_view text) override;
-    void Information(std::string_view text) override;
-    bool Question(std::string_view text) override;
 
     /// The last picture shown in each picture control, at full size (tests, the viewer).
     const Bitmap24* ShownPicture(Control control) const;
@@ -64,6 +60,10 @@ class QtEngineHost : public EngineHost {
     void EndNotice();
 
   private:
+    std::optional<std::string> AskForPictureFile(const std::string& folder) override;
+    void ShowWarning(std::string_view text) override;
+    void ShowInformation(std::string_view text) override;
+    bool AskQuestion(std::string_view text) override;
     void PumpMessages() override;
     template <class T> T* Find(Control control) const;
     /// The window a message box belongs to: the one the user works in (the manager, an

@@ -335,6 +335,8 @@ bool Engine::GenerateMosaic(const ResultWindow& window)
 
 std::string Engine::PrepareCellMasks(int column, int row, int counter)
 {
+    if (PausedForInput())
+        return {};
     MosaicOptions options = host_.Options();
     // The one cell asked for is drawn: the random build order belongs to whole runs.
     options.randomBuild = false;

@@ -310,6 +310,8 @@ void Engine::RegisterLibrary(const std::string& name, const std::string& listFil
 
 void Engine::FinishLibrarySaves()
 {
+    if (PausedForInput())
+        return;
     const IniFile settings(SettingsFile);
     const int registered = settings.ReadInteger(kLibrariesSection, kLibraryCountKey, 0);
     const auto isRegistered = [&](const std::string& value) {

@@ -59,6 +59,8 @@ template <typename Table> void Permute(Table& table, std::span<const std::int32_
 
 void Engine::ReorderLibrary()
 {
+    if (PausedForInput())
+        return;
     const int n = LibraryCount;
     const std::span<const std::int32_t> order(LibrarySortOrder);
     Permute(CellFileNames, order, n);
@@ -90,6 +92,8 @@ void Engine::ReorderLibrary()
 
 void Engine::PermuteCellSamples(const std::function<void(int old, std::uint8_t* grid)>& write)
 {
+    if (PausedForInput())
+        return;
     const int n = std::clamp(LibraryCount, 0, EngineLimits::kLibraryPictures);
     const int tasks = (n + kGridsPerTask - 1) / kGridsPerTask;
     ForEachOnPool(tasks, [&](int task) {

@@ -31,6 +31,8 @@ Bitmap24 Engine::LoadAlphaMask(const MosaicOptions& options, int width, int heig
 // takes its sampling points without the mask, so no cell is left without a colour.
 void Engine::AnalyseSource()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     const Bitmap24 mask = LoadAlphaMask(options, CellWidth, CellHeight);
     SourceBitmap = SourceCopy;

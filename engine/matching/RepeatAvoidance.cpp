@@ -25,6 +25,8 @@ int RepeatPenalty(int radius, int dc, int dr)
 
 void Engine::IntelligentChoice(int count, int column, int row, int n)
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     if (options.colorize)
         return;

@@ -67,6 +67,8 @@ std::optional<Engine::CellLocation> Engine::LocateCell(int x, int y) const
 
 void Engine::ShowCellPicture(int picture, Control image, Control label)
 {
+    if (PausedForInput())
+        return;
     if (picture < 0 || picture > EngineLimits::kLibraryPictures)
         return;
     const std::string& path = CellFileNames[std::size_t(picture)];

@@ -46,6 +46,8 @@ OverviewGrid MultiFileOverviewGrid(int width, int height, int cells)
 
 void Engine::ApplyMultiFileQorvexing()
 {
+    if (PausedForInput())
+        return;
     const bool on = host_.Options().multiFile;
     for (const Control control :
          {Control::CellsPerFile, Control::CellsPerFileCaption, Control::CellEstimate})

@@ -26,6 +26,8 @@ constexpr int kZoomMin = 10, kZoomMax = 200;
 
 void Engine::StartPaintbrush()
 {
+    if (PausedForInput())
+        return;
     PaintBoardStarted = true;
     LoadDrawBoard();
     host_.SetVisible(Control::PaintStart, false);
@@ -33,6 +35,8 @@ void Engine::StartPaintbrush()
 
 void Engine::LoadDrawBoard()
 {
+    if (PausedForInput())
+        return;
     if (PaintBoardMapped || !PaintBoardStarted)
         return;
     if (host_.Options().activePage == kPaintPage) {
@@ -53,6 +57,8 @@ void Engine::LoadDrawBoard()
 
 void Engine::LoadBackground()
 {
+    if (PausedForInput())
+        return;
     if (!PaintBoardStarted)
         return;
     StretchSourceToResult();
@@ -135,6 +141,8 @@ void Engine::DrawMosaic()
 
 void Engine::ForgetPaintMap()
 {
+    if (PausedForInput())
+        return;
     PaintBoardMapped = false;
     host_.SetVisible(Control::PaintRemapNeeded, true);
 }

@@ -93,6 +93,8 @@ Bitmap24 FitIntoView(const Bitmap24& picture, int width, int height)
 
 void Engine::MixFileRead(MixSender sender)
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     const bool left = IsLeft(sender);
     std::string file = left ? options.mixLeftFile : options.mixRightFile;
@@ -131,11 +133,15 @@ void Engine::MixFileRead(MixSender sender)
 
 void Engine::MixTypeChange()
 {
+    if (PausedForInput())
+        return;
     MixPreview();
 }
 
 void Engine::DefineMixer()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     const int n = options.mixDivisions, a = options.mixRatio;
     int nx = 0, ny = 0, step = 2;
@@ -170,6 +176,8 @@ void Engine::DefineMixer()
 
 void Engine::MixPreview()
 {
+    if (PausedForInput())
+        return;
     DefineMixer();
     MosaicOptions options = host_.Options();
     const Bitmap24& left = MixLeftThumbnail;

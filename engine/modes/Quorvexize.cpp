@@ -40,6 +40,8 @@ struct Engine::Decomposition {
 
 void Engine::StartQuorvexize()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     if (!SubPictureLoaded || SingleCellMode) {
         host_.Warning("Quorvex does not work with a single cell");

@@ -33,6 +33,8 @@ int Engine::SubCellSide(const MosaicOptions& options) const
 
 void Engine::SourceRead()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     std::string path;
     if (SettingsLoading) {
@@ -55,6 +57,8 @@ void Engine::SourceRead()
 
 void Engine::SourceAnalyse(bool fromCombo)
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     const std::string path = fromCombo ? options.subPictureFile : SourceFileName;
     if (!FileExists(path)) {
@@ -90,6 +94,8 @@ void Engine::SourceAnalyse(bool fromCombo)
 
 void Engine::InitiateDivisions()
 {
+    if (PausedForInput())
+        return;
     const int side = SubCellSide(host_.Options());
     DivisionsAcross = SubPictureSource.Width() / side;
     DivisionsDown = SubPictureSource.Height() / side;
@@ -101,6 +107,8 @@ void Engine::InitiateDivisions()
 
 void Engine::SetDivisions()
 {
+    if (PausedForInput())
+        return;
     if (!SubPictureLoaded)
         return;
     const MosaicOptions options = host_.Options();
@@ -132,6 +140,8 @@ void Engine::ShowDivisions()
 
 void Engine::SingleCellMosaic()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     if (options.singleCell == SingleCellMode)
         return;

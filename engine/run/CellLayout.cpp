@@ -59,6 +59,8 @@ void Engine::LayOutCells(const MosaicOptions& options)
 
 void Engine::ShowCellGrid()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     LayOutCells(options);
     if (options.showGrid) {
@@ -84,6 +86,8 @@ void Engine::ShowCellGrid()
 
 void Engine::RandomBuild()
 {
+    if (PausedForInput())
+        return;
     SeedRandom();
     const int cells = CellsAcross * CellsDown;
     RandomBuildKeys[0] = 0;
@@ -97,6 +101,8 @@ void Engine::RandomBuild()
 
 void Engine::RecalculateSize(SizeSender sender)
 {
+    if (PausedForInput())
+        return;
     FollowSpecial();
     const MosaicOptions options = host_.Options();
     if (sender == SizeSender::PatternGauge && !options.patternOn)

@@ -3,6 +3,8 @@
 
 void Engine::FollowSpecial()
 {
+    if (PausedForInput())
+        return;
     if (FollowSpecialHook)
         FollowSpecialHook();
 }

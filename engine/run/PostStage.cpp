@@ -85,6 +85,8 @@ std::string PostResultName(const std::string& sourceFile)
 
 void Engine::ResetPostPreviews()
 {
+    if (PausedForInput())
+        return;
     for (const PostFilter& filter : kPostFilters) {
         this->*filter.preview = PostPreviewPicture;
         host_.ShowPicture(filter.image, this->*filter.preview);
@@ -93,6 +95,8 @@ void Engine::ResetPostPreviews()
 
 void Engine::TakePostResult(const Bitmap24& result, PartGeometry geometry, int dotsPerInch)
 {
+    if (PausedForInput())
+        return;
     PostResult = result;
     postGeometry_ = std::move(geometry);
     postDotsPerInch_ = dotsPerInch;
@@ -165,6 +169,8 @@ void Engine::ShowPostResult(const MosaicOptions& options)
 
 void Engine::FiltersMouse(FilterStep control, int position)
 {
+    if (PausedForInput())
+        return;
     if (control == FilterStep::PenThickness) {
         host_.SetLabel(Control::PenThicknessValue, std::to_string(position));
         return;
@@ -233,6 +239,8 @@ void Engine::StepShadowOffset(FilterStep control, bool up)
 
 void Engine::ResetPostProcesses()
 {
+    if (PausedForInput())
+        return;
     // A post result of another width belongs to no result of this size yet.
     if (PostResult.Width() == ResultBitmap.Width())
         PostResult = ResultBitmap;
@@ -244,6 +252,8 @@ void Engine::ResetPostProcesses()
 
 void Engine::EditMosaic()
 {
+    if (PausedForInput())
+        return;
     const int last = int(std::size(kEditorWidths)) - 1;
     const int width = kEditorWidths[std::clamp(host_.Options().editWindowSizeIndex, 0, last)];
     host_.ShowCellEditor(ResultBitmap, width, TruncToInt(width * 0.75));

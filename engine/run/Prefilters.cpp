@@ -72,6 +72,8 @@ const StrengthLabel kStrengthLabels[] = {
 
 void Engine::PreProcesFiltering()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     for (int i = 0; i < PrefilterCount && i < int(PrefilterSequence.size()); ++i)
         ApplyPrefilterCode(SourceBitmap, PrefilterSequence[std::size_t(i)], options, Gauge());

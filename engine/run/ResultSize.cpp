@@ -147,6 +147,8 @@ bool Engine::FitGridLimits(MosaicOptions& options, int width, int height)
 
 void Engine::CalculateSize(int width, int height)
 {
+    if (PausedForInput())
+        return;
     MosaicOptions options = host_.Options();
     host_.SetLabel(Control::RenderTime, "Render time:   0 sec");
     if (width <= 0 || height <= 0) {
@@ -300,6 +302,8 @@ double Engine::EstimatedRunSeconds(const MosaicOptions& options) const
 
 void Engine::UpdateRenderTime()
 {
+    if (PausedForInput())
+        return;
     host_.SetLabel(Control::RenderTime,
                    "Estimated time: " +
                        SecondsOrMinutes(EstimatedRunSeconds(host_.Options()), " sec", " min"));

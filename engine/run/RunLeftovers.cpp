@@ -58,6 +58,8 @@ bool IsRunLeftover(const fs::path& folder)
 
 int Engine::RemoveRunLeftovers()
 {
+    if (PausedForInput())
+        return 0;
     // Through a link the folders found would be someone else's.
     if (!IsOwnFolder(TempFolder))
         return 0;

@@ -10,6 +10,8 @@
 
 void Engine::LogMosaicParameters()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions o = host_.Options();
     auto add = [this](std::string line) { RunLog.push_back(std::move(line)); };
     const float alphaF4 =
@@ -85,6 +87,8 @@ void Engine::LogMosaicParameters()
 
 void Engine::Statistics()
 {
+    if (PausedForInput())
+        return;
     std::vector<std::int64_t> counts(std::size_t(LibraryCount) + 1, 0);
     for (int column = 1; column <= CellsAcross; ++column)
         for (int row = 1; row <= CellsDown; ++row) {

@@ -46,6 +46,8 @@ void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
 
 void Engine::LearnRunTimes(const MeasuredRun& run)
 {
+    if (PausedForInput())
+        return;
     // This program's own rule: the times of a result under 1 MB are mostly noise.
     if (ResultMegabytes < 1)
         return;
@@ -81,6 +83,8 @@ void Engine::LearnRunTimes(const MeasuredRun& run)
 // against their work: it stays in the file for them and is not read here.
 void Engine::ReadSpeedFactors()
 {
+    if (PausedForInput())
+        return;
     const IniFile settings(SettingsFile);
     MemoryMatchFactor = SaneFactor(settings.ReadFloat("Settings", "MemoryMatchFactor", 1.0));
     ProcessSpeed = SaneFactor(settings.ReadFloat("Settings", "ProcessSpeed", 1.0));

@@ -138,6 +138,8 @@ void Engine::ShowSourceThumbnail(const MosaicOptions& options)
 
 void Engine::SourceFileRead(SourceButton sender)
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     const std::optional<std::string> chosen = host_.ChoosePictureFile(options.sourceFolder);
     if (!chosen)
@@ -155,6 +157,8 @@ void Engine::SourceFileRead(SourceButton sender)
 
 void Engine::SourceFileList(const std::string& fileName)
 {
+    if (PausedForInput())
+        return;
     UpdateSourceHistory(kSourceHistorySection, Control::SourceFile, fileName);
 }
 

@@ -232,18 +232,34 @@ class RecordingHost : public EngineHost {
     {
         cellEditor = {result, width, height, cellEditor.openings + 1};
     }
-    std::optional<std::string> ChoosePictureFile(const std::string&) override
+    /// Runs at every pump, as a click arriving during a long loop would.
+    std::function<void()> onPump;
+    /// Runs while each message box or file dialog is open, as a timer firing then would.
+    std::function<void()> onDialog;
+
+  protected:
+    std::optional<std::string> AskForPictureFile(const std::string&) override
     {
+        RunDialogHook();
         if (chosenFiles.empty())
             return std::nullopt;
         std::string file = chosenFiles.front();
         chosenFiles.pop_front();
         return file;
     }
-    void Warning(std::string_view text) override { warnings.emplace_back(text); }
-    void Information(std::string_view text) override { informations.emplace_back(text); }
-    bool Question(std::string_view text) override
+    void ShowWarning(std::string_view text) override
     {
+        RunDialogHook();
+        warnings.emplace_back(text);
+    }
+    void ShowInformation(std::string_view text) override
+    {
+        RunDialogHook();
+        informations.emplace_back(text);
+    }
+    bool AskQuestion(std::string_view text) override
+    {
+        RunDialogHook();
         questions.emplace_back(text);
         if (questionAnswers.empty())
             return true;
@@ -251,14 +267,17 @@ class RecordingHost : public EngineHost {
         questionAnswers.pop_front();
         return answer;
     }
-    /// Runs at every pump, as a click arriving during a long loop would.
-    std::function<void()> onPump;
-
-  protected:
     void PumpMessages() override
     {
         ++pumps;
         if (onPump)
             onPump();
+    }
+
+  private:
+    void RunDialogHook()
+    {
+        if (onDialog)
+            onDialog();
     }
 };
