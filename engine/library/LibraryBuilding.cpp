@@ -109,6 +109,8 @@ void Engine::CountBitmapFiles()
 
 void Engine::AnalyseDirectory()
 {
+    if (PausedForInput())
+        return;
     MeasureSizes = true;
     ScanRunning = false;
     CountBitmapFiles();

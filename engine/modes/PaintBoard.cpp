@@ -70,6 +70,8 @@ void Engine::LoadBackground()
 
 void Engine::NoBackground()
 {
+    if (PausedForInput())
+        return;
     if (!PaintBoardStarted || host_.Options().paintOnBackground)
         return;
     // The board always has the result's size, so that every cell has its place on it.

@@ -100,6 +100,8 @@ void Engine::RecordPrefilterStep(FilterStep control, bool up, const MosaicOption
 
 void Engine::ResetPrefilters()
 {
+    if (PausedForInput())
+        return;
     PrefilterCount = 0;
     PrefilterPreview = PrefilterOriginal;
     host_.ShowPicture(Control::PrefilterPreview, PrefilterPreview);

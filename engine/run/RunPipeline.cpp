@@ -65,6 +65,8 @@ std::optional<double> Engine::RenderSeconds() const
 
 void Engine::ShowPreview(bool fromPreviewButton)
 {
+    if (PausedForInput())
+        return;
     FollowSpecial();
     const MosaicOptions options = host_.Options();
     // The preview runs on the zoom preview's detail of the source: none without one.

@@ -68,6 +68,8 @@ Bitmap24 ReducedCopy(const Bitmap24& source, int side)
 
 void Engine::LoadPicture()
 {
+    if (PausedForInput())
+        return;
     const MosaicOptions options = host_.Options();
     {
         // Busy until the picture is in place: a second pick of the source in the pause

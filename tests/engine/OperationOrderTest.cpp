@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <new>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -568,6 +569,312 @@ TEST(OperationsInRandomSequences, TheLastGivesWhatItGivesOnAFreshEngine)
             Differences(last.makes, OnAFreshBench(last, set), RunAndRecord(b, last, lastOptions));
         if (!differences.empty())
             spoilt.push_back(sequence.str() + ":" + differences);
+    }
+    EXPECT_EQ(spoilt, std::vector<std::string>{});
+}
+
+// Every member function that changes the engine, called as a signal, a timer or another
+// window would call it (not through the window's gate) while an operation waits for
+// the user: at a pause for input or in a message box.
+
+struct EntryPoint {
+    const char* name;
+    std::function<void(Bench&)> call;
+};
+
+const std::vector<EntryPoint>& EntryPoints()
+{
+    static const std::vector<EntryPoint> entries = {
+        {"LearnRunTimes", [](Bench& b) { b.engine.LearnRunTimes({1, 2, 3, 4}); }},
+        {"FollowSpecial", [](Bench& b) { b.engine.FollowSpecial(); }},
+        {"CalculateSize", [](Bench& b) { b.engine.CalculateSize(300, 200); }},
+        {"UpdateRenderTime", [](Bench& b) { b.engine.UpdateRenderTime(); }},
+        {"ShowCellGrid", [](Bench& b) { b.engine.ShowCellGrid(); }},
+        {"RandomBuild", [](Bench& b) { b.engine.RandomBuild(); }},
+        {"RecalculateSize", [](Bench& b) { b.engine.RecalculateSize(SizeSender::CellSize); }},
+        {"LoadPicture", [](Bench& b) { b.engine.LoadPicture(); }},
+        {"SourceFileRead", [](Bench& b) { b.engine.SourceFileRead(SourceButton::Creator); }},
+        {"SourceFileList", [](Bench& b) { b.engine.SourceFileList("Other.jpg"); }},
+        {"AnalyseSource", [](Bench& b) { b.engine.AnalyseSource(); }},
+        {"CleanData", [](Bench& b) { b.engine.CleanData(); }},
+        {"SourceRead", [](Bench& b) { b.engine.SourceRead(); }},
+        {"SourceAnalyse", [](Bench& b) { b.engine.SourceAnalyse(true); }},
+        {"InitiateDivisions", [](Bench& b) { b.engine.InitiateDivisions(); }},
+        {"SetDivisions", [](Bench& b) { b.engine.SetDivisions(); }},
+        {"SingleCellMosaic", [](Bench& b) { b.engine.SingleCellMosaic(); }},
+        {"StartQuorvexize", [](Bench& b) { b.engine.StartQuorvexize(); }},
+        {"DatabaseRead", [](Bench& b) { b.engine.DatabaseRead(); }},
+        {"SaveLibrary", [](Bench& b) { b.engine.SaveLibrary(); }},
+        {"FinishLibrarySaves", [](Bench& b) { b.engine.FinishLibrarySaves(); }},
+        {"RemoveRunLeftovers", [](Bench& b) { b.engine.RemoveRunLeftovers(); }},
+        {"CountBitmapFiles", [](Bench& b) { b.engine.CountBitmapFiles(); }},
+        {"SearchBitmapFiles", [](Bench& b) { b.engine.SearchBitmapFiles(); }},
+        {"AnalyseDirectory", [](Bench& b) { b.engine.AnalyseDirectory(); }},
+        {"ResizeLibrary", [](Bench& b) { b.engine.ResizeLibrary(); }},
+        {"ApplyMultiFileQorvexing", [](Bench& b) { b.engine.ApplyMultiFileQorvexing(); }},
+        {"MultiQuorvexize", [](Bench& b) { b.engine.MultiQuorvexize(); }},
+        {"AnalyseLibrary", [](Bench& b) { b.engine.AnalyseLibrary(); }},
+        {"CharacterizeLibrary", [](Bench& b) { b.engine.CharacterizeLibrary(); }},
+        {"ReorderLibrary", [](Bench& b) { b.engine.ReorderLibrary(); }},
+        {"QueryLibrary", [](Bench& b) { b.engine.QueryLibrary(); }},
+        {"IntelligentChoice", [](Bench& b) { b.engine.IntelligentChoice(3, 1, 1, 2); }},
+        {"IndexDatabase", [](Bench& b) { b.engine.IndexDatabase(); }},
+        {"PermuteCellSamples",
+         [](Bench& b) { b.engine.PermuteCellSamples([](int, std::uint8_t* grid) { grid[0] = 1; }); }},
+        {"QueryDatabase", [](Bench& b) { b.engine.QueryDatabase(); }},
+        {"SearchSimilar", [](Bench& b) { b.engine.SearchSimilar(SimilarityCaller::Probe); }},
+        {"ShowPreview", [](Bench& b) { b.engine.ShowPreview(true); }},
+        {"CreateMosaic", [](Bench& b) { b.engine.CreateMosaic(); }},
+        {"LogMosaicParameters", [](Bench& b) { b.engine.LogMosaicParameters(); }},
+        {"ReadSpeedFactors", [](Bench& b) { b.engine.ReadSpeedFactors(); }},
+        {"Statistics", [](Bench& b) { b.engine.Statistics(); }},
+        {"GenerateMosaic", [](Bench& b) { b.engine.GenerateMosaic(); }},
+        {"PrepareCellMasks", [](Bench& b) { b.engine.PrepareCellMasks(1, 1, 1); }},
+        {"StartPaintbrush", [](Bench& b) { b.engine.StartPaintbrush(); }},
+        {"LoadDrawBoard", [](Bench& b) { b.engine.LoadDrawBoard(); }},
+        {"LoadBackground", [](Bench& b) { b.engine.LoadBackground(); }},
+        {"NoBackground", [](Bench& b) { b.engine.NoBackground(); }},
+        {"MapTheColors", [](Bench& b) { b.engine.MapTheColors(); }},
+        {"DrawMosaic", [](Bench& b) { b.engine.DrawMosaic(); }},
+        {"ForgetPaintMap", [](Bench& b) { b.engine.ForgetPaintMap(); }},
+        {"BlendMosaic",
+         [](Bench& b) { b.engine.BlendMosaic(b.engine.ScaledSource, b.engine.ResultBitmap); }},
+        {"PostEnhancement", [](Bench& b) { b.engine.PostEnhancement(PostAction::Reblend); }},
+        {"TakePostResult",
+         [](Bench& b) { b.engine.TakePostResult(Bitmap24(4, 4), PartGeometry{}, 300); }},
+        {"FiltersMouse", [](Bench& b) { b.engine.FiltersMouse(FilterStep::PostLighten, 3); }},
+        {"PreProcesFiltering", [](Bench& b) { b.engine.PreProcesFiltering(); }},
+        {"ResetPrefilters", [](Bench& b) { b.engine.ResetPrefilters(); }},
+        {"ShowFilterValues",
+         [](Bench& b) { b.engine.ShowFilterValues(StrengthGauge::PreContrast); }},
+        {"EditMosaic", [](Bench& b) { b.engine.EditMosaic(); }},
+        {"ResetPostProcesses", [](Bench& b) { b.engine.ResetPostProcesses(); }},
+        {"ResetPostPreviews", [](Bench& b) { b.engine.ResetPostPreviews(); }},
+        {"ShowCellPicture",
+         [](Bench& b) { b.engine.ShowCellPicture(1, Control::ResultThumbnail, Control::Gauge); }},
+        {"ReplaceCell", [](Bench& b) { b.engine.ReplaceCell({1, 1, 1}, 2, true); }},
+        {"MixFileRead", [](Bench& b) { b.engine.MixFileRead(MixSender::LeftList); }},
+        {"MixTypeChange", [](Bench& b) { b.engine.MixTypeChange(); }},
+        {"MixPreview", [](Bench& b) { b.engine.MixPreview(); }},
+        {"DefineMixer", [](Bench& b) { b.engine.DefineMixer(); }},
+        {"CreateMix", [](Bench& b) { b.engine.CreateMix(); }},
+    };
+    return entries;
+}
+
+// Members that need not refuse a call in a pause: the stop request of a start button
+// is the one call meant to act there (the window admits it), and the other two hand
+// out the host.
+constexpr const char* kActInAPause[] = {"StartProcess", "Host", "Gauge"};
+
+// The names of the engine's public member functions that may change it, read from its
+// declaration: neither const, nor static, nor special members.
+std::vector<std::string> ChangingMembersDeclared()
+{
+    std::ifstream in(QUORVEX_SOURCE "/engine/Engine.h");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t open = text.find('{', text.find("\nclass Engine {"));
+    text = text.substr(open + 1, text.find("\n  private:", open) - open - 1);
+    // The declarations at the class's own level: comments, bodies, nested types and
+    // brace initialisers left out.
+    std::string declarations;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+        }
+        if (text[i] == '{' || text[i] == '}')
+            depth += text[i] == '{' ? 1 : -1;
+        else if (depth == 0)
+            declarations += text[i];
+    }
+    std::vector<std::string> names;
+    const std::regex member(R"((^|[\s&*>])([A-Z]\w*)\s*\()");
+    for (auto it = std::sregex_iterator(declarations.begin(), declarations.end(), member);
+         it != std::sregex_iterator(); ++it) {
+        const std::size_t start = std::size_t(it->position(2));
+        std::size_t end = start + std::size_t(it->length(2));
+        for (int parens = 0; end < declarations.size(); ++end) {
+            parens += declarations[end] == '(' ? 1 : declarations[end] == ')' ? -1 : 0;
+            if (declarations[end] == ')' && parens == 0)
+                break;
+        }
+        const std::size_t begin = declarations.rfind(';', start) + 1;
+        const std::string head = declarations.substr(begin, start - begin);
+        const std::string tail = declarations.substr(end + 1, 16);
+        const std::string name = it->str(2);
+        if (name == "Engine" || head.find("static") != std::string::npos ||
+            head.find('=') != std::string::npos ||
+            (tail.find("const") != std::string::npos &&
+             tail.find_first_not_of(" \n") == tail.find("const")))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+TEST(EngineCallsInAPause, EveryMemberThatChangesTheEngineIsTried)
+{
+    std::vector<std::string> tried;
+    for (const EntryPoint& entry : EntryPoints())
+        tried.emplace_back(entry.name);
+    tried.insert(tried.end(), std::begin(kActInAPause), std::end(kActInAPause));
+    std::sort(tried.begin(), tried.end());
+    const std::vector<std::string> declared = ChangingMembersDeclared();
+    ASSERT_GT(declared.size(), 50u);
+    EXPECT_EQ(declared, tried);
+}
+
+// A fingerprint of a picture's size and pixels.
+std::string Fingerprint(const Bitmap24& picture)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (const std::uint8_t* p = picture.ScanLine(y); p < picture.ScanLine(y) + 3 * picture.Width(); ++p)
+            hash = (hash ^ *p) * 1099511628211ull;
+    return std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ":" +
+           std::to_string(hash);
+}
+
+// What a call could change or do, by name: what it read of the window and showed
+// there, the engine's pictures and tables, and its settings.
+std::map<std::string, std::string> Traces(const Bench& b)
+{
+    const Engine& e = b.engine;
+    const RecordingHost& h = b.host;
+    const auto join = [](std::initializer_list<long long> values) {
+        std::string text;
+        for (const long long value : values)
+            text += std::to_string(value) + " ";
+        return text;
+    };
+    std::string labels, shown;
+    for (const auto& [control, text] : h.labels)
+        labels += std::string(ObjectName(control)) + "=" + text + ";";
+    for (const auto& [control, picture] : h.pictures)
+        shown += std::string(ObjectName(control)) + "=" + Fingerprint(picture) + ";";
+    std::string grid;
+    for (int column = 1; column <= std::min(e.CellsAcross, 50); ++column)
+        for (int row = 1; row <= std::min(e.CellsDown, 50); ++row)
+            grid += std::to_string(e.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)]) + ",";
+    std::string library;
+    for (int i = 1; i <= std::clamp(e.LibraryCount, 0, 50); ++i)
+        library += e.CellFileNames[std::size_t(i)] + ";";
+    return {
+        {"options read", std::to_string(h.optionReads)},
+        {"window said", join({(long long)h.statuses.size(), (long long)h.warnings.size(),
+                              (long long)h.informations.size(), (long long)h.questions.size(),
+                              (long long)h.gaugeWidths.size(), (long long)h.titles.size(),
+                              (long long)h.shownRunLog.size()})},
+        {"labels", labels},
+        {"pictures shown", shown},
+        {"board", Fingerprint(h.board)},
+        {"result", Fingerprint(e.ResultBitmap)},
+        {"post result", Fingerprint(e.PostResult)},
+        {"source", Fingerprint(e.SourceBitmap)},
+        {"sizes", join({e.CellsAcross, e.CellsDown, e.CellWidth, e.CellHeight, e.ResultWidth,
+                        e.ResultHeight, e.ResultMegabytes, e.PartCount, e.CurrentPart})},
+        {"layout", join({e.CellOriginX[1], e.CellOriginY[1], e.CellOriginX[2], e.CellOriginY[2],
+                         e.RandomBuildOrder[1], e.RandomBuildOrder[2]})},
+        {"grid", grid},
+        {"library", library + join({e.LibraryCount, e.LibraryDirty, e.RedInOrderThrough})},
+        {"colours", join({(long long)(e.LibraryColorPlanes.red[1] * 1000),
+                          (long long)(e.LibraryColorPlanes.red[2] * 1000), e.UsageCount[1],
+                          e.UsageCount[2], e.ComparisonSamples[Engine::kComparisonGridBytes]})},
+        {"modes", join({e.PaintBoardStarted, e.PaintBoardMapped, e.SubPictureLoaded,
+                        e.SingleCellMode, e.DivisionsAcross, e.DivisionsDown,
+                        e.MixDivisionsAcross, e.MixDivisionsDown, e.MixPicturesLoaded})},
+        {"scan", join({e.MeasureSizes, e.ScanRunning, e.PrefilterCount, e.PreviewMode,
+                       e.SourceLoaded, e.AbortRequested.load()})},
+        {"run log", std::to_string(e.RunLog.size())},
+        {"times", e.ProcessTimes.Text() + e.SaveTimes.Text() + e.AnalysisTimes.Text() +
+                      std::to_string(e.ProcessSpeed)},
+        {"settings", [&] {
+             std::ifstream in(e.SettingsFile, std::ios::binary);
+             return std::string{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+         }()},
+    };
+}
+
+TEST(EngineCallsInAPause, EachChangesNothingAndShowsNothing)
+{
+    // Every mode has something for a call to change: a result and its post result, a
+    // mapped paint board, a sub-picture, two mixer pictures, a pre-filter.
+    Bench b;
+    b.Create(b.Defaults());
+    b.OpenSubPicture();
+    b.engine.MixFileRead(MixSender::LeftList);
+    b.engine.MixFileRead(MixSender::RightList);
+    b.engine.FiltersMouse(FilterStep::PreLighten, 1);
+    b.host.options.paintOnBackground = false;
+    b.engine.StartPaintbrush();
+    b.engine.NoBackground();
+    b.engine.MapTheColors();
+    ASSERT_TRUE(b.engine.PaintBoardMapped);
+    b.host.options.divisionsGauge = 9;
+    b.host.options.cellSizeIndex = Bench::k16Pixels;
+    b.host.options.mixDivisions += 2;
+    b.host.chosenFiles = {SharedInputs::Get().source};
+
+    for (const bool inADialog : {false, true})
+        for (const EntryPoint& entry : EntryPoints()) {
+            SCOPED_TRACE(std::string(entry.name) + (inADialog ? " in a message box" : " at a pause"));
+            std::map<std::string, std::string> before, after;
+            const auto call = [&] {
+                before = Traces(b);
+                entry.call(b);
+                after = Traces(b);
+            };
+            const BusyWork work(b.engine);
+            if (inADialog) {
+                b.host.onDialog = call;
+                b.host.Warning("A message of the work");
+                b.host.onDialog = nullptr;
+            } else {
+                b.host.onPump = call;
+                work.PumpMessages();
+                b.host.onPump = nullptr;
+            }
+            ASSERT_FALSE(before.empty());
+            for (const auto& [what, seen] : before)
+                EXPECT_EQ(after[what], seen) << what;
+        }
+}
+
+TEST(EngineCallsInAPause, AreRefusedAndEachOperationGivesWhatItGivesAlone)
+{
+    std::vector<std::string> spoilt;
+    for (const Operation& operation : Operations()) {
+        Bench b;
+        if (operation.needs) {
+            SetRandomSeed(kSeed);
+            Named(operation.needs).run(b, b.Defaults());
+        }
+        int pauses = 0;
+        bool calling = false;
+        const auto callEveryMember = [&] {
+            // A member that fails to refuse may pause in turn: it is tried once.
+            if (calling)
+                return;
+            calling = true;
+            ++pauses;
+            for (const EntryPoint& entry : EntryPoints())
+                entry.call(b);
+            calling = false;
+        };
+        b.host.onPump = callEveryMember;
+        b.host.onDialog = callEveryMember;
+        const Outcome outcome = RunAndRecord(b, operation, b.Defaults());
+        b.host.onPump = b.host.onDialog = nullptr;
+        EXPECT_GT(pauses, 0) << operation.name;
+        const std::string differences = Differences(operation.makes, Fresh(operation), outcome);
+        if (!differences.empty())
+            spoilt.push_back(std::string(operation.name) + ":" + differences);
     }
     EXPECT_EQ(spoilt, std::vector<std::string>{});
 }

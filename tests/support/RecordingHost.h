@@ -39,7 +39,13 @@ class RecordingHost : public EngineHost {
     std::deque<std::string> chosenFiles; ///< files the open dialog returns; cancel when empty
     int pumps = 0;
 
-    MosaicOptions Options() override { return options; }
+    /// How often the engine has read `options`.
+    int optionReads = 0;
+    MosaicOptions Options() override
+    {
+        ++optionReads;
+        return options;
+    }
     void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
     void SetGaugeWidth(int pixels) override { gaugeWidths.push_back(pixels); }
     void SetCaption(std::string_view text) override { caption = text; }
