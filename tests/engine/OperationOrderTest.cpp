@@ -820,6 +820,8 @@ TEST(EngineCallsInAPause, EachChangesNothingAndShowsNothing)
     b.host.options.cellSizeIndex = Bench::k16Pixels;
     b.host.options.mixDivisions += 2;
     b.host.chosenFiles = {SharedInputs::Get().source};
+    // Large enough for run times to be learned from.
+    b.engine.ResultMegabytes = 5;
 
     for (const bool inADialog : {false, true})
         for (const EntryPoint& entry : EntryPoints()) {
