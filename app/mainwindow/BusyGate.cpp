@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::chrono::seconds kNoticeTime{3};
+constexpr std::chrono::milliseconds kRetryTime{50};
 
 bool IsNamed(const QWidget& widget, Control control)
 {
@@ -111,6 +112,9 @@ BusyGate::BusyGate(Engine& engine, QtEngineHost& host) : engine_(engine), host_(
     notice_.setSingleShot(true);
     notice_.setInterval(kNoticeTime);
     connect(&notice_, &QTimer::timeout, this, [this] { host_.EndNotice(); });
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryTime);
+    connect(&retry_, &QTimer::timeout, this, [this] { RunWaiting(); });
     engine_.IdleHook = [this] {
         EndNotice();
         // Queued, so that what waited runs after the handler that ran the work returns.
@@ -127,11 +131,27 @@ BusyGate::~BusyGate()
 
 void BusyGate::WhenIdle(std::function<void()> action)
 {
-    if (!engine_.EngineBusy) {
+    if (engine_.EngineBusy || engine_.PausedForInput())
+        Wait(std::move(action));
+    else
         action();
-        return;
-    }
+}
+
+void BusyGate::OutsidePauses(std::function<void()> action)
+{
+    if (engine_.PausedForInput())
+        Wait(std::move(action));
+    else
+        action();
+}
+
+void BusyGate::Wait(std::function<void()> action)
+{
     waiting_.push_back(std::move(action));
+    // The end of busy work runs what waits (`Engine::IdleHook`); a message box shown
+    // outside it ends unannounced.
+    if (!engine_.EngineBusy)
+        retry_.start();
 }
 
 void BusyGate::AdmitAsCancel(QWidget& button)
@@ -143,6 +163,10 @@ void BusyGate::RunWaiting()
 {
     // Each action may start busy work of its own: the rest waits for its end.
     while (!waiting_.empty() && !engine_.EngineBusy) {
+        if (engine_.PausedForInput()) {
+            retry_.start();
+            return;
+        }
         const std::function<void()> action = std::move(waiting_.front());
         waiting_.erase(waiting_.begin());
         action();

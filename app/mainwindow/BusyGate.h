@@ -39,6 +39,13 @@ class BusyGate : public QObject {
     /// the engine side of a view-only control (a page change that lays the paint board).
     void WhenIdle(std::function<void()> action);
 
+    /// Runs `action` now unless the engine waits for the user (`Engine::PausedForInput`),
+    /// else once the work that waits has ended: the change handler of a control that a
+    /// signal, a timer or another window set during that wait, which would otherwise
+    /// change the engine under the work. The work's own changes of controls, made while
+    /// it does not wait, are handled at once.
+    void OutsidePauses(std::function<void()> action);
+
     /// Lets `button` through while the engine is busy: a button that stops the work it
     /// belongs to and is enabled only while that work runs (the update check's cancel).
     void AdmitAsCancel(QWidget& button);
@@ -50,6 +57,7 @@ class BusyGate : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void Wait(std::function<void()> action);
     void RunWaiting();
     void EndNotice();
 
@@ -59,4 +67,7 @@ class BusyGate : public QObject {
     std::vector<QPointer<QWidget>> cancels_;
     /// How long " Busy: please wait" stays over the work's own status texts.
     QTimer notice_;
+    /// Looks again for the end of a message box shown outside busy work, whose end no
+    /// busy work reports.
+    QTimer retry_;
 };

@@ -11,6 +11,7 @@
 #include "cells/Bmp32.h"
 #include "cells/CellEffects.h"
 #include "mainwindow/BuiltInPictures.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 
@@ -138,17 +139,20 @@ void OptionHandlers::Connect()
     ui.QualityCaption->setMinimumWidth(ui.QualityCaption->sizeHint().width());
     ui.QualityCaption->setText(caption);
     ui.QualityCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui.Quality->OnChange = [this](QWidget*) { SetAccuracy(); };
-    ui.Variation->OnChange = [this](QWidget*) { SetVariation(); };
-    ui.BlendAmount->OnChange = [this](QWidget*) { SetBlend(); };
-    ui.BlurAmount->OnChange = [this](QWidget*) { SetBlendBlur(); };
+    // Every handler bound here changes the engine: one set off by a signal, a timer or
+    // another window while other work waits for the user runs once that work has ended.
+    ui.Quality->OnChange = [this](QWidget*) { Handle([this] { SetAccuracy(); }); };
+    ui.Variation->OnChange = [this](QWidget*) { Handle([this] { SetVariation(); }); };
+    ui.BlendAmount->OnChange = [this](QWidget*) { Handle([this] { SetBlend(); }); };
+    ui.BlurAmount->OnChange = [this](QWidget*) { Handle([this] { SetBlendBlur(); }); };
     for (TGaugeBar* gauge : {ui.EffectDepth, ui.EffectAmount})
         gauge->OnMouseUp = [this](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-            UpdateFX();
+            Handle([this] { UpdateFX(); });
         };
     const auto onCombo = [this](QComboBox* combo, auto handler) {
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &form_,
-                         [this, combo, handler] { (this->*handler)(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &form_, [this, combo, handler] {
+            Handle([this, combo, handler] { (this->*handler)(combo); });
+        });
     };
     onCombo(ui.Pattern, &OptionHandlers::SetPattern);
     onCombo(ui.MaskerPattern, &OptionHandlers::SetPattern);
@@ -157,34 +161,40 @@ void OptionHandlers::Connect()
     onCombo(ui.Effect, &OptionHandlers::SelectGraphicFX);
     onCombo(ui.EffectStyle, &OptionHandlers::SelectGraphicFX);
     QObject::connect(ui.SourceMask, &QComboBox::currentIndexChanged, &form_,
-                     [this] { SetSourceMask(); });
+                     [this] { Handle([this] { SetSourceMask(); }); });
     QObject::connect(ui.Overlay32, &QComboBox::currentIndexChanged, &form_,
-                     [this] { Set32Bitmask(); });
+                     [this] { Handle([this] { Set32Bitmask(); }); });
     QObject::connect(ui.MaskerReset, &QAbstractButton::clicked, &form_,
-                     [this, &ui] { ResetMasks(ui.MaskerReset); });
+                     [this, &ui] { Handle([this, &ui] { ResetMasks(ui.MaskerReset); }); });
     for (QRadioButton* button : {ui.OverlayAverageMix, ui.OverlayTransparent, ui.OverlayColorize})
         QObject::connect(button, &QRadioButton::toggled, &form_, [this](bool on) {
             if (on)
-                OverlayType();
+                Handle([this] { OverlayType(); });
         });
     for (QRadioButton* button : {ui.PixelComparison, ui.AverageColors, ui.ColorImpression})
         QObject::connect(button, &QRadioButton::toggled, &form_, [this, button](bool on) {
             if (on)
-                ChangeAnalysisMethod(button);
+                Handle([this, button] { ChangeAnalysisMethod(button); });
         });
     for (QAbstractButton* button :
          {ui.CanvasColourChoose, ui.SubCanvasColourChoose, ui.PaintCanvasColour})
         QObject::connect(button, &QAbstractButton::clicked, &form_,
-                         [this, button] { SetCanvasColor(button); });
+                         [this, button] { Handle([this, button] { SetCanvasColor(button); }); });
     for (QCheckBox* box : {ui.ColoredCanvas, ui.StartColoredCanvas})
-        QObject::connect(box, &QCheckBox::toggled, &form_, [this] { FollowSpecial(); });
+        QObject::connect(box, &QCheckBox::toggled, &form_,
+                         [this] { Handle([this] { FollowSpecial(); }); });
     QObject::connect(ui.UseEveryPicture, &QCheckBox::toggled, &form_,
-                     [this] { UseEveryPicture(); });
+                     [this] { Handle([this] { UseEveryPicture(); }); });
     engine_.FollowSpecialHook = [this] { FollowSpecial(); };
     engine_.BlendAndAccuracyHook = [this] {
         SetBlend();
         SetAccuracy();
     };
+}
+
+void OptionHandlers::Handle(std::function<void()> handler)
+{
+    form_.busyGate().OutsidePauses(std::move(handler));
 }
 
 void OptionHandlers::SetAccuracy()
