@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "PortableFolder.h"
 #include "QuickRun.h"
+#include "RasterRangeBars.h"
 #include "TestPictures.h"
 #include "mainwindow/MainWindow.h"
 #include "settings/Presets.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,37 @@ TEST(InputDuringPauses, ACreateClickQueuedBehindAnOptionChangeStartsNoRunInsideI
         EXPECT_TRUE(w.answerer.boxes.empty());
         EXPECT_FALSE(w.engine.EngineBusy);
     }
+}
+
+TEST(InputDuringPauses, AnOptionSetByATimerDuringARunActsOnceTheRunHasEnded)
+{
+    PausingWindow w;
+    TGaugeBar& quality = *Widget<TGaugeBar>(w.form, Control::Quality);
+    QComboBox& pattern = w.Combo(Control::Pattern);
+    const int accuracy = w.engine.AccuracyValue, kind = w.engine.PatternKind;
+    const int position = quality.Position() == 10 ? 20 : 10;
+    bool fired = false, busy = false;
+    int accuracyMeanwhile = 0, kindMeanwhile = 0;
+    // Not input: the gate does not see it. It fires at the run's first pause.
+    QTimer::singleShot(0, &w.form, [&] {
+        fired = true;
+        busy = w.engine.EngineBusy;
+        quality.SetPosition(position);
+        pattern.setCurrentIndex(1 - pattern.currentIndex());
+        accuracyMeanwhile = w.engine.AccuracyValue;
+        kindMeanwhile = w.engine.PatternKind;
+    });
+    Widget<QPushButton>(w.form, Control::Create)->click();
+    ASSERT_TRUE(fired);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(accuracyMeanwhile, accuracy);
+    EXPECT_EQ(kindMeanwhile, kind);
+    EXPECT_TRUE(w.AnyResult());
+    QCoreApplication::processEvents();
+    // Then the engine follows the controls, as if they had been set after the run.
+    EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
+    EXPECT_NE(w.engine.PatternKind, kind);
+    EXPECT_FALSE(w.engine.EngineBusy);
 }
 
 } // namespace
