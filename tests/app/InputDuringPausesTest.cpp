@@ -9,10 +9,12 @@
 #include "RasterRangeBars.h"
 #include "TestPictures.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/QtEngineHost.h"
 #include "settings/Presets.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -174,6 +176,30 @@ TEST(InputDuringPauses, AnOptionSetByATimerDuringARunActsOnceTheRunHasEnded)
     EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
     EXPECT_NE(w.engine.PatternKind, kind);
     EXPECT_FALSE(w.engine.EngineBusy);
+}
+
+TEST(InputDuringPauses, AnOptionSetWhileAMessageBoxWaitsActsOnceItIsAnswered)
+{
+    PausingWindow w;
+    TGaugeBar& quality = *Widget<TGaugeBar>(w.form, Control::Quality);
+    const int accuracy = w.engine.AccuracyValue;
+    const int position = quality.Position() == 10 ? 20 : 10;
+    bool fired = false;
+    int accuracyMeanwhile = 0;
+    QTimer::singleShot(0, &w.form, [&] {
+        fired = true;
+        quality.SetPosition(position);
+        accuracyMeanwhile = w.engine.AccuracyValue;
+    });
+    // A message box of no busy work: nothing reports its end.
+    w.form.host().Warning("A message");
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(accuracyMeanwhile, accuracy);
+    QElapsedTimer waited;
+    waited.start();
+    while (w.engine.AccuracyValue != 116 - position && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
 }
 
 } // namespace
