@@ -14,10 +14,12 @@ class Engine;
 /// only the outermost one's end leaves the engine idle: `EngineBusy` clears, a stop request
 /// is dropped and `Engine::IdleHook` runs.
 ///
-/// Work that starts while another work is paused for input is refused, whatever called it
-/// (a click, a signal, a timer, another window): it changes nothing of the engine and
-/// `Refused()` tells its operation to return at once. This is the engine's own guard; the
-/// window's gate (app/mainwindow/BusyGate.h) only keeps the refusals out of sight.
+/// Work that starts while the host waits for the user (`EngineHost::PausedForInput`: this
+/// pump, or a message box the engine shows) is refused, whatever called it (a click, a
+/// signal, a timer, another window): it changes nothing of the engine and `Refused()` tells
+/// its operation to return at once. The engine's short members refuse the same calls
+/// through `Engine::PausedForInput`. This is the engine's own guard; the window's gate
+/// (app/mainwindow/BusyGate.h) only keeps the refusals out of sight.
 class BusyWork {
   public:
     /// `ByStartButton`: the outermost work is one the start buttons stop (a run, a
