@@ -445,7 +445,8 @@ class Engine {
     /// keep their strips in memory now). Such a folder is recognised by more than its
     /// name ("run-" and six letters or digits): it is ours, made private as mkdtemp
     /// makes it, and holds only "split_<n>.bmp" files of ours. Nothing is removed when
-    /// `TempFolder` is a link or not ours. Returns how many were removed.
+    /// `TempFolder` is a link or not ours. Returns how many were removed (none when
+    /// refused, see `PausedForInput`).
     int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------
@@ -565,7 +566,7 @@ class Engine {
     bool GenerateMosaic();
     /// Draws the one cell at (column, row), cell number `counter` (the paint board).
     /// Returns the chosen mask or overlay file that cannot be read (nothing is drawn),
-    /// empty when the cell was drawn.
+    /// empty when the cell was drawn or the call was refused (see `PausedForInput`).
     std::string PrepareCellMasks(int column, int row, int counter);
     /// A library picture was missing or unreadable while drawing; its driver reports it.
     bool CellFileMissing = false;
