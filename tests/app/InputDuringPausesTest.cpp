@@ -84,8 +84,8 @@ void QueueWheelNotch(QWidget& widget)
 {
     const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
     QApplication::postEvent(&widget, new QWheelEvent(at, widget.mapToGlobal(at), QPoint(),
-                                                     QPoint(0, -120), Qt::NoButton,
-                                                     Qt::NoModifier, Qt::NoScrollPhase, false));
+                                                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                                     Qt::NoScrollPhase, false));
 }
 
 void QueueKey(QWidget& widget, int key)
@@ -99,10 +99,10 @@ void QueueClick(QWidget& widget)
     const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QApplication::postEvent(
-            &widget, new QMouseEvent(type, at, widget.mapToGlobal(at), Qt::LeftButton,
-                                     type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                      : Qt::NoButton,
-                                     Qt::NoModifier));
+            &widget,
+            new QMouseEvent(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
 }
 
 TEST(InputDuringPauses, TwoQuickPicksOfTheSourceLeaveTheComboAndTheEngineOnOnePicture)

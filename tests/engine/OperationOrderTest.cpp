@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Operations in any order: every operation, run right after any other, gives the files,
 // pictures and tables it gives on a fresh engine with the same inputs.
-#include "OperationBench.h"
 #include "MatchingDraws.h"
+#include "OperationBench.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <new>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -585,7 +586,10 @@ struct EntryPoint {
 const std::vector<EntryPoint>& EntryPoints()
 {
     static const std::vector<EntryPoint> entries = {
-        {"LearnRunTimes", [](Bench& b) { b.engine.LearnRunTimes({1, 2, 3, 4}); }},
+        {"LearnRunTimes",
+         [](Bench& b) {
+             b.engine.LearnRunTimes({1, 2, 3, 4});
+         }},
         {"FollowSpecial", [](Bench& b) { b.engine.FollowSpecial(); }},
         {"CalculateSize", [](Bench& b) { b.engine.CalculateSize(300, 200); }},
         {"UpdateRenderTime", [](Bench& b) { b.engine.UpdateRenderTime(); }},
@@ -620,7 +624,9 @@ const std::vector<EntryPoint>& EntryPoints()
         {"IntelligentChoice", [](Bench& b) { b.engine.IntelligentChoice(3, 1, 1, 2); }},
         {"IndexDatabase", [](Bench& b) { b.engine.IndexDatabase(); }},
         {"PermuteCellSamples",
-         [](Bench& b) { b.engine.PermuteCellSamples([](int, std::uint8_t* grid) { grid[0] = 1; }); }},
+         [](Bench& b) {
+             b.engine.PermuteCellSamples([](int, std::uint8_t* grid) { grid[0] = 1; });
+         }},
         {"QueryDatabase", [](Bench& b) { b.engine.QueryDatabase(); }},
         {"SearchSimilar", [](Bench& b) { b.engine.SearchSimilar(SimilarityCaller::Probe); }},
         {"ShowPreview", [](Bench& b) { b.engine.ShowPreview(true); }},
@@ -652,7 +658,10 @@ const std::vector<EntryPoint>& EntryPoints()
         {"ResetPostPreviews", [](Bench& b) { b.engine.ResetPostPreviews(); }},
         {"ShowCellPicture",
          [](Bench& b) { b.engine.ShowCellPicture(1, Control::ResultThumbnail, Control::Gauge); }},
-        {"ReplaceCell", [](Bench& b) { b.engine.ReplaceCell({1, 1, 1}, 2, true); }},
+        {"ReplaceCell",
+         [](Bench& b) {
+             b.engine.ReplaceCell({1, 1, 1}, 2, true);
+         }},
         {"MixFileRead", [](Bench& b) { b.engine.MixFileRead(MixSender::LeftList); }},
         {"MixTypeChange", [](Bench& b) { b.engine.MixTypeChange(); }},
         {"MixPreview", [](Bench& b) { b.engine.MixPreview(); }},
@@ -690,12 +699,25 @@ std::vector<std::string> ChangingMembersDeclared()
         else if (depth == 0)
             declarations += text[i];
     }
+    // A member is a capitalised name after a type (space, "&", "*" or ">"), then "(".
     std::vector<std::string> names;
-    const std::regex member(R"((^|[\s&*>])([A-Z]\w*)\s*\()");
-    for (auto it = std::sregex_iterator(declarations.begin(), declarations.end(), member);
-         it != std::sregex_iterator(); ++it) {
-        const std::size_t start = std::size_t(it->position(2));
-        std::size_t end = start + std::size_t(it->length(2));
+    const auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (std::size_t start = 0; start < declarations.size(); ++start) {
+        if (!std::isupper(static_cast<unsigned char>(declarations[start])) ||
+            (start > 0 &&
+             std::string_view(" \n&*>").find(declarations[start - 1]) == std::string_view::npos))
+            continue;
+        std::size_t end = start;
+        while (end < declarations.size() && isNameChar(declarations[end]))
+            ++end;
+        const std::string name = declarations.substr(start, end - start);
+        end = declarations.find_first_not_of(' ', end);
+        if (end == std::string::npos || declarations[end] != '(') {
+            start = end == std::string::npos ? declarations.size() : end - 1;
+            continue;
+        }
         for (int parens = 0; end < declarations.size(); ++end) {
             parens += declarations[end] == '(' ? 1 : declarations[end] == ')' ? -1 : 0;
             if (declarations[end] == ')' && parens == 0)
@@ -704,7 +726,7 @@ std::vector<std::string> ChangingMembersDeclared()
         const std::size_t begin = declarations.rfind(';', start) + 1;
         const std::string head = declarations.substr(begin, start - begin);
         const std::string tail = declarations.substr(end + 1, 16);
-        const std::string name = it->str(2);
+        start = end;
         if (name == "Engine" || head.find("static") != std::string::npos ||
             head.find('=') != std::string::npos ||
             (tail.find("const") != std::string::npos &&
@@ -734,7 +756,8 @@ std::string Fingerprint(const Bitmap24& picture)
 {
     std::uint64_t hash = 1469598103934665603ull;
     for (int y = 0; y < picture.Height(); ++y)
-        for (const std::uint8_t* p = picture.ScanLine(y); p < picture.ScanLine(y) + 3 * picture.Width(); ++p)
+        for (const std::uint8_t* p = picture.ScanLine(y);
+             p < picture.ScanLine(y) + 3 * picture.Width(); ++p)
             hash = (hash ^ *p) * 1099511628211ull;
     return std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ":" +
            std::to_string(hash);
@@ -760,7 +783,9 @@ std::map<std::string, std::string> Traces(const Bench& b)
     std::string grid;
     for (int column = 1; column <= std::min(e.CellsAcross, 50); ++column)
         for (int row = 1; row <= std::min(e.CellsDown, 50); ++row)
-            grid += std::to_string(e.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)]) + ",";
+            grid +=
+                std::to_string(e.CellGrid[Engine::GridIndex(Engine::kLibraryNumber, column, row)]) +
+                ",";
     std::string library;
     for (int i = 1; i <= std::clamp(e.LibraryCount, 0, 50); ++i)
         library += e.CellFileNames[std::size_t(i)] + ";";
@@ -786,14 +811,15 @@ std::map<std::string, std::string> Traces(const Bench& b)
                           (long long)(e.LibraryColorPlanes.red[2] * 1000), e.UsageCount[1],
                           e.UsageCount[2], e.ComparisonSamples[Engine::kComparisonGridBytes]})},
         {"modes", join({e.PaintBoardStarted, e.PaintBoardMapped, e.SubPictureLoaded,
-                        e.SingleCellMode, e.DivisionsAcross, e.DivisionsDown,
-                        e.MixDivisionsAcross, e.MixDivisionsDown, e.MixPicturesLoaded})},
+                        e.SingleCellMode, e.DivisionsAcross, e.DivisionsDown, e.MixDivisionsAcross,
+                        e.MixDivisionsDown, e.MixPicturesLoaded})},
         {"scan", join({e.MeasureSizes, e.ScanRunning, e.PrefilterCount, e.PreviewMode,
                        e.SourceLoaded, e.AbortRequested.load()})},
         {"run log", std::to_string(e.RunLog.size())},
         {"times", e.ProcessTimes.Text() + e.SaveTimes.Text() + e.AnalysisTimes.Text() +
                       std::to_string(e.ProcessSpeed)},
-        {"settings", [&] {
+        {"settings",
+         [&] {
              std::ifstream in(e.SettingsFile, std::ios::binary);
              return std::string{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
@@ -825,7 +851,8 @@ TEST(EngineCallsInAPause, EachChangesNothingAndShowsNothing)
 
     for (const bool inADialog : {false, true})
         for (const EntryPoint& entry : EntryPoints()) {
-            SCOPED_TRACE(std::string(entry.name) + (inADialog ? " in a message box" : " at a pause"));
+            SCOPED_TRACE(std::string(entry.name) +
+                         (inADialog ? " in a message box" : " at a pause"));
             std::map<std::string, std::string> before, after;
             const auto call = [&] {
                 before = Traces(b);
