@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class Engine;
@@ -45,6 +46,20 @@ class BusyGate : public QObject {
     /// change the engine under the work. The work's own changes of controls, made while
     /// it does not wait, are handled at once.
     void OutsidePauses(std::function<void()> action);
+
+    /// `handler` as the slot of a control that acts on the engine: it runs through
+    /// `OutsidePauses`, given the signal's arguments when it takes them.
+    template <class Handler> auto Deferred(Handler handler)
+    {
+        return [this, handler](auto... arguments) -> void {
+            OutsidePauses([handler, arguments...] {
+                if constexpr (std::is_invocable_v<const Handler&, decltype(arguments)...>)
+                    handler(arguments...);
+                else
+                    handler();
+            });
+        };
+    }
 
     /// Lets `button` through while the engine is busy: a button that stops the work it
     /// belongs to and is enabled only while that work runs (the update check's cancel).

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "dialogs/LibraryNameDialog.h"
 #include "dialogs/NewDirectoryDialog.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/FolderBrowser.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
@@ -17,13 +18,16 @@ void LibraryTab::Connect()
 {
     Ui::MainWindow& ui = *form_.ui;
     Engine& e = form_.engine();
-    connect(&form_.folderBrowser(), &FolderBrowser::FolderChanged, this,
-            [&e] { e.CountBitmapFiles(); });
-    connect(ui.IncludeSubfolders, &QCheckBox::toggled, this, [&e] { e.CountBitmapFiles(); });
-    connect(ui.CellsPerFile, &QComboBox::currentIndexChanged, this, [&e] { e.CountBitmapFiles(); });
-    connect(ui.MultiFile, &QCheckBox::toggled, this, [&e] { e.ApplyMultiFileQorvexing(); });
-    connect(ui.AnalyzeDir, &QPushButton::clicked, this, [&e] { e.AnalyseDirectory(); });
-    connect(ui.AddLibrary, &QPushButton::clicked, this, [this] { AddLibrary(); });
+    BusyGate& gate = form_.busyGate();
+    const auto count = gate.Deferred([&e] { e.CountBitmapFiles(); });
+    connect(&form_.folderBrowser(), &FolderBrowser::FolderChanged, this, count);
+    connect(ui.IncludeSubfolders, &QCheckBox::toggled, this, count);
+    connect(ui.CellsPerFile, &QComboBox::currentIndexChanged, this, count);
+    connect(ui.MultiFile, &QCheckBox::toggled, this,
+            gate.Deferred([&e] { e.ApplyMultiFileQorvexing(); }));
+    connect(ui.AnalyzeDir, &QPushButton::clicked, this,
+            gate.Deferred([&e] { e.AnalyseDirectory(); }));
+    connect(ui.AddLibrary, &QPushButton::clicked, this, gate.Deferred([this] { AddLibrary(); }));
 }
 
 void LibraryTab::AddLibrary()

@@ -130,48 +130,57 @@ void MainWindow::ShowSteppersAsArrows()
 void MainWindow::ConnectControls()
 {
     // The engine's own handlers; the option handlers of the pages come with their pages.
+    // A start button's click acts at once: during its work it is the stop request. Every
+    // other handler here changes the engine, and one set off while other work waits for
+    // the user runs once that work has ended (`BusyGate::Deferred`).
     Engine& e = *engine_;
+    BusyGate& gate = *busyGate_;
     connect(ui->Create, &QPushButton::clicked, this, [&e] { e.StartProcess(StartButton::Create); });
     connect(ui->Quorvexize, &QPushButton::clicked, this,
             [&e] { e.StartProcess(StartButton::Quorvexize); });
-    connect(ui->SubPictureOpen, &QPushButton::clicked, this, [&e] { e.SourceRead(); });
+    connect(ui->SubPictureOpen, &QPushButton::clicked, this,
+            gate.Deferred([&e] { e.SourceRead(); }));
     connect(ui->SubPictureFile, &QComboBox::currentIndexChanged, this,
-            [&e] { e.SourceAnalyse(true); });
+            gate.Deferred([&e] { e.SourceAnalyse(true); }));
     connect(ui->SubCellSize, &QComboBox::currentIndexChanged, this,
-            [&e] { e.InitiateDivisions(); });
-    ui->SubOverlap->OnChange = [&e](QWidget*) { e.SetDivisions(); };
-    connect(ui->SingleCell, &QCheckBox::toggled, this, [&e] { e.SingleCellMosaic(); });
+            gate.Deferred([&e] { e.InitiateDivisions(); }));
+    ui->SubOverlap->OnChange = gate.Deferred([&e] { e.SetDivisions(); });
+    connect(ui->SingleCell, &QCheckBox::toggled, this,
+            gate.Deferred([&e] { e.SingleCellMosaic(); }));
     connect(ui->MatchProbe, &QPushButton::clicked, this,
-            [&e] { e.SearchSimilar(SimilarityCaller::Probe); });
-    connect(ui->EditMosaic, &QPushButton::clicked, this, [&e] { e.EditMosaic(); });
+            gate.Deferred([&e] { e.SearchSimilar(SimilarityCaller::Probe); }));
+    connect(ui->EditMosaic, &QPushButton::clicked, this, gate.Deferred([&e] { e.EditMosaic(); }));
     for (QPushButton* preview : {ui->Preview, ui->MaskerPreview})
-        connect(preview, &QPushButton::clicked, this, [&e] { e.ShowPreview(true); });
+        connect(preview, &QPushButton::clicked, this, gate.Deferred([&e] { e.ShowPreview(true); }));
     connect(ui->SourceOpen, &QPushButton::clicked, this,
-            [&e] { e.SourceFileRead(SourceButton::Creator); });
-    connect(ui->SourceFile, &QComboBox::currentIndexChanged, this, [&e] { e.LoadPicture(); });
+            gate.Deferred([&e] { e.SourceFileRead(SourceButton::Creator); }));
+    connect(ui->SourceFile, &QComboBox::currentIndexChanged, this,
+            gate.Deferred([&e] { e.LoadPicture(); }));
     connect(ui->BackgroundOpen, &QPushButton::clicked, this,
-            [&e] { e.SourceFileRead(SourceButton::Background); });
-    connect(ui->Background, &QComboBox::currentIndexChanged, this, [&e] { e.LoadPicture(); });
-    connect(ui->GetProfiles, &QPushButton::clicked, this, [&e] { e.CharacterizeLibrary(); });
+            gate.Deferred([&e] { e.SourceFileRead(SourceButton::Background); }));
+    connect(ui->Background, &QComboBox::currentIndexChanged, this,
+            gate.Deferred([&e] { e.LoadPicture(); }));
+    connect(ui->GetProfiles, &QPushButton::clicked, this,
+            gate.Deferred([&e] { e.CharacterizeLibrary(); }));
     // "Random build" rebuilds the preview when "Auto rebuild" is on.
-    connect(ui->RandomBuild, &QCheckBox::toggled, this, [&e] { e.ShowPreview(false); });
-    connect(ui->Library, &QComboBox::currentIndexChanged, this, [&e] { e.DatabaseRead(); });
+    connect(ui->RandomBuild, &QCheckBox::toggled, this,
+            gate.Deferred([&e] { e.ShowPreview(false); }));
+    connect(ui->Library, &QComboBox::currentIndexChanged, this,
+            gate.Deferred([&e] { e.DatabaseRead(); }));
     for (const auto& [combo, sender] : {std::pair{ui->CellSize, SizeSender::CellSize},
                                         {ui->PrintSize, SizeSender::PrintSize},
                                         {ui->Density, SizeSender::Density},
                                         {ui->VideoSize, SizeSender::MixerSize}})
         connect(combo, &QComboBox::currentIndexChanged, this,
-                [&e, sender = sender] { e.RecalculateSize(sender); });
+                gate.Deferred([&e, sender = sender] { e.RecalculateSize(sender); }));
     for (const auto& [box, sender] : {std::pair{ui->RandomPattern, SizeSender::RandomPattern},
                                       {ui->SpecialPattern, SizeSender::Pattern}})
         connect(box, &QCheckBox::toggled, this,
-                [&e, sender = sender] { e.RecalculateSize(sender); });
-    ui->RandomPatternAmount->OnChange = [&e](QWidget*) {
-        e.RecalculateSize(SizeSender::RandomPatternGauge);
-    };
-    ui->SpecialPatternAmount->OnChange = [&e](QWidget*) {
-        e.RecalculateSize(SizeSender::PatternGauge);
-    };
+                gate.Deferred([&e, sender = sender] { e.RecalculateSize(sender); }));
+    ui->RandomPatternAmount->OnChange =
+        gate.Deferred([&e] { e.RecalculateSize(SizeSender::RandomPatternGauge); });
+    ui->SpecialPatternAmount->OnChange =
+        gate.Deferred([&e] { e.RecalculateSize(SizeSender::PatternGauge); });
     connect(&Timer1, &QTimer::timeout, this, [this] { ShowDateTime(); });
     connect(ui->OpenAbout, &QPushButton::clicked, this, [this] { ShowAbout(); });
     Timer1.setInterval(1000);
@@ -211,8 +220,10 @@ void MainWindow::AddPreviewFrame()
 
 void MainWindow::ConnectSettingsControls()
 {
+    // Saved once no work waits for the user: the file is the engine's as much as theirs.
     for (const Control control : kSettingsControls) {
-        const auto save = [this, control] { SaveSettings(*settingsWindow_, control); };
+        const auto save =
+            busyGate_->Deferred([this, control] { SaveSettings(*settingsWindow_, control); });
         const QString name = Q(ObjectName(control));
         if (auto* box = findChild<QCheckBox*>(name))
             connect(box, &QCheckBox::toggled, this, save);
@@ -229,8 +240,9 @@ void MainWindow::ConnectSettingsControls()
     }
     // The result folder is the one SaveLocation shows, whoever sets it (the user, start-up
     // or the library manager): the engine saves there, and every settings save writes it.
-    connect(ui->SaveLocation, &QLineEdit::textChanged, this,
-            [this](const QString& folder) { engine_->ResultFolder = BytesOfText(folder); });
+    connect(ui->SaveLocation, &QLineEdit::textChanged, this, busyGate_->Deferred([this] {
+        engine_->ResultFolder = BytesOfText(ui->SaveLocation->text());
+    }));
 }
 
 bool MainWindow::Checked(Control control) const

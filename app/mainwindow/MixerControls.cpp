@@ -6,6 +6,7 @@
 
 #include "Engine.h"
 #include "RasterRangeBars.h"
+#include "mainwindow/BusyGate.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -14,24 +15,23 @@
 void MainWindow::ConnectMixer()
 {
     Engine& e = *engine_;
+    BusyGate& gate = *busyGate_;
     for (const auto& [button, sender] : {std::pair{ui->MixLeftOpen, MixSender::LeftButton},
                                          {ui->MixRightOpen, MixSender::RightButton}})
         connect(button, &QPushButton::clicked, this,
-                [&e, sender = sender] { e.MixFileRead(sender); });
+                gate.Deferred([&e, sender = sender] { e.MixFileRead(sender); }));
     // Only a user's choice loads a picture; lists set from code stay quiet.
     for (const auto& [list, sender] : {std::pair{ui->MixLeftFile, MixSender::LeftList},
                                        {ui->MixRightFile, MixSender::RightList}})
         connect(list, &QComboBox::activated, this,
-                [&e, sender = sender] { e.MixFileRead(sender); });
+                gate.Deferred([&e, sender = sender] { e.MixFileRead(sender); }));
     for (TGaugeBar* gauge : {ui->MixDivisions, ui->MixRatio})
-        gauge->OnMouseUp = [&e](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-            e.MixPreview();
-        };
+        gauge->OnMouseUp = gate.Deferred([&e] { e.MixPreview(); });
     for (QWidget* group : {ui->MixShape, ui->MixType})
         for (auto* button : group->findChildren<QRadioButton*>())
-            connect(button, &QRadioButton::toggled, this, [&e](bool on) {
+            connect(button, &QRadioButton::toggled, this, gate.Deferred([&e](bool on) {
                 if (on)
                     e.MixTypeChange();
-            });
-    connect(ui->Mix, &QPushButton::clicked, this, [&e] { e.CreateMix(); });
+            }));
+    connect(ui->Mix, &QPushButton::clicked, this, gate.Deferred([&e] { e.CreateMix(); }));
 }

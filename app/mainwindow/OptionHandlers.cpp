@@ -141,18 +141,16 @@ void OptionHandlers::Connect()
     ui.QualityCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Every handler bound here changes the engine: one set off by a signal, a timer or
     // another window while other work waits for the user runs once that work has ended.
-    ui.Quality->OnChange = [this](QWidget*) { Handle([this] { SetAccuracy(); }); };
-    ui.Variation->OnChange = [this](QWidget*) { Handle([this] { SetVariation(); }); };
-    ui.BlendAmount->OnChange = [this](QWidget*) { Handle([this] { SetBlend(); }); };
-    ui.BlurAmount->OnChange = [this](QWidget*) { Handle([this] { SetBlendBlur(); }); };
+    BusyGate& gate = form_.busyGate();
+    ui.Quality->OnChange = gate.Deferred([this] { SetAccuracy(); });
+    ui.Variation->OnChange = gate.Deferred([this] { SetVariation(); });
+    ui.BlendAmount->OnChange = gate.Deferred([this] { SetBlend(); });
+    ui.BlurAmount->OnChange = gate.Deferred([this] { SetBlendBlur(); });
     for (TGaugeBar* gauge : {ui.EffectDepth, ui.EffectAmount})
-        gauge->OnMouseUp = [this](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-            Handle([this] { UpdateFX(); });
-        };
-    const auto onCombo = [this](QComboBox* combo, auto handler) {
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &form_, [this, combo, handler] {
-            Handle([this, combo, handler] { (this->*handler)(combo); });
-        });
+        gauge->OnMouseUp = gate.Deferred([this] { UpdateFX(); });
+    const auto onCombo = [this, &gate](QComboBox* combo, auto handler) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &form_,
+                         gate.Deferred([this, combo, handler] { (this->*handler)(combo); }));
     };
     onCombo(ui.Pattern, &OptionHandlers::SetPattern);
     onCombo(ui.MaskerPattern, &OptionHandlers::SetPattern);
@@ -161,40 +159,36 @@ void OptionHandlers::Connect()
     onCombo(ui.Effect, &OptionHandlers::SelectGraphicFX);
     onCombo(ui.EffectStyle, &OptionHandlers::SelectGraphicFX);
     QObject::connect(ui.SourceMask, &QComboBox::currentIndexChanged, &form_,
-                     [this] { Handle([this] { SetSourceMask(); }); });
+                     gate.Deferred([this] { SetSourceMask(); }));
     QObject::connect(ui.Overlay32, &QComboBox::currentIndexChanged, &form_,
-                     [this] { Handle([this] { Set32Bitmask(); }); });
+                     gate.Deferred([this] { Set32Bitmask(); }));
     QObject::connect(ui.MaskerReset, &QAbstractButton::clicked, &form_,
-                     [this, &ui] { Handle([this, &ui] { ResetMasks(ui.MaskerReset); }); });
+                     gate.Deferred([this, &ui] { ResetMasks(ui.MaskerReset); }));
     for (QRadioButton* button : {ui.OverlayAverageMix, ui.OverlayTransparent, ui.OverlayColorize})
-        QObject::connect(button, &QRadioButton::toggled, &form_, [this](bool on) {
+        QObject::connect(button, &QRadioButton::toggled, &form_, gate.Deferred([this](bool on) {
             if (on)
-                Handle([this] { OverlayType(); });
-        });
+                OverlayType();
+        }));
     for (QRadioButton* button : {ui.PixelComparison, ui.AverageColors, ui.ColorImpression})
-        QObject::connect(button, &QRadioButton::toggled, &form_, [this, button](bool on) {
-            if (on)
-                Handle([this, button] { ChangeAnalysisMethod(button); });
-        });
+        QObject::connect(button, &QRadioButton::toggled, &form_,
+                         gate.Deferred([this, button](bool on) {
+                             if (on)
+                                 ChangeAnalysisMethod(button);
+                         }));
     for (QAbstractButton* button :
          {ui.CanvasColourChoose, ui.SubCanvasColourChoose, ui.PaintCanvasColour})
         QObject::connect(button, &QAbstractButton::clicked, &form_,
-                         [this, button] { Handle([this, button] { SetCanvasColor(button); }); });
+                         gate.Deferred([this, button] { SetCanvasColor(button); }));
     for (QCheckBox* box : {ui.ColoredCanvas, ui.StartColoredCanvas})
         QObject::connect(box, &QCheckBox::toggled, &form_,
-                         [this] { Handle([this] { FollowSpecial(); }); });
+                         gate.Deferred([this] { FollowSpecial(); }));
     QObject::connect(ui.UseEveryPicture, &QCheckBox::toggled, &form_,
-                     [this] { Handle([this] { UseEveryPicture(); }); });
+                     gate.Deferred([this] { UseEveryPicture(); }));
     engine_.FollowSpecialHook = [this] { FollowSpecial(); };
     engine_.BlendAndAccuracyHook = [this] {
         SetBlend();
         SetAccuracy();
     };
-}
-
-void OptionHandlers::Handle(std::function<void()> handler)
-{
-    form_.busyGate().OutsidePauses(std::move(handler));
 }
 
 void OptionHandlers::SetAccuracy()

@@ -5,7 +5,6 @@
 #include "Controls.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class Engine;
@@ -79,10 +78,6 @@ class OptionHandlers {
     std::uint8_t Overlay32Index = 0;
 
   private:
-    /// Runs a handler bound to a control: now, or once the work that waits for the user
-    /// has ended (`BusyGate::OutsidePauses`).
-    void Handle(std::function<void()> handler);
-
     void Apply32BitOverlay(int index);
     bool Split32BitPicture(const std::string& path);
     Bitmap24 EffectPreviewCell() const;

@@ -64,25 +64,30 @@ void PaintBoardPage::ConnectControls()
 {
     Ui::MainWindow& ui = *form_.ui;
     Engine& e = engine_;
-    connect(ui.PaintStart, &QPushButton::clicked, this, [&e] { e.StartPaintbrush(); });
-    connect(ui.PaintColourMap, &QPushButton::clicked, this, [this] { MapTheColors(); });
+    BusyGate& gate = form_.busyGate();
+    connect(ui.PaintStart, &QPushButton::clicked, this,
+            gate.Deferred([&e] { e.StartPaintbrush(); }));
+    connect(ui.PaintColourMap, &QPushButton::clicked, this,
+            gate.Deferred([this] { MapTheColors(); }));
     // The page change shows at once; the board is laid when the engine is free.
     connect(ui.Pages, &QTabWidget::currentChanged, this,
-            [this, &e] { form_.busyGate().WhenIdle([&e] { e.LoadDrawBoard(); }); });
-    connect(ui.PaintLoadBackground, &QRadioButton::toggled, this, [&e](bool on) {
+            [&gate, &e] { gate.WhenIdle([&e] { e.LoadDrawBoard(); }); });
+    connect(ui.PaintLoadBackground, &QRadioButton::toggled, this, gate.Deferred([&e](bool on) {
         if (on)
             e.LoadBackground();
-    });
-    connect(ui.PaintNoBackground, &QRadioButton::toggled, this, [&e](bool on) {
+    }));
+    connect(ui.PaintNoBackground, &QRadioButton::toggled, this, gate.Deferred([&e](bool on) {
         if (on)
             e.NoBackground();
-    });
+    }));
     for (QAbstractButton* tool : {ui.Pencil, ui.Eraser})
-        connect(tool, &QAbstractButton::clicked, this, [this, tool] { Eraser(tool); });
+        connect(tool, &QAbstractButton::clicked, this,
+                gate.Deferred([this, tool] { Eraser(tool); }));
     ui.PaintScale->OnChange = [this](QWidget*) { ZoomDrawBoard(); };
     connect(ui.PenThickness, &QSpinBox::valueChanged, this,
-            [&e](int speed) { e.FiltersMouse(FilterStep::PenThickness, speed); });
-    connect(ui.PaintSave, &QPushButton::clicked, this, [this] { SaveDrawnResult(); });
+            gate.Deferred([&e](int speed) { e.FiltersMouse(FilterStep::PenThickness, speed); }));
+    connect(ui.PaintSave, &QPushButton::clicked, this,
+            gate.Deferred([this] { SaveDrawnResult(); }));
     connect(&IntelliClock, &QTimer::timeout, this, [this] { PaintTick(); });
 
     TImgView32& board = *ui.DrawBoard;

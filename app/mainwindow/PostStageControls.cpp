@@ -6,6 +6,7 @@
 
 #include "Engine.h"
 #include "RasterRangeBars.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/OptionHandlers.h"
 
 #include <QPushButton>
@@ -14,11 +15,12 @@
 void MainWindow::ConnectPostStage()
 {
     Engine& e = *engine_;
+    BusyGate& gate = *busyGate_;
     for (const auto& [button, action] : {std::pair{ui->PostAntiAlias, PostAction::AntiAlias},
                                          {ui->PostReblend, PostAction::Reblend},
                                          {ui->PostRecolorize, PostAction::Recolorize}})
         connect(button, &QPushButton::clicked, this,
-                [&e, action = action] { e.PostEnhancement(action); });
+                gate.Deferred([&e, action = action] { e.PostEnhancement(action); }));
     // Each click of a stepper arrow is one step, up or down from its last position.
     for (const auto& [stepper, step] : {std::pair{ui->PostLightenStep, FilterStep::PostLighten},
                                         {ui->PostSaturationStep, FilterStep::PostSaturation},
@@ -28,14 +30,15 @@ void MainWindow::ConnectPostStage()
                                         {ui->PreSaturationStep, FilterStep::PreSaturation},
                                         {ui->PreContrastStep, FilterStep::PreContrast}})
         connect(stepper, &QSpinBox::valueChanged, this,
-                [&e, step = step](int position) { e.FiltersMouse(step, position); });
+                gate.Deferred([&e, step = step](int position) { e.FiltersMouse(step, position); }));
     // The shadow steppers move the cell effect's shadow; its preview follows.
     for (const auto& [stepper, step] :
          {std::pair{ui->ShadowXStep, FilterStep::ShadowX}, {ui->ShadowYStep, FilterStep::ShadowY}})
-        connect(stepper, &QSpinBox::valueChanged, this, [this, &e, step = step](int position) {
-            e.FiltersMouse(step, position);
-            optionHandlers().UpdateFX();
-        });
+        connect(stepper, &QSpinBox::valueChanged, this,
+                gate.Deferred([this, &e, step = step](int position) {
+                    e.FiltersMouse(step, position);
+                    optionHandlers().UpdateFX();
+                }));
     for (const auto& [gauge, strength] : {std::pair{ui->PostSharpen, StrengthGauge::PostSharpen},
                                           {ui->PostContrast, StrengthGauge::PostContrast},
                                           {ui->PostLighten, StrengthGauge::PostLighten},
@@ -43,7 +46,10 @@ void MainWindow::ConnectPostStage()
                                           {ui->PreContrast, StrengthGauge::PreContrast},
                                           {ui->PreLighten, StrengthGauge::PreLighten},
                                           {ui->PreSaturation, StrengthGauge::PreSaturation}})
-        gauge->OnChange = [&e, strength = strength](QWidget*) { e.ShowFilterValues(strength); };
-    connect(ui->PrefilterReset, &QPushButton::clicked, this, [&e] { e.ResetPrefilters(); });
-    connect(ui->PostReset, &QPushButton::clicked, this, [&e] { e.ResetPostProcesses(); });
+        gauge->OnChange =
+            gate.Deferred([&e, strength = strength] { e.ShowFilterValues(strength); });
+    connect(ui->PrefilterReset, &QPushButton::clicked, this,
+            gate.Deferred([&e] { e.ResetPrefilters(); }));
+    connect(ui->PostReset, &QPushButton::clicked, this,
+            gate.Deferred([&e] { e.ResetPostProcesses(); }));
 }

@@ -8,6 +8,7 @@
 #include "PathText.h"
 #include "PictureFile.h"
 #include "RasterRangeBars.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManager.h"
@@ -122,16 +123,21 @@ void SmallServices::Connect()
           static_cast<QObject*>(ui.ResultThumbnail), static_cast<QObject*>(frame_)})
         if (watched)
             watched->installEventFilter(this);
-    const auto jpg = [this](QWidget* sender) { SetJPGQuality(sender); };
+    BusyGate& gate = form_.busyGate();
+    const auto jpg = gate.Deferred([this](QWidget* sender) { SetJPGQuality(sender); });
     for (TGaugeBar* gauge :
          {Gauge(ui.JpgQuality), Gauge(ui.RepeatDistance), Gauge(ui.MinimumDistanceAmount)})
         gauge->OnChange = jpg;
-    connect(ui.PrintLogoChoose, &QAbstractButton::clicked, this, [this] { LoadLogo(); });
-    connect(ui.PrintTextFont, &QAbstractButton::clicked, this, [this] { LoadFont(); });
+    connect(ui.PrintLogoChoose, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { LoadLogo(); }));
+    connect(ui.PrintTextFont, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { LoadFont(); }));
     connect(ui.OpenHelp, &QAbstractButton::clicked, this, [this] { ShowHelp(); });
     connect(ui.OpenIniManager, &QAbstractButton::clicked, this, [this] { ShowIniManager(); });
-    connect(ui.MaskSettings, &QAbstractButton::clicked, this, [this] { QuickMaskSettings(); });
-    connect(ui.LibraryNew, &QAbstractButton::clicked, this, [this] { SwitchToAddLibrary(); });
+    connect(ui.MaskSettings, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { QuickMaskSettings(); }));
+    connect(ui.LibraryNew, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { SwitchToAddLibrary(); }));
     connect(ui.FolderFiles, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         ShowFileListBoxPicture(BytesOfText(item->data(Qt::UserRole).toString()));
     });

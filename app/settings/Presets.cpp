@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "PathText.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/OptionHandlers.h"
 #include "mainwindow/QtEngineHost.h"
@@ -63,11 +64,13 @@ Presets::Presets(MainWindow& form) : form_(form)
 void Presets::Connect()
 {
     Ui::MainWindow& ui = *form_.ui;
+    BusyGate& gate = form_.busyGate();
     QObject::connect(ui.Preset, &QComboBox::activated, &form_,
-                     [this, &ui] { LoadPreset(ui.Preset); });
-    QObject::connect(ui.PresetSave, &QAbstractButton::clicked, &form_, [this] { SavePreset(); });
+                     gate.Deferred([this, &ui] { LoadPreset(ui.Preset); }));
+    QObject::connect(ui.PresetSave, &QAbstractButton::clicked, &form_,
+                     gate.Deferred([this] { SavePreset(); }));
     QObject::connect(ui.PresetLoad, &QAbstractButton::clicked, &form_,
-                     [this, &ui] { LoadPreset(ui.PresetLoad); });
+                     gate.Deferred([this, &ui] { LoadPreset(ui.PresetLoad); }));
 }
 
 void Presets::PreLoadPresets()

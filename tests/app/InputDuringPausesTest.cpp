@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -147,34 +148,50 @@ TEST(InputDuringPauses, ACreateClickQueuedBehindAnOptionChangeStartsNoRunInsideI
     }
 }
 
-TEST(InputDuringPauses, AnOptionSetByATimerDuringARunActsOnceTheRunHasEnded)
+TEST(InputDuringPauses, OptionsSetByATimerDuringARunActOnceTheRunHasEnded)
 {
     PausingWindow w;
     TGaugeBar& quality = *Widget<TGaugeBar>(w.form, Control::Quality);
     QComboBox& pattern = w.Combo(Control::Pattern);
+    QComboBox& source = w.Combo(Control::SourceFile);
+    QLineEdit& folder = *Widget<QLineEdit>(w.form, Control::SaveLocation);
+    const std::string results = w.engine.ResultFolder, elsewhere = w.folder.Path("Elsewhere");
     const int accuracy = w.engine.AccuracyValue, kind = w.engine.PatternKind;
     const int position = quality.Position() == 10 ? 20 : 10;
-    bool fired = false, busy = false;
-    int accuracyMeanwhile = 0, kindMeanwhile = 0;
+    struct {
+        bool fired = false, busy = false;
+        int accuracy = 0, kind = 0;
+        std::string source, folder;
+    } meanwhile;
     // Not input: the gate does not see it. It fires at the run's first pause.
     QTimer::singleShot(0, &w.form, [&] {
-        fired = true;
-        busy = w.engine.EngineBusy;
+        meanwhile.fired = true;
+        meanwhile.busy = w.engine.EngineBusy;
         quality.SetPosition(position);
         pattern.setCurrentIndex(1 - pattern.currentIndex());
-        accuracyMeanwhile = w.engine.AccuracyValue;
-        kindMeanwhile = w.engine.PatternKind;
+        source.setCurrentIndex(source.currentIndex() + 1);
+        folder.setText(QString::fromStdString(elsewhere));
+        meanwhile.accuracy = w.engine.AccuracyValue;
+        meanwhile.kind = w.engine.PatternKind;
+        meanwhile.source = w.engine.SourceFileName;
+        meanwhile.folder = w.engine.ResultFolder;
     });
+    const std::string before = w.engine.SourceFileName;
     Widget<QPushButton>(w.form, Control::Create)->click();
-    ASSERT_TRUE(fired);
-    ASSERT_TRUE(busy);
-    EXPECT_EQ(accuracyMeanwhile, accuracy);
-    EXPECT_EQ(kindMeanwhile, kind);
-    EXPECT_TRUE(w.AnyResult());
+    ASSERT_TRUE(meanwhile.fired);
+    ASSERT_TRUE(meanwhile.busy);
+    EXPECT_EQ(meanwhile.accuracy, accuracy);
+    EXPECT_EQ(meanwhile.kind, kind);
+    EXPECT_EQ(meanwhile.source, before);
+    EXPECT_EQ(meanwhile.folder, results);
+    EXPECT_TRUE(w.AnyResult()) << "the run saved where it began";
     QCoreApplication::processEvents();
     // Then the engine follows the controls, as if they had been set after the run.
     EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
     EXPECT_NE(w.engine.PatternKind, kind);
+    EXPECT_EQ(w.engine.SourceFileName, w.Shown(Control::SourceFile));
+    EXPECT_NE(w.engine.SourceFileName, before);
+    EXPECT_EQ(w.engine.ResultFolder, elsewhere);
     EXPECT_FALSE(w.engine.EngineBusy);
 }
 
