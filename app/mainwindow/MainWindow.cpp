@@ -182,7 +182,7 @@ void MainWindow::ConnectControls()
     ui->SpecialPatternAmount->OnChange =
         gate.Deferred([&e] { e.RecalculateSize(SizeSender::PatternGauge); });
     connect(&Timer1, &QTimer::timeout, this, [this] { ShowDateTime(); });
-    connect(ui->OpenAbout, &QPushButton::clicked, this, [this] { ShowAbout(); });
+    connect(ui->OpenAbout, &QPushButton::clicked, this, gate.Deferred([this] { ShowAbout(); }));
     Timer1.setInterval(1000);
     ConnectOptionHandlers();
     ConnectSmallServices();

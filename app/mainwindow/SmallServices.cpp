@@ -132,8 +132,9 @@ void SmallServices::Connect()
             gate.Deferred([this] { LoadLogo(); }));
     connect(ui.PrintTextFont, &QAbstractButton::clicked, this,
             gate.Deferred([this] { LoadFont(); }));
-    connect(ui.OpenHelp, &QAbstractButton::clicked, this, [this] { ShowHelp(); });
-    connect(ui.OpenIniManager, &QAbstractButton::clicked, this, [this] { ShowIniManager(); });
+    connect(ui.OpenHelp, &QAbstractButton::clicked, this, gate.Deferred([this] { ShowHelp(); }));
+    connect(ui.OpenIniManager, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { ShowIniManager(); }));
     connect(ui.MaskSettings, &QAbstractButton::clicked, this,
             gate.Deferred([this] { QuickMaskSettings(); }));
     connect(ui.LibraryNew, &QAbstractButton::clicked, this,

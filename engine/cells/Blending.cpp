@@ -89,7 +89,7 @@ void Engine::BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometr
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (!BlendsSource(options))
         return;
     host_.SetStatus(" Blending...");

@@ -267,7 +267,7 @@ bool Engine::GenerateMosaic(const ResultWindow& window)
     const BusyWork busy(*this);
     if (busy.Refused())
         return false;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     host_.SetStatus(" Building photo mosaic...");
     PumpMessages();
 
@@ -337,7 +337,7 @@ std::string Engine::PrepareCellMasks(int column, int row, int counter)
 {
     if (PausedForInput())
         return {};
-    MosaicOptions options = host_.Options();
+    MosaicOptions options = Options();
     // The one cell asked for is drawn: the random build order belongs to whole runs.
     options.randomBuild = false;
     CellRenderContext context;

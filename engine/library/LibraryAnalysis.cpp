@@ -205,7 +205,7 @@ void Engine::AnalyseLibrary()
         return;
     }
     host_.SetStatus(" Analysing database...");
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     AnalysisSettings settings;
     settings.fitting = {CellWidth, CellHeight, options.blurForAnalysis, !options.randomPixels};
     settings.stepX = SamplingStep(CellWidth, std::max(CellDivisions, 1));

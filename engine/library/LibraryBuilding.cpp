@@ -78,7 +78,7 @@ void Engine::CountBitmapFiles()
         return;
     ScanRunning = true;
     SearchBitmapFiles();
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const int n = int(options.libraryFiles.size());
     host_.SetLabel(Control::BitmapCount, "Total number of bitmaps: " + std::to_string(n));
     if (options.multiFile) {
@@ -121,7 +121,7 @@ void Engine::SearchBitmapFiles()
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     // One picture more than a library holds is enough to know the folder has too many;
     // the scan of a large tree ends there.
     const std::size_t enough = std::size_t(EngineLimits::kLibraryPictures) + 1;

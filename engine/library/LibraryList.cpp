@@ -166,7 +166,7 @@ void Engine::DatabaseRead()
         return;
     // A library that is not registered has a path too: the temporary one of a
     // decomposition.
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     host_.SetVisible(Control::FirstUseHint, false);
     const int index = options.libraryIndex;
     if (index < 0 || index >= EngineLimits::kLibraryLists)
@@ -235,7 +235,7 @@ void Engine::SaveLibrary()
         return;
     if (NewLibraryFolder.empty())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const std::string& name = options.newLibraryName;
     // The name becomes a file name in the libraries folder, so it may not leave it.
     if (!IsPlainFileName(name)) {
@@ -258,7 +258,7 @@ void Engine::SaveLibrary()
         return;
     // The list is written before the library is registered, so that a failed write
     // leaves no registered library without its file.
-    const MosaicOptions resized = host_.Options();
+    const MosaicOptions resized = Options();
     // A list file holds one name per line: a name with a line break in it is left out,
     // the rest is saved. A retried resize finds copies beside the pictures, and two
     // pictures may share a copy: each file is listed once, where it first came.

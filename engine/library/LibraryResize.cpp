@@ -94,7 +94,7 @@ bool Engine::ResizeLibrary()
     const BusyWork busy(*this);
     if (busy.Refused())
         return false;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const std::vector<std::string>& files = options.libraryFiles;
     if (files.empty() || !options.resizeLibrary)
         return true;

@@ -33,7 +33,7 @@ void Engine::AnalyseSource()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const Bitmap24 mask = LoadAlphaMask(options, CellWidth, CellHeight);
     SourceBitmap = SourceCopy;
     if (PrefilterCount > 0)

@@ -23,7 +23,7 @@ void Engine::QueryLibrary()
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (!SingleCellMode && RefuseUnusableLibrary())
         return;
     host_.SetStatus(" Querying database...");

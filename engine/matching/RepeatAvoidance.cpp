@@ -27,7 +27,7 @@ void Engine::IntelligentChoice(int count, int column, int row, int n)
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (options.colorize)
         return;
     ChooseApart(count, column, row, n, options.distanceGauge);

@@ -95,7 +95,7 @@ void Engine::RankSimilar(SimilarityCaller caller, int editorPicture)
         RefuseUnusableLibrary();
         return;
     }
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const int target = caller == SimilarityCaller::Probe ? Random(n - 2) + 1 : editorPicture;
     Bitmap24 picture;
     if (target < 0 || target > n || !FileExists(CellFileNames[std::size_t(target)]) ||

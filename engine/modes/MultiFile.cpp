@@ -48,7 +48,7 @@ void Engine::ApplyMultiFileQorvexing()
 {
     if (PausedForInput())
         return;
-    const bool on = host_.Options().multiFile;
+    const bool on = Options().multiFile;
     for (const Control control :
          {Control::CellsPerFile, Control::CellsPerFileCaption, Control::CellEstimate})
         host_.SetEnabled(control, on);
@@ -67,7 +67,7 @@ void Engine::MultiQuorvexize()
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const int k = std::clamp(options.cellsPerFileIndex, 0, 7) + 3;
     const int cellSide = ResizeSide(options.resizeIndex);
     host_.SetStatus("Decomposing pictures...");

@@ -39,11 +39,11 @@ void Engine::LoadDrawBoard()
         return;
     if (PaintBoardMapped || !PaintBoardStarted)
         return;
-    if (host_.Options().activePage == kPaintPage) {
+    if (Options().activePage == kPaintPage) {
         SwitchOffRandomBuild();
         LoadBackground();
     }
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (!options.paintOnBackground)
         NoBackground();
     if (ResultWidth > 0 && ResultHeight > 0) {
@@ -62,7 +62,7 @@ void Engine::LoadBackground()
     if (!PaintBoardStarted)
         return;
     StretchSourceToResult();
-    if (host_.Options().paintOnBackground) {
+    if (Options().paintOnBackground) {
         ResultBitmap = ScaledSource;
         ShowNewBoard();
     }
@@ -72,7 +72,7 @@ void Engine::NoBackground()
 {
     if (PausedForInput())
         return;
-    if (!PaintBoardStarted || host_.Options().paintOnBackground)
+    if (!PaintBoardStarted || Options().paintOnBackground)
         return;
     // The board always has the result's size, so that every cell has its place on it.
     ResultBitmap = Bitmap24(std::max(ResultWidth, 0), std::max(ResultHeight, 0), CanvasColor);
@@ -99,7 +99,9 @@ void Engine::MapTheColors()
         host_.Warning("There is no source picture to map.");
         return;
     }
-    const MosaicOptions options = host_.Options();
+    // The analysis and the query read these, as a run's do (see `HeldOptions`).
+    const MosaicOptions options = Options();
+    const HeldOptions held(*this, options);
     // The board is the whole picture drawn in one part, whatever the last run was split
     // into.
     PartCount = CurrentPart = 1;
@@ -131,7 +133,7 @@ void Engine::DrawMosaic()
     const BusyWork busy(*this);
     if (busy.Refused() || !PaintBoardMapped)
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     int column = 0, row = 0, k = 0;
     if (CellUnderPen(options, column, row, k)) {
         if (DrawMode == kEraser)

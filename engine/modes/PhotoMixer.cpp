@@ -95,7 +95,7 @@ void Engine::MixFileRead(MixSender sender)
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const bool left = IsLeft(sender);
     std::string file = left ? options.mixLeftFile : options.mixRightFile;
     if (IsButton(sender)) {
@@ -142,7 +142,7 @@ void Engine::DefineMixer()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const int n = options.mixDivisions, a = options.mixRatio;
     int nx = 0, ny = 0, step = 2;
     if (options.mixShape == kVerticalBars) {
@@ -179,7 +179,7 @@ void Engine::MixPreview()
     if (PausedForInput())
         return;
     DefineMixer();
-    MosaicOptions options = host_.Options();
+    MosaicOptions options = Options();
     const Bitmap24& left = MixLeftThumbnail;
     Bitmap24 right(left.Width(), left.Height());
     CopyRect(right, 0, 0, MixRightThumbnail, MixRightThumbnail.Bounds());
@@ -210,9 +210,10 @@ void Engine::CreateMix()
     const BusyWork busy(*this);
     if (busy.Refused())
         return;
+    // The options as the mix was asked for, before its pause lets anything change them.
+    const MosaicOptions options = Options();
     host_.SetStatus(" Creating Photo-Mix...");
     PumpMessages();
-    const MosaicOptions options = host_.Options();
     Bitmap24 left, right;
     std::string error = LoadMixPicture(options.mixLeftFile, left);
     if (error.empty())

@@ -42,7 +42,7 @@ void Engine::StartQuorvexize()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (!SubPictureLoaded || SingleCellMode) {
         host_.Warning("Quorvex does not work with a single cell");
         return;

@@ -35,7 +35,7 @@ void Engine::SourceRead()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     std::string path;
     if (SettingsLoading) {
         path = options.subPictureFile;
@@ -59,7 +59,7 @@ void Engine::SourceAnalyse(bool fromCombo)
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const std::string path = fromCombo ? options.subPictureFile : SourceFileName;
     if (!FileExists(path)) {
         host_.Warning(path + " does not exist.\r\nYou are adviced to remove it from the list.");
@@ -96,7 +96,7 @@ void Engine::InitiateDivisions()
 {
     if (PausedForInput())
         return;
-    const int side = SubCellSide(host_.Options());
+    const int side = SubCellSide(Options());
     DivisionsAcross = SubPictureSource.Width() / side;
     DivisionsDown = SubPictureSource.Height() / side;
     ShowDivisions();
@@ -111,7 +111,7 @@ void Engine::SetDivisions()
         return;
     if (!SubPictureLoaded)
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const int side = SubCellSide(options);
     const int width = SubPictureSource.Width(), height = SubPictureSource.Height();
     DivisionsAcross = std::max(options.divisionsGauge, 1);
@@ -142,7 +142,7 @@ void Engine::SingleCellMosaic()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (options.singleCell == SingleCellMode)
         return;
     SingleCellMode = options.singleCell;

@@ -61,7 +61,7 @@ void Engine::ShowCellGrid()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     LayOutCells(options);
     if (options.showGrid) {
         Bitmap24 plot(std::max(options.gridBoxWidth, 1), std::max(options.gridBoxHeight, 1),
@@ -104,7 +104,7 @@ void Engine::RecalculateSize(SizeSender sender)
     if (PausedForInput())
         return;
     FollowSpecial();
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     if (sender == SizeSender::PatternGauge && !options.patternOn)
         return;
     if (sender == SizeSender::RandomPatternGauge && !options.randomPattern)

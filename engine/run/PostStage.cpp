@@ -138,7 +138,7 @@ void Engine::PostEnhancement(PostAction action)
     case PostAction::Refresh:
         break;
     }
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     ShowPostResult(options);
     const std::string path = FileInFolder(ResultFolder, PostResultName(options.sourceFile));
     if (options.autosave) {
@@ -185,7 +185,7 @@ void Engine::FiltersMouse(FilterStep control, int position)
     else if (!up && remembered > std::numeric_limits<int>::min())
         --remembered;
 
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     switch (control) {
     case FilterStep::PostLighten:
     case FilterStep::PostSaturation:
@@ -255,6 +255,6 @@ void Engine::EditMosaic()
     if (PausedForInput())
         return;
     const int last = int(std::size(kEditorWidths)) - 1;
-    const int width = kEditorWidths[std::clamp(host_.Options().editWindowSizeIndex, 0, last)];
+    const int width = kEditorWidths[std::clamp(Options().editWindowSizeIndex, 0, last)];
     host_.ShowCellEditor(ResultBitmap, width, TruncToInt(width * 0.75));
 }

@@ -74,7 +74,7 @@ void Engine::PreProcesFiltering()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     for (int i = 0; i < PrefilterCount && i < int(PrefilterSequence.size()); ++i)
         ApplyPrefilterCode(SourceBitmap, PrefilterSequence[std::size_t(i)], options, Gauge());
 }
@@ -117,6 +117,6 @@ void Engine::ShowFilterValues(StrengthGauge gauge)
     host_.SetStatus(" Pre-filtering...");
     busy.PumpMessages();
     const StrengthLabel& shown = kStrengthLabels[std::size_t(gauge)];
-    host_.SetLabel(shown.label, std::to_string(host_.Options().*shown.position));
+    host_.SetLabel(shown.label, std::to_string(Options().*shown.position));
     host_.SetStatus(" Ready");
 }

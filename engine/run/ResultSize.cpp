@@ -149,7 +149,7 @@ void Engine::CalculateSize(int width, int height)
 {
     if (PausedForInput())
         return;
-    MosaicOptions options = host_.Options();
+    MosaicOptions options = Options();
     host_.SetLabel(Control::RenderTime, "Render time:   0 sec");
     if (width <= 0 || height <= 0) {
         CellsAcross = CellsDown = ResultWidth = ResultHeight = ResultMegabytes = 0;
@@ -306,5 +306,5 @@ void Engine::UpdateRenderTime()
         return;
     host_.SetLabel(Control::RenderTime,
                    "Estimated time: " +
-                       SecondsOrMinutes(EstimatedRunSeconds(host_.Options()), " sec", " min"));
+                       SecondsOrMinutes(EstimatedRunSeconds(Options()), " sec", " min"));
 }

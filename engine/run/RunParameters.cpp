@@ -12,7 +12,7 @@ void Engine::LogMosaicParameters()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions o = host_.Options();
+    const MosaicOptions o = Options();
     auto add = [this](std::string line) { RunLog.push_back(std::move(line)); };
     const float alphaF4 =
         MaskFactorTables.alphaMask[3][std::size_t(std::clamp(o.alphaMaskIndex, 0, 99))];

@@ -68,7 +68,7 @@ void Engine::ShowPreview(bool fromPreviewButton)
     if (PausedForInput())
         return;
     FollowSpecial();
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     // The preview runs on the zoom preview's detail of the source: none without one.
     if (EngineBusy || PreviewMode == 1 || PreviewBitmap.IsEmpty())
         return;
@@ -127,7 +127,7 @@ void Engine::BuildMosaic()
         host_.Warning("No source picture is loaded. Please choose a source picture first.");
         return;
     }
-    MosaicOptions options = host_.Options();
+    MosaicOptions options = Options();
     KeepResultBackground = false;
     BlendBlurReady = false;
     PartCount = 1;
@@ -147,6 +147,10 @@ void Engine::BuildMosaic()
         AbortRequested = false;
         return;
     }
+    // From here on every step reads the options the run lays out with (the sizing may
+    // have set the density back), whatever changes the controls during its pauses.
+    options = Options();
+    const HeldOptions held(*this, options);
     // The size says how many parts the run needs: one it cannot make is refused before
     // it changes anything.
     if (const std::string refused = PlanSplit(); !refused.empty()) {

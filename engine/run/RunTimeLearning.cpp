@@ -51,7 +51,7 @@ void Engine::LearnRunTimes(const MeasuredRun& run)
     // This program's own rule: the times of a result under 1 MB are mostly noise.
     if (ResultMegabytes < 1)
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     IniFile settings(SettingsFile);
     bool written = true;
     const auto write = [&](const char* key, const std::string& value) {

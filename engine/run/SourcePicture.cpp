@@ -70,7 +70,7 @@ void Engine::LoadPicture()
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     {
         // Busy until the picture is in place: a second pick of the source in the pause
         // below would load inside this load, which then ends with the older file.
@@ -142,7 +142,7 @@ void Engine::SourceFileRead(SourceButton sender)
 {
     if (PausedForInput())
         return;
-    const MosaicOptions options = host_.Options();
+    const MosaicOptions options = Options();
     const std::optional<std::string> chosen = host_.ChoosePictureFile(options.sourceFolder);
     if (!chosen)
         return;
@@ -179,7 +179,7 @@ void Engine::UpdateSourceHistory(const char* section, Control combo, const std::
 
     std::vector<std::string> items{fileName};
     settings.WriteString(section, HistoryKey(1), fileName);
-    count = std::min(count, HistoryLimit(host_.Options().historyLimit));
+    count = std::min(count, HistoryLimit(Options().historyLimit));
     for (int i = 2; i <= count + 1; ++i) {
         settings.WriteString(section, HistoryKey(i), history[std::size_t(i - 2)]);
         items.push_back(history[std::size_t(i - 2)]);

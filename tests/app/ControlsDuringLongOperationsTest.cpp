@@ -5,12 +5,18 @@
 // operation left alone. Then the three faults this once caused, each on its own.
 #include "LongOperations.h"
 #include "Random.h"
+#include "RasterRangeBars.h"
 #include "WidgetInput.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +104,33 @@ void Activate(MainWindow& form, Control control)
     }
 }
 
+/// Changes `control` from code, as a signal, a timer or another window would: no input
+/// event, so the window's gate never sees it. Combos, steppers and gauges move one step,
+/// edits take another character, boxes and buttons are clicked, pages turn and back.
+void SetByCode(MainWindow& form, Control control)
+{
+    QWidget* widget = ControlWidget(form, control);
+    if (!widget)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->count() > 1)
+        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(edit->text() + "7");
+    else if (auto* stepper = qobject_cast<QSpinBox*>(widget))
+        stepper->stepUp();
+    else if (auto* gauge = dynamic_cast<TGaugeBar*>(widget))
+        gauge->SetPosition(gauge->Position() + 1);
+    else if (auto* pages = qobject_cast<QTabWidget*>(widget); pages && pages->count() > 1) {
+        const int shown = pages->currentIndex();
+        pages->setCurrentIndex((shown + 1) % pages->count());
+        pages->setCurrentIndex(shown);
+    } else if (KindOf(control) == ControlKind::RadioGroup) {
+        for (int i = 0; QRadioButton* button = RadioButtonOf(form, control, i); ++i)
+            button->click();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->click();
+}
+
 /// Every control of the catalogue but the start buttons, whose click during their own
 /// work is its cancel.
 std::vector<Control> EveryControlButCancel()
@@ -156,6 +189,46 @@ TEST(ControlsDuringLongOperations, EveryControlAtTheFirstAndAMiddlePumpChangesNo
         SCOPED_TRACE(operation.name);
         const auto [alone, disturbed] = AloneAndDisturbed(operation, controls, {1, 3});
         EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
+    }
+}
+
+TEST(ControlsDuringLongOperations, EveryControlSetByCodeAtTheFirstAndAMiddlePumpActsOnlyAfter)
+{
+    // Taken as the operation ends, before what waited for it runs: the operation gives
+    // what it gives alone, though every control changed under it. The decomposition,
+    // the multi-file cut and the library build end by choosing their new library in the
+    // window and reading it with the window's options of that moment, on purpose: they
+    // are only run, to see that nothing breaks.
+    const std::vector<Control> controls = EveryControlButCancel();
+    for (const Operation& operation : kOperations) {
+        SCOPED_TRACE(operation.name);
+        const std::string_view name = operation.name;
+        const bool readsTheWindowAtItsEnd = name == "decomposition" || name == "multi-file cut" ||
+                                            name == "library build and resize";
+        std::map<std::string, std::string> alone, disturbed;
+        for (const bool disturb : {false, true}) {
+            Scene scene;
+            if (operation.prepare)
+                operation.prepare(scene);
+            SetRandomSeed(1);
+            if (disturb)
+                AtEachPump(scene, operation.start, [&](int pump) {
+                    if (pump == 1 || pump == 3)
+                        for (const Control control : controls)
+                            SetByCode(scene.form, control);
+                });
+            else
+                operation.start(scene);
+            EXPECT_FALSE(scene.engine.EngineBusy);
+            (disturb ? disturbed : alone) = Outcome(scene, false);
+            // What waited runs, in order, on the engine the operation left.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(scene.engine.EngineBusy);
+        }
+        if (!readsTheWindowAtItsEnd) {
+            EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
+        }
     }
 }
 

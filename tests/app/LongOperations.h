@@ -178,11 +178,11 @@ inline void AtEachPump(Scene& scene, const std::function<void(Scene&)>& start,
 }
 
 /// What an operation leaves: the library tables, the grid, the result and every file of
-/// the program folder (paths written relative to it), by name.
-inline std::map<std::string, std::string> Outcome(Scene& scene)
+/// the program folder (paths written relative to it), by name. With `runWaiting`, what
+/// waited for the end of the work runs first.
+inline std::map<std::string, std::string> Outcome(Scene& scene, bool runWaiting = true)
 {
-    // Whatever waited for the end of the work runs now.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; runWaiting && i < 3; ++i)
         QCoreApplication::processEvents();
     const Engine& e = scene.engine;
     const std::string root = scene.folder.Path("");
