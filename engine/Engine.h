@@ -772,10 +772,10 @@ class Engine {
     /// The pause of the engine's loops: the message pump of the innermost busy work.
     /// Outside busy work it does not pause, and `BusyWork::PauseOutsideWork` is told.
     void PumpMessages(std::source_location where = std::source_location::current());
-    /// The options every step of the engine reads: those a run holds while it runs
-    /// (`HeldOptions`), else the window's controls as they stand. A control that a
-    /// signal or a timer changes during a run's pause so never reaches the run's later
-    /// steps, which rely on the sizes its first steps laid out.
+    /// The options every step of the engine reads: those a run or the paint board's map
+    /// holds while it works (`HeldOptions`), else the window's controls as they stand. A
+    /// control that a signal or a timer changes during such work's pause so never
+    /// reaches its later steps, which rely on the sizes its first steps laid out.
     MosaicOptions Options() const { return heldOptions_ ? *heldOptions_ : host_.Options(); }
     /// Holds `options` as the engine's options for its life (see `Options`).
     class HeldOptions {
@@ -793,6 +793,7 @@ class Engine {
         Engine& engine_;
         const MosaicOptions* enclosing_;
     };
+    /// The options a `HeldOptions` holds; null while none does.
     const MosaicOptions* heldOptions_ = nullptr;
     /// Fills the cell origins of the current sizes and clears the paint states.
     void LayOutCells(const MosaicOptions& options);
