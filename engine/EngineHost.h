@@ -121,10 +121,11 @@ class EngineHost {
         return AskQuestion(text);
     }
 
-    /// Whether the host is waiting for the user on the engine's behalf: handling pending
-    /// input for busy work, or showing one of the dialogs above. Whatever starts
-    /// meanwhile came from that input or ran in that wait, and `BusyWork` refuses it.
-    bool PausedForInput() const { return pauses_ > 0; }
+    /// Whether the host is waiting for the user: handling pending input for busy work,
+    /// showing one of the dialogs above, or any modal window of its own (a file, colour
+    /// or font dialog). Whatever starts meanwhile came from that input or ran in that
+    /// wait, and `BusyWork` refuses it.
+    bool PausedForInput() const { return pauses_ > 0 || ShowsModalWindow(); }
 
   private:
     friend class BusyWork;
@@ -153,6 +154,9 @@ class EngineHost {
     virtual bool AskQuestion(std::string_view text) = 0;
     /// Handles pending window events, so that a click on "Create !" can abort a run.
     virtual void PumpMessages() = 0;
+    /// Whether a modal window that the host's windows opened themselves waits for the
+    /// user now.
+    virtual bool ShowsModalWindow() const { return false; }
 
     int pauses_ = 0;
 };

@@ -389,3 +389,8 @@ void QtEngineHost::PumpMessages()
 {
     QCoreApplication::processEvents();
 }
+
+bool QtEngineHost::ShowsModalWindow() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}

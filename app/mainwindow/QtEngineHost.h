@@ -65,6 +65,7 @@ class QtEngineHost : public EngineHost {
     void ShowInformation(std::string_view text) override;
     bool AskQuestion(std::string_view text) override;
     void PumpMessages() override;
+    bool ShowsModalWindow() const override;
     template <class T> T* Find(Control control) const;
     /// The window a message box belongs to: the one the user works in (the manager, an
     /// editor window), so that the message never brings another window up over it; the

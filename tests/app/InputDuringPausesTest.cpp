@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -195,28 +197,42 @@ TEST(InputDuringPauses, OptionsSetByATimerDuringARunActOnceTheRunHasEnded)
     EXPECT_FALSE(w.engine.EngineBusy);
 }
 
-TEST(InputDuringPauses, AnOptionSetWhileAMessageBoxWaitsActsOnceItIsAnswered)
+TEST(InputDuringPauses, WhileAModalWindowWaitsAnOptionActsOnceItIsClosedAndNoWorkStarts)
 {
-    PausingWindow w;
-    TGaugeBar& quality = *Widget<TGaugeBar>(w.form, Control::Quality);
-    const int accuracy = w.engine.AccuracyValue;
-    const int position = quality.Position() == 10 ? 20 : 10;
-    bool fired = false;
-    int accuracyMeanwhile = 0;
-    QTimer::singleShot(0, &w.form, [&] {
-        fired = true;
-        quality.SetPosition(position);
-        accuracyMeanwhile = w.engine.AccuracyValue;
-    });
-    // A message box of no busy work: nothing reports its end.
-    w.form.host().Warning("A message");
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(accuracyMeanwhile, accuracy);
-    QElapsedTimer waited;
-    waited.start();
-    while (w.engine.AccuracyValue != 116 - position && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
+    // Windows of no busy work: nothing reports their end.
+    const struct {
+        const char* name;
+        std::function<void(PausingWindow&)> show;
+    } windows[] = {
+        {"the engine's message box", [](PausingWindow& w) { w.form.host().Warning("A message"); }},
+        {"a box of the window's own",
+         [](PausingWindow& w) { QMessageBox::information(&w.form, "Quorvex", "A message"); }},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
+        PausingWindow w;
+        TGaugeBar& quality = *Widget<TGaugeBar>(w.form, Control::Quality);
+        const int accuracy = w.engine.AccuracyValue;
+        const int position = quality.Position() == 10 ? 20 : 10;
+        bool fired = false;
+        int accuracyMeanwhile = 0;
+        QTimer::singleShot(0, &w.form, [&] {
+            fired = true;
+            quality.SetPosition(position);
+            accuracyMeanwhile = w.engine.AccuracyValue;
+            // As a timer of other work would: refused, no run inside the window's wait.
+            w.engine.StartProcess(StartButton::Create);
+        });
+        window.show(w);
+        ASSERT_TRUE(fired);
+        EXPECT_EQ(accuracyMeanwhile, accuracy);
+        EXPECT_FALSE(w.AnyResult());
+        QElapsedTimer waited;
+        waited.start();
+        while (w.engine.AccuracyValue != 116 - position && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
+    }
 }
 
 } // namespace
