@@ -40,13 +40,6 @@ class BusyGate : public QObject {
     /// the engine side of a view-only control (a page change that lays the paint board).
     void WhenIdle(std::function<void()> action);
 
-    /// Runs `action` now unless the engine waits for the user (`Engine::PausedForInput`),
-    /// else once the work that waits has ended: the change handler of a control that a
-    /// signal, a timer or another window set during that wait, which would otherwise
-    /// change the engine under the work. The work's own changes of controls, made while
-    /// it does not wait, are handled at once.
-    void OutsidePauses(std::function<void()> action);
-
     /// `handler` as the slot of a control that acts on the engine: it runs through
     /// `OutsidePauses`, given the signal's arguments when it takes them.
     template <class Handler> auto Deferred(Handler handler)
@@ -72,6 +65,12 @@ class BusyGate : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    /// Runs `action` now unless the engine waits for the user (`Engine::PausedForInput`),
+    /// else once the work that waits has ended: the change handler of a control that a
+    /// signal, a timer or another window set during that wait, which would otherwise
+    /// change the engine under the work. The work's own changes of controls, made while
+    /// it does not wait, are handled at once.
+    void OutsidePauses(std::function<void()> action);
     void Wait(std::function<void()> action);
     void RunWaiting();
     void EndNotice();
