@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "PathText.h"
 #include "library/LibraryList.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/OwnedWindows.h"
 #include "mainwindow/QtEngineHost.h"
@@ -158,8 +159,13 @@ IniManagerWindow::~IniManagerWindow() = default;
 
 void IniManagerWindow::Connect()
 {
-    connect(ui->ReloadAll, &QAbstractButton::clicked, this, [this] { FormInitiate(); });
-    connect(ui->SaveToIniFile, &QAbstractButton::clicked, this, [this] { SaveToFile(); });
+    // Both read or write the settings file and the main window's lists, which other
+    // work may be using: one asked for while that work waits for the user runs after it.
+    BusyGate& gate = main_.busyGate();
+    connect(ui->ReloadAll, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { FormInitiate(); }));
+    connect(ui->SaveToIniFile, &QAbstractButton::clicked, this,
+            gate.Deferred([this] { SaveToFile(); }));
     const std::pair<QAbstractButton*, QAbstractButton*> spins[] = {
         {ui->SourceFilesUp, ui->SourceFilesDown},
         {ui->LibraryListUp, ui->LibraryListDown},

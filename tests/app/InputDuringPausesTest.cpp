@@ -3,13 +3,16 @@
 // inside the handler, whatever the handler was doing.
 #include "ControlWidgets.h"
 #include "Engine.h"
+#include "FileText.h"
 #include "IniFile.h"
+#include "ManagerViews.h"
 #include "PortableFolder.h"
 #include "QuickRun.h"
 #include "RasterRangeBars.h"
 #include "TestPictures.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
+#include "manager/IniManager.h"
 #include "settings/Presets.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -233,6 +237,36 @@ TEST(InputDuringPauses, WhileAModalWindowWaitsAnOptionActsOnceItIsClosedAndNoWor
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
     }
+}
+
+TEST(InputDuringPauses, AManagerSaveAskedForDuringARunWritesOnceTheRunHasEnded)
+{
+    PausingWindow w;
+    IniManagerWindow manager(w.form);
+    manager.FormInitiate();
+    auto* libraries = Find<QListWidget>(manager, "LibraryList");
+    ASSERT_GT(libraries->count(), 0);
+    libraries->item(0)->setCheckState(Qt::Unchecked);
+    const int registered = w.engine.LibraryListCount;
+    const std::string settings = ReadFileText(w.folder.Path("Quorvex.ini"));
+    bool fired = false, busy = false;
+    int registeredMeanwhile = 0;
+    std::string settingsMeanwhile;
+    QTimer::singleShot(0, &w.form, [&] {
+        fired = true;
+        busy = w.engine.EngineBusy;
+        Find<QAbstractButton>(manager, "SaveToIniFile")->click();
+        registeredMeanwhile = w.engine.LibraryListCount;
+        settingsMeanwhile = ReadFileText(w.folder.Path("Quorvex.ini"));
+    });
+    Widget<QPushButton>(w.form, Control::Create)->click();
+    ASSERT_TRUE(fired);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(registeredMeanwhile, registered);
+    EXPECT_EQ(settingsMeanwhile, settings);
+    EXPECT_TRUE(w.AnyResult());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.engine.LibraryListCount, registered - 1);
 }
 
 } // namespace
