@@ -142,27 +142,35 @@ std::vector<Control> EveryControlButCancel()
     return controls;
 }
 
+/// How a control is used: by the user (`Activate`) or from code (`SetByCode`).
+using Use = void (*)(MainWindow&, Control);
+
 /// Uses `controls` at the `at`-th message pump (1-based) of the operation `start` begins,
 /// and again at every pump listed (see AtEachPump).
 void DisturbAtPumps(Scene& scene, const std::function<void(Scene&)>& start,
                     const std::vector<Control>& controls, const std::vector<int>& at,
-                    const std::function<void(Scene&)>& afterUse)
+                    const std::function<void(Scene&)>& afterUse, Use use = Activate)
 {
     AtEachPump(scene, start, [&](int pump) {
         if (std::find(at.begin(), at.end(), pump) == at.end())
             return;
         for (const Control control : controls)
-            Activate(scene.form, control);
+            use(scene.form, control);
         if (afterUse)
             afterUse(scene);
     });
 }
 
-/// The outcome of `operation` left alone, and with `controls` used at the pumps `at`
-/// (and `afterUse` called after each use).
+/// When the outcome of an operation is taken: after what waited for its end has run, or
+/// as it ends (what waited then runs after).
+enum class Taken { AfterWhatWaited, AsItEnds };
+
+/// The outcome of `operation` left alone, and with `controls` used by `use` at the pumps
+/// `at` (and `afterUse` called after each use).
 std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>>
 AloneAndDisturbed(const Operation& operation, const std::vector<Control>& controls,
-                  const std::vector<int>& at, const std::function<void(Scene&)>& afterUse = nullptr)
+                  const std::vector<int>& at, const std::function<void(Scene&)>& afterUse = nullptr,
+                  Use use = Activate, Taken taken = Taken::AfterWhatWaited)
 {
     std::map<std::string, std::string> alone, disturbed;
     for (const bool disturb : {false, true}) {
@@ -171,11 +179,17 @@ AloneAndDisturbed(const Operation& operation, const std::vector<Control>& contro
             operation.prepare(scene);
         SetRandomSeed(1);
         if (disturb)
-            DisturbAtPumps(scene, operation.start, controls, at, afterUse);
+            DisturbAtPumps(scene, operation.start, controls, at, afterUse, use);
         else
             operation.start(scene);
         EXPECT_FALSE(scene.engine.EngineBusy);
-        (disturb ? disturbed : alone) = Outcome(scene);
+        (disturb ? disturbed : alone) = Outcome(scene, taken == Taken::AfterWhatWaited);
+        if (taken == Taken::AsItEnds) {
+            // What waited runs, in order, on the engine the operation left.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(scene.engine.EngineBusy);
+        }
     }
     return {alone, disturbed};
 }
@@ -205,27 +219,8 @@ TEST(ControlsDuringLongOperations, EveryControlSetByCodeAtTheFirstAndAMiddlePump
         const std::string_view name = operation.name;
         const bool readsTheWindowAtItsEnd = name == "decomposition" || name == "multi-file cut" ||
                                             name == "library build and resize";
-        std::map<std::string, std::string> alone, disturbed;
-        for (const bool disturb : {false, true}) {
-            Scene scene;
-            if (operation.prepare)
-                operation.prepare(scene);
-            SetRandomSeed(1);
-            if (disturb)
-                AtEachPump(scene, operation.start, [&](int pump) {
-                    if (pump == 1 || pump == 3)
-                        for (const Control control : controls)
-                            SetByCode(scene.form, control);
-                });
-            else
-                operation.start(scene);
-            EXPECT_FALSE(scene.engine.EngineBusy);
-            (disturb ? disturbed : alone) = Outcome(scene, false);
-            // What waited runs, in order, on the engine the operation left.
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-            EXPECT_FALSE(scene.engine.EngineBusy);
-        }
+        const auto [alone, disturbed] =
+            AloneAndDisturbed(operation, controls, {1, 3}, nullptr, SetByCode, Taken::AsItEnds);
         if (!readsTheWindowAtItsEnd) {
             EXPECT_EQ(Differences(alone, disturbed), std::vector<std::string>{});
         }
