@@ -150,28 +150,30 @@ void BlurDiagonal4(Bitmap24& picture, int distance)
                          distance);
 }
 
-void BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge)
+bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge, const FilterPause& pause)
 {
     for (std::int64_t done = 0; done <= amount; ++done) {
         BlurDiagonal4(picture, 1);
         gauge.Set(done, amount);
+        if (pause && !pause())
+            return false;
     }
     gauge.Clear();
+    return true;
 }
 
 // Pass p rewrites row y once pass p - 1 has rewritten row y + 1, which it reads; so at
 // step t every pass p takes its row t - 2p, and a row is final 2 x (passes - 1) steps
 // after the first pass took it. Between the row last loaded and the row last finished
 // lie at most 2 x passes + 1 rows: a ring of them holds every row still in work.
-Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
-                           int width, int amount, ProgressGauge gauge)
+bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
+                    int amount, ProgressGauge gauge, const FilterPause& pause)
 {
-    Bitmap24 columns(std::max(width, 0), std::max(height, 0));
-    if (wholeWidth <= 0 || height <= 0 || width <= 0)
-        return columns;
+    if (width <= 0 || height <= 0)
+        return true;
     const int passes = std::max(amount + 1, 0);
     const int ring = 2 * passes + 4;
-    const std::size_t stride = std::size_t(kChannels) * std::size_t(wholeWidth);
+    const std::size_t stride = std::size_t(kChannels) * std::size_t(width);
     std::vector<std::uint8_t> kept(stride * std::size_t(ring));
     const auto row = [&](int y) { return kept.data() + stride * std::size_t(y % ring); };
     int loaded = -1;
@@ -183,15 +185,31 @@ Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, 
         }
         for (int p = 0; p < passes; ++p)
             if (const int y = t - 2 * p; y >= 0 && y < height)
-                BlurRowDiagonal4(row(Before(y, 1)), row(After(y, 1, height)), row(y), wholeWidth,
-                                 1);
+                BlurRowDiagonal4(row(Before(y, 1)), row(After(y, 1, height)), row(y), width, 1);
         if (const int done = t - 2 * std::max(passes - 1, 0); done >= 0 && done < height) {
-            std::copy_n(row(done) + kChannels * left, std::size_t(kChannels) * std::size_t(width),
-                        columns.ScanLine(done));
+            finished(done, row(done));
             gauge.Set(done, height - 1);
+            if (pause && !pause())
+                return false;
         }
     }
     gauge.Clear();
+    return true;
+}
+
+Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
+                           int width, int amount, ProgressGauge gauge)
+{
+    Bitmap24 columns(std::max(width, 0), std::max(height, 0));
+    if (width <= 0)
+        return columns;
+    BlurRepeatRows(
+        wholeWidth, height, rows,
+        [&](int y, const std::uint8_t* row) {
+            std::copy_n(row + kChannels * left, std::size_t(kChannels) * std::size_t(width),
+                        columns.ScanLine(y));
+        },
+        amount, gauge);
     return columns;
 }
 

@@ -54,17 +54,28 @@ std::string Sharpen(const Bitmap24& source, Bitmap24& dest, float alpha, Progres
 /// shifted right by 2. A neighbour row or column that would fall outside the picture is
 /// replaced by the pixel's own row or column. Nothing happens for a distance of 0 or less.
 void BlurDiagonal4(Bitmap24& picture, int distance);
+/// Called by the long filters on the calling thread between stretches of their work,
+/// while no other thread works on the picture; returning false stops the filter there,
+/// leaving its picture part-filtered.
+using FilterPause = std::function<bool()>;
 /// `amount` + 1 passes of `BlurDiagonal4` at distance 1 (none when `amount` is negative);
-/// the gauge shows passes done over `amount`.
-void BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge = {});
+/// the gauge shows passes done over `amount`. False when `pause` stopped it.
+bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge = {},
+                const FilterPause& pause = {});
 /// Writes row `y` (0 at the top) of a picture into `row`: its width's blue, green, red
 /// bytes.
 using PictureRows = std::function<void(int y, std::uint8_t* row)>;
-/// Columns `left`..`left` + `width` - 1 (within the picture) of what `BlurRepeat` makes
-/// of the picture of `wholeWidth` x `height` that `rows` gives, for a picture too large
-/// to hold: only a few of its rows are kept at a time, each asked for once, from the top.
-/// Every pixel is the one `BlurRepeat` gives, although a pass carries each pixel's
-/// influence sideways by one column a row.
+/// Takes row `y` of a filtered picture once it is final: its width's blue, green, red bytes.
+using FinishedRows = std::function<void(int y, const std::uint8_t* row)>;
+/// What `BlurRepeat` makes of the `width` x `height` picture that `rows` gives, for a
+/// picture too large to hold: each row is asked for once, from the top, and handed to
+/// `finished` once final, from the top; only a few rows are kept at a time. Every pixel
+/// is the one `BlurRepeat` gives, although a pass carries each pixel's influence sideways
+/// by one column a row. False when `pause` stopped it.
+bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
+                    int amount, ProgressGauge gauge = {}, const FilterPause& pause = {});
+/// Columns `left`..`left` + `width` - 1 (within the picture) of what `BlurRepeatRows`
+/// makes of the `wholeWidth` x `height` picture that `rows` gives.
 Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
                            int width, int amount, ProgressGauge gauge = {});
 
