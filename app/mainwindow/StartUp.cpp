@@ -51,7 +51,7 @@ constexpr const char* kAlreadyRunning =
     "the settings, libraries and temporary files of a folder.";
 constexpr const char* kLockUnavailable =
     "Without it Quorvex cannot tell whether another Quorvex works with this folder, so it "
-    "does not start. Please remove that file or make it readable.";
+    "does not start.";
 constexpr const char* kSettingsIgnored =
     ".\r\nQuorvex starts with its default settings and leaves that file as it is: "
     "no setting is saved until it is made smaller or removed.";
@@ -247,7 +247,7 @@ std::string MainWindow::LockProgramFolders()
             return lock->state() == InstanceLock::State::HeldElsewhere
                        ? std::string(kAlreadyRunning)
                        : "Quorvex cannot take its lock file " + lock->path() + ": " +
-                             lock->reason() + ".\r\n" + kLockUnavailable;
+                             lock->reason() + "\r\n" + kLockUnavailable;
         }
         folderLocks_.push_back(std::move(lock));
     }
