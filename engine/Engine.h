@@ -321,7 +321,10 @@ class Engine {
     bool BlendBlurReady = false;
     bool JpegProgressActive = false;
     int GaugeFullWidth = 100;
-    std::string SourceFileName, ResultFileName, ResultFolder, LogBaseName, VideoFolder;
+    /// The Creator's source picture as loaded into `SourceCopy`: runs are made of it, and
+    /// their results and log are named after it. Only a source load changes it.
+    std::string SourceFileName;
+    std::string ResultFileName, ResultFolder, LogBaseName, VideoFolder;
     std::string ApplicationTitle = "Quorvex 6.0";
     /// Folder of the alpha masks and overlays, with a trailing "/".
     std::string MasksFolder;
@@ -390,6 +393,9 @@ class Engine {
     // --- Sub-picture and single-cell modes ---------------------------------------------
     /// A sub-picture has been loaded into `SubPictureSource`; stays set.
     bool SubPictureLoaded = false;
+    /// The picture of the "Quorvex " page, as loaded into `SubPictureSource`: the
+    /// picture a decomposition cuts. Never the Creator's source (`SourceFileName`).
+    std::string SubPictureFileName;
     /// The grid of pieces the sub-picture is cut into.
     int DivisionsAcross = 0, DivisionsDown = 0;
     /// The fitted size of the sub-picture's thumbnail in `SubPictureThumbnail`.
@@ -403,7 +409,7 @@ class Engine {
     /// "Quorvex".
     void SourceRead();
     /// Loads the sub-picture (the sub-picture combo's item when `fromCombo`, else
-    /// `SourceFileName`), shows it and its divisions. A file that is missing or cannot
+    /// `SubPictureFileName`), shows it and its divisions. A file that is missing or cannot
     /// be read is reported and changes nothing.
     void SourceAnalyse(bool fromCombo);
     /// The sub-cell size changed: as many divisions as whole pieces fit across and down.
@@ -630,7 +636,8 @@ class Engine {
     /// the window may wait.
     static constexpr int kBlendBandPixels = 1 << 19;
     /// Post-stage button: anti-alias, re-blend or recolorize `PostResult`, then show
-    /// it, autosave it as "<source> (Post-Process Result).jpg" and save the run log.
+    /// it, autosave it under its name (`ResultJpegName`) with ".jpg", and save the run
+    /// log.
     /// Refused silently while a preview or a run is on or a blend is in progress, and
     /// when there is no post result yet. Re-blend and recolorize blend the source the
     /// post result was made from, where its `TakePostResult` geometry places it.
@@ -660,9 +667,15 @@ class Engine {
     /// Starts the post stage again from `ResultBitmap` (when the sizes agree), resets the
     /// four post-filter previews, logs it and refreshes the post result.
     void ResetPostProcesses();
-    /// The run's JPEG picture: the latest result (or post result) as autosave writes
-    /// it and the viewer saves it.
+    /// The picture the viewer shows and saves: the latest result, preview or post
+    /// result; empty while the latest result is a print saved in several files.
     Bitmap24 ResultJpeg;
+    /// What `ResultJpeg` holds, as a file name without folder and extension:
+    /// "<source> (Result)", "<source> (Preview)" or "<source> (Post-Process Result)",
+    /// with ", part n of m" inside the brackets when it holds one part of a split print
+    /// only; empty when it holds nothing. The viewer's title and the name its save
+    /// suggests.
+    std::string ResultJpegName;
     /// The pre-filter previews: the unfiltered source (`PrefilterOriginal`) and the same
     /// with the recorded pre-filter steps applied (`PrefilterPreview`). The source loader
     /// sets both, the source reduced to at most `kPrefilterPreviewSide` pixels a side.
@@ -839,6 +852,17 @@ class Engine {
     /// its print density.
     PartGeometry postGeometry_;
     int postDotsPerInch_ = 0;
+    /// The post result's name (see `ResultJpegName`), taken with it from the run that
+    /// made it: the source it was made of, and the part it is.
+    std::string postName_;
+    /// The log base name (`LogBaseName`) of the run that made the post result.
+    std::string postLogBaseName_;
+    /// The log the post stage's lines belong to: its run's, or while it holds no result
+    /// the current source's.
+    const std::string& PostLogBaseName() const;
+    /// Makes `picture`, named `name` (see `ResultJpegName`), what the viewer shows and
+    /// saves.
+    void HoldForViewer(const Bitmap24& picture, std::string name);
     struct RunClock {
         std::int64_t start = 0; ///< milliseconds at the start of the run
         std::int64_t step = 0;  ///< milliseconds at the start of the current step
@@ -870,7 +894,7 @@ class Engine {
     /// cannot be made, already shown in a message, or "" when it can.
     std::string PlanSplit();
     /// Logs a run refused before it started, for `reason`, and saves the log.
-    void LogRefusedRun(const MosaicOptions& options, const std::string& reason);
+    void LogRefusedRun(const std::string& reason);
     /// Before the run's first result file is written: what a run cut short left under
     /// unfinished names moves aside, so that no file of it is replaced. False, with the
     /// run failed and a message, when it cannot be moved.
@@ -934,10 +958,10 @@ class Engine {
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);
     void LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome);
-    /// Saves `RunLog` as the result folder's "<source name>.log" after what earlier
-    /// sessions wrote there, making the folder when it is missing; a failure is shown
-    /// as a warning.
-    void SaveRunLogBesideResult();
+    /// Saves `RunLog` as the result folder's "<baseName>.log" (the name of the source
+    /// the logged work was made of) after what earlier sessions wrote there, making the
+    /// folder when it is missing; a failure is shown as a warning.
+    void SaveRunLogBesideResult(const std::string& baseName);
     RunLogFiles runLogFiles_;
     std::string PrepareCellRendering(const MosaicOptions& options, CellRenderContext& context);
     /// Draws the cells that reach into `window` of the whole result into `ResultBitmap`,

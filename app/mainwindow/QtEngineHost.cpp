@@ -11,6 +11,7 @@
 #include "ui_MainWindow.h"
 #include "viewer/CellLocator.h"
 #include "viewer/CellReplacement.h"
+#include "viewer/ViewerWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -301,6 +302,9 @@ void QtEngineHost::ShowPicture(Control control, const Bitmap24& picture)
     // then holds no result).
     if (auto* image = dynamic_cast<TCustomImage32*>(Find<QWidget>(control))) {
         image->Bitmap().Assign(picture);
+        // The viewer's title names the picture it now holds.
+        if (auto* viewer = TopLevel<ViewerWindow>(); viewer && control == Control::ViewerPicture)
+            viewer->ShowTitle();
         return;
     }
     if (picture.IsEmpty())

@@ -8,6 +8,7 @@
 #include "PictureFile.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
+#include "run/RunLogFile.h"
 
 #include <QFileDialog>
 #include <QScreen>
@@ -18,6 +19,7 @@
 
 namespace {
 
+constexpr const char* kTitle = "Quorvex Viewer";
 constexpr int kMaxZoom = 200;
 constexpr int kLayoutRoom = 25;
 constexpr const char* kSaveFilter =
@@ -90,6 +92,7 @@ void ViewerWindow::ConnectControls()
 
 void ViewerWindow::FormInitiate()
 {
+    ShowTitle();
     const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, 800, 600);
     setGeometry(area);
@@ -145,10 +148,24 @@ void ViewerWindow::ImageMouseUp(Qt::MouseButton button)
     ui->ViewerPicture->setCursor(Qt::ArrowCursor);
 }
 
+void ViewerWindow::ShowTitle()
+{
+    const std::string& name = main_.engine().ResultJpegName;
+    setWindowTitle(TextOfBytes(name.empty() ? kTitle : std::string(kTitle) + " - " + name));
+}
+
+std::string ViewerWindow::SuggestedSaveFile() const
+{
+    const Engine& engine = main_.engine();
+    if (engine.ResultJpeg.IsEmpty() || engine.ResultJpegName.empty())
+        return engine.ResultFolder;
+    return FileInFolder(engine.ResultFolder, engine.ResultJpegName + ".jpg");
+}
+
 void ViewerWindow::SaveImage()
 {
-    const QString file = QFileDialog::getSaveFileName(
-        this, QString(), TextOfBytes(main_.engine().ResultFolder), kSaveFilter);
+    const QString file = QFileDialog::getSaveFileName(this, QString(),
+                                                      TextOfBytes(SuggestedSaveFile()), kSaveFilter);
     if (!file.isEmpty())
         SaveImageTo(BytesOfText(file));
 }

@@ -52,9 +52,17 @@ class ViewerWindow : public QWidget {
     /// A fixed-zoom button, 1..7: 50, 75, 100, 125, 150 %, "Fit" and "Max" (200 %). The
     /// pointer over the picture becomes a hand above 100 %.
     void FixedZoom(int button);
-    /// Asks for a file in the result folder and saves the result there (`SaveImageTo`).
+    /// Names the picture it holds in its title: "Quorvex Viewer - " and the engine's
+    /// `ResultJpegName` ("harbour (Post-Process Result, part 3 of 3)"); "Quorvex
+    /// Viewer" alone while it holds none.
+    void ShowTitle();
+    /// The file its save suggests: the picture's name (`ResultJpegName`) with ".jpg"
+    /// in the result folder; the result folder alone while it holds no picture.
+    std::string SuggestedSaveFile() const;
+    /// Asks for a file, suggesting `SuggestedSaveFile`, and saves the picture it holds
+    /// there (`SaveImageTo`).
     void SaveImage();
-    /// Writes the latest result as JPEG to `fileName`, with ".jpg" added unless it ends
+    /// Writes the picture it holds (the engine's `ResultJpeg`) as JPEG to `fileName`, with ".jpg" added unless it ends
     /// in ".jpg" or ".jpeg" (any case), so the file says what it holds; reports a
     /// missing result (or where a print in several files was saved) or a failed write
     /// in a message box. Returns whether it wrote.

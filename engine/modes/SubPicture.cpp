@@ -51,7 +51,7 @@ void Engine::SourceRead()
         if (options.addSourceToHistory)
             UpdateSourceHistory(kSubPictureHistorySection, Control::SubPictureFile, path);
     }
-    SourceFileName = path;
+    SubPictureFileName = path;
     SourceAnalyse(false);
 }
 
@@ -60,7 +60,7 @@ void Engine::SourceAnalyse(bool fromCombo)
     if (PausedForInput())
         return;
     const MosaicOptions options = Options();
-    const std::string path = fromCombo ? options.subPictureFile : SourceFileName;
+    const std::string path = fromCombo ? options.subPictureFile : SubPictureFileName;
     if (!FileExists(path)) {
         host_.Warning(path + " does not exist.\r\nYou are adviced to remove it from the list.");
         return;
@@ -75,7 +75,7 @@ void Engine::SourceAnalyse(bool fromCombo)
                           : "The picture " + path + " cannot be read.");
         return;
     }
-    SourceFileName = path;
+    SubPictureFileName = path;
     SubPictureSource = std::move(loaded);
     host_.SetLabel(Control::SubPictureSize, PixelSizeText(SubPictureSource));
     const Thumbnail thumbnail =

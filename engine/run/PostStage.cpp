@@ -73,14 +73,6 @@ std::string ApplyPostFilter(FilterStep control, bool up, const MosaicOptions& op
     return {};
 }
 
-// The source's file name without its last four characters (its extension).
-std::string PostResultName(const std::string& sourceFile)
-{
-    std::string base = ExtractFileName(sourceFile);
-    base.resize(base.size() > 4 ? base.size() - 4 : 0);
-    return base + " (Post-Process Result).jpg";
-}
-
 } // namespace
 
 void Engine::ResetPostPreviews()
@@ -100,8 +92,21 @@ void Engine::TakePostResult(const Bitmap24& result, PartGeometry geometry, int d
     PostResult = result;
     postGeometry_ = std::move(geometry);
     postDotsPerInch_ = dotsPerInch;
+    // A split run hands over its last part: the post stage works on that strip alone,
+    // and its name says so wherever it is shown or saved.
+    postName_ = ResultBaseName() + " (Post-Process Result" +
+                (PartCount > 1 ? ", part " + std::to_string(PartCount) + " of " +
+                                     std::to_string(PartCount)
+                               : std::string()) +
+                ")";
+    postLogBaseName_ = LogBaseName;
     // A blurred copy the run made was of its own canvas, which need not be the source.
     BlendBlurReady = false;
+}
+
+const std::string& Engine::PostLogBaseName() const
+{
+    return postLogBaseName_.empty() ? LogBaseName : postLogBaseName_;
 }
 
 // Post actions wait while a preview or a run is on, or while any other work (a blend)
@@ -140,11 +145,11 @@ void Engine::PostEnhancement(PostAction action)
     }
     const MosaicOptions options = Options();
     ShowPostResult(options);
-    const std::string path = FileInFolder(ResultFolder, PostResultName(options.sourceFile));
+    const std::string path = FileInFolder(ResultFolder, postName_ + ".jpg");
     if (options.autosave) {
         const std::string error =
             path.empty() ? "No result folder is set: the post-process result was not saved."
-                         : SaveJpeg(ResultJpeg, path, ResultJpegQuality, {}, postDotsPerInch_);
+                         : SaveJpeg(PostResult, path, ResultJpegQuality, {}, postDotsPerInch_);
         if (!error.empty())
             host_.Warning(error);
     }
@@ -153,18 +158,23 @@ void Engine::PostEnhancement(PostAction action)
         RunLog.push_back("Post-process: anti-aliasing");
     else if (action == PostAction::Reblend)
         RunLog.push_back("Post-process: blending");
-    SaveRunLogBesideResult();
-    host_.ShowPicture(Control::ViewerPicture, PostResult);
+    SaveRunLogBesideResult(PostLogBaseName());
 }
 
-// The post result fills the thumbnail's picture area of the Creator page's result box.
+// The post result lies where it lies on the thumbnail of its whole result, which fills
+// the thumbnail's picture area of the Creator page's result box: a part of a split
+// print shows as the strip it is, at its own proportions.
 void Engine::ShowPostResult(const MosaicOptions& options)
 {
     Bitmap24 box(std::max(options.gridBoxWidth, 1), std::max(options.gridBoxHeight, 1),
                  kButtonFace);
-    StretchDraw(box, {0, 0, PreviewBoxWidth, PreviewBoxHeight}, PostResult, PostResult.Bounds());
+    const ResultWindow& window = postGeometry_.window;
+    const int whole = std::max(window.wholeWidth, 1);
+    const auto boxX = [&](int x) { return int(std::int64_t{x} * PreviewBoxWidth / whole); };
+    StretchDraw(box, {boxX(window.left), 0, boxX(window.left + window.width), PreviewBoxHeight},
+                PostResult, PostResult.Bounds());
     host_.ShowPicture(Control::ResultThumbnail, box);
-    ResultJpeg = PostResult;
+    HoldForViewer(PostResult, postName_);
 }
 
 void Engine::FiltersMouse(FilterStep control, int position)
@@ -221,7 +231,7 @@ void Engine::ApplyPostStep(FilterStep control, bool up, const MosaicOptions& opt
     RunLog.push_back(up ? filter.upLine : filter.downLine);
     host_.ShowPicture(filter.image, preview);
     PostEnhancement(PostAction::Refresh);
-    SaveRunLogBesideResult();
+    SaveRunLogBesideResult(PostLogBaseName());
 }
 
 // The shadow steppers: right and up are "up". The vertical label shows the offset
@@ -247,7 +257,7 @@ void Engine::ResetPostProcesses()
     ResetPostPreviews();
     RunLog.push_back("Post-processes have reset");
     PostEnhancement(PostAction::Refresh);
-    SaveRunLogBesideResult();
+    SaveRunLogBesideResult(PostLogBaseName());
 }
 
 void Engine::EditMosaic()

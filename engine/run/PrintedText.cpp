@@ -22,3 +22,17 @@ std::optional<PrintedText> PlacePrintedText(const std::string& text, FontSpec fo
     }
     return std::nullopt;
 }
+
+PixelRect PlaceLogo(int logoWidth, int logoHeight, int width, int height)
+{
+    constexpr int kCorner = 60;
+    if (logoWidth <= 0 || logoHeight <= 0 || width <= 0 || height <= 0)
+        return {};
+    const double scale =
+        std::min({1.0, double(width) / logoWidth, double(height) / logoHeight});
+    const int w = std::clamp(int(logoWidth * scale), 1, width);
+    const int h = std::clamp(int(logoHeight * scale), 1, height);
+    const int x = std::max(width - std::max(w, kCorner), 0);
+    const int y = std::max(height - std::max(h, kCorner), 0);
+    return {x, y, x + w, y + h};
+}

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text printed at the bottom of a result: its size and its place.
+// The text and the logo printed at the bottom of a result: their size and place.
 #pragma once
 
 #include "Canvas.h"
@@ -23,3 +23,10 @@ int ResultTextPointSize(int width);
 /// smaller size at which it does. nullopt when it fits at no size.
 std::optional<PrintedText> PlacePrintedText(const std::string& text, FontSpec font, int width,
                                             int height);
+
+/// Where a logo of `logoWidth` x `logoHeight` lies on a result `width` x `height`, in
+/// the whole result's pixels: wholly inside it at its bottom-right corner. A logo of at
+/// most 60 x 60 pixels starts 60 pixels in from the right and from the bottom; a larger
+/// one ends at the corner; one larger than the result is shrunk, in its proportions, to
+/// the largest size that fits. Empty when the logo or the result has no pixels.
+PixelRect PlaceLogo(int logoWidth, int logoHeight, int width, int height);

@@ -67,7 +67,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     RunStartTime.reset();
     // A preview is no run of the user's: it leaves no log file.
     if (PreviewMode == 0)
-        SaveRunLogBesideResult();
+        SaveRunLogBesideResult(LogBaseName);
 
     host_.SetStatus(aborted ? " Aborted by user" : " Ready");
     host_.SetTitle(ApplicationTitle);
@@ -77,12 +77,12 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
 
 // An aborted run or a preview has not made the result folder yet; its log still goes
 // there.
-void Engine::SaveRunLogBesideResult()
+void Engine::SaveRunLogBesideResult(const std::string& baseName)
 {
     if (!ResultFolder.empty())
         ForceDirectories(ResultFolder);
     if (const std::string error =
-            runLogFiles_.Save(RunLog, FileInFolder(ResultFolder, LogBaseName + ".log"));
+            runLogFiles_.Save(RunLog, FileInFolder(ResultFolder, baseName + ".log"));
         !error.empty())
         host_.Warning(error);
 }

@@ -140,34 +140,42 @@ void Engine::OutputPart(const MosaicOptions& options, const ResultWindow& window
         else if (CurrentPart == 1)
             RunLog.push_back("ERR: The text to print does not fit on the result: left out");
     }
-    if (options.printLogoOn && !LogoPicture.IsEmpty())
-        CopyRect(ResultBitmap, window.wholeWidth - 60 - window.left, window.height - 60, LogoPicture,
-                 LogoPicture.Bounds());
+    if (options.printLogoOn && !LogoPicture.IsEmpty()) {
+        const PixelRect logo = PlaceLogo(LogoPicture.Width(), LogoPicture.Height(),
+                                         window.wholeWidth, window.height);
+        StretchDraw(ResultBitmap,
+                    {logo.left - window.left, logo.top, logo.right - window.left, logo.bottom},
+                    LogoPicture, LogoPicture.Bounds());
+    }
     ShowResultThumbnail();
     // The viewer holds whole results only: the hand says a click shows it there. A
     // split result is in its files alone, so the viewer lets the earlier result go
     // rather than show or save it as this one.
-    if (PartCount == 1) {
-        host_.ShowPicture(Control::ViewerPicture, ResultBitmap);
-    } else if (CurrentPart == 1) {
-        host_.ShowPicture(Control::ViewerPicture, Bitmap24());
-        ResultJpeg = Bitmap24();
-    }
+    if (PartCount > 1 && CurrentPart == 1)
+        HoldForViewer(Bitmap24(), {});
     host_.SetCursor(Control::ResultThumbnail,
                     PartCount == 1 ? EngineHost::Cursor::HandPoint : EngineHost::Cursor::Arrow);
-    if (PreviewMode != 0)
+    if (PreviewMode != 0) {
+        if (PartCount == 1)
+            HoldForViewer(ResultBitmap, ResultBaseName() + " (Preview)");
         return;
+    }
 
     SaveResultFile(options, outcome);
-    // The saved picture is a whole result's only; it shares the result's pixels until
-    // one of them changes.
+    // It shares the result's pixels until one of them changes.
     if (PartCount == 1)
-        ResultJpeg = ResultBitmap;
+        HoldForViewer(ResultBitmap, ChangeFileExt(ExtractFileName(ResultFileName), ""));
+}
+
+void Engine::HoldForViewer(const Bitmap24& picture, std::string name)
+{
+    ResultJpeg = picture;
+    ResultJpegName = std::move(name);
+    host_.ShowPicture(Control::ViewerPicture, ResultJpeg);
 }
 
 void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
 {
-    SourceFileName = options.sourceFile;
     if (options.differentSaveLocation)
         ResultFolder = options.saveLocation;
     if (!ResultFolder.empty() && !DirectoryExists(ResultFolder)) {

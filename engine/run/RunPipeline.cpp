@@ -154,7 +154,7 @@ void Engine::BuildMosaic()
     // The size says how many parts the run needs: one it cannot make is refused before
     // it changes anything.
     if (const std::string refused = PlanSplit(); !refused.empty()) {
-        LogRefusedRun(options, refused);
+        LogRefusedRun(refused);
         AbortRequested = false;
         return;
     }
@@ -162,7 +162,7 @@ void Engine::BuildMosaic()
         PrepareVideoFolder();
     if (PreviewMode == 0)
         SavedPrintFiles.clear();
-    RunLog.push_back("Source picture: " + options.sourceFile);
+    RunLog.push_back("Source picture: " + SourceFileName);
     LogMosaicParameters();
     host_.SetLabel(Control::CreateCaption, "Cancel !");
     host_.SetGlyph(Control::Create, "Cancel");
@@ -255,11 +255,11 @@ std::string Engine::PlanSplit()
     return refused;
 }
 
-void Engine::LogRefusedRun(const MosaicOptions& options, const std::string& reason)
+void Engine::LogRefusedRun(const std::string& reason)
 {
-    RunLog.push_back("Source picture: " + options.sourceFile);
+    RunLog.push_back("Source picture: " + SourceFileName);
     LogMosaicParameters();
     RunLog.push_back("------------ Mosaic creation refused: " + reason + " ------------");
     if (PreviewMode == 0)
-        SaveRunLogBesideResult();
+        SaveRunLogBesideResult(LogBaseName);
 }

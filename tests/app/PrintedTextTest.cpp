@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Print this text at the bottom of the result:" from the window, on prints of several
+// "Print this text at the bottom of the result:" and the logo from the window, on prints of several
 // sizes after a source loaded for another one, in one part and in several.
 #include "Canvas.h"
 #include "ControlWidgets.h"
@@ -132,6 +132,41 @@ TEST_F(PrintedText, LiesWhollyInsideEveryPrintAtItsBottomLeftOnce)
         Bitmap24 alone(w, h);
         DrawText(alone, margin, h - margin, "HELLO", font);
         EXPECT_TRUE(BlackPixels(alone) == black);
+    }
+}
+
+// A logo larger than 60 x 60 pixels lies wholly inside the print, at its bottom-right
+// corner, once, however many parts the print is saved in.
+TEST_F(PrintedText, ALargeLogoLiesWhollyInsideEveryPrintAtItsBottomRight)
+{
+    Widget<QComboBox>(form, Control::SourceFile)->setCurrentIndex(1);
+    Widget<QCheckBox>(form, Control::PrintTextOn)->click();
+    Widget<QCheckBox>(form, Control::PrintLogoOn)->click();
+    // Black, which neither the library nor the source holds.
+    constexpr int kLogoWidth = 90, kLogoHeight = 70;
+    engine().LogoPicture = Bitmap24(kLogoWidth, kLogoHeight, Rgb8{0, 0, 0});
+
+    const struct {
+        const char* name;
+        int printSize, density, splitLimit, parts;
+    } prints[] = {
+        {"A5 at 50 dpi", kA5, k50Dpi, 45, 1},
+        {"A1 at 50 dpi in three parts", kA1, k50Dpi, 2, 3},
+    };
+    for (const auto& p : prints) {
+        SCOPED_TRACE(p.name);
+        ChooseSize(p.printSize, p.density);
+        Widget<QLineEdit>(form, Control::SplitSizeMegabytes)
+            ->setText(QString::number(p.splitLimit));
+        Widget<QPushButton>(form, Control::Create)->click();
+        ASSERT_EQ(engine().PartCount, p.parts);
+        const Bitmap24 print = SavedPrint();
+        const int w = print.Width(), h = print.Height();
+        std::vector<std::pair<int, int>> logo;
+        for (int y = h - kLogoHeight; y < h; ++y)
+            for (int x = w - kLogoWidth; x < w; ++x)
+                logo.emplace_back(x, y);
+        EXPECT_TRUE(BlackPixels(print) == logo);
     }
 }
 

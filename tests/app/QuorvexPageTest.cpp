@@ -146,7 +146,7 @@ TEST_F(QuorvexPageClicks, ChoosingInTheListLoadsThatPictureOrSaysItIsGone)
 {
     Combo(Control::SubPictureFile)->setCurrentIndex(1);
     EXPECT_EQ(Label(Control::SubPictureSize), "200 x 480 pix");
-    EXPECT_EQ(engine.SourceFileName, tower);
+    EXPECT_EQ(engine.SubPictureFileName, tower);
     // 200 div 40 = 5 across (the gauge's minimum); 480 x 5 / 200 = 12 down.
     EXPECT_EQ(Label(Control::SubCells), "Cells: 5 (H) x 12 (V) = 60");
     EXPECT_EQ(Widget<TGaugeBar>(form, Control::SubOverlap)->Position(), 5);
