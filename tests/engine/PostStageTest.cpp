@@ -48,6 +48,7 @@ struct PostFixture : ::testing::Test {
     void SetUp() override
     {
         engine.ResultFolder = folder.Path();
+        engine.SourceFileName = "/photos/Harbour.jpg";
         engine.LogBaseName = "Harbour";
         engine.ResultWidth = 40;
         engine.ResultHeight = 32;
