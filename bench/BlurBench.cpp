@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the blend picture's blur (BlurRepeat) on all cores against the one-thread loop
 // it replaced, on a generated picture of A1 at 300 dpi, at amounts 25 and 100.
+//   BlurBench [--threads N] [--size WxH] [--amount A]
 
 #include "Bitmap24.h"
 #include "common/PictureFilters.h"
@@ -8,12 +9,14 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,8 +65,7 @@ Bitmap24 MakePicture(int width, int height)
     return picture;
 }
 
-template <typename Work>
-double Seconds(Work work)
+template <typename Work> double Seconds(Work work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -83,11 +85,19 @@ std::string LoadAverage()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    // A1 at 300 dpi, upright.
-    const int width = argc > 2 ? std::atoi(argv[1]) : 7016;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 9933;
+    int width = 7016, height = 9933; // A1 at 300 dpi, upright
+    std::vector<int> amounts{25, 100};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--threads")
+            QThreadPool::globalInstance()->setMaxThreadCount(std::max(std::atoi(argv[i + 1]), 1));
+        else if (option == "--size")
+            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+        else if (option == "--amount")
+            amounts = {std::atoi(argv[i + 1])};
+    }
     const Bitmap24 picture = MakePicture(width, height);
-    for (const int amount : {25, 100}) {
+    for (const int amount : amounts) {
         Bitmap24 reference = picture, blurred = picture;
         const double oldSeconds = Seconds([&] { ReferenceBlurRepeat(reference, amount); });
         int pauses = 0;

@@ -60,7 +60,7 @@ void BlurDiagonal4(Bitmap24& picture, int distance);
 using FilterPause = std::function<bool()>;
 /// `amount` + 1 passes of `BlurDiagonal4` at distance 1 (none when `amount` is negative),
 /// pixel for pixel. The passes go down the picture together, on all the pool's threads
-/// when the picture is large; `pause` is called after every stretch of at most 2^25
+/// when the picture is large; `pause` is called after every stretch of at most 2^27
 /// pixel-passes (pixels times passes), and the gauge shows the share of the work done at
 /// each pause. False when `pause` stopped it.
 bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge = {},

@@ -83,9 +83,8 @@ void BlurInnerRow(const std::uint8_t* above, const std::uint8_t* below, std::uin
         const __m128i aboveRight = load(above + i + 3), belowRight = load(below + i + 3);
         // Sums of four bytes need 10 bits: add in 16-bit lanes, low and high halves.
         const auto sum = [&](auto unpack) {
-            return _mm_add_epi16(
-                _mm_add_epi16(unpack(aboveLeft, zero), unpack(belowLeft, zero)),
-                _mm_add_epi16(unpack(aboveRight, zero), unpack(belowRight, zero)));
+            return _mm_add_epi16(_mm_add_epi16(unpack(aboveLeft, zero), unpack(belowLeft, zero)),
+                                 _mm_add_epi16(unpack(aboveRight, zero), unpack(belowRight, zero)));
         };
         const __m128i low = sum([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
         const __m128i high = sum([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
@@ -175,7 +174,8 @@ class PassesInWork {
                 if (y >= plan_.RowsDone(p))
                     continue;
                 unfinished = true;
-                if (p > 0 && done_[p - 1].load(std::memory_order_acquire) < std::min(y + 2, height_))
+                if (p > 0 &&
+                    done_[p - 1].load(std::memory_order_acquire) < std::min(y + 2, height_))
                     continue;
                 BlurRowOfPass(rows_, y, width_, height_);
                 done_[p].store(y + 1, std::memory_order_release);
@@ -336,10 +336,9 @@ bool BlurRepeatRowsOn(int threads, std::int64_t workPerPause, int width, int hei
 
 bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge, const FilterPause& pause)
 {
-    const std::int64_t work =
-        std::int64_t{picture.Width()} * picture.Height() * PassesFor(amount);
-    return detail::BlurRepeatOn(ThreadsFor(work), detail::kBlurWorkPerPause, picture, amount,
-                                gauge, pause);
+    const std::int64_t work = std::int64_t{picture.Width()} * picture.Height() * PassesFor(amount);
+    return detail::BlurRepeatOn(ThreadsFor(work), detail::kBlurWorkPerPause, picture, amount, gauge,
+                                pause);
 }
 
 bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
@@ -351,8 +350,8 @@ bool BlurRepeatRows(int width, int height, const PictureRows& rows, const Finish
                                     rows, finished, amount, gauge, pause);
 }
 
-Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
-                           int width, int amount, ProgressGauge gauge)
+Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left, int width,
+                           int amount, ProgressGauge gauge)
 {
     Bitmap24 columns(std::max(width, 0), std::max(height, 0));
     if (width <= 0)

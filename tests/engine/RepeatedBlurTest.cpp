@@ -76,18 +76,19 @@ std::vector<BlurCase> RandomCases(unsigned seed, int count)
     const auto uniform = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
+    // Tiny, small and odd, wide bands, tall strips: widths and heights from .. to.
+    const struct {
+        int width[2], height[2];
+    } shapes[] = {{{1, 3}, {1, 3}}, {{1, 41}, {1, 41}}, {{150, 301}, {1, 4}}, {{1, 4}, {150, 401}}};
     std::vector<BlurCase> cases;
     for (int i = 0; i < count; ++i) {
+        const auto& shape = shapes[i % 4];
         BlurCase c{};
-        switch (i % 4) {
-        case 0: c.width = uniform(1, 3), c.height = uniform(1, 3); break;
-        case 1: c.width = uniform(1, 41), c.height = uniform(1, 41); break;
-        case 2: c.width = uniform(150, 301), c.height = uniform(1, 4); break;
-        default: c.width = uniform(1, 4), c.height = uniform(150, 401); break;
-        }
+        c.width = uniform(shape.width[0], shape.width[1]);
+        c.height = uniform(shape.height[0], shape.height[1]);
         c.amount = i % 5 == 0 ? 0 : i % 5 == 1 ? 100 : uniform(0, 100);
-        if (i % 4 == 3 && i % 2 == 1)
-            c.amount = uniform(0, 20); // passes few enough for the ring to wrap
+        if (i % 8 == 7)
+            c.amount = uniform(0, 20); // a tall strip with passes few enough for the ring to wrap
         c.threads = uniform(1, 16);
         const std::int64_t work = std::int64_t{c.width} * c.height * (c.amount + 1);
         c.workPerPause = i % 3 == 0 ? detail::kBlurWorkPerPause
@@ -128,9 +129,8 @@ TEST(RepeatedBlur, LargePicturesTakeThePool)
     EXPECT_TRUE(BlurRepeat(whole, 20));
     EXPECT_TRUE(whole == plain);
     const Bitmap24 columns = BlurRepeatColumns(
-        301, 203,
-        [&](int y, std::uint8_t* row) { std::copy_n(source.ScanLine(y), 3 * 301, row); }, 290, 11,
-        20);
+        301, 203, [&](int y, std::uint8_t* row) { std::copy_n(source.ScanLine(y), 3 * 301, row); },
+        290, 11, 20);
     for (int y = 0; y < 203; ++y)
         for (int x = 0; x < 11; ++x)
             ASSERT_EQ(columns.Pixel(x, y), plain.Pixel(290 + x, y)) << x << ", " << y;
