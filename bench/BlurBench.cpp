@@ -115,5 +115,20 @@ int main(int argc, char** argv)
                     blurred == reference ? "yes" : "NO");
         std::fflush(stdout);
     }
+    // Library cells, blurred one by one on the calling thread before their mean colour.
+    const int cells = 2000, side = 100, cellAmount = 10;
+    Bitmap24 cell = MakePicture(side, side), referenceCell = cell;
+    const double oldSeconds = Seconds([&] {
+        for (int i = 0; i < cells; ++i)
+            ReferenceBlurRepeat(referenceCell, cellAmount);
+    });
+    const double seconds = Seconds([&] {
+        for (int i = 0; i < cells; ++i)
+            BlurRepeat(cell, cellAmount);
+    });
+    std::printf("blur_cells cells=%d side=%d amount=%d old_seconds=%.3f seconds=%.3f ratio=%.1f "
+                "same=%s\n",
+                cells, side, cellAmount, oldSeconds, seconds, oldSeconds / seconds,
+                cell == referenceCell ? "yes" : "NO");
     return 0;
 }

@@ -16,9 +16,9 @@
 ///   right, so some reads see pixels this pass has already changed; that is part of
 ///   their result.
 /// - A picture too small for a routine is left as it is; nothing reads outside it.
-/// - Routines with a `gauge` move it once per row or pass and clear it at the end;
-///   where the progress would divide by zero (a single row) they show none. The
-///   default gauge is silent.
+/// - Routines with a `gauge` move it once per row, pass or stretch of work and clear it
+///   at the end; where the progress would divide by zero (a single row) they show none.
+///   The default gauge is silent.
 
 /// `value` limited to 0..255.
 constexpr std::uint8_t ClampByte(std::int64_t value)

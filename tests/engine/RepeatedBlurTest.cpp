@@ -119,9 +119,9 @@ TEST(RepeatedBlur, OnAnyThreadsIsThePlainPassesByteForByte)
     }
 }
 
-TEST(RepeatedBlur, LargePicturesTakeThePool)
+TEST(RepeatedBlur, LargePicturesThroughThePublicEntriesArePlainPasses)
 {
-    // Past the work a single thread takes, through the public entry points.
+    // Past the work a blur does on the calling thread alone.
     const PoolThreads pool(8);
     const Bitmap24 source = MakeNoise(301, 203, 5);
     const Bitmap24 plain = PlainPasses(source, 20);
