@@ -197,6 +197,30 @@ class PassesInWork {
     std::unique_ptr<std::atomic<int>[]> done_;
 };
 
+/// The gauge and the pauses of a repeated blur, on the calling thread after every batch.
+class BlurProgress {
+  public:
+    BlurProgress(ProgressGauge gauge, const FilterPause& pause, std::int64_t passes, int height)
+        : gauge_(gauge), pause_(pause), allRows_(double(passes) * height)
+    {
+    }
+    /// Moves the gauge on by `rows` rewritten (once per pass), then pauses; false when
+    /// the pause stops the blur.
+    bool AfterBatch(std::int64_t rows)
+    {
+        rowsDone_ += double(rows);
+        gauge_.Set(rowsDone_, allRows_);
+        return !pause_ || pause_();
+    }
+    void End() const { gauge_.Clear(); }
+
+  private:
+    ProgressGauge gauge_;
+    const FilterPause& pause_;
+    double allRows_;
+    double rowsDone_ = 0;
+};
+
 /// The threads a blur of `pixelPasses` takes: the pool's, unless it is small.
 int ThreadsFor(std::int64_t pixelPasses)
 {
@@ -270,20 +294,17 @@ bool BlurRepeatOn(int threads, std::int64_t workPerPause, Bitmap24& picture, int
     const std::int64_t passes = picture.IsEmpty() ? 0 : PassesFor(amount);
     const BlurRows rows{passes > 0 ? picture.ScanLine(0) : nullptr, picture.Stride(),
                         std::max(height, 1)};
-    const double allRows = double(passes) * height;
-    double rowsDone = 0;
+    BlurProgress progress(gauge, pause, passes, height);
     for (std::int64_t first = 0; first < passes; first += kPassesAtOnce) {
         PassesInWork blur(rows, width, height, int(std::min(passes - first, kPassesAtOnce)),
                           INT_MAX, threads, workPerPause);
         while (blur.NextBatch()) {
             blur.RunBatch();
-            rowsDone += double(blur.Plan().BatchRows());
-            gauge.Set(rowsDone, allRows);
-            if (pause && !pause())
+            if (!progress.AfterBatch(blur.Plan().BatchRows()))
                 return false;
         }
     }
-    gauge.Clear();
+    progress.End();
     return true;
 }
 
@@ -313,8 +334,7 @@ bool BlurRepeatRowsOn(int threads, std::int64_t workPerPause, int width, int hei
     std::vector<std::uint8_t> kept(stride * std::size_t(ring));
     const BlurRows ringRows{kept.data(), stride, ring};
     PassesInWork blur(ringRows, width, height, passes, kStreamedSteps, threads, workPerPause);
-    const double allRows = double(passes) * height;
-    double rowsDone = 0;
+    BlurProgress progress(gauge, pause, passes, height);
     int asked = 0, handedOn = 0;
     while (blur.NextBatch()) {
         for (const int needed = std::min(blur.Plan().RowsDone(0) + 1, height); asked < needed;
@@ -323,12 +343,10 @@ bool BlurRepeatRowsOn(int threads, std::int64_t workPerPause, int width, int hei
         blur.RunBatch();
         for (const int final = blur.Plan().RowsDone(passes - 1); handedOn < final; ++handedOn)
             finished(handedOn, ringRows.Row(handedOn));
-        rowsDone += double(blur.Plan().BatchRows());
-        gauge.Set(rowsDone, allRows);
-        if (pause && !pause())
+        if (!progress.AfterBatch(blur.Plan().BatchRows()))
             return false;
     }
-    gauge.Clear();
+    progress.End();
     return true;
 }
 
