@@ -13,10 +13,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr int kChannels = 3;
@@ -62,38 +58,28 @@ void BlurRow(const std::uint8_t* above, const std::uint8_t* below, std::uint8_t*
         BlurPixel(above, below, out, x, width, distance);
 }
 
-/// One row of `BlurDiagonal4` at distance 1 between two other rows. No byte of it
-/// reads another, so the inner ones go 16 at a time.
+/// Bytes `begin` .. `end` - 1 of a row of `BlurDiagonal4` at distance 1 between two
+/// other rows, each from bytes i - 3 and i + 3 of both: no byte reads another, so the
+/// compiler makes vector code of the loop, once for processors with AVX2 and once for
+/// any x86-64, and the program takes the first where the processor has it.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlurInnerBytes(const std::uint8_t* __restrict above, const std::uint8_t* __restrict below,
+                    std::uint8_t* __restrict out, int begin, int end)
+{
+    for (int i = begin; i < end; ++i)
+        out[i] = std::uint8_t((above[i - 3] + below[i - 3] + above[i + 3] + below[i + 3]) >> 2);
+}
+
+/// One row of `BlurDiagonal4` at distance 1 between two other rows.
 void BlurInnerRow(const std::uint8_t* above, const std::uint8_t* below, std::uint8_t* out,
                   int width)
 {
     BlurPixel(above, below, out, 0, width, 1);
     if (width > 1)
         BlurPixel(above, below, out, width - 1, width, 1);
-    // Byte i of an inner pixel reads bytes i - 3 and i + 3 of both rows.
-    const int end = kChannels * (width - 1);
-    int i = kChannels;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const auto load = [](const std::uint8_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    for (; i + 16 <= end; i += 16) {
-        const __m128i aboveLeft = load(above + i - 3), belowLeft = load(below + i - 3);
-        const __m128i aboveRight = load(above + i + 3), belowRight = load(below + i + 3);
-        // Sums of four bytes need 10 bits: add in 16-bit lanes, low and high halves.
-        const auto sum = [&](auto unpack) {
-            return _mm_add_epi16(_mm_add_epi16(unpack(aboveLeft, zero), unpack(belowLeft, zero)),
-                                 _mm_add_epi16(unpack(aboveRight, zero), unpack(belowRight, zero)));
-        };
-        const __m128i low = sum([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
-        const __m128i high = sum([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2)));
-    }
-#endif
-    for (; i < end; ++i)
-        out[i] = std::uint8_t((above[i - 3] + below[i - 3] + above[i + 3] + below[i + 3]) >> 2);
+    BlurInnerBytes(above, below, out, kChannels, kChannels * (width - 1));
 }
 
 /// Where the rows being blurred lie: row y at `base` + `stride` x (y mod `ring`), a
