@@ -66,17 +66,6 @@ void SharpenRow(const Bitmap24& source, Bitmap24& dest, int y, SharpenWeights w)
     }
 }
 
-/// `at` - `distance` when that stays at 0 or more, else `at` itself.
-int Before(int at, int distance)
-{
-    return distance <= at ? at - distance : at;
-}
-/// `at` + `distance` when that stays below `size`, else `at` itself.
-int After(int at, int distance, int size)
-{
-    return distance < size - at ? at + distance : at;
-}
-
 } // namespace
 
 void RotateLeft90(const Bitmap24& source, Bitmap24& dest)
@@ -119,98 +108,6 @@ std::string Sharpen(const Bitmap24& source, Bitmap24& dest, float alpha, Progres
     }
     gauge.Clear();
     return {};
-}
-
-namespace {
-
-// One row of `BlurDiagonal4`: `out` from the rows `distance` above and below it, which
-// may be `out` itself at the picture's top and bottom (then read as it is rewritten).
-void BlurRowDiagonal4(const std::uint8_t* above, const std::uint8_t* below, std::uint8_t* out,
-                      int width, int distance)
-{
-    for (int x = 0; x < width; ++x) {
-        const int left = kChannels * Before(x, distance);
-        const int right = kChannels * After(x, distance, width);
-        for (int c = 0; c < kChannels; ++c)
-            out[kChannels * x + c] = std::uint8_t(
-                (above[left + c] + below[left + c] + above[right + c] + below[right + c]) >> 2);
-    }
-}
-
-} // namespace
-
-void BlurDiagonal4(Bitmap24& picture, int distance)
-{
-    if (distance <= 0)
-        return;
-    const int width = picture.Width(), height = picture.Height();
-    for (int y = 0; y < height; ++y)
-        BlurRowDiagonal4(picture.ScanLine(Before(y, distance)),
-                         picture.ScanLine(After(y, distance, height)), picture.ScanLine(y), width,
-                         distance);
-}
-
-bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge, const FilterPause& pause)
-{
-    for (std::int64_t done = 0; done <= amount; ++done) {
-        BlurDiagonal4(picture, 1);
-        gauge.Set(done, amount);
-        if (pause && !pause())
-            return false;
-    }
-    gauge.Clear();
-    return true;
-}
-
-// Pass p rewrites row y once pass p - 1 has rewritten row y + 1, which it reads; so at
-// step t every pass p takes its row t - 2p, and a row is final 2 x (passes - 1) steps
-// after the first pass took it. Between the row last loaded and the row last finished
-// lie at most 2 x passes + 1 rows: a ring of them holds every row still in work.
-bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
-                    int amount, ProgressGauge gauge, const FilterPause& pause)
-{
-    if (width <= 0 || height <= 0)
-        return true;
-    const int passes = std::max(amount + 1, 0);
-    const int ring = 2 * passes + 4;
-    const std::size_t stride = std::size_t(kChannels) * std::size_t(width);
-    std::vector<std::uint8_t> kept(stride * std::size_t(ring));
-    const auto row = [&](int y) { return kept.data() + stride * std::size_t(y % ring); };
-    int loaded = -1;
-    const int lastStep = height - 1 + 2 * std::max(passes - 1, 0);
-    for (int t = 0; t <= lastStep; ++t) {
-        while (loaded < std::min(t + 1, height - 1)) {
-            ++loaded;
-            rows(loaded, row(loaded));
-        }
-        for (int p = 0; p < passes; ++p)
-            if (const int y = t - 2 * p; y >= 0 && y < height)
-                BlurRowDiagonal4(row(Before(y, 1)), row(After(y, 1, height)), row(y), width, 1);
-        if (const int done = t - 2 * std::max(passes - 1, 0); done >= 0 && done < height) {
-            finished(done, row(done));
-            gauge.Set(done, height - 1);
-            if (pause && !pause())
-                return false;
-        }
-    }
-    gauge.Clear();
-    return true;
-}
-
-Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
-                           int width, int amount, ProgressGauge gauge)
-{
-    Bitmap24 columns(std::max(width, 0), std::max(height, 0));
-    if (width <= 0)
-        return columns;
-    BlurRepeatRows(
-        wholeWidth, height, rows,
-        [&](int y, const std::uint8_t* row) {
-            std::copy_n(row + kChannels * left, std::size_t(kChannels) * std::size_t(width),
-                        columns.ScanLine(y));
-        },
-        amount, gauge);
-    return columns;
 }
 
 void AdjustContrast(Bitmap24& picture, int amount, ProgressGauge gauge)

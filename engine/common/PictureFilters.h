@@ -16,9 +16,9 @@
 ///   right, so some reads see pixels this pass has already changed; that is part of
 ///   their result.
 /// - A picture too small for a routine is left as it is; nothing reads outside it.
-/// - Routines with a `gauge` move it once per row or pass and clear it at the end;
-///   where the progress would divide by zero (a single row) they show none. The
-///   default gauge is silent.
+/// - Routines with a `gauge` move it once per row, pass or stretch of work and clear it
+///   at the end; where the progress would divide by zero (a single row) they show none.
+///   The default gauge is silent.
 
 /// `value` limited to 0..255.
 constexpr std::uint8_t ClampByte(std::int64_t value)
@@ -58,8 +58,11 @@ void BlurDiagonal4(Bitmap24& picture, int distance);
 /// while no other thread works on the picture; returning false stops the filter there,
 /// leaving its picture part-filtered.
 using FilterPause = std::function<bool()>;
-/// `amount` + 1 passes of `BlurDiagonal4` at distance 1 (none when `amount` is negative);
-/// the gauge shows passes done over `amount`. False when `pause` stopped it.
+/// `amount` + 1 passes of `BlurDiagonal4` at distance 1 (none when `amount` is negative),
+/// pixel for pixel. The passes go down the picture together, on all the pool's threads
+/// when the picture is large; `pause` is called after every stretch of at most 2^27
+/// pixel-passes (pixels times passes), and the gauge shows the share of the work done at
+/// each pause. False when `pause` stopped it.
 bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge = {},
                 const FilterPause& pause = {});
 /// Writes row `y` (0 at the top) of a picture into `row`: its width's blue, green, red
@@ -69,9 +72,11 @@ using PictureRows = std::function<void(int y, std::uint8_t* row)>;
 using FinishedRows = std::function<void(int y, const std::uint8_t* row)>;
 /// What `BlurRepeat` makes of the `width` x `height` picture that `rows` gives, for a
 /// picture too large to hold: each row is asked for once, from the top, and handed to
-/// `finished` once final, from the top; only a few rows are kept at a time. Every pixel
-/// is the one `BlurRepeat` gives, although a pass carries each pixel's influence sideways
-/// by one column a row. False when `pause` stopped it.
+/// `finished` once final, from the top, both on the calling thread between stretches of
+/// work; only about 2 x `amount` + 70 rows are kept at a time. Every pixel is the one
+/// `BlurRepeat` gives, although a pass carries each pixel's influence sideways by one
+/// column a row. Pauses and gauge as for `BlurRepeat`; once `pause` stopped it, no row
+/// is asked for or handed on, and it returns false.
 bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
                     int amount, ProgressGauge gauge = {}, const FilterPause& pause = {});
 /// Columns `left`..`left` + `width` - 1 (within the picture) of what `BlurRepeatRows`

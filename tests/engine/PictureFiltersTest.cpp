@@ -280,12 +280,16 @@ TEST(BlurRepeatColumns, AreTheColumnsOfTheWholeBlurredPicture)
     }
 }
 
-TEST(BlurRepeat, GaugeCountsPassesAndNeverDividesByZero)
+TEST(BlurRepeat, GaugeShowsTheWorkDoneAndNeverDividesByZero)
 {
+    // A small picture's passes are one stretch of work: the gauge fills once, then clears.
     Bitmap24 picture = MakeNoise(3, 3);
     EXPECT_EQ(GaugeWidths([&](ProgressGauge g) { BlurRepeat(picture, 4, g); }),
-              (Widths{0, 25, 50, 75, 100, 0}));
-    EXPECT_EQ(GaugeWidths([&](ProgressGauge g) { BlurRepeat(picture, 0, g); }), Widths{0});
+              (Widths{100, 0}));
+    EXPECT_EQ(GaugeWidths([&](ProgressGauge g) { BlurRepeat(picture, 0, g); }),
+              (Widths{100, 0}));
+    Bitmap24 empty;
+    EXPECT_EQ(GaugeWidths([&](ProgressGauge g) { BlurRepeat(empty, 4, g); }), Widths{0});
 }
 
 // ---- Tone filters
