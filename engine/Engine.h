@@ -446,13 +446,17 @@ class Engine {
     /// the save there, as a kill would.
     enum class LibrarySaveStep { ListWrittenAside, Registered };
     std::function<void(LibrarySaveStep)> AfterLibrarySaveStep;
+    /// Called before each file operation of a run's print (see `PrintFileStep`), the
+    /// writing of its files included; tests make an operation fail there.
+    PrintFileStep BeforePrintFileOperation;
     /// At start-up, with the folders locked against other instances: removes the strip
     /// folders that split runs of a killed earlier version left in `TempFolder` (runs
     /// keep their strips in memory now). Such a folder is recognised by more than its
     /// name ("run-" and six letters or digits): it is ours, made private as mkdtemp
     /// makes it, and holds only "split_<n>.bmp" files of ours. Nothing is removed when
-    /// `TempFolder` is a link or not ours. Returns how many were removed (none when
-    /// refused, see `PausedForInput`).
+    /// `TempFolder` is a link or not ours. Then settles what runs cut short left in
+    /// `ResultFolder` (see PrintFiles.h), logged. Returns how many strip folders were
+    /// removed (none when refused, see `PausedForInput`).
     int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------
@@ -872,15 +876,14 @@ class Engine {
         bool failed = false;   ///< a file could not be written: the run ends cleanly
         bool saved = false;    ///< a result file was written
         double matchTotal = 0; ///< the chosen pictures' colour differences of all parts
-        /// The result files saved, in part order: each written as `from`, to be renamed
-        /// `to` (its final name) once the whole print is saved.
-        std::vector<FileMove> files;
+        /// The print the run writes, begun with its first save.
+        std::optional<NewPrint> print;
+        /// The final paths of the result files saved, in part order.
+        std::vector<std::string> files;
         bool committed = false; ///< the files have their final names
         /// Where the last part lies, once it is drawn and saved: the post stage takes
         /// it with `ResultBitmap` when the run ends finished and its print is whole.
         std::optional<PartGeometry> lastPart;
-        /// The files this run left on disk, by the names they have now.
-        std::vector<std::string> FilesOnDisk() const;
     };
     void BuildMosaic();
     /// Ends a run that could not get the memory it needed: frees its work pictures,
@@ -895,16 +898,17 @@ class Engine {
     std::string PlanSplit();
     /// Logs a run refused before it started, for `reason`, and saves the log.
     void LogRefusedRun(const std::string& reason);
-    /// Before the run's first result file is written: what a run cut short left under
-    /// unfinished names moves aside, so that no file of it is replaced. False, with the
-    /// run failed and a message, when it cannot be moved.
-    bool MoveUnfinishedAside(RunOutcome& outcome);
-    /// When every file of the print is saved: the earlier print of the source moves
-    /// aside and the files take their final names (see PrintFiles.h), logged and kept
-    /// in `SavedPrintFiles`.
-    void CommitPrint(RunOutcome& outcome);
-    /// Logs each move: where an earlier result file went.
-    void LogMovedAside(const std::vector<FileMove>& moves);
+    /// Before the run's first result file is written: begins the run's print in the
+    /// result folder, which settles what runs cut short left there (logged). False,
+    /// with the run failed, a message and the reason logged, when it cannot begin.
+    bool BeginPrint(RunOutcome& outcome);
+    /// Where the current part's file is written until the print is whole; the test
+    /// seam `BeforePrintFileOperation` sees it first.
+    std::string PartWritePath(RunOutcome& outcome);
+    /// At the end of a run: when every file of the print is saved, the files take their
+    /// final names, replacing the earlier print of the source (see PrintFiles.h), logged
+    /// and kept in `SavedPrintFiles`; otherwise what the run wrote is removed.
+    void FinishPrint(RunOutcome& outcome);
     /// The source's file name without its last four characters: the result files' base.
     std::string ResultBaseName() const;
     /// Part `CurrentPart` of the run, which holds `window` of the whole result; the first
@@ -941,19 +945,20 @@ class Engine {
     };
     /// The save of the previous part still running, and where its log lines go.
     struct PendingSave {
-        std::string fileName;
+        std::string fileName, writeTo;
         std::size_t logAt = 0;
         std::future<SaveResult> done;
     };
     std::optional<PendingSave> pendingSave_;
-    void SaveJpegMeanwhile();
+    void SaveJpegMeanwhile(const std::string& writeTo);
     /// Waits for the previous part's save and records how it went, as if it had ended
     /// before this part began.
     void FinishPendingSave(RunOutcome& outcome);
-    /// Logs and warns about a save of the file named `fileName` (its final name) that
-    /// was aborted or failed, at `logAt` of `RunLog`; records a save that was made.
-    void RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,
-                    RunOutcome& outcome);
+    /// Logs and warns about a save of the file named `fileName` (its final name),
+    /// written as `writeTo`, that was aborted or failed, at `logAt` of `RunLog`;
+    /// records a save that was made.
+    void RecordSave(const SaveResult& result, const std::string& fileName,
+                    const std::string& writeTo, std::size_t logAt, RunOutcome& outcome);
     std::string ResultFilePath(const std::string& extension) const;
     void ShowResultThumbnail();
     void CloseRun(const RunClock& clock, const RunOutcome& outcome);

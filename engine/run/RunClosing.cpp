@@ -15,16 +15,18 @@
 namespace {
 
 // The last line of a run cut short (`how`: "cancelled", "failed"): what it left on disk.
-// The files it wrote are whole results of their parts, so they stay, under the names
-// that say the print is unfinished.
-std::string CutShortLine(const char* how, const std::vector<std::string>& written)
+// Files that are not a whole print are removed with the run; `kept` names those of a
+// print that was saved whole before the cut and took its names (else empty).
+std::string CutShortLine(const char* how, bool saved, const std::vector<std::string>& kept)
 {
     std::string line = std::string("------------ Mosaic creation ") + how + ": ";
-    if (written.empty())
+    if (!saved)
         return line + "no result file was written ------------";
+    if (kept.empty())
+        return line + "its unfinished result files were removed ------------";
     line += "kept ";
-    for (std::size_t i = 0; i < written.size(); ++i)
-        line += (i > 0 ? ", " : "") + written[i];
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        line += (i > 0 ? ", " : "") + kept[i];
     return line + " ------------";
 }
 
@@ -61,8 +63,9 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     const double total = (NowMs() - clock.start) / 1000.0;
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
     RunLog.push_back(finished  ? "------------ End of mosaic creation ------------"
-                     : aborted ? CutShortLine("cancelled", outcome.FilesOnDisk())
-                               : CutShortLine("failed", outcome.FilesOnDisk()));
+                     : CutShortLine(aborted ? "cancelled" : "failed", outcome.saved,
+                                    outcome.committed ? outcome.files
+                                                      : std::vector<std::string>()));
     host_.SetLabel(Control::RenderTime, "Render time: " + FormatFixed(total, 3, 2) + " sec");
     RunStartTime.reset();
     // A preview is no run of the user's: it leaves no log file.

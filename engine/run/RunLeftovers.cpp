@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What split runs of a killed earlier version left in the temporary folder.
+// What runs cut short left: strip folders of a killed earlier version in the temporary
+// folder, and prints in the result folder.
 #include "Engine.h"
 
 #include "FileSystem.h"
+#include "run/PrintFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -60,6 +62,8 @@ int Engine::RemoveRunLeftovers()
 {
     if (PausedForInput())
         return 0;
+    for (std::string& line : FinishEndedPrints(ResultFolder))
+        RunLog.push_back(std::move(line));
     // Through a link the folders found would be someone else's.
     if (!IsOwnFolder(TempFolder))
         return 0;

@@ -176,8 +176,6 @@ void Engine::HoldForViewer(const Bitmap24& picture, std::string name)
 
 void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
 {
-    if (options.differentSaveLocation)
-        ResultFolder = options.saveLocation;
     if (!ResultFolder.empty() && !DirectoryExists(ResultFolder)) {
         if (ForceDirectories(ResultFolder))
             host_.Information("Directory does not exist.\r\nA new directory has been created.");
@@ -195,17 +193,17 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
     // cancels it; nothing is written.
     if (AbortRequested) {
         result.cancelled = true;
-        RecordSave(result, ResultFileName, RunLog.size(), outcome);
+        RecordSave(result, ResultFileName, {}, RunLog.size(), outcome);
         return;
     }
-    if (CurrentPart == 1 && !MoveUnfinishedAside(outcome))
+    if (CurrentPart == 1 && !BeginPrint(outcome))
         return;
+    // Every file is written into the print's work folder until the whole print is saved.
+    const std::string writeTo = PartWritePath(outcome);
     if (options.saveAsJpg && CurrentPart < PartCount) {
-        SaveJpegMeanwhile();
+        SaveJpegMeanwhile(writeTo);
         return;
     }
-    // Every file is written under its unfinished name until the whole print is saved.
-    const std::string writeTo = UnfinishedResultPath(ResultFileName);
     if (options.saveAsJpg) {
         JpegProgressActive = true;
         host_.SetStatus(" Compressing jpg...");
@@ -226,24 +224,24 @@ void Engine::SaveResultFile(const MosaicOptions& options, RunOutcome& outcome)
         host_.SetStatus(" Saving bmp...");
         result.error = SaveBmp(ResultBitmap, writeTo, ResultDotsPerInch);
     }
-    RecordSave(result, ResultFileName, RunLog.size(), outcome);
+    RecordSave(result, ResultFileName, writeTo, RunLog.size(), outcome);
 }
 
 // The save takes ResultBitmap with it and hands it back when it is done: nothing reads
 // it before the next part waits for the save, which comes before that part draws. The
 // part is complete: a click on the start button meanwhile stops the run, not this save.
-void Engine::SaveJpegMeanwhile()
+void Engine::SaveJpegMeanwhile(const std::string& writeTo)
 {
     host_.SetStatus(" Compressing jpg...");
-    auto save = [picture = std::move(ResultBitmap), fileName = UnfinishedResultPath(ResultFileName),
+    auto save = [picture = std::move(ResultBitmap), fileName = writeTo,
                  quality = ResultJpegQuality, dpi = ResultDotsPerInch]() mutable {
         SaveResult result;
         result.error = SaveJpeg(picture, fileName, quality, {}, dpi);
         result.picture = std::move(picture);
         return result;
     };
-    pendingSave_ =
-        PendingSave{ResultFileName, RunLog.size(), std::async(std::launch::async, std::move(save))};
+    pendingSave_ = PendingSave{ResultFileName, writeTo, RunLog.size(),
+                               std::async(std::launch::async, std::move(save))};
 }
 
 void Engine::FinishPendingSave(RunOutcome& outcome)
@@ -254,24 +252,29 @@ void Engine::FinishPendingSave(RunOutcome& outcome)
     pendingSave_.reset();
     SaveResult result = pending.done.get();
     ResultBitmap = std::move(result.picture);
-    RecordSave(result, pending.fileName, pending.logAt, outcome);
+    RecordSave(result, pending.fileName, pending.writeTo, pending.logAt, outcome);
 }
 
-void Engine::RecordSave(const SaveResult& result, const std::string& fileName, std::size_t logAt,
-                        RunOutcome& outcome)
+void Engine::RecordSave(const SaveResult& result, const std::string& fileName,
+                        const std::string& writeTo, std::size_t logAt, RunOutcome& outcome)
 {
     if (result.cancelled) {
         RunLog.insert(logAt, "Saving aborted: " + fileName + " was not written");
         return;
     }
     if (!result.error.empty()) {
-        host_.Warning(result.error);
-        RunLog.insert(logAt, "ERR: " + result.error);
+        // The user knows the file by the name it was to have.
+        std::string error = result.error;
+        if (const std::size_t at = writeTo.empty() ? std::string::npos : error.find(writeTo);
+            at != std::string::npos)
+            error.replace(at, writeTo.size(), fileName);
+        host_.Warning(error);
+        RunLog.insert(logAt, "ERR: " + error);
         outcome.failed = true;
         return;
     }
     outcome.saved = true;
-    outcome.files.push_back({UnfinishedResultPath(fileName), fileName});
+    outcome.files.push_back(fileName);
 }
 
 std::string Engine::ResultBaseName() const

@@ -151,6 +151,9 @@ void Engine::BuildMosaic()
     // have set the density back), whatever changes the controls during its pauses.
     options = Options();
     const HeldOptions held(*this, options);
+    // A run's files and log, a refused run's log too, go where its options say.
+    if (PreviewMode == 0 && options.differentSaveLocation)
+        ResultFolder = options.saveLocation;
     // The size says how many parts the run needs: one it cannot make is refused before
     // it changes anything.
     if (const std::string refused = PlanSplit(); !refused.empty()) {
@@ -218,7 +221,7 @@ void Engine::BuildMosaic()
         FinishPendingSave(outcome);
         ScaledSource = Bitmap24();
     }
-    CommitPrint(outcome);
+    FinishPrint(outcome);
     // A run cut short, or whose print could not be saved whole, is no result: the post
     // stage keeps the one it holds.
     if (outcome.lastPart && !outcome.failed && !AbortRequested)

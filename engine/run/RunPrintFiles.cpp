@@ -1,68 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How a run's result files take their final names, and where the earlier print of the
-// same source goes (see PrintFiles.h).
+// How a run's result files are written and take their final names, replacing the
+// earlier print of the same source (see PrintFiles.h).
 #include "Engine.h"
 
 #include "FileSystem.h"
 #include "run/PrintFiles.h"
 
-std::vector<std::string> Engine::RunOutcome::FilesOnDisk() const
+bool Engine::BeginPrint(RunOutcome& outcome)
 {
-    std::vector<std::string> paths;
-    for (const FileMove& file : files)
-        paths.push_back(committed ? file.to : file.from);
-    return paths;
-}
-
-void Engine::LogMovedAside(const std::vector<FileMove>& moves)
-{
-    for (const FileMove& move : moves)
-        RunLog.push_back("Earlier result moved aside: " + move.from + " is now " +
-                         ExtractFileName(move.to));
-}
-
-bool Engine::MoveUnfinishedAside(RunOutcome& outcome)
-{
-    const std::vector<FileMove> moves =
-        ResultFilesAside(ResultFolder, ResultBaseName(), ResultNames::Unfinished);
-    if (MoveFiles(moves)) {
-        LogMovedAside(moves);
+    outcome.print.emplace(ResultFolder, ResultBaseName(), BeforePrintFileOperation);
+    for (const std::string& line : outcome.print->Notes())
+        RunLog.push_back(line);
+    if (outcome.print->Error().empty())
         return true;
-    }
-    const std::string error = "The unfinished result files of an earlier run in " + ResultFolder +
-                              " cannot be moved aside; nothing was written.";
+    const std::string error = outcome.print->Error() + "; nothing was written.";
     host_.Warning(error);
     RunLog.push_back("ERR: " + error);
+    outcome.print.reset();
     outcome.failed = true;
     return false;
 }
 
-void Engine::CommitPrint(RunOutcome& outcome)
+std::string Engine::PartWritePath(RunOutcome& outcome)
 {
-    if (outcome.failed || outcome.files.empty() || int(outcome.files.size()) != PartCount)
+    if (!outcome.print)
+        return {};
+    const std::string path = outcome.print->FileFor(ExtractFileName(ResultFileName));
+    if (BeforePrintFileOperation)
+        BeforePrintFileOperation("write", path);
+    return path;
+}
+
+void Engine::FinishPrint(RunOutcome& outcome)
+{
+    if (!outcome.print)
         return;
-    const std::vector<FileMove> earlier =
-        ResultFilesAside(ResultFolder, ResultBaseName(), ResultNames::Final);
-    // Part 1 takes its name last: until then the final names never look like a whole
-    // print.
-    const std::vector<FileMove> named(outcome.files.rbegin(), outcome.files.rend());
-    if (!MoveFiles(earlier)) {
-        outcome.failed = true;
-    } else if (!MoveFiles(named)) {
-        UndoMoves(earlier);
-        outcome.failed = true;
+    // A run cut short before its last file was saved is no print: what it wrote goes
+    // with it.
+    if (outcome.failed || int(outcome.files.size()) != PartCount) {
+        outcome.print.reset();
+        return;
     }
-    if (outcome.failed) {
+    const NewPrint::Committed committed = outcome.print->Commit();
+    outcome.print.reset();
+    for (const std::string& line : committed.notes)
+        RunLog.push_back(line);
+    if (!committed.error.empty()) {
         const std::string error = "The result files in " + ResultFolder +
-                                  " cannot be given their names; they keep the names they "
-                                  "were written under.";
+                                  " cannot be given their names (" + committed.error +
+                                  "); the earlier result is kept.";
         host_.Warning(error);
         RunLog.push_back("ERR: " + error);
+        outcome.failed = true;
         return;
     }
-    LogMovedAside(earlier);
+    for (const std::string& file : committed.replaced)
+        RunLog.push_back("Earlier result replaced: " + file);
     outcome.committed = true;
-    SavedPrintFiles = outcome.FilesOnDisk();
+    SavedPrintFiles = outcome.files;
     for (const std::string& file : SavedPrintFiles)
         RunLog.push_back("Result saved: " + file);
 }

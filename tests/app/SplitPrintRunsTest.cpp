@@ -7,7 +7,6 @@
 #include "PictureFile.h"
 #include "PortableFolder.h"
 #include "QuickRun.h"
-#include "run/PrintFiles.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -89,41 +89,42 @@ class SplitPrintRuns : public ::testing::Test {
     std::size_t cancelledAt_ = 0;
 };
 
-// An A1 run in fewer parts after an A0 run in more, in small: the earlier print moves
-// aside whole before the later one takes the names, and the log says where each file
-// went. A run cut short then leaves the later print as it was and its own part under
-// a name that says it is unfinished.
+// An A1 run in fewer parts after an A0 run in more, in small: the later print replaces
+// the earlier one whole, parts it does not have included, and the log names every file
+// replaced. A run cut short then leaves the later print as it was and nothing of its own.
 TEST_F(SplitPrintRuns, ALaterRunNeverLeavesAMixedSetOfParts)
 {
     const int earlierParts = CreateAt(k200Dpi);
-    const int earlierWidth = form.engine().ResultWidth;
     const int laterParts = CreateAt(k150Dpi);
+    const int laterWidth = form.engine().ResultWidth;
     ASSERT_GE(laterParts, 2);
     ASSERT_GT(earlierParts, laterParts);
-    std::vector<std::string> lines = LastRunLines();
+    const std::vector<std::string> lines = LastRunLines();
 
     int width = 0;
     for (int part = 1; part <= earlierParts; ++part) {
         SCOPED_TRACE(part);
-        const std::string aside = "source (Earlier 1, Result " + std::to_string(part) + ").jpg";
-        Bitmap24 saved;
-        ASSERT_TRUE(LoadAnyFile(Result(aside), saved).Loaded());
-        width += saved.Width();
-        EXPECT_TRUE(Has(lines, "Earlier result moved aside: " + Part(part) + " is now " + aside));
-        EXPECT_EQ(FileExists(Part(part)), part <= laterParts);
+        EXPECT_TRUE(Has(lines, "Earlier result replaced: " + Part(part)));
         EXPECT_EQ(Has(lines, "Result saved: " + Part(part)), part <= laterParts);
+        Bitmap24 saved;
+        EXPECT_EQ(LoadAnyFile(Part(part), saved).Loaded(), part <= laterParts);
+        width += saved.Width();
     }
-    EXPECT_EQ(width, earlierWidth) << "the earlier print is whole";
+    EXPECT_EQ(width, laterWidth) << "the later print is whole";
 
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Result("")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
     CreateCancelledInPart2(k200Dpi);
     ASSERT_EQ(form.Text(Control::CreateCaption), "Create !");
-    const std::string unfinished = UnfinishedResultPath(Part(1));
-    EXPECT_TRUE(FileExists(unfinished));
-    for (int part = 1; part <= earlierParts; ++part)
-        EXPECT_EQ(FileExists(Part(part)), part <= laterParts) << part;
-    EXPECT_FALSE(FileExists(Result("source (Earlier 2, Result 1).jpg")));
-    EXPECT_EQ(LastRunLines().back(),
-              "------------ Mosaic creation cancelled: kept " + unfinished + " ------------");
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(LastRunLines().back(), "------------ Mosaic creation cancelled: its unfinished "
+                                     "result files were removed ------------");
 }
 
 // A run that would need more than 48 parts is refused before it starts, and logged so;

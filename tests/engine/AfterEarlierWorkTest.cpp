@@ -176,11 +176,21 @@ TEST(PostStageAfterASplitRun, BlendsAndSavesAsRightAfterTheRun)
          }},
         {"a split run failing at its first save",
          [](Bench& b) {
-             const std::string first = b.root.File("Results/Harbour (Result 1, unfinished).jpg");
-             DeleteFile(first);
-             ForceDirectories(first);
+             // A folder in the way of the first file the run writes.
+             b.engine.BeforePrintFileOperation = [](std::string_view what, const std::string& path) {
+                 if (what == "write")
+                     ForceDirectories(path);
+             };
+             SplitRunOfFourParts(b);
+             b.engine.BeforePrintFileOperation = nullptr;
+             EXPECT_FALSE(b.host.warnings.empty());
+         }},
+        {"a split run whose files cannot take their names",
+         [](Bench& b) {
+             ForceDirectories(b.root.File("Results/Harbour (Result 4).jpg"));
              SplitRunOfFourParts(b);
              EXPECT_FALSE(b.host.warnings.empty());
+             EXPECT_TRUE(b.engine.SavedPrintFiles.empty());
          }},
         {"a split run cancelled at its last save",
          [](Bench& b) {

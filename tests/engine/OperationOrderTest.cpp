@@ -196,16 +196,13 @@ Stamps StampsUnder(const std::string& root)
 }
 
 // The content of the files under `root` written since `before`, by path from `root`,
-// with `root` in their text named "<root>". An earlier result that a run set aside
-// under an earlier set's name was moved there, not written.
+// with `root` in their text named "<root>".
 using Files = std::map<std::string, std::string>;
 Files WrittenSince(const std::string& root, const Stamps& before)
 {
     Files files;
     for (const auto& [path, stamp] : StampsUnder(root)) {
         if (const auto found = before.find(path); found != before.end() && found->second == stamp)
-            continue;
-        if (path.find(" (Earlier ") != std::string::npos)
             continue;
         std::ifstream in(root + path, std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -222,8 +222,11 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
     host.options.densityIndex = k175Dpi;
     engine.SplitLimitMegabytes = 1;
     engine.LoadPicture();
-    const std::string first = UnfinishedResultPath(PartFile(1));
-    ForceDirectories(first); // a folder in the way of part 1's file
+    // A folder in the way of part 1's file.
+    engine.BeforePrintFileOperation = [](std::string_view what, const std::string& path) {
+        if (what == "write" && path.ends_with("/1"))
+            ForceDirectories(path);
+    };
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
     EXPECT_FALSE(host.warnings.empty());
@@ -232,6 +235,8 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
         return line.rfind("ERR: Cannot write the file", 0) == 0;
     });
     ASSERT_NE(error, log.end());
+    // The user knows the file by its final name.
+    EXPECT_EQ(error->rfind("ERR: Cannot write the file " + PartFile(1), 0), 0u) << *error;
     EXPECT_EQ(error[-1].rfind("Post-processing in", 0), 0u);
     EXPECT_EQ(error[1], "---- Calculating part 2 ----");
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -239,16 +244,15 @@ TEST_F(RunFixture, AFailedPartSaveEndsTheSplitRunAtThatPart)
               1);
     // The window shows the error at part 1 too, as the saved log has it.
     EXPECT_EQ(host.shownRunLog, log);
-    EXPECT_TRUE(std::filesystem::is_directory(first));
-    EXPECT_FALSE(FileExists(PartFile(2)));
-    EXPECT_FALSE(FileExists(PartFile(3)));
+    EXPECT_EQ(FindFiles(folder.File("Results"), "*"), std::vector<std::string>{"Harbour.log"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("Results")), {}), 1)
+        << "nothing of the run's own is left";
     EXPECT_TRUE(TempIsEmpty());
 }
 
-// A click during part 2 may still catch part 1's save running on another core: part 1
-// was complete, so its file is written whole all the same, under the name that says
-// its print is unfinished, and the log's last line names it. Nothing later is saved.
-TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
+// A click during part 2 may still catch part 1's save running on another core: it is
+// waited for, and then removed with the run, which is no print. Nothing later is saved.
+TEST_F(RunFixture, AnAbortDuringTheNextPartRemovesTheEarlierPartsSave)
 {
     host.options.densityIndex = k175Dpi;
     engine.SplitLimitMegabytes = 1;
@@ -258,15 +262,11 @@ TEST_F(RunFixture, AnAbortDuringTheNextPartKeepsTheEarlierPartsSaveWhole)
             engine.StartProcess();
     };
     engine.StartProcess();
-    const std::string first = UnfinishedResultPath(PartFile(1));
-    EXPECT_FALSE(FileExists(PartFile(1)));
-    Bitmap24 saved;
-    EXPECT_TRUE(LoadAnyFile(first, saved).Loaded());
     EXPECT_FALSE(Logged("Saving aborted: "));
-    EXPECT_EQ(engine.RunLog.back(),
-              "------------ Mosaic creation cancelled: kept " + first + " ------------");
-    EXPECT_FALSE(FileExists(PartFile(2)));
-    EXPECT_EQ(FindFiles(folder.File("Results"), "*").size(), 2u) << "part 1 and the log";
+    EXPECT_EQ(engine.RunLog.back(), "------------ Mosaic creation cancelled: its unfinished "
+                                    "result files were removed ------------");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("Results")), {}), 1)
+        << "the log alone";
 }
 
 // Another copy of the program sharing the Temp folder writes its own strips there

@@ -6,9 +6,15 @@
 #include "run/PrintFiles.h"
 #include "run/SplitParts.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -52,6 +58,15 @@ struct SplitRun : SmallRun {
         host.options.alphaMaskIndex = 1;
         host.options.alphaMaskName = "m_Large";
         engine.MaskFactorTables.alphaMask[0][1] = 1.5f;
+    }
+    /// Every name in the result folder, hidden ones and folders included, sorted.
+    std::vector<std::string> ResultFolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(engine.ResultFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     /// A run cancelled by a second click on the start button once part 2 has begun.
     void RunCancelledInPart2()
@@ -284,27 +299,27 @@ TEST_F(SplitRun, SourcesWithoutARowOfCellsAreRefusedAndNarrowOnesSplit)
     EXPECT_EQ(JoinedParts().Width(), engine.ResultWidth);
 }
 
-// A cancel during part 2 keeps part 1, which was complete, under the name that says
-// its print is unfinished; a cancel at the start of a part's saving writes nothing. The
-// log ends saying what the run left on disk, and the status says it was aborted.
-TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
+// A cancel during part 2 removes part 1, which was written but is no print; a cancel at
+// the start of a part's saving writes nothing. The log ends saying what the run left on
+// disk, and the status says it was aborted; the earlier print is untouched.
+TEST_F(SplitRun, ACancelledRunLeavesTheEarlierPrint)
 {
+    ForceDirectories(engine.ResultFolder);
+    std::ofstream(PartFile(1)) << "earlier print";
     RunCancelledInPart2();
-    const std::string unfinished = UnfinishedResultPath(PartFile(1));
-    EXPECT_TRUE(FileExists(unfinished));
-    EXPECT_FALSE(FileExists(PartFile(1)));
-    EXPECT_FALSE(FileExists(UnfinishedResultPath(PartFile(2))));
-    EXPECT_EQ(engine.RunLog.back(),
-              "------------ Mosaic creation cancelled: kept " + unfinished + " ------------");
+    EXPECT_EQ(ReadFileText(PartFile(1)), "earlier print");
+    EXPECT_EQ(engine.RunLog.back(), "------------ Mosaic creation cancelled: its unfinished "
+                                    "result files were removed ------------");
     EXPECT_EQ(host.statuses.back(), " Aborted by user");
+    EXPECT_EQ(ResultFolderEntries(), (std::vector<std::string>{"Harbour (Result 1).bmp",
+                                                               "Harbour.log"}));
 
-    DeleteFile(unfinished);
     host.onPump = [&] {
         if (host.statuses.back() == " Saving results..." && !engine.AbortRequested)
             engine.StartProcess();
     };
     engine.StartProcess();
-    EXPECT_FALSE(FileExists(PartFile(1)));
+    EXPECT_EQ(ReadFileText(PartFile(1)), "earlier print");
     EXPECT_TRUE(Logged("Saving aborted: " + PartFile(1) + " was not written"));
     EXPECT_EQ(engine.RunLog.back(),
               "------------ Mosaic creation cancelled: no result file was written ------------");
@@ -312,33 +327,74 @@ TEST_F(SplitRun, ACancelledRunSaysWhatItLeft)
     EXPECT_EQ(host.statuses.back(), " Aborted by user");
 }
 
-// What a run cut short left moves aside before the next run writes anything, so that no
-// file of it is replaced; the next print then takes its final names.
-TEST_F(SplitRun, TheNextRunSetsWhatARunCutShortLeftAside)
+// What a killed run left, and a cancelled one, never blocks the next run, which
+// replaces the earlier print whole, logs each file it replaced and leaves nothing else.
+TEST_F(SplitRun, ARunCutShortNeverBlocksTheNext)
 {
+    ForceDirectories(engine.ResultFolder);
+    for (const char* name : {"Harbour (Result).jpg", "Harbour (Result 4).bmp"})
+        std::ofstream(folder.File(std::string("Results/") + name)) << "earlier print";
+    // A program killed while it wrote part 2 of a print of this source.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        NewPrint print(engine.ResultFolder, "Harbour");
+        SaveFileAtomically(print.FileFor("Harbour (Result 1).bmp"), "killed run");
+        ::_exit(0);
+    }
+    ::waitpid(killed, nullptr, 0);
     RunCancelledInPart2();
-    const std::string left = UnfinishedResultPath(PartFile(1));
-    ASSERT_TRUE(FileExists(left));
     EXPECT_FALSE(Logged("---- Calculating part 3 ----")) << "no part starts after the cancel";
     EXPECT_FALSE(Logged("Number of unique photos used")) << "no statistics of a cut grid";
     EXPECT_TRUE(engine.SavedPrintFiles.empty());
 
     engine.StartProcess();
-    EXPECT_TRUE(Logged("Earlier result moved aside: " + left +
-                       " is now Harbour (Earlier 1, Result 1, unfinished).bmp"));
-    EXPECT_TRUE(FileExists(folder.File("Results/Harbour (Earlier 1, Result 1, unfinished).bmp")));
     const std::vector<std::string> parts{PartFile(1), PartFile(2), PartFile(3)};
     EXPECT_EQ(engine.SavedPrintFiles, parts);
-    for (const std::string& part : parts) {
-        EXPECT_TRUE(FileExists(part)) << part;
-        EXPECT_FALSE(FileExists(UnfinishedResultPath(part))) << part;
+    for (const std::string& part : parts)
         EXPECT_TRUE(Logged("Result saved: " + part)) << part;
-    }
+    for (const char* name : {"Harbour (Result).jpg", "Harbour (Result 4).bmp"})
+        EXPECT_TRUE(Logged("Earlier result replaced: " + folder.File(std::string("Results/") + name)))
+            << name;
+    EXPECT_EQ(ResultFolderEntries(),
+              (std::vector<std::string>{"Harbour (Result 1).bmp", "Harbour (Result 2).bmp",
+                                        "Harbour (Result 3).bmp", "Harbour.log"}));
 }
 
-// When the saved parts cannot all take their final names, they keep the names that say
-// the print is unfinished, and the earlier print stays where it was.
-TEST_F(SplitRun, APrintThatCannotTakeItsNamesStaysUnfinished)
+// A program killed while its print took its names: the next start finishes that
+// print and says so in the run log.
+TEST_F(SplitRun, TheNextStartFinishesAPrintKilledWhileTakingItsNames)
+{
+    ForceDirectories(engine.ResultFolder);
+    std::ofstream(WholeFile()) << "earlier print";
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        NewPrint print(engine.ResultFolder, "Harbour", [](std::string_view what, const std::string&) {
+            if (what == "name")
+                ::_exit(0);
+        });
+        for (int part = 1; part <= 2; ++part)
+            SaveFileAtomically(print.FileFor(ExtractFileName(PartFile(part))), "killed run");
+        print.Commit();
+        ::_exit(1);
+    }
+    int status = 1;
+    ::waitpid(killed, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(FileExists(WholeFile()));
+
+    engine.RemoveRunLeftovers();
+    EXPECT_TRUE(Logged("Earlier result replaced: " + WholeFile()));
+    for (int part = 1; part <= 2; ++part) {
+        EXPECT_EQ(ReadFileText(PartFile(part)), "killed run");
+        EXPECT_TRUE(Logged("Result saved by a run cut short: " + PartFile(part)));
+    }
+    EXPECT_EQ(ResultFolderEntries(), (std::vector<std::string>{"Harbour (Result 1).bmp",
+                                                               "Harbour (Result 2).bmp"}));
+}
+
+// When the saved parts cannot all take their final names, the earlier print stays as
+// it was and the new files go; the message names the file and the reason.
+TEST_F(SplitRun, APrintThatCannotTakeItsNamesLeavesTheEarlierPrint)
 {
     ForceDirectories(engine.ResultFolder);
     std::ofstream(WholeFile()) << "earlier print";
@@ -346,19 +402,63 @@ TEST_F(SplitRun, APrintThatCannotTakeItsNamesStaysUnfinished)
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
     EXPECT_EQ(ReadFileText(WholeFile()), "earlier print");
-    EXPECT_TRUE(FindFiles(engine.ResultFolder, "*Earlier*").empty());
-    std::string kept;
-    for (int part = 1; part <= 3; ++part) {
-        const std::string unfinished = UnfinishedResultPath(PartFile(part));
-        EXPECT_TRUE(FileExists(unfinished)) << part;
-        kept += (part > 1 ? ", " : "") + unfinished;
-    }
     EXPECT_FALSE(FileExists(PartFile(1)));
     EXPECT_FALSE(FileExists(PartFile(3)));
     EXPECT_TRUE(engine.SavedPrintFiles.empty());
-    EXPECT_FALSE(host.warnings.empty());
-    EXPECT_EQ(engine.RunLog.back(),
-              "------------ Mosaic creation failed: kept " + kept + " ------------");
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find(PartFile(2) + ": Is a directory"), std::string::npos)
+        << host.warnings[0];
+    EXPECT_TRUE(Logged("ERR: " + host.warnings[0]));
+    EXPECT_EQ(engine.RunLog.back(), "------------ Mosaic creation failed: its unfinished result "
+                                    "files were removed ------------");
+    EXPECT_EQ(ResultFolderEntries(), (std::vector<std::string>{"Harbour (Result 2).bmp",
+                                                               "Harbour (Result).bmp", "Harbour.log"}));
+}
+
+// A run refused before it starts (too many parts) or at its first save (another run
+// holds the result folder) says why in the log file beside the result, in the folder
+// the options choose, as in the log window.
+TEST_F(SplitRun, ARefusedRunsReasonReachesTheLogFile)
+{
+    const std::string elsewhere = folder.File("Elsewhere");
+    ForceDirectories(elsewhere);
+    const struct {
+        const char* name;
+        std::function<void()> refuse;
+        std::string reason;
+    } cases[] = {
+        {"more than 48 parts",
+         [&] {
+             host.options.printSizeIndex = 5;
+             host.options.densityIndex = 22;
+             engine.LoadPicture();
+         },
+         "------------ Mosaic creation refused: The photo mosaic would need more than 48 parts"},
+        {"the result folder held by another run",
+         [&] {
+             host.options.printSizeIndex = kA5;
+             host.options.densityIndex = k175Dpi;
+             engine.LoadPicture();
+         },
+         "ERR: Another run is saving its print in " + elsewhere},
+    };
+    host.options.differentSaveLocation = true;
+    host.options.saveLocation = elsewhere;
+    // Another program's lock on the folder, held for as long as the test runs.
+    const int held = ::open(elsewhere.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.refuse();
+        host.warnings.clear();
+        engine.StartProcess();
+        EXPECT_EQ(host.warnings.size(), 1u);
+        EXPECT_TRUE(Logged(c.reason));
+        EXPECT_NE(ReadFileText(elsewhere + "/Harbour.log").find("\r\n" + c.reason),
+                  std::string::npos);
+    }
+    ::close(held);
+    EXPECT_FALSE(FileExists(LogFile()));
 }
 
 TEST(SplitPartColumns, EveryColumnBelongsToOnePartAndEachPartStartsOnce)
