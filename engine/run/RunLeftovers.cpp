@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What split runs of a killed earlier version left in the temporary folder.
+// What split runs of a program killed meanwhile left in the temporary folder.
 #include "Engine.h"
 
 #include "FileSystem.h"
+#include "run/BlurStrips.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,9 +28,12 @@ bool IsRunFolderName(std::string_view name)
            std::all_of(name.begin() + prefix.size(), name.end(), IsAsciiAlphanumeric);
 }
 
-/// "split_", a part number and ".bmp": the only files a split run kept in its folder.
+/// The only files a split run keeps in its folder: its parts' strips of the blurred
+/// source, or, in an earlier version, "split_", a part number and ".bmp".
 bool IsStripName(std::string_view name)
 {
+    if (IsBlurStripName(name))
+        return true;
     constexpr std::string_view prefix = "split_", suffix = ".bmp";
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(suffix))

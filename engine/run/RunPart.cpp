@@ -59,7 +59,13 @@ void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window,
 
     if (going() && BlendsSource(options)) {
         DrawRunCanvas(ScaledSource, options, window);
-        BlendInWindow(ScaledSource, ResultBitmap, PartGeometryOf(window), RunCanvasIsFlat(options));
+        // A blur the disk could not keep fails the run, as a failed save does.
+        if (const std::string error = BlendInWindow(
+                ScaledSource, ResultBitmap, PartGeometryOf(window), RunCanvasIsFlat(options));
+            !error.empty()) {
+            host_.Warning(error);
+            outcome.failed = true;
+        }
     }
     stepDone("Post-processing in ");
     host_.SetTitle("[Step 5/5] Quorvex");
@@ -83,10 +89,8 @@ ResultWindow Engine::HeldResultWindow(const Bitmap24& picture) const
 
 PartGeometry Engine::PartGeometryOf(const ResultWindow& window) const
 {
-    // Parts are cut at cell columns: a part holds whole columns of the run's grid.
-    const int pitch = std::max(window.wholeWidth / std::max(CellsAcross, 1), 1);
     return {.window = window,
-            .cellsAcross = window.IsWhole() ? CellsAcross : window.width / pitch,
+            .cellsAcross = CellsAcross,
             .cellsDown = CellsDown,
             .source = SourceBitmap};
 }
@@ -141,8 +145,8 @@ void Engine::OutputPart(const MosaicOptions& options, const ResultWindow& window
             RunLog.push_back("ERR: The text to print does not fit on the result: left out");
     }
     if (options.printLogoOn && !LogoPicture.IsEmpty())
-        CopyRect(ResultBitmap, window.wholeWidth - 60 - window.left, window.height - 60, LogoPicture,
-                 LogoPicture.Bounds());
+        CopyRect(ResultBitmap, window.wholeWidth - 60 - window.left, window.height - 60,
+                 LogoPicture, LogoPicture.Bounds());
     ShowResultThumbnail();
     // The viewer holds whole results only: the hand says a click shows it there. A
     // split result is in its files alone, so the viewer lets the earlier result go
