@@ -72,6 +72,13 @@ struct BlurredRun : SmallRun {
         return whole;
     }
     bool TempIsEmpty() const { return fs::is_empty(folder.File("Temp")); }
+    /// The most rows the blur finishes between two pauses: each is a pass of the whole
+    /// width for every pass of the blur.
+    int RowsBetweenPauses() const
+    {
+        const std::int64_t rowWork = std::int64_t{engine.ResultWidth} * (kBlurAmount + 1);
+        return int((Engine::kBlurPauseWork + rowWork - 1) / rowWork);
+    }
     /// Whether a line of the run log from line `from` on starts with `prefix`.
     bool LoggedSince(std::size_t from, const std::string& prefix) const
     {
@@ -127,10 +134,8 @@ TEST_F(BlurredRun, TheBlurAndTheBlendPauseWithinAFixedAmountOfWork)
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
 
-    // The blur moves the gauge once a row, each row a pass of the whole width for every
-    // pass; the blend once a band, and pauses after each.
-    const std::int64_t rowWork = std::int64_t{engine.ResultWidth} * (kBlurAmount + 1);
-    const int rowsBetweenPauses = int((Engine::kBlurPauseWork + rowWork - 1) / rowWork);
+    // The blur moves the gauge once a row; the blend once a band, and pauses after each.
+    const int rowsBetweenPauses = RowsBetweenPauses();
     int blurRows = 0, blurPauses = 0;
     for (std::size_t i = 0; i < pumps.size(); ++i) {
         const PumpRecord& p = pumps[i];
@@ -154,8 +159,9 @@ TEST_F(BlurredRun, TheBlurAndTheBlendPauseWithinAFixedAmountOfWork)
     EXPECT_LE(blurPauses, 1 + h / rowsBetweenPauses + 2 + 1);
 }
 
-// A cancel at a pause of the blur, of a part's strip or of the blend keeps the earlier
-// print as it was, leaves no strip behind and no file under a final name.
+// A cancel at a pause of the blur, of a part's strip or of the blend stops the run
+// before another stretch of work, keeps the earlier print as it was and leaves no strip
+// behind.
 TEST_F(BlurredRun, ACancelAtAnyPauseOfTheBlurOrTheBlendKeepsTheEarlierPrint)
 {
     engine.StartProcess();
@@ -181,10 +187,12 @@ TEST_F(BlurredRun, ACancelAtAnyPauseOfTheBlurOrTheBlendKeepsTheEarlierPrint)
         SCOPED_TRACE(std::to_string(c.part) + c.status + std::to_string(c.nth));
         int seen = 0;
         bool cancelled = false;
+        std::size_t movesAtCancel = 0;
         host.onPump = [&] {
             if (engine.CurrentPart == c.part && host.statuses.back() == c.status &&
                 ++seen == c.nth && !cancelled) {
                 cancelled = true;
+                movesAtCancel = host.gaugeWidths.size();
                 engine.StartProcess();
             }
         };
@@ -192,6 +200,9 @@ TEST_F(BlurredRun, ACancelAtAnyPauseOfTheBlurOrTheBlendKeepsTheEarlierPrint)
         engine.StartProcess();
         host.onPump = nullptr;
         ASSERT_TRUE(cancelled);
+        // The gauge moves once a row of blur or a band of blend, and a few times as the
+        // run closes.
+        EXPECT_LE(host.gaugeWidths.size() - movesAtCancel, std::size_t(RowsBetweenPauses() + 4));
         EXPECT_EQ(host.statuses.back(), " Aborted by user");
         EXPECT_FALSE(LoggedSince(logged, "---- Calculating part " + std::to_string(c.part + 1)));
         for (int part = 1; part <= 3; ++part)
