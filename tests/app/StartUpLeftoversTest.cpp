@@ -39,8 +39,6 @@ TEST(StartUpLeftovers, RemovesWhatKilledSavesRunsAndDownloadsLeft)
         "Results/" + saveLeftover,     // a result's
         "Libraries/" + saveLeftover,   // a library list's
         "Temp/run-Ab12Cd/split_1.bmp", // a split run's strips
-        "Temp/run-Ef34Gh/blur_2.raw",  // a split run's blurred source
-        "Temp/run-Ef34Gh/blur_13.raw",
         "Updates/Quorvex.part-x1Y2z3", // a download's
         "Updates/data/Masks.zip.part-000000",
         "Updates/data/Masks.zip", // a download of an update run killed before its end
@@ -48,13 +46,11 @@ TEST(StartUpLeftovers, RemovesWhatKilledSavesRunsAndDownloadsLeft)
     const std::vector<std::string> kept{"Temp/Cell_1.jpg",
                                         "Temp/run-notes.txt",
                                         "Temp/run-kept/a.bmp",
-                                        "Temp/run-Mn56Op/blur_2.raw.txt",
                                         "Updates/Quorvex",
                                         "Updates/Backup/old.part-1",
                                         "Results/Harbour (Result).jpg",
                                         "Results/.quorvex-" + std::to_string(getpid()) + "-0.tmp"};
-    for (const char* run : {"Temp/run-Ab12Cd", "Temp/run-Ef34Gh", "Temp/run-Mn56Op"})
-        MakePrivateFolder(folder.Path(run));
+    MakePrivateFolder(folder.Path("Temp/run-Ab12Cd"));
     for (const std::string& name : leftovers) {
         ForceDirectories(ExtractFilePath(folder.Path(name)));
         WriteFileText(folder.Path(name), "left over");
@@ -72,7 +68,6 @@ TEST(StartUpLeftovers, RemovesWhatKilledSavesRunsAndDownloadsLeft)
     for (const std::string& name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(folder.Path(name))) << name;
     EXPECT_FALSE(std::filesystem::exists(folder.Path("Temp/run-Ab12Cd")));
-    EXPECT_FALSE(std::filesystem::exists(folder.Path("Temp/run-Ef34Gh")));
     EXPECT_FALSE(std::filesystem::exists(folder.Path(downloadRecord)));
     for (const std::string& name : kept)
         EXPECT_EQ(ReadFileText(folder.Path(name)), "keep") << name;

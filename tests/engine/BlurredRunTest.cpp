@@ -245,6 +245,34 @@ TEST_F(BlurredRun, AStripTheDiskCannotTakeEndsTheRunAndKeepsTheEarlierPrint)
     EXPECT_FALSE(engine.EngineBusy);
 }
 
+// A program killed during a split run leaves the run's folder with its strips: the next
+// start removes it, and keeps a folder that holds anything else.
+TEST_F(BlurredRun, AKilledRunsStripsAreRemovedAtTheNextStart)
+{
+    // The run's folder as it stands while part 3 is made, copied aside meanwhile.
+    const std::string kept = folder.File("kept");
+    host.onPump = [&] {
+        if (engine.CurrentPart != 3 || fs::exists(kept))
+            return;
+        for (const auto& entry : fs::directory_iterator(folder.File("Temp")))
+            fs::copy(entry.path(), kept, fs::copy_options::recursive);
+    };
+    engine.StartProcess();
+    ASSERT_TRUE(fs::exists(kept + "/" + BlurStripName(3)));
+    // Put back as a killed run leaves it, made private as the run made it.
+    const std::string left = folder.File("Temp/run-Ab12Cd");
+    const std::string other = folder.File("Temp/run-Mn56Op");
+    fs::rename(kept, left);
+    fs::create_directory(other);
+    WriteFileText(other + "/" + BlurStripName(2) + ".txt", "notes");
+    for (const std::string& run : {left, other})
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+
+    EXPECT_EQ(engine.RemoveRunLeftovers(), 1);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(ReadFileText(other + "/" + BlurStripName(2) + ".txt"), "notes");
+}
+
 // After a run whose canvas is flat, the run blended no blurred copy of the source: the
 // first re-blend blurs the source itself, as one with no copy at hand does.
 TEST_F(BlurredRun, AfterAFlatCanvasTheReblendBlursTheSource)
