@@ -5,12 +5,14 @@
 // times a whole run with that library, from the query to the saved JPEG, its cell
 // rendering alone, the same run by pixel comparison in the same engine, and, when
 // metapixel is on the PATH, metapixel making the same mosaic from the same pictures.
+// Then the same print blended through the blurred source, made in one part and in
+// seven: with "Always blur" at 100, and through a source mask as the alpha at 25.
 //
 // Then it times cutting a large generated picture into 5000 pieces read as a library
 // ("Quorvexize !"), and resizing generated 12-Mpixel JPEG pictures to 60 x 60 copies.
 //
 // Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE]
-//                      [--threads N] [--resize N]
+//                      [--threads N] [--resize N] [--blur-print N]
 //   --generate N    writes N varied 320 x 240 JPEG pictures (always the same ones) into
 //                   a temporary folder, removed at the end, and times those
 //   --library DIR   times the ".jpg", ".jpeg" and ".bmp" pictures of this folder (a
@@ -18,6 +20,7 @@
 //   --source FILE   the source picture of the runs (default: the first picture)
 //   --threads N     the threads of the engine's pool (default: one per core)
 //   --resize N      how many 12-Mpixel pictures the resize times (default 24)
+//   --blur-print N  the A size (0..5) of the blurred runs, at 300 dpi (default 3: A3)
 #include "Canvas.h"
 #include "Engine.h"
 #include "FileSystem.h"
@@ -279,6 +282,58 @@ class RunSession {
         return measure;
     }
 
+    // A run whose blend goes through the blurred source at `amount` (`alpha`: through a
+    // generated source mask as the alpha, else "Blend" at 50), as a print of size
+    // `printSize` (an index of kPrintShortSideMm) at 300 dpi, made in `parts` parts: the
+    // split limit is set so that the result needs that many. Times the run alone, the
+    // library being analysed before it.
+    RunMeasure RunBlurred(int printSize, int amount, bool alpha, int parts, int& madeParts)
+    {
+        MosaicOptions& o = host_.options;
+        const MosaicOptions kept = o;
+        o.pixelComparison = false;
+        o.printSizeIndex = printSize;
+        o.densityIndex = 10; // 300 dpi
+        o.alwaysBlur = true;
+        o.blurAmount = amount;
+        o.blend = !alpha;
+        o.blendGauge = 50;
+        o.useAsAlpha = alpha;
+        o.sourceMaskIndex = alpha ? 1 : 0;
+        o.sourceMaskName = "s_Bench";
+        if (alpha) {
+            Bitmap24 mask(64, 48);
+            StretchDraw(mask, GeneratedPicture(3));
+            if (const std::string error = SaveBmp(mask, engine_.MasksFolder + "s_Bench.bmp");
+                !error.empty())
+                std::fprintf(stderr, "%s\n", error.c_str());
+        }
+        engine_.LoadPicture();
+        engine_.AnalyseLibrary();
+        engine_.CalculateSize(engine_.SourceCopy.Width(), engine_.SourceCopy.Height());
+        // The split follows the limit alone, whatever memory the machine has.
+        engine_.AvailableMemory = [] { return 0; };
+        const int megabytes = std::max(engine_.ResultMegabytes, 1);
+        engine_.SplitLimitMegabytes = megabytes;
+        for (int limit = 1; parts > 1 && limit < megabytes; ++limit)
+            if (megabytes / limit + 1 == parts) {
+                engine_.SplitLimitMegabytes = limit;
+                break;
+            }
+        RunMeasure measure;
+        measure.cells = engine_.CellsAcross * engine_.CellsDown;
+        measure.width = engine_.ResultWidth;
+        measure.height = engine_.ResultHeight;
+        const bool reset = ResetPeakMemory();
+        const auto start = Clock::now();
+        engine_.CreateMosaic();
+        measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measure.peak = PeakText(reset);
+        madeParts = engine_.PartCount;
+        o = kept;
+        return measure;
+    }
+
   private:
     RenderTimingHost host_;
     Engine engine_{host_};
@@ -416,11 +471,29 @@ Timed ResizeSeconds(const std::string& work, int count)
     return {written ? count : 0, seconds, PeakText(reset)};
 }
 
+// The same blurred print made in one part and in seven, as `name` in one line: both
+// times and the ratio of the split run's to the one part's.
+void PrintBlurredSplit(RunSession& session, const char* name, int printSize, int amount, bool alpha)
+{
+    int parts = 0;
+    const RunMeasure one = session.RunBlurred(printSize, amount, alpha, 1, parts);
+    if (parts != 1) {
+        std::fprintf(stderr, "%s: the print was not made in one part\n", name);
+        return;
+    }
+    const RunMeasure split = session.RunBlurred(printSize, amount, alpha, 7, parts);
+    std::printf("%s print=A%d dpi=300 blur=%d width=%d height=%d one_part_seconds=%.3f%s "
+                "parts=%d seconds=%.3f%s ratio=%.2f\n",
+                name, 5 - printSize, amount, one.width, one.height, one.seconds, one.peak.c_str(),
+                parts, split.seconds, split.peak.c_str(), split.seconds / one.seconds);
+    std::fflush(stdout);
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "Usage: quorvex-bench [--generate N | --library DIR | DIR] [--source FILE] "
-                 "[--threads N] [--resize N]\n");
+                 "[--threads N] [--resize N] [--blur-print N]\n");
     return 2;
 }
 
@@ -428,7 +501,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    int generate = 0, threads = 0, resize = 24;
+    int generate = 0, threads = 0, resize = 24, blurPrint = 3;
     std::string folder, source;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -442,13 +515,16 @@ int main(int argc, char** argv)
             threads = std::atoi(argv[++i]);
         else if (argument == "--resize" && i + 1 < argc)
             resize = std::atoi(argv[++i]);
+        else if (argument == "--blur-print" && i + 1 < argc)
+            blurPrint = std::atoi(argv[++i]);
         else if (!argument.empty() && argument[0] != '-' && folder.empty())
             folder = argument;
         else
             return Usage();
     }
     if (generate < 0 || generate > EngineLimits::kLibraryPictures ||
-        (generate == 0) == folder.empty() || threads < 0 || resize < 0)
+        (generate == 0) == folder.empty() || threads < 0 || resize < 0 || blurPrint < 0 ||
+        blurPrint > 5)
         return Usage();
     if (threads > 0)
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
@@ -498,6 +574,9 @@ int main(int argc, char** argv)
     std::printf("run_pixel cells=%d seconds=%.3f%s\n", pixel.cells, pixel.seconds,
                 pixel.peak.c_str());
     std::fflush(stdout);
+    // The print sizes' indexes run from A5 to A0.
+    PrintBlurredSplit(session, "blur_split", 5 - blurPrint, 100, false);
+    PrintBlurredSplit(session, "alpha_split", 5 - blurPrint, 25, true);
     reset = ResetPeakMemory();
     const Timed pieces = QuorvexizeSeconds(work);
     std::printf("quorvexize pieces=%d seconds=%.3f%s\n", pieces.count, pieces.seconds,

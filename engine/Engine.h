@@ -9,8 +9,9 @@
 #include "ZeroedArray.h"
 #include "library/FittedPictures.h"
 #include "library/LibraryPictures.h"
-#include "run/PrintFiles.h"
+#include "run/BlurStrips.h"
 #include "run/PartGeometry.h"
+#include "run/PrintFiles.h"
 #include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
 #include "run/TimeModel.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <span>
@@ -450,13 +452,13 @@ class Engine {
     /// writing of its files included; tests make an operation fail there.
     PrintFileStep BeforePrintFileOperation;
     /// At start-up, with the folders locked against other instances: removes the strip
-    /// folders that split runs of a killed earlier version left in `TempFolder` (runs
-    /// keep their strips in memory now). Such a folder is recognised by more than its
-    /// name ("run-" and six letters or digits): it is ours, made private as mkdtemp
-    /// makes it, and holds only "split_<n>.bmp" files of ours. Nothing is removed when
-    /// `TempFolder` is a link or not ours. Then settles what runs cut short left in
-    /// `ResultFolder` (see PrintFiles.h), logged. Returns how many strip folders were
-    /// removed (none when refused, see `PausedForInput`).
+    /// folders that split runs of a killed program left in `TempFolder` (see
+    /// `BlurStrips`). Such a folder is recognised by more than its name ("run-" and six
+    /// letters or digits): it is ours, made private as mkdtemp makes it, and holds only
+    /// strips of ours ("blur_<n>.raw", or an earlier version's "split_<n>.bmp"). Nothing
+    /// is removed when `TempFolder` is a link or not ours. Then settles what runs cut
+    /// short left in `ResultFolder` (see PrintFiles.h), logged. Returns how many strip
+    /// folders were removed (none when refused, see `PausedForInput`).
     int RemoveRunLeftovers();
 
     // --- Library-building tab ---------------------------------------------------------
@@ -639,6 +641,11 @@ class Engine {
     /// Pixels blended between two pumps: a band on one core takes well under the 50 ms
     /// the window may wait.
     static constexpr int kBlendBandPixels = 1 << 19;
+    /// Work of the blending picture's blur between two pumps, in pixels times passes
+    /// (and pixels read back for a part of a split run): a few milliseconds on one
+    /// core. A stretch is longer only where the blur itself pauses less often (a whole
+    /// pass of a picture blurred in memory).
+    static constexpr std::int64_t kBlurPauseWork = std::int64_t{1} << 21;
     /// Post-stage button: anti-alias, re-blend or recolorize `PostResult`, then show
     /// it, autosave it under its name (`ResultJpegName`) with ".jpg", and save the run
     /// log.
@@ -770,13 +777,20 @@ class Engine {
     ProgressGauge Gauge() { return {host_, GaugeFullWidth}; }
 
   private:
-    /// Which source `BlurredSource` was made from, so that a later split part or a
-    /// recolorized source gets a blurred copy of its own.
+    /// What `BlurredSource` was made from: the columns `left`..`left` + `width` - 1 of
+    /// the source stretched over a whole result `wholeWidth` x `height`, flattened by
+    /// cell for "Recolorize" or not, blurred at `amount`. A run's flat canvas is never
+    /// blurred (a flat picture is its own blur), so the copy is always of the source, and
+    /// a later split part, a recolorized source or another amount gets a copy of its own.
     struct BlurredSourceKey {
-        int left = 0, width = 0, height = 0;
+        int wholeWidth = 0, height = 0, left = 0, width = 0;
+        int amount = 0;
         bool recolorized = false;
         friend bool operator==(const BlurredSourceKey&, const BlurredSourceKey&) = default;
     } blurredKey_;
+    /// The blurred source of the split run in progress, made once for the whole result
+    /// and cut into the parts' strips; null outside split runs that blend blurred.
+    std::unique_ptr<BlurStrips> runBlur_;
     friend class ::BusyWork;
     /// Where the draws of the cells of the run in progress start: every part draws the
     /// run's cells with the draws of a run of one part.
@@ -840,12 +854,21 @@ class Engine {
     /// blurred source, its cells and the source a coloured canvas draws under it are
     /// those of that place. `flatSource`: the source is one colour over the whole
     /// result (a canvas).
-    void BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,
-                       bool flatSource);
-    const Bitmap24& BlendPicture(const MosaicOptions& options, const Bitmap24& source,
-                                 const PartGeometry& geometry, bool flatSource);
+    /// Returns "" when the blend was made or stopped, else why it failed (a strip of the
+    /// run's blurred source could not be written or read), already logged.
+    std::string BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,
+                              bool flatSource);
+    /// The picture laid over `source`'s window: `source` itself, or its blurred copy
+    /// (`BlurredSource`), made from `wholeRows`, the rows of the whole picture `source`
+    /// holds the window of. Null when the blur stopped or failed (`error`).
+    const Bitmap24* BlendPicture(const MosaicOptions& options, const Bitmap24& source,
+                                 const PartGeometry& geometry, const PictureRows& wholeRows,
+                                 bool flatSource, std::string& error);
     bool LoadBlendMask(const MosaicOptions& options, const ResultWindow& window);
-    static void RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry);
+    /// A pause for a loop that does about `workPerCall` units of work between its calls:
+    /// the message pump of the busy work whenever `kBlurPauseWork` units were done since
+    /// the last one; false, to stop, once `AbortRequested` is set.
+    FilterPause PausePer(std::int64_t workPerCall);
     bool BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, bool perPixel);
     void ApplyPostStep(FilterStep control, bool up, const MosaicOptions& options);
     void RecordPrefilterStep(FilterStep control, bool up, const MosaicOptions& options);

@@ -182,6 +182,17 @@ int CreateTemporaryFile(const fs::path& folder, fs::path& temp)
 
 } // namespace
 
+std::string CreateUniqueFolder(const std::string& parent, std::string_view prefix)
+{
+    if (parent.empty())
+        return {};
+    std::string pattern = parent;
+    if (pattern.back() != '/')
+        pattern += '/';
+    pattern.append(prefix).append("XXXXXX");
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 bool DelDir(const std::string& path)
 {
     if (!IsDeletableFolder(path))

@@ -19,6 +19,12 @@
 /// the current folder or any folder above it.
 bool DelDir(const std::string& path);
 
+/// Creates a new folder inside `parent` whose name is `prefix` followed by six
+/// characters no other folder there has, even in another process; only the user the
+/// program runs as may enter it. Returns its path (without a trailing "/"), empty when
+/// it cannot be created.
+std::string CreateUniqueFolder(const std::string& parent, std::string_view prefix);
+
 /// True when `path` names something that is not a folder (a file, or a link to one).
 bool FileExists(const std::string& path);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -71,6 +72,63 @@ bool Covers(const Bitmap24& picture, int width, int height)
     return picture.Width() >= width && picture.Height() >= height;
 }
 
+// Row `y` of what `reader` reads, a picture `width` pixels wide, into `bytes`.
+void ScaledRow(const StretchedPatchReader& reader, int width, int y, std::uint8_t* bytes)
+{
+    Bitmap24 row(width, 1);
+    reader.CopyPatch(0, y, row);
+    std::copy_n(row.ScanLine(0), 3 * std::size_t(width), bytes);
+}
+
+// The source stretched over the whole result with every cell of the whole grid one
+// flat colour, that of one of its own pixels: the picture reduced to one pixel per cell
+// and stretched back, both nearest-pixel. Every window of it is cut from the same
+// whole, so a part of a split run is flattened as the run of one part is.
+class FlatCellSource {
+  public:
+    explicit FlatCellSource(const PartGeometry& geometry)
+        : width_(geometry.window.wholeWidth), height_(geometry.window.height),
+          cells_(CellColours(geometry)), reader_(cells_, width_, height_, {0, 0, width_, height_})
+    {
+    }
+    // Row `y` of the whole flattened source into `bytes`.
+    void Row(int y, std::uint8_t* bytes) const { ScaledRow(reader_, width_, y, bytes); }
+    // Without a grid or a source there is nothing to flatten.
+    bool IsEmpty() const { return cells_.IsEmpty(); }
+    // `picture` := `window`'s columns of the whole flattened source.
+    void DrawWindow(Bitmap24& picture, const ResultWindow& window) const
+    {
+        StretchDraw(picture, window.WholeOnPicture(), cells_, cells_.Bounds());
+    }
+
+  private:
+    // One pixel per cell: the scaled source's pixel that a nearest-pixel reduction of
+    // the whole result to the grid's size picks. Empty without a grid or a source.
+    static Bitmap24 CellColours(const PartGeometry& geometry)
+    {
+        const int width = geometry.window.wholeWidth, height = geometry.window.height;
+        if (geometry.cellsAcross < 1 || geometry.cellsDown < 1 || geometry.source.IsEmpty() ||
+            width < 1 || height < 1)
+            return {};
+        const StretchedPatchReader scaled(geometry.source, width, height, {0, 0, width, height});
+        Bitmap24 cells(geometry.cellsAcross, geometry.cellsDown);
+        std::vector<std::uint8_t> row(3 * std::size_t(width));
+        for (int j = 0; j < cells.Height(); ++j) {
+            ScaledRow(scaled, width, NearestSourceIndex(j, height, cells.Height()), row.data());
+            std::uint8_t* out = cells.ScanLine(j);
+            for (int i = 0; i < cells.Width(); ++i)
+                std::copy_n(row.data() +
+                                3 * std::size_t(NearestSourceIndex(i, width, cells.Width())),
+                            3, out + 3 * i);
+        }
+        return cells;
+    }
+
+    int width_, height_;
+    Bitmap24 cells_;
+    StretchedPatchReader reader_;
+};
+
 } // namespace
 
 bool Engine::BlendsSource(const MosaicOptions& options)
@@ -83,15 +141,15 @@ void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
     BlendInWindow(source, mosaic, PartGeometryOf(HeldResultWindow(mosaic)), false);
 }
 
-void Engine::BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,
-                           bool flatSource)
+std::string Engine::BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,
+                                  bool flatSource)
 {
     const BusyWork busy(*this);
     if (busy.Refused())
-        return;
+        return {};
     const MosaicOptions options = Options();
     if (!BlendsSource(options))
-        return;
+        return {};
     host_.SetStatus(" Blending...");
     PumpMessages();
     const int share = (100 - std::clamp(options.blendGauge, 0, 100)) / 2;
@@ -102,20 +160,42 @@ void Engine::BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometr
     const bool perPixel = options.useAsAlpha && options.sourceMaskIndex > 0 &&
                           LoadBlendMask(options, geometry.window);
 
+    // The rows of the whole picture whose window `source` holds, for a blur of it.
+    const ResultWindow& window = geometry.window;
+    const StretchedPatchReader scaled(geometry.source, window.wholeWidth, window.height,
+                                      {0, 0, window.wholeWidth, window.height});
+    std::optional<FlatCellSource> flattened;
     // The flat-colour version replaces the source only for this blend.
     Bitmap24 unflattened;
-    if (recolorizing_) {
-        unflattened = source;
-        RecolorizeByCell(source, geometry);
+    if (recolorizing_ && !source.IsEmpty()) {
+        flattened.emplace(geometry);
+        if (flattened->IsEmpty()) {
+            flattened.reset();
+        } else {
+            unflattened = source;
+            flattened->DrawWindow(source, window);
+        }
     }
-    const bool finished =
-        BlendRows(BlendPicture(options, source, geometry, flatSource), mosaic, share, perPixel);
-    if (recolorizing_)
+    const PictureRows wholeRows = [&](int y, std::uint8_t* bytes) {
+        if (flattened)
+            flattened->Row(y, bytes);
+        else
+            ScaledRow(scaled, window.wholeWidth, y, bytes);
+    };
+    std::string error;
+    const Bitmap24* picture = BlendPicture(options, source, geometry, wholeRows, flatSource, error);
+    const bool finished = picture && BlendRows(*picture, mosaic, share, perPixel);
+    if (flattened)
         source = std::move(unflattened);
+    if (!error.empty()) {
+        RunLog.push_back("ERR: " + error);
+        return error;
+    }
     if (!finished)
-        return;
+        return {};
     Gauge().Clear();
     host_.SetStatus(" Ready");
+    return {};
 }
 
 // The source mask as per-pixel alpha in `MaskBitmap`, the window's size: the masks
@@ -136,54 +216,69 @@ bool Engine::LoadBlendMask(const MosaicOptions& options, const ResultWindow& win
     return true;
 }
 
-// Every cell of `source` takes the colour of one of its own pixels: the picture is
-// reduced to one pixel per cell of the geometry's grid and stretched back, both
-// nearest-pixel.
-void Engine::RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry)
+FilterPause Engine::PausePer(std::int64_t workPerCall)
 {
-    if (geometry.cellsAcross < 1 || geometry.cellsDown < 1 || source.IsEmpty())
-        return;
-    Bitmap24 perCell(geometry.cellsAcross, geometry.cellsDown);
-    StretchDraw(perCell, source);
-    StretchDraw(source, perCell);
+    return [this, workPerCall, done = std::int64_t{0}]() mutable {
+        done += workPerCall;
+        if (done >= kBlurPauseWork) {
+            PumpMessages();
+            done = 0;
+        }
+        return !AbortRequested;
+    };
 }
 
-// The picture laid over the mosaic: `source`, or its blurred copy when blurring is on.
-// The copy is made once and reused until it is marked stale or belongs to another
-// source (another window, a recolorized source, another size). A window that is not
-// the whole result takes its columns of the whole source blurred, row by row from the
-// scaled source; a flat source stays as it is when blurred.
-const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source,
-                                     const PartGeometry& geometry, bool flatSource)
+// The blurred copy is made once and reused until it is marked stale or another one is
+// asked for (see `BlurredSourceKey`). A window of the whole result blurs its picture in
+// memory; a part of a split run takes its columns of the whole picture blurred, which
+// a run makes once for all its parts (`BlurStrips`) and the post stage row by row.
+const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source,
+                                     const PartGeometry& geometry, const PictureRows& wholeRows,
+                                     bool flatSource, std::string& error)
 {
-    if (!options.alwaysBlur || options.blurAmount <= 0)
-        return source;
+    if (!options.alwaysBlur || options.blurAmount <= 0 || flatSource)
+        return &source;
     const ResultWindow& window = geometry.window;
-    const BlurredSourceKey key{window.left, source.Width(), source.Height(), recolorizing_};
-    if (!BlendBlurReady || !(blurredKey_ == key)) {
-        host_.SetStatus(" Creating initial blur...");
-        PumpMessages();
-        if (window.IsWhole() || flatSource || recolorizing_) {
-            BlurredSource = source;
-            BlurRepeat(BlurredSource, options.blurAmount, Gauge());
-        } else {
-            const StretchedPatchReader scaled(geometry.source, window.wholeWidth, window.height,
-                                              {0, 0, window.wholeWidth, window.height});
-            Bitmap24 row(window.wholeWidth, 1);
-            BlurredSource = BlurRepeatColumns(
-                window.wholeWidth, window.height,
-                [&](int y, std::uint8_t* bytes) {
-                    scaled.CopyPatch(0, y, row);
-                    std::copy_n(row.ScanLine(0), 3 * std::size_t(window.wholeWidth), bytes);
-                },
-                window.left, window.width, options.blurAmount, Gauge());
-        }
-        BlendBlurReady = true;
-        blurredKey_ = key;
-        host_.SetStatus(" Blending...");
-        PumpMessages();
+    const BlurredSourceKey key{window.wholeWidth, window.height,      window.left,
+                               window.width,      options.blurAmount, recolorizing_};
+    if (BlendBlurReady && blurredKey_ == key)
+        return &BlurredSource;
+    BlendBlurReady = false;
+    host_.SetStatus(" Creating initial blur...");
+    PumpMessages();
+    const int passes = options.blurAmount + 1;
+    const std::int64_t rowWork = std::int64_t{window.wholeWidth} * passes;
+    StripWork made;
+    if (window.IsWhole()) {
+        BlurredSource = source;
+        made.done = BlurRepeat(BlurredSource, options.blurAmount, Gauge(),
+                               PausePer(std::int64_t{source.Width()} * source.Height()));
+    } else if (runBlur_ && !recolorizing_) {
+        // The first part to blend makes the whole run's blur and keeps its own columns;
+        // every later part reads its strip back.
+        if (!runBlur_->Made())
+            made = runBlur_->Make(TempFolder, wholeRows, options.blurAmount, CurrentPart,
+                                  BlurredSource, Gauge(), PausePer(rowWork));
+        else
+            made = runBlur_->Read(CurrentPart, BlurredSource, PausePer(window.width));
+    } else {
+        BlurredSource.SetSize(window.width, window.height);
+        made.done = BlurRepeatRows(
+            window.wholeWidth, window.height, wholeRows,
+            [&](int y, const std::uint8_t* row) {
+                std::copy_n(row + 3 * std::size_t(window.left), 3 * std::size_t(window.width),
+                            BlurredSource.ScanLine(y));
+            },
+            options.blurAmount, Gauge(), PausePer(rowWork));
     }
-    return BlurredSource;
+    error = made.error;
+    if (!made.done)
+        return nullptr;
+    BlendBlurReady = true;
+    blurredKey_ = key;
+    host_.SetStatus(" Blending...");
+    PumpMessages();
+    return &BlurredSource;
 }
 
 // Mosaic := (picture x a + mosaic x (100 - a)) / 100 per channel, over the area all

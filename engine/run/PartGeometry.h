@@ -10,7 +10,8 @@
 /// source into that picture, then or later, takes its geometry from here alone.
 struct PartGeometry {
     ResultWindow window; ///< the columns of the whole result the picture holds
-    /// The cells of its own columns, with which "Recolorize" flattens the source.
+    /// The whole result's cells, with which "Recolorize" flattens the source over the
+    /// whole result before the picture takes its columns.
     int cellsAcross = 0, cellsDown = 0;
     /// The source as the run used it (pre-filters applied), stretched over the whole
     /// result.

@@ -100,7 +100,7 @@ void Engine::TakePostResult(const Bitmap24& result, PartGeometry geometry, int d
                                : std::string()) +
                 ")";
     postLogBaseName_ = LogBaseName;
-    // A blurred copy the run made was of its own canvas, which need not be the source.
+    // The blurred copy the engine holds may be of another result's source.
     BlendBlurReady = false;
 }
 

@@ -4,6 +4,7 @@
 #include "Engine.h"
 
 #include "FileSystem.h"
+#include "run/BlurStrips.h"
 #include "run/PrintFiles.h"
 
 #include <algorithm>
@@ -29,9 +30,12 @@ bool IsRunFolderName(std::string_view name)
            std::all_of(name.begin() + prefix.size(), name.end(), IsAsciiAlphanumeric);
 }
 
-/// "split_", a part number and ".bmp": the only files a split run kept in its folder.
+/// The only files a split run keeps in its folder: its parts' strips of the blurred
+/// source, or, in an earlier version, "split_", a part number and ".bmp".
 bool IsStripName(std::string_view name)
 {
+    if (IsBlurStripName(name))
+        return true;
     constexpr std::string_view prefix = "split_", suffix = ".bmp";
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(suffix))

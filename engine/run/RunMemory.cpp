@@ -6,6 +6,7 @@
 
 #include <QException>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -69,6 +70,13 @@ int Engine::PartsTheMemoryHolds(int parts) const
     // pictures are made anew, each before the old one is given back.
     const std::int64_t budget =
         available * kMegabyte + Bytes(SourceCopy) + Bytes(SourceBitmap) + earlier;
+    // A split run blurs the whole result once, streaming its rows: about two of them a
+    // pass are in work at a time, beside the part's pictures.
+    const MosaicOptions options = Options();
+    const std::int64_t blurRows = BlendsSource(options) && options.alwaysBlur
+                                      ? (2 * std::int64_t{std::max(options.blurAmount + 1, 0)} + 4) *
+                                            ResultWidth * 3
+                                      : 0;
     const auto need = [&](int n) {
         // The source as loaded and as filtered.
         const std::int64_t sources = 2 * source;
@@ -76,7 +84,7 @@ int Engine::PartsTheMemoryHolds(int parts) const
         // the whole result a blurred blend works through: about a cell each side.
         const std::int64_t seam = n > 1 ? 2 * std::int64_t(CellWidth) * ResultHeight * 3 : 0;
         const std::int64_t part = result / n + seam;
-        return sources + kResultSizedPictures * part + earlier;
+        return sources + kResultSizedPictures * part + earlier + (n > 1 ? blurRows : 0);
     };
     while (parts <= EngineLimits::kSplitParts && need(parts) > budget)
         ++parts;
@@ -87,8 +95,10 @@ void Engine::EndRunOutOfMemory()
 {
     // The run's own pictures go first, so that closing it has room.
     pendingSave_.reset();
+    runBlur_.reset();
     for (Bitmap24* picture : {&ScaledSource, &BlurredSource, &MaskBitmap})
         *picture = Bitmap24();
+    BlendBlurReady = false;
     JpegProgressActive = false;
     RunLog.push_back("ERR: Not enough memory for this photo mosaic; the run was ended");
     host_.Warning("There is not enough memory for this photo mosaic.\r\nThe run was ended; "

@@ -59,7 +59,13 @@ void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window,
 
     if (going() && BlendsSource(options)) {
         DrawRunCanvas(ScaledSource, options, window);
-        BlendInWindow(ScaledSource, ResultBitmap, PartGeometryOf(window), RunCanvasIsFlat(options));
+        // A blur the disk could not keep fails the run, as a failed save does.
+        if (const std::string error = BlendInWindow(
+                ScaledSource, ResultBitmap, PartGeometryOf(window), RunCanvasIsFlat(options));
+            !error.empty()) {
+            host_.Warning(error);
+            outcome.failed = true;
+        }
     }
     stepDone("Post-processing in ");
     host_.SetTitle("[Step 5/5] Quorvex");
@@ -83,10 +89,8 @@ ResultWindow Engine::HeldResultWindow(const Bitmap24& picture) const
 
 PartGeometry Engine::PartGeometryOf(const ResultWindow& window) const
 {
-    // Parts are cut at cell columns: a part holds whole columns of the run's grid.
-    const int pitch = std::max(window.wholeWidth / std::max(CellsAcross, 1), 1);
     return {.window = window,
-            .cellsAcross = window.IsWhole() ? CellsAcross : window.width / pitch,
+            .cellsAcross = CellsAcross,
             .cellsDown = CellsDown,
             .source = SourceBitmap};
 }

@@ -211,6 +211,15 @@ void Engine::BuildMosaic()
                 RunLog.push_back("Autosave is off, but the parts of a split run are saved all "
                                  "the same: they cannot be kept for a later save");
         }
+        // The blending picture's blur spans the whole result: a split run makes it once,
+        // with the first part that blends, and every part takes its own columns.
+        if (PartCount > 1) {
+            std::vector<ResultWindow> parts;
+            for (int part = 1; part <= PartCount; ++part)
+                parts.push_back(PartWindow(SplitPartColumns(CellsAcross, PartCount, part), pitch,
+                                           ResultWidth, ResultHeight));
+            runBlur_ = std::make_unique<BlurStrips>(std::move(parts));
+        }
         // A run cut short starts no further part.
         for (CurrentPart = 1; CurrentPart <= PartCount && !AbortRequested && !outcome.failed;
              ++CurrentPart)
@@ -220,12 +229,20 @@ void Engine::BuildMosaic()
                       clock, outcome);
         FinishPendingSave(outcome);
         ScaledSource = Bitmap24();
+        runBlur_.reset();
     }
     FinishPrint(outcome);
     // A run cut short, or whose print could not be saved whole, is no result: the post
-    // stage keeps the one it holds.
-    if (outcome.lastPart && !outcome.failed && !AbortRequested)
+    // stage keeps the one it holds, and the blurred copy the run made is of no use to it.
+    if (outcome.lastPart && !outcome.failed && !AbortRequested) {
+        // The run began with no blurred copy: one it holds now is of the source under
+        // its last part, which the post stage's re-blend blends again.
+        const bool blurKept = BlendBlurReady;
         TakePostResult(ResultBitmap, std::move(*outcome.lastPart), ResultDotsPerInch);
+        BlendBlurReady = blurKept;
+    } else {
+        BlendBlurReady = false;
+    }
     CloseRun(clock, outcome);
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A split run against the same run made in one part, over random configurations of
 // every option group: the parts laid side by side are the one-part result pixel for
-// pixel, and both runs give every cell the same picture and the same mean colour.
+// pixel, and both runs give every cell the same picture and the same mean colour; a
+// re-blend and a recolorize of the last part are those of the one-part result over the
+// same columns.
 #include "SmallRun.h"
 
 #include "Random.h"
@@ -172,6 +174,38 @@ std::vector<CellChoice> Choices(const Engine& engine)
     return cells;
 }
 
+// The post stage's re-blend and then its recolorize of the result the run left:
+// the post result after each, none when the run left none.
+std::vector<Bitmap24> PostSteps(Engine& engine, RecordingHost& host)
+{
+    if (engine.PostResult.IsEmpty())
+        return {};
+    // The post stage sets the blend options it uses; the next run starts from the run's.
+    const MosaicOptions runOptions = host.options;
+    std::vector<Bitmap24> steps;
+    for (const PostAction action : {PostAction::Reblend, PostAction::Recolorize}) {
+        engine.PostEnhancement(action);
+        steps.push_back(engine.PostResult);
+    }
+    host.options = runOptions;
+    return steps;
+}
+
+// The first pixel at which `part` differs from its columns of `whole` (it holds the last
+// `part.Width()` of them), as text; empty when there is none.
+std::string FirstDifference(const Bitmap24& part, const Bitmap24& whole)
+{
+    if (part.Height() != whole.Height() || part.Width() > whole.Width())
+        return "sizes " + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
+               " and " + std::to_string(whole.Width()) + " x " + std::to_string(whole.Height());
+    const int left = whole.Width() - part.Width();
+    for (int y = 0; y < part.Height(); ++y)
+        for (int x = 0; x < part.Width(); ++x)
+            if (!(part.Pixel(x, y) == whole.Pixel(left + x, y)))
+                return "first at (" + std::to_string(left + x) + ", " + std::to_string(y) + ")";
+    return {};
+}
+
 struct SplitAgainstOnePart : SmallRun {
     /// The saved parts of a split run in `parts` laid side by side.
     Bitmap24 Joined(int parts)
@@ -243,6 +277,7 @@ TEST_F(SplitAgainstOnePart, TheJoinedPartsAreTheOnePartResultForEveryOption)
         Bitmap24 whole;
         ASSERT_TRUE(LoadAnyFile(WholeFile(), whole).Loaded());
         const std::vector<CellChoice> wholeCells = Choices(e);
+        const std::vector<Bitmap24> wholePost = PostSteps(e, host);
 
         // One megabyte of memory: as many parts as the result needs to fit in it.
         run(1);
@@ -263,6 +298,11 @@ TEST_F(SplitAgainstOnePart, TheJoinedPartsAreTheOnePartResultForEveryOption)
                 }
         ASSERT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ") of "
                                 << whole.Width() << " x " << whole.Height();
+        const std::vector<Bitmap24> partPost = PostSteps(e, host);
+        ASSERT_EQ(partPost.size(), wholePost.size());
+        for (std::size_t step = 0; step < partPost.size(); ++step)
+            ASSERT_EQ(FirstDifference(partPost[step], wholePost[step]), "")
+                << (step == 0 ? "re-blend" : "recolorize");
     }
     EXPECT_EQ(compared, kConfigurations) << "too few configurations could be split";
 }
