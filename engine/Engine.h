@@ -642,10 +642,9 @@ class Engine {
     /// the window may wait.
     static constexpr int kBlendBandPixels = 1 << 19;
     /// Work of the blending picture's blur between two pumps, in pixels times passes
-    /// (and pixels read back for a part of a split run): a few milliseconds on one
-    /// core. A stretch is longer only where the blur itself pauses less often (a whole
-    /// pass of a picture blurred in memory).
-    static constexpr std::int64_t kBlurPauseWork = std::int64_t{1} << 21;
+    /// (and pixels read back for a part of a split run): `kBlurWorkPerPause`, tens of
+    /// milliseconds at most. Tests lower it to see many pauses in a small picture.
+    std::int64_t BlurPauseWork = kBlurWorkPerPause;
     /// Post-stage button: anti-alias, re-blend or recolorize `PostResult`, then show
     /// it, autosave it under its name (`ResultJpegName`) with ".jpg", and save the run
     /// log.
@@ -866,8 +865,9 @@ class Engine {
                                  bool flatSource, std::string& error);
     bool LoadBlendMask(const MosaicOptions& options, const ResultWindow& window);
     /// A pause for a loop that does about `workPerCall` units of work between its calls:
-    /// the message pump of the busy work whenever `kBlurPauseWork` units were done since
-    /// the last one; false, to stop, once `AbortRequested` is set.
+    /// the message pump of the busy work whenever `BlurPauseWork` units were done since
+    /// the last one (at every call of a blur told to pause after `BlurPauseWork`);
+    /// false, to stop, once `AbortRequested` is set.
     FilterPause PausePer(std::int64_t workPerCall);
     bool BlendRows(const Bitmap24& picture, Bitmap24& mosaic, int share, bool perPixel);
     void ApplyPostStep(FilterStep control, bool up, const MosaicOptions& options);

@@ -220,7 +220,7 @@ FilterPause Engine::PausePer(std::int64_t workPerCall)
 {
     return [this, workPerCall, done = std::int64_t{0}]() mutable {
         done += workPerCall;
-        if (done >= kBlurPauseWork) {
+        if (done >= BlurPauseWork) {
             PumpMessages();
             done = 0;
         }
@@ -246,19 +246,17 @@ const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
     BlendBlurReady = false;
     host_.SetStatus(" Creating initial blur...");
     PumpMessages();
-    const int passes = options.blurAmount + 1;
-    const std::int64_t rowWork = std::int64_t{window.wholeWidth} * passes;
     StripWork made;
     if (window.IsWhole()) {
         BlurredSource = source;
         made.done = BlurRepeat(BlurredSource, options.blurAmount, Gauge(),
-                               PausePer(std::int64_t{source.Width()} * source.Height()));
+                               PausePer(BlurPauseWork), BlurPauseWork);
     } else if (runBlur_ && !recolorizing_) {
         // The first part to blend makes the whole run's blur and keeps its own columns;
         // every later part reads its strip back.
         if (!runBlur_->Made())
             made = runBlur_->Make(TempFolder, wholeRows, options.blurAmount, CurrentPart,
-                                  BlurredSource, Gauge(), PausePer(rowWork));
+                                  BlurredSource, Gauge(), PausePer(BlurPauseWork), BlurPauseWork);
         else
             made = runBlur_->Read(CurrentPart, BlurredSource, PausePer(window.width));
     } else {
@@ -269,7 +267,7 @@ const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
                 std::copy_n(row + 3 * std::size_t(window.left), 3 * std::size_t(window.width),
                             BlurredSource.ScanLine(y));
             },
-            options.blurAmount, Gauge(), PausePer(rowWork));
+            options.blurAmount, Gauge(), PausePer(BlurPauseWork), BlurPauseWork);
     }
     error = made.error;
     if (!made.done)

@@ -58,13 +58,17 @@ void BlurDiagonal4(Bitmap24& picture, int distance);
 /// while no other thread works on the picture; returning false stops the filter there,
 /// leaving its picture part-filtered.
 using FilterPause = std::function<bool()>;
+/// The most blur work between two pauses unless the caller asks for less, in
+/// pixel-passes (pixels times passes): about 15 ms on all the cores of an 8-core
+/// machine, 0.1 s on one of them.
+constexpr std::int64_t kBlurWorkPerPause = std::int64_t{1} << 27;
 /// `amount` + 1 passes of `BlurDiagonal4` at distance 1 (none when `amount` is negative),
 /// pixel for pixel. The passes go down the picture together, on all the pool's threads
-/// when the picture is large; `pause` is called after every stretch of at most 2^27
-/// pixel-passes (pixels times passes), and the gauge shows the share of the work done at
-/// each pause. False when `pause` stopped it.
+/// when the picture is large; `pause` is called after every stretch of at most
+/// `workPerPause` pixel-passes (at least one row of one pass), and the gauge shows the
+/// share of the work done at each pause. False when `pause` stopped it.
 bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge = {},
-                const FilterPause& pause = {});
+                const FilterPause& pause = {}, std::int64_t workPerPause = kBlurWorkPerPause);
 /// Writes row `y` (0 at the top) of a picture into `row`: its width's blue, green, red
 /// bytes.
 using PictureRows = std::function<void(int y, std::uint8_t* row)>;
@@ -78,7 +82,8 @@ using FinishedRows = std::function<void(int y, const std::uint8_t* row)>;
 /// column a row. Pauses and gauge as for `BlurRepeat`; once `pause` stopped it, no row
 /// is asked for or handed on, and it returns false.
 bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
-                    int amount, ProgressGauge gauge = {}, const FilterPause& pause = {});
+                    int amount, ProgressGauge gauge = {}, const FilterPause& pause = {},
+                    std::int64_t workPerPause = kBlurWorkPerPause);
 /// Columns `left`..`left` + `width` - 1 (within the picture) of what `BlurRepeatRows`
 /// makes of the `wholeWidth` x `height` picture that `rows` gives.
 Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,

@@ -338,20 +338,21 @@ bool BlurRepeatRowsOn(int threads, std::int64_t workPerPause, int width, int hei
 
 } // namespace detail
 
-bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge, const FilterPause& pause)
+bool BlurRepeat(Bitmap24& picture, int amount, ProgressGauge gauge, const FilterPause& pause,
+                std::int64_t workPerPause)
 {
     const std::int64_t work = std::int64_t{picture.Width()} * picture.Height() * PassesFor(amount);
-    return detail::BlurRepeatOn(ThreadsFor(work), detail::kBlurWorkPerPause, picture, amount, gauge,
-                                pause);
+    return detail::BlurRepeatOn(ThreadsFor(work), workPerPause, picture, amount, gauge, pause);
 }
 
 bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
-                    int amount, ProgressGauge gauge, const FilterPause& pause)
+                    int amount, ProgressGauge gauge, const FilterPause& pause,
+                    std::int64_t workPerPause)
 {
     const std::int64_t work =
         std::int64_t{std::max(width, 0)} * std::max(height, 0) * PassesFor(amount);
-    return detail::BlurRepeatRowsOn(ThreadsFor(work), detail::kBlurWorkPerPause, width, height,
-                                    rows, finished, amount, gauge, pause);
+    return detail::BlurRepeatRowsOn(ThreadsFor(work), workPerPause, width, height, rows, finished,
+                                    amount, gauge, pause);
 }
 
 Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left, int width,

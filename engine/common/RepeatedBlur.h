@@ -10,10 +10,6 @@
 
 namespace detail {
 
-/// Pixel-passes (pixels times passes) of blur work between two pauses at most: about
-/// 15 ms on all the cores of an 8-core machine of 2024, 0.1 s on one of them.
-constexpr std::int64_t kBlurWorkPerPause = std::int64_t{1} << 27;
-
 /// Cuts `passes` in-place passes of the diagonal blur over a `width` x `height` picture
 /// into batches. Pass p rewrites row y once pass p - 1 has rewritten rows 0 to
 /// min(y + 1, height - 1): the rows it reads as they were after pass p - 1, and past

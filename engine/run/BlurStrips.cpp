@@ -59,7 +59,8 @@ std::string BlurStrips::StripPath(int part) const
 }
 
 StripWork BlurStrips::Make(const std::string& tempFolder, const PictureRows& rows, int amount,
-                           int keep, Bitmap24& kept, ProgressGauge gauge, const FilterPause& pause)
+                           int keep, Bitmap24& kept, ProgressGauge gauge, const FilterPause& pause,
+                           std::int64_t workPerPause)
 {
     if (parts_.empty() || keep < 1 || keep > int(parts_.size()))
         return {};
@@ -92,7 +93,7 @@ StripWork BlurStrips::Make(const std::string& tempFolder, const PictureRows& row
                     work.error = WriteError(StripPath(int(i) + 1));
             }
         },
-        amount, gauge, [&] { return work.error.empty() && (!pause || pause()); });
+        amount, gauge, [&] { return work.error.empty() && (!pause || pause()); }, workPerPause);
     // What the system still buffers may fail to reach the disk as well.
     for (std::size_t i = 0; i < files.size() && work.error.empty(); ++i)
         if (files[i] && std::fclose(files[i].release()) != 0)

@@ -44,9 +44,11 @@ class BlurStrips {
     /// Makes the run's folder in `tempFolder`, blurs the whole result that `rows` gives
     /// (`BlurRepeat` at `amount`, as `BlurRepeatRows` streams it) and writes every part's
     /// columns to its strip as their rows finish, but part `keep`'s, which go to `kept`.
-    /// `pause` is called between rows; a failed write ends the blur there.
+    /// `pause` is called as `BlurRepeatRows` calls it, after at most `workPerPause`
+    /// pixel-passes; a failed write ends the blur there.
     StripWork Make(const std::string& tempFolder, const PictureRows& rows, int amount, int keep,
-                   Bitmap24& kept, ProgressGauge gauge, const FilterPause& pause);
+                   Bitmap24& kept, ProgressGauge gauge, const FilterPause& pause,
+                   std::int64_t workPerPause);
     /// Reads part `part`'s strip into `strip`, sized to its window; `pause` is called
     /// between rows.
     StripWork Read(int part, Bitmap24& strip, const FilterPause& pause) const;

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct BlurredRun : SmallRun {
         host.options.alwaysBlur = true;
         host.options.blurAmount = kBlurAmount;
         UseSource(Gradient(120, 120));
+        // The blur pauses about 13 times over the whole result.
+        engine.BlurPauseWork = std::int64_t{1} << 21;
     }
     /// The source stretched over the whole result and blurred in memory.
     Bitmap24 WholeBlurred() const
@@ -72,12 +75,10 @@ struct BlurredRun : SmallRun {
         return whole;
     }
     bool TempIsEmpty() const { return fs::is_empty(folder.File("Temp")); }
-    /// The most rows the blur finishes between two pauses: each is a pass of the whole
-    /// width for every pass of the blur.
-    int RowsBetweenPauses() const
+    /// The blur's work over the whole result, in pixel-passes.
+    std::int64_t WholeBlurWork() const
     {
-        const std::int64_t rowWork = std::int64_t{engine.ResultWidth} * (kBlurAmount + 1);
-        return int((Engine::kBlurPauseWork + rowWork - 1) / rowWork);
+        return std::int64_t{engine.ResultWidth} * engine.ResultHeight * (kBlurAmount + 1);
     }
     /// Whether a line of the run log from line `from` on starts with `prefix`.
     bool LoggedSince(std::size_t from, const std::string& prefix) const
@@ -134,29 +135,25 @@ TEST_F(BlurredRun, TheBlurAndTheBlendPauseWithinAFixedAmountOfWork)
     engine.StartProcess();
     ASSERT_EQ(engine.PartCount, 3);
 
-    // The blur moves the gauge once a row; the blend once a band, and pauses after each.
-    const int rowsBetweenPauses = RowsBetweenPauses();
-    int blurRows = 0, blurPauses = 0;
-    for (std::size_t i = 0; i < pumps.size(); ++i) {
-        const PumpRecord& p = pumps[i];
-        SCOPED_TRACE("pump " + std::to_string(i) + ", part " + std::to_string(p.part) + "," +
-                     p.status);
+    // One blur for the run: the first part blurs the whole result, pausing after every
+    // stretch of work; the later parts only read their strips back, pausing as often.
+    std::map<int, std::int64_t> blurPauses;
+    for (const PumpRecord& p : pumps) {
+        SCOPED_TRACE("part " + std::to_string(p.part) + "," + p.status);
         if (p.status == " Creating initial blur...") {
-            EXPECT_LE(p.gaugeMoves, rowsBetweenPauses);
-            blurRows += p.gaugeMoves;
-            ++blurPauses;
+            ++blurPauses[p.part];
         } else if (p.status == " Blending...") {
-            // The last rows of the blur and its end, or one band.
-            EXPECT_LE(p.gaugeMoves, rowsBetweenPauses + 1);
+            EXPECT_LE(p.gaugeMoves, 2) << "the end of the blur and one band of the blend";
         }
     }
-    // One blur for the run: the rows of the whole result once, with a pause before it
-    // and at least one per stretch of its work, and a pause before each part's strip.
-    const int h = engine.ResultHeight;
-    EXPECT_LE(blurRows, h);
-    EXPECT_GE(blurRows, h - rowsBetweenPauses);
-    EXPECT_GE(blurPauses, 1 + h / rowsBetweenPauses + 2);
-    EXPECT_LE(blurPauses, 1 + h / rowsBetweenPauses + 2 + 1);
+    const std::int64_t stretches = WholeBlurWork() / engine.BlurPauseWork;
+    EXPECT_GE(blurPauses[1], stretches);
+    for (const int part : {2, 3}) {
+        const std::int64_t stripPixels =
+            std::int64_t{engine.ResultHeight} * (engine.ResultWidth / 3 + 40);
+        EXPECT_GE(blurPauses[part], stripPixels / engine.BlurPauseWork) << part;
+        EXPECT_LE(blurPauses[part], stripPixels / engine.BlurPauseWork + 2) << part;
+    }
 }
 
 // A cancel at a pause of the blur, of a part's strip or of the blend stops the run
@@ -200,9 +197,8 @@ TEST_F(BlurredRun, ACancelAtAnyPauseOfTheBlurOrTheBlendKeepsTheEarlierPrint)
         engine.StartProcess();
         host.onPump = nullptr;
         ASSERT_TRUE(cancelled);
-        // The gauge moves once a row of blur or a band of blend, and a few times as the
-        // run closes.
-        EXPECT_LE(host.gaugeWidths.size() - movesAtCancel, std::size_t(RowsBetweenPauses() + 4));
+        // No more blur or blend: the gauge moves only as the run closes.
+        EXPECT_LE(host.gaugeWidths.size() - movesAtCancel, 4u);
         EXPECT_EQ(host.statuses.back(), " Aborted by user");
         EXPECT_FALSE(LoggedSince(logged, "---- Calculating part " + std::to_string(c.part + 1)));
         for (int part = 1; part <= 3; ++part)

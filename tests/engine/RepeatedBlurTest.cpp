@@ -91,7 +91,7 @@ std::vector<BlurCase> RandomCases(unsigned seed, int count)
             c.amount = uniform(0, 20); // a tall strip with passes few enough for the ring to wrap
         c.threads = uniform(1, 16);
         const std::int64_t work = std::int64_t{c.width} * c.height * (c.amount + 1);
-        c.workPerPause = i % 3 == 0 ? detail::kBlurWorkPerPause
+        c.workPerPause = i % 3 == 0 ? kBlurWorkPerPause
                                     : std::max<std::int64_t>(work / uniform(1, 150), 1);
         cases.push_back(c);
     }
