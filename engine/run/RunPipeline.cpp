@@ -45,14 +45,15 @@ class PartsEnd {
 
 void Engine::StartProcess(StartButton sender)
 {
-    if (!EngineBusy) {
-        if (sender == StartButton::Create)
-            CreateMosaic();
-        else
-            StartQuorvexize();
-    } else {
+    if (EngineBusy) {
+        // Only the stop request: the work it stops, a preview too, ends as it began.
         AbortRequested = true;
+        return;
     }
+    if (sender == StartButton::Create)
+        CreateMosaic();
+    else
+        StartQuorvexize();
     PreviewMode = 0;
 }
 
@@ -131,8 +132,11 @@ void Engine::BuildMosaic()
     KeepResultBackground = false;
     BlendBlurReady = false;
     PartCount = 1;
-    AbortRequested = false;
+    // A stop request made before the run began (in a preview's source load) stops it:
+    // the end of the outermost work drops every request.
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
+    if (busy.Refused())
+        return;
     // A single-cell mosaic needs no library: its one picture is slot 0.
     if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");

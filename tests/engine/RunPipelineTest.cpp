@@ -428,6 +428,33 @@ TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
     EXPECT_FALSE(host.pictures[Control::ZoomPreview].IsEmpty());
 }
 
+TEST_F(RunFixture, ACancelWhileAPreviewLoadsItsSourceStopsThePreview)
+{
+    // The source load pauses for input while it characterises the library.
+    engine.StartupComplete = true;
+    host.options.autoCharacterize = true;
+    engine.LoadPicture();
+    engine.StartProcess();
+    const std::vector<std::string> print = engine.SavedPrintFiles;
+    ASSERT_FALSE(print.empty());
+    bool cancelled = false;
+    host.onPump = [&] {
+        // In the preview's source load, before its run has begun.
+        if (engine.PreviewMode == 1 && !cancelled &&
+            host.labels[Control::CreateCaption] != "Cancel !") {
+            cancelled = true;
+            engine.StartProcess();
+        }
+    };
+    engine.ShowPreview(true);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(std::count(host.statuses.begin(), host.statuses.end(), " Aborted by user"), 1);
+    // Stopped as the preview it was: the last run's print is still the one saved.
+    EXPECT_EQ(engine.SavedPrintFiles, print);
+    EXPECT_EQ(engine.PreviewMode, 0);
+    EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
+}
+
 TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
 {
     host.options.densityIndex = k175Dpi; // 2 MB, under the split limit
