@@ -20,6 +20,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -426,6 +428,23 @@ TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
     EXPECT_FALSE(thumbnail.IsEmpty());
     EXPECT_TRUE(DarkBox(thumbnail, kButtonFace.r).IsEmpty());
     EXPECT_FALSE(host.pictures[Control::ZoomPreview].IsEmpty());
+}
+
+TEST_F(RunFixture, APreviewFillsABoxOfItsOwnAndLeavesTheCreatorsBoxAlone)
+{
+    engine.LoadPicture();
+    const std::pair box{engine.PreviewBoxWidth, engine.PreviewBoxHeight};
+    ASSERT_NE(box.first, Engine::kPreviewThumbnailSide);
+    std::set<std::pair<int, int>> boxesMeanwhile;
+    host.onPump = [&] {
+        if (engine.PreviewMode == 1)
+            boxesMeanwhile.insert({engine.PreviewBoxWidth, engine.PreviewBoxHeight});
+    };
+    engine.ShowPreview(true);
+    EXPECT_EQ(boxesMeanwhile, std::set{box});
+    const Bitmap24& sheet = host.pictures[Control::ResultThumbnail];
+    EXPECT_EQ(sheet.Width(), Engine::kPreviewThumbnailSide);
+    EXPECT_EQ(sheet.Height(), Engine::kPreviewThumbnailSide);
 }
 
 TEST_F(RunFixture, ACancelWhileAPreviewLoadsItsSourceStopsThePreview)
