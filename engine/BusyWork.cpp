@@ -8,7 +8,18 @@
 #include <cstdio>
 #include <string>
 
-BusyWork::BusyWork(Engine& engine, Stop stop) : engine_(engine)
+namespace {
+
+std::string PlaceText(const std::source_location& where)
+{
+    return std::string(where.file_name()) + ":" + std::to_string(where.line()) + " " +
+           where.function_name();
+}
+
+} // namespace
+
+BusyWork::BusyWork(Engine& engine, Stop stop, std::source_location where)
+    : engine_(engine), where_(where)
 {
     // Anything that starts during a pause for input came from that input (one thread):
     // it would run inside the paused work and change the tables under it.
@@ -25,8 +36,17 @@ BusyWork::BusyWork(Engine& engine, Stop stop) : engine_(engine)
 
 BusyWork::~BusyWork()
 {
-    if (refused_)
+    if (refused_) {
+        if (!asked_) {
+            const std::string place = PlaceText(where_);
+            if (RefusalUnheeded)
+                RefusalUnheeded(place);
+            else
+                std::fprintf(stderr, "A refused busy work went on unheeded at %s\n",
+                             place.c_str());
+        }
         return;
+    }
     engine_.innermostWork_ = enclosing_;
     if (--engine_.busyDepth_ > 0)
         return;
@@ -51,8 +71,7 @@ void Engine::PumpMessages(std::source_location where)
         innermostWork_->PumpMessages();
         return;
     }
-    const std::string place = std::string(where.file_name()) + ":" +
-                              std::to_string(where.line()) + " " + where.function_name();
+    const std::string place = PlaceText(where);
     if (BusyWork::PauseOutsideWork)
         BusyWork::PauseOutsideWork(place);
     else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <source_location>
 #include <string_view>
 
 class Engine;
@@ -17,22 +18,29 @@ class Engine;
 /// Work that starts while the host waits for the user (`EngineHost::PausedForInput`: this
 /// pump, or a message box the engine shows) is refused, whatever called it (a click, a
 /// signal, a timer, another window): it changes nothing of the engine and `Refused()` tells
-/// its operation to return at once. The engine's short members refuse the same calls
-/// through `Engine::PausedForInput`. This is the engine's own guard; the window's gate
-/// (app/mainwindow/BusyGate.h) only keeps the refusals out of sight.
+/// its operation to return at once. Every work asks it: a refusal nobody looked at is a
+/// programmer's error, reported when the work ends (`RefusalUnheeded`). The engine's short
+/// members refuse the same calls through `Engine::PausedForInput`. This is the engine's own
+/// guard; the window's gate (app/mainwindow/BusyGate.h) only keeps the refusals out of
+/// sight.
 class BusyWork {
   public:
     /// `ByStartButton`: the outermost work is one the start buttons stop (a run, a
     /// preview, a decomposition); see `Engine::StartButtonStops`.
     enum class Stop { ByAbortOnly, ByStartButton };
-    explicit BusyWork(Engine& engine, Stop stop = Stop::ByAbortOnly);
+    explicit BusyWork(Engine& engine, Stop stop = Stop::ByAbortOnly,
+                      std::source_location where = std::source_location::current());
     ~BusyWork();
     BusyWork(const BusyWork&) = delete;
     BusyWork& operator=(const BusyWork&) = delete;
 
     /// The work began while another one was paused for input: nothing is held, and the
-    /// operation must return without touching the engine.
-    bool Refused() const { return refused_; }
+    /// operation must return without touching the engine (or wait and try again later).
+    [[nodiscard]] bool Refused() const
+    {
+        asked_ = true;
+        return refused_;
+    }
 
     /// Lets the window handle pending input (the host's message pump), so that a second
     /// click on "Create !" can stop the work and the window repaints. While it does, new
@@ -44,10 +52,16 @@ class BusyWork {
     /// no input can act. Null: a line on standard error. The test programs make it fail
     /// the running test.
     static inline void (*PauseOutsideWork)(std::string_view where) = nullptr;
+    /// Called with the place where a refused work was taken when it ends without anyone
+    /// having asked `Refused()`: its caller went on as if it held the engine. Null: a line
+    /// on standard error. The test programs make it fail the running test.
+    static inline void (*RefusalUnheeded)(std::string_view where) = nullptr;
 
   private:
     Engine& engine_;
     bool refused_ = false;
+    mutable bool asked_ = false;
+    std::source_location where_;
     /// The work this one runs inside, restored as the innermost when it ends.
     const BusyWork* enclosing_ = nullptr;
 };

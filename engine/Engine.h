@@ -257,20 +257,25 @@ class Engine {
     int VariationCount = 0;
     int AccuracyValue = 66;
     int PatternKind = 0;
-    int ResultWidth = 0, ResultHeight = 0, FullResultWidth = 0;
+    /// The whole result's size in pixels and its cells; a part of a split run is given its
+    /// window on it (`ResultWindow`).
+    int ResultWidth = 0, ResultHeight = 0;
     int CellsAcross = 0, CellsDown = 0;
     int CellWidth = 48, CellHeight = 48; ///< 1..255
     int CellDivisions = 15;
     int HalfCellShiftX = 0, HalfCellShiftY = 0;
     int ResultMegabytes = 0;
     int SplitLimitMegabytes = 45;
+    /// The parts of the run in progress (or of the last run) and the one being built (the
+    /// last once the run has ended). Where a picture lies in the whole result is never
+    /// read from here: a part is given its `ResultWindow`, the post stage keeps its own
+    /// `PartGeometry`.
     int PartCount = 1, CurrentPart = 1;
-    /// Where the result the engine holds begins in the whole result, in pixels from its
-    /// left edge: the last part's after a split run; 0 in a run of one part.
-    /// `FullResultWidth` is the whole result's width. A run's drawing, sampling and
-    /// blending read neither: they are given the part's `ResultWindow`.
-    int PartLeft = 0;
+    /// The source picture fitted into the Creator page's thumbnail box: the box the
+    /// result thumbnail fills and the scale of the zoom frame over it. A preview's result
+    /// fills a box of its own, `kPreviewThumbnailSide` pixels square.
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
+    static constexpr int kPreviewThumbnailSide = 420;
     /// NowMs() when the mosaic run in progress started; empty between runs.
     std::optional<std::int64_t> RunStartTime;
     /// Seconds since the mosaic run in progress started; nullopt while none runs (cell
@@ -314,6 +319,7 @@ class Engine {
     /// The files of the print the last run saved, at their final names in part order;
     /// empty when it saved none or was cut short.
     std::vector<std::string> SavedPrintFiles;
+    /// The last query's running sum of the chosen candidates' mean colour differences.
     double MatchSum = 0;
     bool KeepResultBackground = false;
     bool PaintBoardMapped = false;
@@ -628,13 +634,16 @@ class Engine {
     /// percent, or per pixel 100 - mask red x 100 / 255 through the source mask; the
     /// source may first be blurred (kept in `BlurredSource` while `BlendBlurReady`) or,
     /// during "Recolorize", reduced to one flat colour per cell. Works over the area both
-    /// pictures cover. Both hold `HeldResultWindow(mosaic)` of the whole result: its
-    /// pixels of the source mask and of the blurred source are blended. The rows go in
+    /// pictures cover. Both hold the whole result. The rows go in
     /// bands of `kBlendBandPixels` pixels (whole rows, at
     /// least one), each blended on all cores; messages are pumped after each band. On
     /// `AbortRequested` it returns before the next band, keeping the bands blended so far
     /// and leaving gauge and status as they are.
     void BlendMosaic(Bitmap24& source, Bitmap24& mosaic);
+    /// The same for pictures that hold `geometry.window` of a run's whole result: their
+    /// pixels of the source mask and of the blurred source (made from `geometry.source`)
+    /// are blended, and "Recolorize" flattens by `geometry`'s cells.
+    void BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry);
     /// Whether `options` blend the source into the mosaic at all ("Blend" or "Use as
     /// Alpha").
     static bool BlendsSource(const MosaicOptions& options);
@@ -938,9 +947,6 @@ class Engine {
     /// part also matches the whole grid.
     void BuildPart(const MosaicOptions& options, const ResultWindow& window, RunClock& clock,
                    RunOutcome& outcome);
-    /// The window of the result the engine holds, for `picture` of its width: the last
-    /// part's after a split run, else the whole picture.
-    ResultWindow HeldResultWindow(const Bitmap24& picture) const;
     /// `window` of the run in progress, with its own cells and the source it draws.
     PartGeometry PartGeometryOf(const ResultWindow& window) const;
     /// Draws the (filtered) source, stretched over the whole result, onto `picture`,

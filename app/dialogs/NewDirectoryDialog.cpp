@@ -10,8 +10,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 
-#include <QApplication>
-
 #include <filesystem>
 
 namespace {
@@ -73,7 +71,6 @@ void NewDirectoryDialog::SelectDir()
     main_.libraryTab().SetLibraryName(name);
     AskFor("Directory name", "Select New Directory");
     hide();
-    QApplication::processEvents();
     engine.SaveLibrary();
 }
 

@@ -112,6 +112,7 @@ BusyGate::BusyGate(Engine& engine, QtEngineHost& host) : engine_(engine), host_(
     notice_.setSingleShot(true);
     notice_.setInterval(kNoticeTime);
     connect(&notice_, &QTimer::timeout, this, [this] { host_.EndNotice(); });
+    retry_.setObjectName("BusyGateRetry");
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryTime);
     connect(&retry_, &QTimer::timeout, this, [this] { RunWaiting(); });

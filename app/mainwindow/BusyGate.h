@@ -61,6 +61,9 @@ class BusyGate : public QObject {
     /// Whether input to `target` acts now.
     bool Admits(const QWidget& target) const;
 
+    /// Whether an action waits for the end of busy work or of a wait for the user.
+    bool Waiting() const { return !waiting_.empty(); }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,6 +85,6 @@ class BusyGate : public QObject {
     /// How long " Busy: please wait" stays over the work's own status texts.
     QTimer notice_;
     /// Looks again for the end of a message box shown outside busy work, whose end no
-    /// busy work reports.
-    QTimer retry_;
+    /// busy work reports. A child named "BusyGateRetry".
+    QTimer retry_{this};
 };

@@ -130,7 +130,8 @@ void Presets::LoadPreset(QWidget* sender)
     ApplyLoadedOptions(sender);
     // The handlers' own pauses are busy work; so is this last one.
     const Engine::BusyWork busy(form_.engine());
-    busy.PumpMessages();
+    if (!busy.Refused())
+        busy.PumpMessages();
 }
 
 PresetWindow Presets::Window(QWidget* sender)

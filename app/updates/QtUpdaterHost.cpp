@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updates/QtUpdaterHost.h"
 
+#include "BusyWork.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -76,7 +78,8 @@ void QtUpdaterHost::SetScreenCursor(int cursor)
 
 void QtUpdaterHost::PumpMessages()
 {
-    QCoreApplication::processEvents();
+    if (work_)
+        work_->PumpMessages();
 }
 
 void QtUpdaterHost::OpenFolder(const std::string& folder)

@@ -3,12 +3,13 @@
 
 #include "WebUpdater.h"
 
+class BusyWork;
 class QWidget;
 
 /// The web updater's host over the main window: modal message boxes over `window`
 /// with the application's title, the window's caption, the busy cursor over the whole
-/// application, Qt's event processing as the message pump, the desktop's opener for
-/// folders, and the application's orderly quit.
+/// application, the busy work of the check as the message pump, the desktop's opener
+/// for folders, and the application's orderly quit.
 class QtUpdaterHost : public UpdaterHost {
   public:
     explicit QtUpdaterHost(QWidget& window) : window_(window) {}
@@ -25,7 +26,11 @@ class QtUpdaterHost : public UpdaterHost {
     /// Any cursor but `crDefault` shows the busy cursor (`crAppStart`: the program
     /// works but still answers); `crDefault` takes it down again.
     void SetScreenCursor(int cursor) override;
+    /// The pause for input of the busy work set by `PauseThrough`, so that the engine
+    /// counts it as its own and refuses work started in it; none without one.
     void PumpMessages() override;
+    /// The busy work that holds the engine while the updater works, or null.
+    void PauseThrough(const BusyWork* work) { work_ = work; }
     void OpenFolder(const std::string& folder) override;
     bool StartRestartScript(const std::string& script) override;
     /// Asks the application to quit once control is back in its event loop: every
@@ -35,4 +40,5 @@ class QtUpdaterHost : public UpdaterHost {
   private:
     QWidget& window_;
     int cursor_ = crDefault;
+    const BusyWork* work_ = nullptr;
 };

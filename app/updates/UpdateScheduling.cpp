@@ -10,6 +10,7 @@
 #include "ProgramVersion.h"
 #include "WebUpdater.h"
 #include "dialogs/AboutWindow.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/QtEngineHost.h"
 #include "updates/QtUpdaterHost.h"
 #include "updates/UpdateSchedule.h"
@@ -56,6 +57,21 @@ void SetMainWindowProperties(TWebUpdater& updater)
     updater.WebURL = "https://www.quorvex.example/Updates";
 }
 
+/// The updater's pauses for input are those of `work` while this lives.
+class PausesThrough {
+  public:
+    PausesThrough(QtUpdaterHost& host, const Engine::BusyWork& work) : host_(host)
+    {
+        host_.PauseThrough(&work);
+    }
+    ~PausesThrough() { host_.PauseThrough(nullptr); }
+    PausesThrough(const PausesThrough&) = delete;
+    PausesThrough& operator=(const PausesThrough&) = delete;
+
+  private:
+    QtUpdaterHost& host_;
+};
+
 } // namespace
 
 void MainWindow::MakeWebUpdater()
@@ -94,6 +110,15 @@ void MainWindow::Updater(UpdateSender sender)
     // No check starts inside other work: the clock tries again at its next tick.
     if (engine_->EngineBusy)
         return;
+    // Nor while a window of the program waits for the user: the check would pump inside
+    // that wait. The clock's tick is made again at the next one; a click waits for the end
+    // of the wait, as the window's handlers do.
+    const Engine::BusyWork busy(*engine_);
+    if (busy.Refused()) {
+        if (sender == UpdateSender::CheckForUpdateNow)
+            busyGate_->WhenIdle([this] { Updater(UpdateSender::CheckForUpdateNow); });
+        return;
+    }
     // Set first: the clock keeps ticking while the updater pumps messages.
     UpdaterStarted = true;
     AboutWindow* about = aboutWindow_;
@@ -113,10 +138,10 @@ void MainWindow::Updater(UpdateSender sender)
     const bool wasEnabled = about->ui->CheckForUpdateNow->isEnabled();
     about->ui->CheckForUpdateNow->setEnabled(false);
     about->ui->CancelUpdateCheck->setEnabled(true);
+    // The check pumps messages inside its downloads through its busy work, which only
+    // its own "Cancel" and the main window's close stop.
     {
-        // The check pumps messages inside its downloads: it is busy work, which only
-        // its own "Cancel" and the main window's close stop.
-        const Engine::BusyWork busy(*engine_);
+        const PausesThrough pauses(*updaterHost_, busy);
         webUpdater_->CheckForUpdates();
     }
     if (aboutWindow_) {

@@ -138,7 +138,13 @@ bool Engine::BlendsSource(const MosaicOptions& options)
 
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
-    BlendInWindow(source, mosaic, PartGeometryOf(HeldResultWindow(mosaic)), false);
+    BlendMosaic(source, mosaic,
+                PartGeometryOf(ResultWindow::Whole(mosaic.Width(), mosaic.Height())));
+}
+
+void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry)
+{
+    BlendInWindow(source, mosaic, geometry, false);
 }
 
 std::string Engine::BlendInWindow(Bitmap24& source, Bitmap24& mosaic, const PartGeometry& geometry,

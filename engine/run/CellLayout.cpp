@@ -23,7 +23,7 @@ void Engine::PlaceRandomly(int k, int resultSide, int cellSide, ZeroedArray<std:
     int v = TruncToInt(origins[k] + 2.0 * cellSide / 3 - Random(cellSide));
     if (v < cellSide / 3)
         v = Random(cellSide) + cellSide / 3;
-    if (v > resultSide - 2 * cellSide && CurrentPart >= PartCount) {
+    if (v > resultSide - 2 * cellSide) {
         v = TruncToInt(Random(resultSide) - cellSide / 3.0);
         PaintCellState[k] = -1;
     }

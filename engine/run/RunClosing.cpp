@@ -53,9 +53,11 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
     host_.SetGlyph(Control::Create, "Create");
 
     const double cells = std::max(1.0, double(CellsAcross) * CellsDown);
-    MatchSum = 100 * (2 - 2 / (1 + std::exp(-outcome.matchTotal / (50 * cells))));
+    const double matchIndicator =
+        100 * (2 - 2 / (1 + std::exp(-outcome.matchTotal / (50 * cells))));
     if (finished) {
-        RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(MatchSum)) + "%");
+        RunLog.push_back("Library match indicator: " + std::to_string(TruncToInt(matchIndicator)) +
+                         "%");
         RunLog.push_back("Library color match estimation: " +
                          host_.LabelText(Control::ProfileCoverage));
     }

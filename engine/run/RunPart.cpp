@@ -70,21 +70,11 @@ void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window,
     stepDone("Post-processing in ");
     host_.SetTitle("[Step 5/5] Quorvex");
 
-    // The part's picture is now the result the engine holds (the post stage works on
-    // the last one).
-    PartLeft = window.left;
     if (going()) {
         OutputPart(options, window, outcome);
         if (CurrentPart == PartCount && PreviewMode == 0 && going())
             outcome.lastPart = PartGeometryOf(window);
     }
-}
-
-ResultWindow Engine::HeldResultWindow(const Bitmap24& picture) const
-{
-    if (PartCount <= 1)
-        return ResultWindow::Whole(picture.Width(), picture.Height());
-    return {FullResultWidth, picture.Height(), PartLeft, picture.Width()};
 }
 
 PartGeometry Engine::PartGeometryOf(const ResultWindow& window) const
@@ -297,14 +287,16 @@ std::string Engine::ResultFilePath(const std::string& extension) const
 
 void Engine::ShowResultThumbnail()
 {
-    const int partWidth = std::max(PreviewBoxWidth / PartCount, 1);
-    ResultThumbnail = Bitmap24(partWidth, std::max(PreviewBoxHeight, 1));
+    // A preview shows its result in a box of its own.
+    const int boxWidth = PreviewMode == 1 ? kPreviewThumbnailSide : PreviewBoxWidth;
+    const int boxHeight = PreviewMode == 1 ? kPreviewThumbnailSide : PreviewBoxHeight;
+    const int partWidth = std::max(boxWidth / PartCount, 1);
+    ResultThumbnail = Bitmap24(partWidth, std::max(boxHeight, 1));
     ResizeNearest(ResultBitmap, ResultThumbnail);
     // Every run starts the thumbnail afresh, a preview too: the earlier result is no
     // longer the one the viewer shows.
     if (CurrentPart == 1)
-        ThumbnailSheet =
-            Bitmap24(std::max(PreviewBoxWidth, 1), std::max(PreviewBoxHeight, 1), kButtonFace);
+        ThumbnailSheet = Bitmap24(std::max(boxWidth, 1), std::max(boxHeight, 1), kButtonFace);
     if (PreviewMode != 0) {
         host_.ShowPicture(Control::ResultThumbnail, ThumbnailSheet);
         host_.ShowPicture(Control::ZoomPreview, ResultThumbnail);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPreviewBox = 420;
 constexpr int kPreviewCellSizeIndex = 8, kPreviewPrintSizeIndex = 0, kPreviewDensityIndex = 1;
 
 std::string StepTitle(int step)
@@ -45,14 +44,15 @@ class PartsEnd {
 
 void Engine::StartProcess(StartButton sender)
 {
-    if (!EngineBusy) {
-        if (sender == StartButton::Create)
-            CreateMosaic();
-        else
-            StartQuorvexize();
-    } else {
+    if (EngineBusy) {
+        // Only the stop request: the work it stops, a preview too, ends as it began.
         AbortRequested = true;
+        return;
     }
+    if (sender == StartButton::Create)
+        CreateMosaic();
+    else
+        StartQuorvexize();
     PreviewMode = 0;
 }
 
@@ -79,13 +79,11 @@ void Engine::ShowPreview(bool fromPreviewButton)
     if (busy.Refused())
         return;
     PreviewMode = 1;
-    const int boxWidth = PreviewBoxWidth, boxHeight = PreviewBoxHeight;
     host_.SetCheckBox(Control::PrintTextOn, false, "Print this text at the bottom of the result:");
     host_.SetCheckBox(Control::PrintLogoOn, false, "Print this logo at the bottom of the result:");
     host_.SetComboIndex(Control::CellSize, kPreviewCellSizeIndex);
     host_.SetComboIndex(Control::PrintSize, kPreviewPrintSizeIndex);
     host_.SetComboIndex(Control::Density, kPreviewDensityIndex);
-    PreviewBoxWidth = PreviewBoxHeight = kPreviewBox;
     host_.ShowPicture(Control::ZoomPreview, PreviewBitmap);
 
     LoadPicture();
@@ -93,8 +91,6 @@ void Engine::ShowPreview(bool fromPreviewButton)
     CreateMosaic();
     RunLog.SetMuted(false);
 
-    PreviewBoxWidth = boxWidth;
-    PreviewBoxHeight = boxHeight;
     host_.SetComboIndex(Control::SourceFile, options.sourceFileIndex);
     host_.SetComboIndex(Control::CellSize, options.cellSizeIndex);
     host_.SetComboIndex(Control::PrintSize, options.printSizeIndex);
@@ -131,8 +127,11 @@ void Engine::BuildMosaic()
     KeepResultBackground = false;
     BlendBlurReady = false;
     PartCount = 1;
-    AbortRequested = false;
+    // A stop request made before the run began (in a preview's source load) stops it:
+    // the end of the outermost work drops every request.
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
+    if (busy.Refused())
+        return;
     // A single-cell mosaic needs no library: its one picture is slot 0.
     if (LibraryCount == 0 && !SingleCellMode) {
         host_.Warning("Error: No library chosen. Please make a choice first");
@@ -188,8 +187,6 @@ void Engine::BuildMosaic()
     host_.SetTitle(StepTitle(2));
     RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
 
-    FullResultWidth = ResultWidth;
-    PartLeft = 0;
     RunOutcome outcome;
     {
         // However the parts end, finished, stopped or out of memory, the last part is

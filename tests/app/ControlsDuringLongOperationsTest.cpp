@@ -4,9 +4,11 @@
 // operation's result, the library tables and the files on disk are those of the same
 // operation left alone. Then the three faults this once caused, each on its own.
 #include "LongOperations.h"
+#include "ProgramEventLoop.h"
 #include "Random.h"
 #include "RasterRangeBars.h"
 #include "WidgetInput.h"
+#include "mainwindow/BusyGate.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -142,6 +144,13 @@ std::vector<Control> EveryControlButCancel()
     return controls;
 }
 
+/// Handles events until nothing waits for the end of work any more; false when something
+/// still waits after ten seconds.
+bool WhatWaitedHasRun(Scene& scene)
+{
+    return ProcessEventsUntil([&] { return !scene.form.busyGate().Waiting(); });
+}
+
 /// How a control is used: by the user (`Activate`) or from code (`SetByCode`).
 using Use = void (*)(MainWindow&, Control);
 
@@ -186,8 +195,7 @@ AloneAndDisturbed(const Operation& operation, const std::vector<Control>& contro
         (disturb ? disturbed : alone) = Outcome(scene, taken == Taken::AfterWhatWaited);
         if (taken == Taken::AsItEnds) {
             // What waited runs, in order, on the engine the operation left.
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
+            EXPECT_TRUE(WhatWaitedHasRun(scene));
             EXPECT_FALSE(scene.engine.EngineBusy);
         }
     }
@@ -307,6 +315,6 @@ TEST(ControlsDuringLongOperations, TheStartButtonStopsItsRunAndAPageShowsAtOnceB
     EXPECT_FALSE(laidDuringRun);
     EXPECT_FALSE(FileExists(scene.folder.Path("Results/source (Result).jpg"))) << "stopped";
     EXPECT_FALSE(scene.engine.EngineBusy);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(WhatWaitedHasRun(scene));
     EXPECT_FALSE(scene.Main<QCheckBox>(Control::RandomBuild)->isChecked()) << "laid after the run";
 }

@@ -7,9 +7,11 @@
 #include "IniFile.h"
 #include "ManagerViews.h"
 #include "PortableFolder.h"
+#include "ProgramEventLoop.h"
 #include "QuickRun.h"
 #include "RasterRangeBars.h"
 #include "TestPictures.h"
+#include "mainwindow/BusyGate.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QtEngineHost.h"
 #include "manager/IniManager.h"
@@ -17,7 +19,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,7 +192,7 @@ TEST(InputDuringPauses, OptionsSetByATimerDuringARunActOnceTheRunHasEnded)
     EXPECT_EQ(meanwhile.source, before);
     EXPECT_EQ(meanwhile.folder, results);
     EXPECT_TRUE(w.AnyResult()) << "the run saved where it began";
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !w.form.busyGate().Waiting(); }));
     // Then the engine follows the controls, as if they had been set after the run.
     EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
     EXPECT_NE(w.engine.PatternKind, kind);
@@ -227,14 +228,25 @@ TEST(InputDuringPauses, WhileAModalWindowWaitsAnOptionActsOnceItIsClosedAndNoWor
             // As a timer of other work would: refused, no run inside the window's wait.
             w.engine.StartProcess(StartButton::Create);
         });
+        // The box stays open while the gate looks for its end three times, or until
+        // nothing waits any more.
+        auto* retry = w.form.busyGate().findChild<QTimer*>("BusyGateRetry");
+        ASSERT_NE(retry, nullptr);
+        int retries = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(retry, &QTimer::timeout, [&] { ++retries; });
+        int accuracyAtTheAnswer = 0;
+        w.answerer.answerWhen = [&] {
+            accuracyAtTheAnswer = w.engine.AccuracyValue;
+            return fired && (retries >= 3 || !w.form.busyGate().Waiting());
+        };
         window.show(w);
+        QObject::disconnect(counting);
         ASSERT_TRUE(fired);
         EXPECT_EQ(accuracyMeanwhile, accuracy);
+        EXPECT_EQ(accuracyAtTheAnswer, accuracy) << "the change ran inside the wait";
         EXPECT_FALSE(w.AnyResult());
-        QElapsedTimer waited;
-        waited.start();
-        while (w.engine.AccuracyValue != 116 - position && waited.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !w.form.busyGate().Waiting(); }));
         EXPECT_EQ(w.engine.AccuracyValue, 116 - position);
     }
 }
@@ -265,7 +277,7 @@ TEST(InputDuringPauses, AManagerSaveAskedForDuringARunWritesOnceTheRunHasEnded)
     EXPECT_EQ(registeredMeanwhile, registered);
     EXPECT_EQ(settingsMeanwhile, settings);
     EXPECT_TRUE(w.AnyResult());
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !w.form.busyGate().Waiting(); }));
     EXPECT_EQ(w.engine.LibraryListCount, registered - 1);
 }
 

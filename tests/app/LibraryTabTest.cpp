@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 #include "LayoutFaults.h"
 #include "PortableFolder.h"
+#include "ProgramEventLoop.h"
 #include "TestPictures.h"
 #include "dialogs/LibraryNameDialog.h"
 #include "dialogs/NewDirectoryDialog.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -119,7 +121,17 @@ TEST_F(LibraryTabFixture, ResizeMakesTheCopiesInANewFolder)
     SaveScreenshot(directories, "new-directory-window");
 
     directories.ui->FolderName->setText("Small");
+    // What is queued meanwhile acts in the save's own pauses or after the click, never
+    // between the window's hide and the save, outside busy work.
+    bool clicked = false, fired = false, actedBeforeTheSave = false;
+    QTimer::singleShot(0, &form, [&] {
+        fired = true;
+        actedBeforeTheSave = !clicked && !form.engine().EngineBusy;
+    });
     directories.ui->MakeLibrary->click();
+    clicked = true;
+    EXPECT_TRUE(ProcessEventsUntil([&] { return fired; }));
+    EXPECT_FALSE(actedBeforeTheSave);
     EXPECT_FALSE(directories.isVisible());
     EXPECT_EQ(answerer.boxes.size(), 0u);
     EXPECT_EQ(Libraries()->currentText(), "Small");

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,15 @@ class MessageBoxAnswerer {
     };
     std::vector<Box> boxes;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    /// When set, a box is answered only once it holds; it is asked while a box is open.
+    std::function<bool()> answerWhen;
 
     MessageBoxAnswerer()
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || (answerWhen && !answerWhen()))
                 return;
             if (box == clicked_) {
                 // The click did not reach the box: answered all the same, so that the

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <functional>
 
 /// Runs the program's event loop, as its main block does, until the program ends, and
 /// returns the exit code; 1 when it has not ended after ten seconds. Leaves nothing behind
@@ -18,4 +21,18 @@ inline int RunProgramEventLoop()
     const int code = QApplication::exec();
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     return code;
+}
+
+/// Handles the program's events until `done` holds, as the program's loop would, and
+/// returns whether it holds; gives up after ten seconds of waiting.
+inline bool ProcessEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }

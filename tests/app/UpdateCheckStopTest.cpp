@@ -13,6 +13,7 @@
 #include "mainwindow/StartUp.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -167,4 +168,42 @@ TEST(UpdateCheckStop, TheScheduledCheckWaitsForOtherWorkToEnd)
 
     f.form.ShowDateTime();
     EXPECT_EQ(startedInRun, std::vector<bool>{false});
+}
+
+TEST(UpdateCheckStop, TheScheduledCheckWaitsForAModalWindowAndRunsNoWorkInside)
+{
+    TricklingCheck f;
+    f.form.show();
+    f.about->ui->CheckForUpdates->setChecked(true);
+    f.about->LastUpdateDate.clear();
+    Engine& engine = f.form.engine();
+    QColorDialog dialog(&f.form);
+    std::vector<bool> checksUnderAModalWindow;
+    QTimer duringCheck;
+    duringCheck.setSingleShot(true);
+    QObject::connect(&duringCheck, &QTimer::timeout, [&] {
+        // The dialog, if still open, is closed; then a click on "Create !", and a run
+        // started as a timer of other work would.
+        dialog.reject();
+        SystemClick(*Widget<QWidget>(f.form, Control::Create));
+        engine.CreateMosaic();
+        f.form.WebUpdater()->Stop();
+    });
+    f.form.WebUpdater()->OnChangeText = [&](TWebUpdater&, const std::string& text) {
+        if (text != "Checking for updates...")
+            return;
+        checksUnderAModalWindow.push_back(QApplication::activeModalWidget() != nullptr);
+        duringCheck.start(0);
+    };
+    // The check comes due while a colour dialog of the program waits for the user.
+    QTimer::singleShot(0, &dialog, [&] {
+        f.form.ShowDateTime();
+        dialog.reject();
+    });
+    dialog.exec();
+    f.form.ShowDateTime();
+
+    EXPECT_EQ(checksUnderAModalWindow, std::vector<bool>{false});
+    EXPECT_FALSE(engine.EngineBusy);
+    EXPECT_FALSE(FileExists(f.folder.Path("Results/source (Result).jpg"))) << "a run in the check";
 }

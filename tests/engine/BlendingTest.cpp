@@ -144,8 +144,6 @@ TEST_F(BlendFixture, SplitPartsTakeTheirPixelsOfTheMaskOverTheWholeResult)
         mask.SetPixel(1, 0, Rgb8{255, 255, 255});
         return mask;
     }());
-    engine.FullResultWidth = 12;
-    engine.PartCount = 2;
     host.options.useAsAlpha = true;
     host.options.sourceMaskIndex = 1;
     host.options.sourceMaskName = "s_Bars";
@@ -156,8 +154,9 @@ TEST_F(BlendFixture, SplitPartsTakeTheirPixelsOfTheMaskOverTheWholeResult)
         SCOPED_TRACE(c.left);
         source = Bitmap24(c.width, 2, kSource);
         mosaic = Bitmap24(c.width, 2, kMosaic);
-        engine.PartLeft = c.left;
-        engine.BlendMosaic(source, mosaic);
+        engine.BlendMosaic(
+            source, mosaic,
+            PartGeometry{.window = {12, 2, c.left, c.width}, .source = engine.SourceBitmap});
         for (int x = 0; x < c.width; ++x) {
             const int whole = c.left + x;
             EXPECT_EQ(mosaic.Pixel(x, 1), whole >= 4 && whole < 8 ? kMosaic : kSource) << x;
@@ -181,19 +180,18 @@ TEST_F(BlendFixture, SplitPartsBlendTheirColumnsOfTheWholeBlurredSource)
     host.options.alwaysBlur = true;
     host.options.blurAmount = 3;
     host.options.blendGauge = 0;
-    engine.FullResultWidth = 14;
     Bitmap24 whole(14, 9);
     StretchDraw(whole, engine.SourceBitmap);
     Bitmap24 wholeMosaic(14, 9, Rgb8{0, 0, 0});
     engine.BlendMosaic(whole, wholeMosaic);
 
-    engine.PartCount = 3;
     for (const auto& [left, width] : {std::pair{0, 5}, {5, 5}, {10, 4}}) {
         SCOPED_TRACE(left);
         Bitmap24 part(width, 9), partMosaic(width, 9, Rgb8{0, 0, 0});
         CopyRect(part, 0, 0, whole, {left, 0, left + width, 9});
-        engine.PartLeft = left;
-        engine.BlendMosaic(part, partMosaic);
+        engine.BlendMosaic(part, partMosaic,
+                           PartGeometry{.window = {14, 9, left, width},
+                                        .source = engine.SourceBitmap});
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < width; ++x)
                 ASSERT_EQ(partMosaic.Pixel(x, y), wholeMosaic.Pixel(left + x, y)) << x << ", " << y;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,10 +17,11 @@ TEST(PausesForInput, LieInsideBusyWork)
     const struct {
         const char* name;
         std::function<void(Bench&)> prepare, act;
+        bool pauses; ///< whether the act pauses for input at all
     } cases[] = {
-        {"source load", nullptr, [](Bench& b) { b.engine.LoadPicture(); }},
+        {"source load", nullptr, [](Bench& b) { b.engine.LoadPicture(); }, true},
         {"pre-filter values", nullptr,
-         [](Bench& b) { b.engine.ShowFilterValues(StrengthGauge::PreContrast); }},
+         [](Bench& b) { b.engine.ShowFilterValues(StrengthGauge::PreContrast); }, true},
         {"paint board pen",
          [](Bench& b) {
              MosaicOptions options = b.Defaults();
@@ -31,19 +33,50 @@ TEST(PausesForInput, LieInsideBusyWork)
              ASSERT_TRUE(b.engine.PaintBoardMapped);
              b.engine.PenX = b.engine.PenY = 1;
          },
-         [](Bench& b) { b.engine.DrawMosaic(); }},
+         [](Bench& b) { b.engine.DrawMosaic(); }, false},
     };
+    // A pause asked for outside busy work is skipped and reported: counted here, with the
+    // pauses that happened, so that an act that stops pausing cannot pass unseen.
+    static int outside;
+    const auto report = BusyWork::PauseOutsideWork;
+    BusyWork::PauseOutsideWork = [](std::string_view) { ++outside; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
         if (c.prepare)
             c.prepare(b);
-        int outside = 0;
-        b.host.onPump = [&] { outside += b.engine.EngineBusy ? 0 : 1; };
+        outside = 0;
+        b.host.pumps = 0;
         c.act(b);
         EXPECT_EQ(outside, 0);
+        EXPECT_EQ(b.host.pumps > 0, c.pauses);
         EXPECT_FALSE(b.engine.EngineBusy);
     }
+    BusyWork::PauseOutsideWork = report;
+}
+
+TEST(ARefusal, NobodyAskedForIsReportedWithItsPlace)
+{
+    static std::vector<std::string> unheeded;
+    unheeded.clear();
+    const auto report = BusyWork::RefusalUnheeded;
+    BusyWork::RefusalUnheeded = [](std::string_view where) { unheeded.emplace_back(where); };
+    RecordingHost host;
+    Engine engine{host};
+    bool refused = false;
+    // Both taken while a message box waits for the user: refused.
+    host.onDialog = [&] {
+        {
+            const BusyWork asked(engine);
+            refused = asked.Refused();
+        }
+        const BusyWork ignored(engine);
+    };
+    host.Warning("A message");
+    BusyWork::RefusalUnheeded = report;
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(unheeded.size(), 1u);
+    EXPECT_NE(unheeded[0].find("BusyWorkTest.cpp"), std::string::npos) << unheeded[0];
 }
 
 /// What a library read leaves: the library's pictures in their order, their mean red,

@@ -365,7 +365,7 @@ TEST_F(RenderFixture, ALaterPartOfARandomBuildDrawsEveryCell)
 {
     engine.CurrentPart = engine.PartCount = 2;
     engine.CellsAcross = engine.CellsDown = 3;
-    engine.ResultWidth = engine.ResultHeight = engine.FullResultWidth = 24;
+    engine.ResultWidth = engine.ResultHeight = 24;
     engine.ShowCellGrid();
     engine.SourceBitmap = Bitmap24(24, 24, kGrey);
     for (int k = 1; k <= 9; ++k)

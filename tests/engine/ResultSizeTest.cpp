@@ -244,49 +244,39 @@ TEST(ShowCellGrid, PatternScattersEachCellByUpToACell)
 {
     // 10 x 8 cells of 30 on 300 x 240. An origin o moves to Trunc(o + 20 - Random(30)),
     // o - 9 .. o + 20; below 10 it is pulled in to 10 .. 39; past the far limit
-    // (300 - 60 across, 240 - 60 down) in the last part it lands anywhere and the cell
-    // is left out of painting (state -1). Columns 1..8 (o <= 210) and rows 1..6
-    // (o <= 150) never pass the limit; column 10 and row 8 always do.
-    for (const bool lastPart : {true, false}) {
-        SCOPED_TRACE(lastPart);
-        SizedEngine s;
-        Engine& e = s.engine;
-        s.host.options.patternOn = true;
-        e.CellWidth = e.CellHeight = 30;
-        e.CellsAcross = 10;
-        e.CellsDown = 8;
-        e.ResultWidth = 300;
-        e.ResultHeight = 240;
-        e.PartCount = 2;
-        e.CurrentPart = lastPart ? 2 : 1;
-        e.ShowCellGrid();
-        int movedBack = 0, movedOn = 0; // across, outside column 1
-        for (int c = 1; c <= 10; ++c)
-            for (int r = 1; r <= 8; ++r) {
-                const int k = (c - 1) * 8 + r;
-                const int x = e.CellOriginX[std::size_t(k)], y = e.CellOriginY[std::size_t(k)];
-                const int x0 = (c - 1) * 30, y0 = (r - 1) * 30;
-                const bool sentAway = c == 10 || r == 8;
-                if (lastPart && sentAway) {
-                    EXPECT_EQ(e.PaintCellState[std::size_t(k)], -1) << c << "," << r;
-                    continue;
-                }
-                if (c > 8 || r > 6)
-                    continue; // may or may not pass the limit
-                EXPECT_EQ(e.PaintCellState[std::size_t(k)], 0) << c << "," << r;
-                EXPECT_TRUE(x >= 10 && ((x >= x0 - 9 && x <= x0 + 20) || x <= 39)) << x;
-                EXPECT_TRUE(y >= 10 && ((y >= y0 - 9 && y <= y0 + 20) || y <= 39)) << y;
-                movedBack += c > 1 && x < x0;
-                movedOn += c > 1 && x > x0 + 10;
+    // (300 - 60 across, 240 - 60 down) it lands anywhere and the cell is left out of
+    // painting (state -1). Columns 1..8 (o <= 210) and rows 1..6 (o <= 150) never pass
+    // the limit; column 10 and row 8 always do.
+    SizedEngine s;
+    Engine& e = s.engine;
+    s.host.options.patternOn = true;
+    e.CellWidth = e.CellHeight = 30;
+    e.CellsAcross = 10;
+    e.CellsDown = 8;
+    e.ResultWidth = 300;
+    e.ResultHeight = 240;
+    e.ShowCellGrid();
+    int movedBack = 0, movedOn = 0; // across, outside column 1
+    for (int c = 1; c <= 10; ++c)
+        for (int r = 1; r <= 8; ++r) {
+            const int k = (c - 1) * 8 + r;
+            const int x = e.CellOriginX[std::size_t(k)], y = e.CellOriginY[std::size_t(k)];
+            const int x0 = (c - 1) * 30, y0 = (r - 1) * 30;
+            if (c == 10 || r == 8) {
+                EXPECT_EQ(e.PaintCellState[std::size_t(k)], -1) << c << "," << r;
+                continue;
             }
-        // Both ways over the whole range (none of 42 cells either way: below 10^-6).
-        EXPECT_GT(movedBack, 0);
-        EXPECT_GT(movedOn, 0);
-        if (!lastPart) {
-            for (int k = 1; k <= 80; ++k)
-                EXPECT_EQ(e.PaintCellState[std::size_t(k)], 0) << k;
+            if (c > 8 || r > 6)
+                continue; // may or may not pass the limit
+            EXPECT_EQ(e.PaintCellState[std::size_t(k)], 0) << c << "," << r;
+            EXPECT_TRUE(x >= 10 && ((x >= x0 - 9 && x <= x0 + 20) || x <= 39)) << x;
+            EXPECT_TRUE(y >= 10 && ((y >= y0 - 9 && y <= y0 + 20) || y <= 39)) << y;
+            movedBack += c > 1 && x < x0;
+            movedOn += c > 1 && x > x0 + 10;
         }
-    }
+    // Both ways over the whole range (none of 42 cells either way: below 10^-6).
+    EXPECT_GT(movedBack, 0);
+    EXPECT_GT(movedOn, 0);
 }
 
 TEST(RandomBuild, IsAPermutationOfAllCells)

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -426,6 +428,50 @@ TEST_F(RunFixture, APreviewSavesOnlyItsLogAndRestoresTheSettings)
     EXPECT_FALSE(thumbnail.IsEmpty());
     EXPECT_TRUE(DarkBox(thumbnail, kButtonFace.r).IsEmpty());
     EXPECT_FALSE(host.pictures[Control::ZoomPreview].IsEmpty());
+}
+
+TEST_F(RunFixture, APreviewFillsABoxOfItsOwnAndLeavesTheCreatorsBoxAlone)
+{
+    engine.LoadPicture();
+    const std::pair box{engine.PreviewBoxWidth, engine.PreviewBoxHeight};
+    ASSERT_NE(box.first, Engine::kPreviewThumbnailSide);
+    std::set<std::pair<int, int>> boxesMeanwhile;
+    host.onPump = [&] {
+        if (engine.PreviewMode == 1)
+            boxesMeanwhile.insert({engine.PreviewBoxWidth, engine.PreviewBoxHeight});
+    };
+    engine.ShowPreview(true);
+    EXPECT_EQ(boxesMeanwhile, std::set{box});
+    const Bitmap24& sheet = host.pictures[Control::ResultThumbnail];
+    EXPECT_EQ(sheet.Width(), Engine::kPreviewThumbnailSide);
+    EXPECT_EQ(sheet.Height(), Engine::kPreviewThumbnailSide);
+}
+
+TEST_F(RunFixture, ACancelWhileAPreviewLoadsItsSourceStopsThePreview)
+{
+    // The source load pauses for input while it characterises the library.
+    engine.StartupComplete = true;
+    host.options.autoCharacterize = true;
+    engine.LoadPicture();
+    engine.StartProcess();
+    const std::vector<std::string> print = engine.SavedPrintFiles;
+    ASSERT_FALSE(print.empty());
+    bool cancelled = false;
+    host.onPump = [&] {
+        // In the preview's source load, before its run has begun.
+        if (engine.PreviewMode == 1 && !cancelled &&
+            host.labels[Control::CreateCaption] != "Cancel !") {
+            cancelled = true;
+            engine.StartProcess();
+        }
+    };
+    engine.ShowPreview(true);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(std::count(host.statuses.begin(), host.statuses.end(), " Aborted by user"), 1);
+    // Stopped as the preview it was: the last run's print is still the one saved.
+    EXPECT_EQ(engine.SavedPrintFiles, print);
+    EXPECT_EQ(engine.PreviewMode, 0);
+    EXPECT_FALSE(engine.EngineBusy || engine.AbortRequested);
 }
 
 TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
