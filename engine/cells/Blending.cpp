@@ -78,6 +78,11 @@ bool Engine::BlendsSource(const MosaicOptions& options)
     return options.blend || options.useAsAlpha;
 }
 
+bool Engine::BlursBlendPicture(const MosaicOptions& options)
+{
+    return BlendsSource(options) && options.alwaysBlur && options.blurAmount > 0;
+}
+
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
     BlendInWindow(source, mosaic, PartGeometryOf(HeldResultWindow(mosaic)), false);
@@ -156,11 +161,12 @@ void Engine::RecolorizeByCell(Bitmap24& source, const PartGeometry& geometry)
 const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap24& source,
                                      const PartGeometry& geometry, bool flatSource)
 {
-    if (!options.alwaysBlur || options.blurAmount <= 0)
+    if (!BlursBlendPicture(options))
         return source;
     const ResultWindow& window = geometry.window;
     const BlurredSourceKey key{window.left, source.Width(), source.Height(), recolorizing_};
     if (!BlendBlurReady || !(blurredKey_ == key)) {
+        const std::int64_t blurFrom = Milliseconds();
         host_.SetStatus(" Creating initial blur...");
         PumpMessages();
         if (window.IsWhole() || flatSource || recolorizing_) {
@@ -180,6 +186,7 @@ const Bitmap24& Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
         }
         BlendBlurReady = true;
         blurredKey_ = key;
+        blurMilliseconds_ += Milliseconds() - blurFrom;
         host_.SetStatus(" Blending...");
         PumpMessages();
     }

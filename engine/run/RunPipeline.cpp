@@ -60,7 +60,7 @@ std::optional<double> Engine::RenderSeconds() const
 {
     if (!RunStartTime)
         return std::nullopt;
-    return double(NowMs() - *RunStartTime) / 1000;
+    return double(Milliseconds() - *RunStartTime) / 1000;
 }
 
 void Engine::ShowPreview(bool fromPreviewButton)
@@ -130,6 +130,7 @@ void Engine::BuildMosaic()
     MosaicOptions options = Options();
     KeepResultBackground = false;
     BlendBlurReady = false;
+    blurMilliseconds_ = 0;
     PartCount = 1;
     AbortRequested = false;
     const BusyWork busy(*this, BusyWork::Stop::ByStartButton);
@@ -169,7 +170,7 @@ void Engine::BuildMosaic()
     host_.SetGlyph(Control::MatchProbe, "Match");
     host_.SetTitle(StepTitle(1));
 
-    RunStartTime = NowMs();
+    RunStartTime = Milliseconds();
     RunClock clock{*RunStartTime, 0};
     if (PreviewMode == 0) {
         host_.SetStatus(" Applying filters...");
@@ -180,7 +181,7 @@ void Engine::BuildMosaic()
     }
     RunLog.push_back("Start process: " + ClockText());
     const bool analysed = AnalyseLibraryFor(options);
-    clock.step = NowMs();
+    clock.step = Milliseconds();
     clock.analysis = analysed ? clock.step - clock.start : 0;
     host_.SetTitle(StepTitle(2));
     RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
@@ -230,9 +231,8 @@ void Engine::BuildMosaic()
 // own file.
 std::string Engine::PlanSplit()
 {
-    const int limit = std::max(SplitLimitMegabytes, 1);
-    const int byLimit = ResultMegabytes <= limit ? 1 : ResultMegabytes / limit + 1;
-    const int parts = PartsTheMemoryHolds(byLimit);
+    const int byLimit = PartsBySplitLimit();
+    const int parts = PlannedParts();
     if (parts == 1)
         return {};
     const char* advice =

@@ -19,7 +19,8 @@ class TimeModel {
     /// Remembers a run of `size` (any positive unit) that took `seconds`; the oldest
     /// run is forgotten past `kRemembered`. A size or time that no run can have (not
     /// finite, not positive, a size above a million, a time under a millisecond or
-    /// above a million seconds) teaches nothing and is ignored.
+    /// above a million seconds, under 10 microseconds or above 1000 seconds per unit of
+    /// size) teaches nothing and is ignored.
     void Record(double size, double seconds);
     /// The seconds a run of `size` is expected to take, never negative; nullopt while
     /// no run has been recorded.
