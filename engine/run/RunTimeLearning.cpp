@@ -71,7 +71,7 @@ void Engine::LearnRunTimes(const MeasuredRun& run)
         write("ProcessTimes", ProcessTimes.Text());
     }
     // A blend or a blur is learned only from a run that made it.
-    if (run.blending > 0 && BlendsSource(options)) {
+    if (run.blending > 0) {
         BlendTimes.Record(ResultMegapixels(), run.blending);
         write("BlendTimes", BlendTimes.Text());
     }
