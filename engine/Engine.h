@@ -292,9 +292,11 @@ class Engine {
     /// megabytes (divided by the options' `RenderTimeFactor`; the library analysis, the
     /// blend and its blur left out), saving seconds by the save's `SaveWork`, library
     /// analysis seconds by the library's pictures, blending seconds by the whole
-    /// result's megapixels (blurring left out) and blurring seconds by `BlurWork`. A
-    /// term learns only from the runs that did its work.
-    TimeModel ProcessTimes, SaveTimes, AnalysisTimes, BlendTimes, BlurTimes;
+    /// result's megapixels (blurring left out) and blurring seconds by `BlurWork`, both
+    /// passes over every pixel without fixed costs. A term learns only from the runs
+    /// that did its work.
+    TimeModel ProcessTimes, SaveTimes, AnalysisTimes;
+    TimeModel BlendTimes{TimeModel::Costs::Growing}, BlurTimes{TimeModel::Costs::Growing};
     /// What a finished run measured, in seconds.
     struct MeasuredRun {
         double analysis = 0;       ///< the library analysis; 0 when the run did not analyse

@@ -103,6 +103,8 @@ void Engine::ReadSpeedFactors()
     ProcessTimes = TimeModel::FromText(settings.ReadString("Settings", "ProcessTimes", ""));
     SaveTimes = TimeModel::FromText(settings.ReadString("Settings", "SaveWorkTimes", ""));
     AnalysisTimes = TimeModel::FromText(settings.ReadString("Settings", "AnalysisTimes", ""));
-    BlendTimes = TimeModel::FromText(settings.ReadString("Settings", "BlendTimes", ""));
-    BlurTimes = TimeModel::FromText(settings.ReadString("Settings", "BlurTimes", ""));
+    BlendTimes = TimeModel::FromText(settings.ReadString("Settings", "BlendTimes", ""),
+                                     TimeModel::Costs::Growing);
+    BlurTimes = TimeModel::FromText(settings.ReadString("Settings", "BlurTimes", ""),
+                                    TimeModel::Costs::Growing);
 }

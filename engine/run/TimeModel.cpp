@@ -56,7 +56,7 @@ std::optional<double> TimeModel::Seconds(double size) const
     double fixed = 0, perUnit = proportional;
     const double spread = s * sxx - sx * sx;
     // Runs of (nearly) one size cannot tell fixed costs from growing ones.
-    if (spread > 1e-9 * s * sxx) {
+    if (costs_ == Costs::FixedAndGrowing && spread > 1e-9 * s * sxx) {
         perUnit = (s * sxy - sx * sy) / spread;
         fixed = (sy - perUnit * sx) / s;
         if (perUnit < 0) {
@@ -82,9 +82,9 @@ std::string TimeModel::Text() const
     return text;
 }
 
-TimeModel TimeModel::FromText(std::string_view text)
+TimeModel TimeModel::FromText(std::string_view text, Costs costs)
 {
-    TimeModel model;
+    TimeModel model(costs);
     while (!text.empty()) {
         const std::size_t end = std::min(text.find(';'), text.size());
         const std::string_view entry = text.substr(0, end);
