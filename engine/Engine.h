@@ -14,6 +14,7 @@
 #include "run/PrintFiles.h"
 #include "run/RunLogFile.h"
 #include "run/RunLogLines.h"
+#include "run/RunTime.h"
 #include "run/TimeModel.h"
 
 #include <array>
@@ -276,7 +277,7 @@ class Engine {
     /// fills a box of its own, `kPreviewThumbnailSide` pixels square.
     int PreviewBoxWidth = 0, PreviewBoxHeight = 0;
     static constexpr int kPreviewThumbnailSide = 420;
-    /// NowMs() when the mosaic run in progress started; empty between runs.
+    /// `Milliseconds()` when the mosaic run in progress started; empty between runs.
     std::optional<std::int64_t> RunStartTime;
     /// Seconds since the mosaic run in progress started; nullopt while none runs (cell
     /// edits, decompositions, searches and library analyses are no mosaic runs).
@@ -295,26 +296,46 @@ class Engine {
     float MemoryMatchFactor = 1.0f;
     float ProcessSpeed = 1.0f;
     /// What recent runs took, kept in the settings file: processing seconds by result
-    /// megabytes (divided by the options' `RenderTimeFactor`, the library analysis left
-    /// out), saving seconds by the save's `SaveWork`, and library analysis seconds by
-    /// the library's pictures.
+    /// megabytes (divided by the options' `RenderTimeFactor`; the library analysis, the
+    /// blend and its blur left out), saving seconds by the save's `SaveWork`, library
+    /// analysis seconds by the library's pictures, blending seconds by the whole
+    /// result's megapixels (blurring left out) and blurring seconds by `BlurWork`, both
+    /// passes over every pixel without fixed costs. A term learns only from the runs
+    /// that did its work.
     TimeModel ProcessTimes, SaveTimes, AnalysisTimes;
+    TimeModel BlendTimes{TimeModel::Costs::Growing}, BlurTimes{TimeModel::Costs::Growing};
     /// What a finished run measured, in seconds.
     struct MeasuredRun {
         double analysis = 0;       ///< the library analysis; 0 when the run did not analyse
-        double processing = 0;     ///< the rest up to the last part's output, saves left out
+        /// The rest up to the last part's output: the saves of earlier parts, the
+        /// blending and the blurring left out.
+        double processing = 0;
         double saving = 0;         ///< the last part's output with its save; 0 without one
         double savedMegabytes = 0; ///< the size of the picture that save wrote
+        double blending = 0;       ///< the blends of all parts, their blur left out
+        double blurring = 0;       ///< the blurs of the blending picture in the run
     };
     /// Learns from a finished normal run of the current sizes and options: the recorded
     /// runs and the speed factors, written to the settings file, and the estimate labels
     /// shown afresh. A result under 1 MB teaches nothing.
     void LearnRunTimes(const MeasuredRun& run);
     /// Seconds a run of the current sizes and `options` is expected to take: the
-    /// library analysis when one is due, the processing, and the saves (with
-    /// "Autosave", or of every part of a split run). Before any recorded run, the
-    /// speeds of a current four-core machine stand in.
+    /// library analysis when one is due, the processing, the blend and its blur when
+    /// the options ask for them, and the saves (with "Autosave", or of every part of a
+    /// split run). Before a term has a recorded run, the speeds of a current four-core
+    /// machine stand in for it.
     double EstimatedRunSeconds(const MosaicOptions& options) const;
+    /// The parts a run of the current sizes is made in: by the split limit, and more
+    /// when the memory the system can still give holds no part that large. Above
+    /// `EngineLimits::kSplitParts`, or above the columns of cells, the run is refused.
+    int PlannedParts() const;
+    /// Sets the split limit to `megabytes` and, between works, shows the parts and the
+    /// time estimates it gives. A run reads the limit at its start.
+    void SetSplitLimit(int megabytes);
+    /// The work of blurring the blending picture of a run with `options` over
+    /// `megapixels`: passes (the blur amount + 1) x megapixels; 0 when the run does not
+    /// blur it.
+    static double BlurWork(const MosaicOptions& options, double megapixels);
     float JpegSaveEstimate = 0;
     /// The files of the print the last run saved, at their final names in part order;
     /// empty when it saved none or was cut short.
@@ -359,6 +380,9 @@ class Engine {
     /// The memory the system can still give, in megabytes (0: unknown); it bounds the
     /// size of a source picture. Tests replace it.
     std::function<int()> AvailableMemory = AvailableMemoryMegabytes;
+    /// The steady milliseconds a run's steps and learned times are measured in (see
+    /// `NowMs`). Tests replace it to count work instead of time.
+    std::function<std::int64_t()> Milliseconds = NowMs;
 
     // --- Work bitmaps -----------------------------------------------------------------
     /// `ScaledSource` is the source stretched to the result (or a part) where a picture
@@ -647,6 +671,9 @@ class Engine {
     /// Whether `options` blend the source into the mosaic at all ("Blend" or "Use as
     /// Alpha").
     static bool BlendsSource(const MosaicOptions& options);
+    /// Whether a run with `options` blends through a blurred copy of the source ("Always
+    /// blur the blending picture" with an amount above 0).
+    static bool BlursBlendPicture(const MosaicOptions& options);
     /// Pixels blended between two pumps: a band on one core takes well under the 50 ms
     /// the window may wait.
     static constexpr int kBlendBandPixels = 1 << 19;
@@ -903,7 +930,14 @@ class Engine {
         std::int64_t start = 0; ///< milliseconds at the start of the run
         std::int64_t step = 0;  ///< milliseconds at the start of the current step
         std::int64_t analysis = 0; ///< milliseconds the library analysis took, if it ran
+        /// Milliseconds the parts before the last spent on their output and save, and
+        /// every part waiting for the save of the one before.
+        std::int64_t earlierSaves = 0;
+        std::int64_t blending = 0; ///< milliseconds of the parts' blends, blurs left out
     };
+    /// Milliseconds the blurs of the blending picture took since the run in progress
+    /// (or the last one) started.
+    std::int64_t blurMilliseconds_ = 0;
     struct RunOutcome {
         bool failed = false;   ///< a file could not be written: the run ends cleanly
         bool saved = false;    ///< a result file was written
@@ -1052,8 +1086,12 @@ class Engine {
     /// `SaveTimes`: every megabyte is encoded, and what is written costs more again.
     static double SaveWork(const MosaicOptions& options, double megabytes);
     /// Seconds the saves of the current result with `options` are expected to take,
-    /// one for each part of a split run.
-    double ResultSaveSeconds(const MosaicOptions& options) const;
+    /// one for each of its `parts`.
+    double ResultSaveSeconds(const MosaicOptions& options, int parts) const;
+    /// The parts of the current result by the split limit alone.
+    int PartsBySplitLimit() const;
+    /// The whole result's pixels in millions.
+    double ResultMegapixels() const;
     void ComputeCellCounts(const MosaicOptions& options, int width, int height);
     bool FitGridLimits(MosaicOptions& options, int width, int height);
     void EstimateJpegTime(const MosaicOptions& options);

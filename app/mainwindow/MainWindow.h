@@ -87,7 +87,8 @@ class MainWindow : public QWidget, public ControlAccess {
     /// or deleted) when the masks folder is missing. Hides `splash` once ready.
     StartUpResult FormCreate(const ProgramPaths& paths, QWidget* splash = nullptr);
     /// Refreshes the memory panel and, unless the manual split limit is on, the split
-    /// limit: a fifth of the memory still available.
+    /// limit: a fifth of the memory still available. Between works the "Split" box and
+    /// the time estimates follow the limit and the memory.
     void ShowRAM();
     /// `ShowRAM` with the memory figures given: `availableMegabytes` still free in the
     /// system, `processMegabytes` used by this process.

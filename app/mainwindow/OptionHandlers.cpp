@@ -184,6 +184,10 @@ void OptionHandlers::Connect()
                          gate.Deferred([this] { FollowSpecial(); }));
     QObject::connect(ui.UseEveryPicture, &QCheckBox::toggled, &form_,
                      gate.Deferred([this] { UseEveryPicture(); }));
+    // Whether a run blends, and through a blur, changes how long it takes.
+    for (QCheckBox* box : {ui.Blend, ui.UseAsAlpha, ui.AlwaysBlur})
+        QObject::connect(box, &QCheckBox::toggled, &form_,
+                         gate.Deferred([this] { engine_.UpdateRenderTime(); }));
     engine_.FollowSpecialHook = [this] { FollowSpecial(); };
     engine_.BlendAndAccuracyHook = [this] {
         SetBlend();
@@ -561,6 +565,7 @@ void OptionHandlers::SetBlendBlur()
 {
     form_.ui->BlurAmountValue->setText(QString("%1 %").arg(form_.ui->BlurAmount->Position()));
     engine_.BlendBlurReady = false;
+    engine_.UpdateRenderTime();
 }
 
 void OptionHandlers::SetCanvasColor(QWidget* sender)

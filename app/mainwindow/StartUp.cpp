@@ -379,8 +379,9 @@ void MainWindow::ShowRAM()
 void MainWindow::ShowMemory(int availableMegabytes, int processMegabytes)
 {
     Engine& e = *engine_;
-    if (!ui->SplitSizeLimit->isChecked())
-        e.SplitLimitMegabytes = availableMegabytes / 5;
+    // A limit typed on the Settings page holds while its box is checked.
+    e.SetSplitLimit(ui->SplitSizeLimit->isChecked() ? e.SplitLimitMegabytes
+                                                    : availableMegabytes / 5);
     ui->Memory->setText(QString("%1 Mb / %2 Mb").arg(processMegabytes).arg(e.SplitLimitMegabytes));
 }
 

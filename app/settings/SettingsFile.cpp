@@ -303,7 +303,7 @@ void SaveSettings(SettingsWindow& window, Control /*sender*/)
         }
     ApplyShownOptions(window);
     if (window.controls.Checked(Control::SplitSizeLimit))
-        window.engine.SplitLimitMegabytes = ManualSplitSize(window.controls);
+        window.engine.SetSplitLimit(ManualSplitSize(window.controls));
     if (window.showRam)
         window.showRam();
 }

@@ -136,6 +136,11 @@ bool Engine::BlendsSource(const MosaicOptions& options)
     return options.blend || options.useAsAlpha;
 }
 
+bool Engine::BlursBlendPicture(const MosaicOptions& options)
+{
+    return BlendsSource(options) && options.alwaysBlur && options.blurAmount > 0;
+}
+
 void Engine::BlendMosaic(Bitmap24& source, Bitmap24& mosaic)
 {
     BlendMosaic(source, mosaic,
@@ -242,7 +247,7 @@ const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
                                      const PartGeometry& geometry, const PictureRows& wholeRows,
                                      bool flatSource, std::string& error)
 {
-    if (!options.alwaysBlur || options.blurAmount <= 0 || flatSource)
+    if (!BlursBlendPicture(options) || flatSource)
         return &source;
     const ResultWindow& window = geometry.window;
     const BlurredSourceKey key{window.wholeWidth, window.height,      window.left,
@@ -250,6 +255,7 @@ const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
     if (BlendBlurReady && blurredKey_ == key)
         return &BlurredSource;
     BlendBlurReady = false;
+    const std::int64_t blurFrom = Milliseconds();
     host_.SetStatus(" Creating initial blur...");
     PumpMessages();
     StripWork made;
@@ -275,6 +281,7 @@ const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
             },
             options.blurAmount, Gauge(), PausePer(BlurPauseWork), BlurPauseWork);
     }
+    blurMilliseconds_ += Milliseconds() - blurFrom;
     error = made.error;
     if (!made.done)
         return nullptr;

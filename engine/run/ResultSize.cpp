@@ -16,19 +16,14 @@ constexpr int k600DpiIndex = 14;
 constexpr int kLargestGridCells = 4'000'000;
 
 // What a current four-core machine takes, measured on one, until this machine has
-// recorded runs of its own: processing, a library analysis, and saving by `SaveWork`.
+// recorded runs of its own: processing, a library analysis, saving by `SaveWork`, the
+// blend by megapixels and its blur by `BlurWork`.
 constexpr double kDefaultProcessingFixed = 0.2, kDefaultMegabytesPerSecond = 150;
 constexpr double kDefaultPicturesPerSecond = 500;
 constexpr double kDefaultSavingFixed = 0.01, kDefaultSaveWorkPerSecond = 3300;
+constexpr double kDefaultBlendMegapixelsPerSecond = 150, kDefaultBlurWorkPerSecond = 100;
 // What a JPEG writes costs this many times what it reads, per megabyte.
 constexpr double kWrittenMegabyteCost = 25;
-
-/// Parts of a result of `megabytes` under a split limit of `limit` megabytes.
-int PartsBySplitLimit(int megabytes, int limit)
-{
-    limit = std::max(limit, 1);
-    return megabytes <= limit ? 1 : megabytes / limit + 1;
-}
 
 template <std::size_t N> int TableEntry(const int (&table)[N], int index)
 {
@@ -208,9 +203,9 @@ double Engine::SaveWork(const MosaicOptions& options, double megabytes)
 // The fitted curves' seconds describe a machine of long ago; the saves recorded on this
 // one say how long a save takes here. A part saved while the next one is made still
 // takes its time: both work on every core.
-double Engine::ResultSaveSeconds(const MosaicOptions& options) const
+double Engine::ResultSaveSeconds(const MosaicOptions& options, int parts) const
 {
-    const int parts = PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes);
+    parts = std::max(parts, 1);
     const double work = SaveWork(options, double(ResultMegabytes) / parts);
     return parts * SaveTimes.Seconds(work).value_or(kDefaultSavingFixed +
                                                     work / kDefaultSaveWorkPerSecond);
@@ -219,7 +214,7 @@ double Engine::ResultSaveSeconds(const MosaicOptions& options) const
 void Engine::EstimateJpegTime(const MosaicOptions& options)
 {
     const float ratio = FormulaSaveTime(options, ResultMegabytes).ratio;
-    JpegSaveEstimate = float(ResultSaveSeconds(options));
+    JpegSaveEstimate = float(ResultSaveSeconds(options, PlannedParts()));
 
     host_.SetLabel(Control::ResultCells,
                    "Result: " + std::to_string(std::int64_t{CellsAcross} * CellsDown) + " cells");
@@ -235,9 +230,33 @@ void Engine::EstimateJpegTime(const MosaicOptions& options)
                        SecondsOrMinutes(JpegSaveEstimate, " seconds", " minutes"));
 }
 
+int Engine::PartsBySplitLimit() const
+{
+    const int limit = std::max(SplitLimitMegabytes, 1);
+    return ResultMegabytes <= limit ? 1 : ResultMegabytes / limit + 1;
+}
+
+int Engine::PlannedParts() const
+{
+    return PartsTheMemoryHolds(PartsBySplitLimit());
+}
+
+void Engine::SetSplitLimit(int megabytes)
+{
+    if (PausedForInput())
+        return;
+    SplitLimitMegabytes = megabytes;
+    // A run shows the parts it makes until it ends, and its end shows them afresh.
+    if (EngineBusy || PreviewMode != 0)
+        return;
+    EstimateJpegTime(Options());
+    UpdateRenderTime();
+    ShowSplitDecision();
+}
+
 void Engine::ShowSplitDecision()
 {
-    const int parts = PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes);
+    const int parts = PlannedParts();
     if (parts == 1) {
         host_.SetLabelColour(Control::ResultMegabytes, EngineHost::TextColour::Black);
         host_.SetCheckBox(Control::Split, false, "Split");
@@ -285,6 +304,16 @@ double Engine::RenderTimeFactor(const MosaicOptions& options) const
     return factor;
 }
 
+double Engine::BlurWork(const MosaicOptions& options, double megapixels)
+{
+    return BlursBlendPicture(options) ? (options.blurAmount + 1.0) * megapixels : 0;
+}
+
+double Engine::ResultMegapixels() const
+{
+    return double(ResultWidth) * ResultHeight / 1e6;
+}
+
 double Engine::EstimatedRunSeconds(const MosaicOptions& options) const
 {
     double seconds = ProcessTimes.Seconds(ResultMegabytes)
@@ -294,9 +323,15 @@ double Engine::EstimatedRunSeconds(const MosaicOptions& options) const
     if (LibraryCount > 0 && AnalysisDue(options))
         seconds += AnalysisTimes.Seconds(LibraryCount)
                        .value_or(LibraryCount / kDefaultPicturesPerSecond);
+    const double megapixels = ResultMegapixels();
+    if (BlendsSource(options) && megapixels > 0)
+        seconds += BlendTimes.Seconds(megapixels)
+                       .value_or(megapixels / kDefaultBlendMegapixelsPerSecond);
+    if (const double work = BlurWork(options, megapixels); work > 0)
+        seconds += BlurTimes.Seconds(work).value_or(work / kDefaultBlurWorkPerSecond);
     // The parts of a split run are saved with or without "Autosave".
-    if (options.autosave || PartsBySplitLimit(ResultMegabytes, SplitLimitMegabytes) > 1)
-        seconds += ResultSaveSeconds(options);
+    if (const int parts = PlannedParts(); options.autosave || parts > 1)
+        seconds += ResultSaveSeconds(options, parts);
     return seconds;
 }
 

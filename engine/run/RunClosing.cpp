@@ -62,7 +62,7 @@ void Engine::CloseRun(const RunClock& clock, const RunOutcome& outcome)
                          host_.LabelText(Control::ProfileCoverage));
     }
     RunLog.push_back((aborted ? "Quorvex cancelled: " : "Quorvex finished: ") + ClockText());
-    const double total = (NowMs() - clock.start) / 1000.0;
+    const double total = (Milliseconds() - clock.start) / 1000.0;
     RunLog.push_back("Total processing time " + FormatFixed(total, 5, 2) + " seconds");
     RunLog.push_back(finished  ? "------------ End of mosaic creation ------------"
                      : CutShortLine(aborted ? "cancelled" : "failed", outcome.saved,

@@ -103,7 +103,7 @@ void Engine::EndRunOutOfMemory()
     RunLog.push_back("ERR: Not enough memory for this photo mosaic; the run was ended");
     host_.Warning("There is not enough memory for this photo mosaic.\r\nThe run was ended; "
                   "please choose a smaller print size or density, or a smaller split limit.");
-    const std::int64_t now = NowMs();
+    const std::int64_t now = Milliseconds();
     RunOutcome outcome;
     outcome.failed = true;
     try {

@@ -40,12 +40,14 @@ void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window,
             outcome.matchTotal = MatchSum;
     }
     // The previous part's save ran meanwhile; a failed one ends the run as before.
+    const std::int64_t waitFrom = Milliseconds();
     FinishPendingSave(outcome);
+    clock.earlierSaves += Milliseconds() - waitFrom;
     // A step cut short is not logged as if it had been made.
     const auto stepDone = [&](const char* step) {
         if (going())
-            RunLog.push_back(step + SecondsText(NowMs() - clock.step) + " seconds");
-        clock.step = NowMs();
+            RunLog.push_back(step + SecondsText(Milliseconds() - clock.step) + " seconds");
+        clock.step = Milliseconds();
     };
     stepDone("Library queried in ");
     host_.SetTitle("[Step 3/5] Quorvex");
@@ -58,11 +60,14 @@ void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window,
     host_.SetTitle("[Step 4/5] Quorvex");
 
     if (going() && BlendsSource(options)) {
+        // The blend's time, without a blur made meanwhile, which is measured apart.
+        const std::int64_t blendFrom = Milliseconds(), blurBefore = blurMilliseconds_;
         DrawRunCanvas(ScaledSource, options, window);
         // A blur the disk could not keep fails the run, as a failed save does.
-        if (const std::string error = BlendInWindow(
-                ScaledSource, ResultBitmap, PartGeometryOf(window), RunCanvasIsFlat(options));
-            !error.empty()) {
+        const std::string error = BlendInWindow(ScaledSource, ResultBitmap, PartGeometryOf(window),
+                                                RunCanvasIsFlat(options));
+        clock.blending += Milliseconds() - blendFrom - (blurMilliseconds_ - blurBefore);
+        if (!error.empty()) {
             host_.Warning(error);
             outcome.failed = true;
         }
@@ -71,7 +76,10 @@ void Engine::BuildPart(const MosaicOptions& options, const ResultWindow& window,
     host_.SetTitle("[Step 5/5] Quorvex");
 
     if (going()) {
+        const std::int64_t outputFrom = Milliseconds();
         OutputPart(options, window, outcome);
+        if (CurrentPart < PartCount)
+            clock.earlierSaves += Milliseconds() - outputFrom;
         if (CurrentPart == PartCount && PreviewMode == 0 && going())
             outcome.lastPart = PartGeometryOf(window);
     }

@@ -60,7 +60,7 @@ std::optional<double> Engine::RenderSeconds() const
 {
     if (!RunStartTime)
         return std::nullopt;
-    return double(NowMs() - *RunStartTime) / 1000;
+    return double(Milliseconds() - *RunStartTime) / 1000;
 }
 
 void Engine::ShowPreview(bool fromPreviewButton)
@@ -126,6 +126,7 @@ void Engine::BuildMosaic()
     MosaicOptions options = Options();
     KeepResultBackground = false;
     BlendBlurReady = false;
+    blurMilliseconds_ = 0;
     PartCount = 1;
     // A stop request made before the run began (in a preview's source load) stops it:
     // the end of the outermost work drops every request.
@@ -171,7 +172,7 @@ void Engine::BuildMosaic()
     host_.SetGlyph(Control::MatchProbe, "Match");
     host_.SetTitle(StepTitle(1));
 
-    RunStartTime = NowMs();
+    RunStartTime = Milliseconds();
     RunClock clock{*RunStartTime, 0};
     if (PreviewMode == 0) {
         host_.SetStatus(" Applying filters...");
@@ -182,7 +183,7 @@ void Engine::BuildMosaic()
     }
     RunLog.push_back("Start process: " + ClockText());
     const bool analysed = AnalyseLibraryFor(options);
-    clock.step = NowMs();
+    clock.step = Milliseconds();
     clock.analysis = analysed ? clock.step - clock.start : 0;
     host_.SetTitle(StepTitle(2));
     RunLog.push_back("Library analysed in " + SecondsText(clock.step - clock.start) + " seconds");
@@ -247,9 +248,8 @@ void Engine::BuildMosaic()
 // own file.
 std::string Engine::PlanSplit()
 {
-    const int limit = std::max(SplitLimitMegabytes, 1);
-    const int byLimit = ResultMegabytes <= limit ? 1 : ResultMegabytes / limit + 1;
-    const int parts = PartsTheMemoryHolds(byLimit);
+    const int byLimit = PartsBySplitLimit();
+    const int parts = PlannedParts();
     if (parts == 1)
         return {};
     const char* advice =

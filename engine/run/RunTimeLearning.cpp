@@ -26,7 +26,8 @@ float SaneFactor(double value)
 
 // A run teaches its processing time whether it saved or not, its saving time only
 // when it wrote a file in its last step: the last part's, in a split run, whose
-// earlier parts were saved while the next ones were made.
+// earlier parts were saved while the next ones were made. Their saves, the blends and
+// the blurs were measured as they happened and are no processing.
 void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
 {
     if (PreviewMode != 0 || AbortRequested || outcome.failed)
@@ -34,13 +35,14 @@ void Engine::LearnSpeedFactors(const RunClock& clock, const RunOutcome& outcome)
     MeasuredRun run;
     run.analysis = clock.analysis / 1000.0;
     if (outcome.saved) {
-        run.saving = (NowMs() - clock.step) / 1000.0;
+        run.saving = (Milliseconds() - clock.step) / 1000.0;
         run.savedMegabytes = ResultBitmap.Width() / 1024.0 * ResultBitmap.Height() / 1000.0 * 3.0;
     }
-    // Each earlier part's save took about as long as the last one's, on the same cores.
-    const double processing = (clock.step - clock.start - clock.analysis) / 1000.0;
-    const int parts = std::max(PartCount, 1);
-    run.processing = std::max(processing - (parts - 1) * run.saving, processing / parts);
+    run.blending = clock.blending / 1000.0;
+    run.blurring = blurMilliseconds_ / 1000.0;
+    const std::int64_t processing = clock.step - clock.start - clock.analysis -
+                                    clock.earlierSaves - clock.blending - blurMilliseconds_;
+    run.processing = std::max<std::int64_t>(processing, 0) / 1000.0;
     LearnRunTimes(run);
 }
 
@@ -63,9 +65,19 @@ void Engine::LearnRunTimes(const MeasuredRun& run)
     }
     if (run.processing > 0) {
         ProcessTimes.Record(ResultMegabytes, run.processing / RenderTimeFactor(options));
-        ProcessSpeed = float(ResultMegabytes / (run.analysis + run.processing));
+        ProcessSpeed = float(ResultMegabytes /
+                             (run.analysis + run.processing + run.blending + run.blurring));
         write("ProcessSpeed", FormatFixed(ProcessSpeed, 5, 4));
         write("ProcessTimes", ProcessTimes.Text());
+    }
+    // A blend or a blur is learned only from a run that made it.
+    if (run.blending > 0) {
+        BlendTimes.Record(ResultMegapixels(), run.blending);
+        write("BlendTimes", BlendTimes.Text());
+    }
+    if (const double work = BlurWork(options, ResultMegapixels()); run.blurring > 0 && work > 0) {
+        BlurTimes.Record(work, run.blurring);
+        write("BlurTimes", BlurTimes.Text());
     }
     if (run.saving > 0 && run.savedMegabytes > 0) {
         SaveTimes.Record(SaveWork(options, run.savedMegabytes), run.saving);
@@ -91,4 +103,8 @@ void Engine::ReadSpeedFactors()
     ProcessTimes = TimeModel::FromText(settings.ReadString("Settings", "ProcessTimes", ""));
     SaveTimes = TimeModel::FromText(settings.ReadString("Settings", "SaveWorkTimes", ""));
     AnalysisTimes = TimeModel::FromText(settings.ReadString("Settings", "AnalysisTimes", ""));
+    BlendTimes = TimeModel::FromText(settings.ReadString("Settings", "BlendTimes", ""),
+                                     TimeModel::Costs::Growing);
+    BlurTimes = TimeModel::FromText(settings.ReadString("Settings", "BlurTimes", ""),
+                                    TimeModel::Costs::Growing);
 }

@@ -9,14 +9,20 @@
 namespace {
 
 // Times are measured in whole milliseconds, and nothing the program does takes a
-// million seconds or has a size of a million of its units (megabytes, pictures): an
-// entry beyond these is damaged, and one such entry would decide every fit.
+// million seconds or has a size of a million of its units (megabytes, pictures,
+// megapixels): an entry beyond these is damaged, and one such entry would decide every
+// fit. So is one whose time per unit no machine has: a hundred thousand units a second
+// (no work of the program is that fast), or a thousand seconds a unit (a small run's
+// fixed costs come to a few seconds a unit at most). Such a run alone would make
+// every estimate 0 or days.
 constexpr double kShortest = 0.001, kLargest = 1e6;
+constexpr double kFewestSecondsPerUnit = 1e-5, kMostSecondsPerUnit = 1e3;
 
 bool Usable(double size, double seconds)
 {
     return std::isfinite(size) && std::isfinite(seconds) && size > 0 && size <= kLargest &&
-           seconds >= kShortest && seconds <= kLargest;
+           seconds >= kShortest && seconds <= kLargest &&
+           seconds >= kFewestSecondsPerUnit * size && seconds <= kMostSecondsPerUnit * size;
 }
 
 } // namespace
@@ -50,7 +56,7 @@ std::optional<double> TimeModel::Seconds(double size) const
     double fixed = 0, perUnit = proportional;
     const double spread = s * sxx - sx * sx;
     // Runs of (nearly) one size cannot tell fixed costs from growing ones.
-    if (spread > 1e-9 * s * sxx) {
+    if (costs_ == Costs::FixedAndGrowing && spread > 1e-9 * s * sxx) {
         perUnit = (s * sxy - sx * sy) / spread;
         fixed = (sy - perUnit * sx) / s;
         if (perUnit < 0) {
@@ -76,9 +82,9 @@ std::string TimeModel::Text() const
     return text;
 }
 
-TimeModel TimeModel::FromText(std::string_view text)
+TimeModel TimeModel::FromText(std::string_view text, Costs costs)
 {
-    TimeModel model;
+    TimeModel model(costs);
     while (!text.empty()) {
         const std::size_t end = std::min(text.find(';'), text.size());
         const std::string_view entry = text.substr(0, end);

@@ -74,7 +74,6 @@ std::optional<bool> HasHandler(const QWidget& window, Control control)
 const std::set<Control> kValueOnly = {
     Control::Split,              // read by a run: split into parts
     Control::RandomizeEvery,     // read by a run's matching
-    Control::UseAsAlpha,         // read by the blend
     Control::RotateMasks,        // read by the cell renderer
     Control::RandomMaskSize,     // read by the cell renderer
     Control::MergeWhite,         // read by the cell renderer

@@ -246,7 +246,8 @@ inline std::map<std::string, std::string> Outcome(Scene& scene, bool runWaiting 
         for (std::string line; std::getline(in, line);)
             if (!line.starts_with("MemoryMatchFactor=") && !line.starts_with("ProcessSpeed=") &&
                 !line.starts_with("ProcessTimes=") && !line.starts_with("SaveWorkTimes=") &&
-                !line.starts_with("AnalysisTimes="))
+                !line.starts_with("AnalysisTimes=") && !line.starts_with("BlendTimes=") &&
+                !line.starts_with("BlurTimes="))
                 bytes += line + "\n";
         put("file " + relative(path),
             timed ? std::string("(log)")

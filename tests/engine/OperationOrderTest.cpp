@@ -590,6 +590,7 @@ const std::vector<EntryPoint>& EntryPoints()
         {"FollowSpecial", [](Bench& b) { b.engine.FollowSpecial(); }},
         {"CalculateSize", [](Bench& b) { b.engine.CalculateSize(300, 200); }},
         {"UpdateRenderTime", [](Bench& b) { b.engine.UpdateRenderTime(); }},
+        {"SetSplitLimit", [](Bench& b) { b.engine.SetSplitLimit(3); }},
         {"ShowCellGrid", [](Bench& b) { b.engine.ShowCellGrid(); }},
         {"RandomBuild", [](Bench& b) { b.engine.RandomBuild(); }},
         {"RecalculateSize", [](Bench& b) { b.engine.RecalculateSize(SizeSender::CellSize); }},
@@ -814,7 +815,7 @@ std::map<std::string, std::string> Traces(const Bench& b)
                        e.SourceLoaded, e.AbortRequested.load()})},
         {"run log", std::to_string(e.RunLog.size())},
         {"times", e.ProcessTimes.Text() + e.SaveTimes.Text() + e.AnalysisTimes.Text() +
-                      std::to_string(e.ProcessSpeed)},
+                      e.BlendTimes.Text() + e.BlurTimes.Text() + std::to_string(e.ProcessSpeed)},
         {"settings",
          [&] {
              std::ifstream in(e.SettingsFile, std::ios::binary);

@@ -27,7 +27,9 @@ namespace {
 
 constexpr int kA5 = 0, k50Dpi = 0, k175Dpi = 5;
 
-// Records the gauge widths set while the result is being compressed.
+// Records the gauge widths set while the result is being compressed. Its clock, when
+// the engine is given it, moves only by `statusMilliseconds` of each status shown: the
+// work that status announces takes that long.
 struct RunHost : RecordingHost {
     std::vector<int> jpegWidths;
     void SetGaugeWidth(int pixels) override
@@ -35,6 +37,19 @@ struct RunHost : RecordingHost {
         RecordingHost::SetGaugeWidth(pixels);
         if (!statuses.empty() && statuses.back() == " Compressing jpg...")
             jpegWidths.push_back(pixels);
+    }
+    std::map<std::string, std::int64_t> statusMilliseconds;
+    std::int64_t now = 0;
+    void SetStatus(std::string_view text) override
+    {
+        RecordingHost::SetStatus(text);
+        if (const auto cost = statusMilliseconds.find(std::string(text));
+            cost != statusMilliseconds.end())
+            now += cost->second;
+    }
+    int Shown(const std::string& status) const
+    {
+        return int(std::count(statuses.begin(), statuses.end(), status));
     }
 };
 
@@ -510,6 +525,55 @@ TEST_F(RunFixture, ALargeSavedResultTeachesTheSpeedFactors)
     EXPECT_EQ(engine.ProcessTimes.Text().find(';'), processTimes.size());
     EXPECT_EQ(engine.SaveTimes.Text().find(';'), saveTimes.size());
     EXPECT_EQ(engine.AnalysisTimes.Text().find(';'), std::string::npos);
+}
+
+// Each part's save, each blend and each blur takes its time on the run's clock; the
+// querying of the first part is the only other work. A split run then teaches each
+// term its own time: its processing without the earlier parts' saves (made while the
+// next parts were drawn), the blend without the blur, and the last part's save.
+TEST_F(RunFixture, ASplitBlendedRunTeachesEachTermItsOwnTime)
+{
+    host.options.densityIndex = k175Dpi; // 2 MB: three parts under a 1 MB limit
+    host.options.blend = true;
+    host.options.alwaysBlur = true;
+    host.options.blurAmount = 2;
+    engine.SplitLimitMegabytes = 1;
+    engine.LibraryDirty = false; // no analysis, whose time is a term of its own
+    engine.LoadPicture();
+    host.statusMilliseconds = {{" Querying database...", 700},
+                               {" Compressing jpg...", 1000},
+                               {" Creating initial blur...", 300},
+                               {" Blending...", 40}};
+    engine.Milliseconds = [this] { return host.now; };
+    host.statuses.clear();
+    engine.StartProcess();
+    ASSERT_EQ(engine.PartCount, 3);
+    ASSERT_EQ(host.Shown(" Compressing jpg..."), 3);
+    const auto seconds = [&](const char* status) {
+        return host.Shown(status) * host.statusMilliseconds[status] / 1000.0;
+    };
+    const auto recorded = [](double size, double seconds) {
+        return TimeModel::FromText(std::to_string(size) + ":" + std::to_string(seconds)).Text();
+    };
+    const double megapixels = double(engine.ResultWidth) * engine.ResultHeight / 1e6;
+    const std::string processing =
+        recorded(engine.ResultMegabytes, seconds(" Querying database..."));
+    const std::string blending = recorded(megapixels, seconds(" Blending..."));
+    // Blurs of amount 2 make three passes.
+    const std::string blurring = recorded(3 * megapixels, seconds(" Creating initial blur..."));
+    EXPECT_EQ(engine.ProcessTimes.Text(), processing);
+    EXPECT_EQ(engine.BlendTimes.Text(), blending);
+    EXPECT_EQ(engine.BlurTimes.Text(), blurring);
+    ASSERT_EQ(engine.SaveTimes.Text().find(';'), std::string::npos);
+    EXPECT_EQ(engine.SaveTimes.Text().substr(engine.SaveTimes.Text().find(':')), ":1.0000");
+
+    // A plain run of the same size teaches the same processing time, and neither a blend
+    // nor a blur.
+    host.options.blend = false;
+    engine.StartProcess();
+    EXPECT_EQ(engine.ProcessTimes.Text(), processing + ";" + processing);
+    EXPECT_EQ(engine.BlendTimes.Text(), blending);
+    EXPECT_EQ(engine.BlurTimes.Text(), blurring);
 }
 
 TEST_F(RunFixture, ARunWithoutAutosaveTeachesItsProcessingTimeAlone)

@@ -40,8 +40,10 @@ double MeasuredSave(double megabytes)
 struct Machine {
     const char* name;
     double secondsPerPicture;                      ///< library analysis
-    double processingFixed, megabytesPerSecond;    ///< query, cells, blend
+    double processingFixed, megabytesPerSecond;    ///< query, cells
     double saveSlowdown, saveFixed;                ///< against `MeasuredSave`
+    /// The blend, and each pass of its blur, by the result's megapixels.
+    double blendMegapixelsPerSecond, blurPassMegapixelsPerSecond;
     /// What its settings file holds before: damaged entries only.
     const char *processTimes, *saveTimes, *analysisTimes;
 
@@ -53,6 +55,11 @@ struct Machine {
     double Save(double megabytes) const
     {
         return saveFixed + saveSlowdown * MeasuredSave(megabytes);
+    }
+    double Blend(double megapixels) const { return megapixels / blendMegapixelsPerSecond; }
+    double Blur(double passes, double megapixels) const
+    {
+        return passes * megapixels / blurPassMegapixelsPerSecond;
     }
 };
 
@@ -84,14 +91,31 @@ struct EstimateFixture {
         const int limit = engine.SplitLimitMegabytes;
         return engine.ResultMegabytes <= limit ? 1 : engine.ResultMegabytes / limit + 1;
     }
-    /// What a run of the current size takes on `machine`, without the analysis: the
-    /// parts of a split run are saved while the next ones are made, on the same cores.
+    double Megapixels() const { return double(engine.ResultWidth) * engine.ResultHeight / 1e6; }
+    /// The blend of a run with the current options on `machine`; 0 without one.
+    double Blending(const Machine& machine) const
+    {
+        const MosaicOptions& o = host.options;
+        return o.blend || o.useAsAlpha ? machine.Blend(Megapixels()) : 0;
+    }
+    /// The blur of the blending picture, once in a run; 0 without one.
+    double Blurring(const Machine& machine) const
+    {
+        const MosaicOptions& o = host.options;
+        return (o.blend || o.useAsAlpha) && o.alwaysBlur && o.blurAmount > 0
+                   ? machine.Blur(o.blurAmount + 1, Megapixels())
+                   : 0;
+    }
+    /// What a run of the current size and options takes on `machine`, without the
+    /// analysis: the parts of a split run are saved while the next ones are made, on
+    /// the same cores.
     double RealSeconds(const Machine& machine) const
     {
-        return machine.Processing(engine.ResultMegabytes) +
-               Parts() * machine.Save(double(engine.ResultMegabytes) / Parts());
+        return machine.Processing(engine.ResultMegabytes) + Blending(machine) +
+               Blurring(machine) + Parts() * machine.Save(double(engine.ResultMegabytes) / Parts());
     }
-    /// Learns a run of the current size on `machine`, its times off by `noise`.
+    /// Learns a run of the current size and options on `machine`, its times off by
+    /// `noise`.
     void Learn(const Machine& machine, bool analysed, double noise)
     {
         Engine::MeasuredRun run;
@@ -99,24 +123,31 @@ struct EstimateFixture {
         run.processing = machine.Processing(engine.ResultMegabytes) * noise;
         run.savedMegabytes = double(engine.ResultMegabytes) / Parts();
         run.saving = machine.Save(run.savedMegabytes) * noise;
+        run.blending = Blending(machine) * noise;
+        run.blurring = Blurring(machine) * noise;
         engine.LearnRunTimes(run);
     }
+    /// Whether the estimate of a run of the current size and options on `machine` is
+    /// within a factor of 2 of what it takes there.
+    void ExpectEstimateWithinTwice(const Machine& machine, double analysis = 0)
+    {
+        const double estimate = engine.EstimatedRunSeconds(host.options);
+        const double real = analysis + RealSeconds(machine);
+        EXPECT_TRUE(estimate >= real / 2 && estimate <= real * 2)
+            << estimate << " s for " << real << " s at " << engine.ResultMegabytes << " MB";
+    }
 };
-
-bool WithinTwice(double estimate, double real)
-{
-    return estimate >= real / 2 && estimate <= real * 2;
-}
 
 TEST(RunTimeEstimate, TwoRunsOfDifferentSizesPredictTheNextWithinAFactorOfTwoOnAnyMachine)
 {
     const Machine machines[] = {
-        {"sixteen cores", 0.0004, 0.05, 600, 0.5, 0, "1e300:1", "abc;5:", "2000:1e300"},
-        {"a current four-core machine", 0.001, 0.2, 150, 1, 0, "nan:2;7:inf", "-3:2;4:0",
-         ";;:"},
-        {"a dual-core laptop", 0.005, 0.6, 25, 4, 0.1, "1:1e-9", "1e7:1", "2000:-5"},
-        {"a single-core netbook on a slow disk", 0.02, 1.5, 6, 12, 0.4, "3,5:1", "1:1e300",
-         "abc:def"},
+        {"sixteen cores", 0.0004, 0.05, 600, 0.5, 0, 600, 400, "1e300:1", "abc;5:",
+         "2000:1e300"},
+        {"a current four-core machine", 0.001, 0.2, 150, 1, 0, 150, 100, "nan:2;7:inf",
+         "-3:2;4:0", ";;:"},
+        {"a dual-core laptop", 0.005, 0.6, 25, 4, 0.1, 40, 25, "1:1e-9", "1e7:1", "2000:-5"},
+        {"a single-core netbook on a slow disk", 0.02, 1.5, 6, 12, 0.4, 10, 6, "3,5:1",
+         "1:1e300", "abc:def"},
     };
     // Both runs on a 4:3 source: the first of a new library on A4 at 150 dpi (6 MB, one
     // part), the second on A2 at 300 dpi (104 MB, three parts).
@@ -145,11 +176,9 @@ TEST(RunTimeEstimate, TwoRunsOfDifferentSizesPredictTheNextWithinAFactorOfTwoOnA
         f.engine.AnalyseLibrary();
         f.engine.LibraryCount = kLibraryPictures;
         f.engine.LibraryDirty = true;
-        const double firstEstimate = f.engine.EstimatedRunSeconds(f.host.options);
-        const double firstReal = machine.Analysis() + f.RealSeconds(machine);
         if (machine.megabytesPerSecond == 150) {
-            EXPECT_TRUE(WithinTwice(firstEstimate, firstReal))
-                << firstEstimate << " s for " << firstReal << " s before any recorded run";
+            SCOPED_TRACE("before any recorded run");
+            f.ExpectEstimateWithinTwice(machine, machine.Analysis());
         }
         f.Learn(machine, true, 1.2);
         f.engine.LibraryDirty = false;
@@ -159,17 +188,49 @@ TEST(RunTimeEstimate, TwoRunsOfDifferentSizesPredictTheNextWithinAFactorOfTwoOnA
 
         for (const auto& next : nextRuns) {
             f.Size(next.printSize, next.density);
-            SCOPED_TRACE(std::to_string(f.engine.ResultMegabytes) + " MB");
-            const double estimate = f.engine.EstimatedRunSeconds(f.host.options);
-            const double real = f.RealSeconds(machine);
-            EXPECT_TRUE(WithinTwice(estimate, real)) << estimate << " s for " << real << " s";
+            f.ExpectEstimateWithinTwice(machine);
         }
         // A library analysed again (say, for another cell size) adds what 2000 pictures
         // took before.
         f.engine.LibraryDirty = true;
         f.Size(kA4, k300Dpi);
-        EXPECT_TRUE(WithinTwice(f.engine.EstimatedRunSeconds(f.host.options),
-                                machine.Analysis() + f.RealSeconds(machine)));
+        f.ExpectEstimateWithinTwice(machine, machine.Analysis());
+        f.engine.LibraryDirty = false;
+
+        // "Blend" at 50 % through a blur of 25: before a blended run the four-core
+        // machine's speeds stand in; after blended runs of the two sizes of the plain
+        // ones every size is estimated with its blend and blur, and the plain runs as
+        // before.
+        f.host.options.blend = true;
+        f.host.options.alwaysBlur = true;
+        f.host.options.blurAmount = 25;
+        if (machine.megabytesPerSecond == 150) {
+            SCOPED_TRACE("before any blended run");
+            f.Size(kA0, k600Dpi);
+            f.ExpectEstimateWithinTwice(machine);
+        }
+        // As many of them as the recorded processing times hold, so that only blended
+        // runs teach the plain work.
+        for (std::size_t run = 0; run < TimeModel::kRemembered / 2; ++run) {
+            f.Size(kA4, k150Dpi);
+            f.Learn(machine, false, 1.2);
+            f.Size(kA2, k300Dpi);
+            f.Learn(machine, false, 0.85);
+        }
+        for (const bool blended : {true, false}) {
+            SCOPED_TRACE(blended ? "blended" : "plain");
+            f.host.options.blend = blended;
+            for (const auto& next : nextRuns) {
+                f.Size(next.printSize, next.density);
+                f.ExpectEstimateWithinTwice(machine);
+            }
+        }
+        // "Use as Alpha" blends as "Blend" does; without "Always blur" there is no blur.
+        f.Size(kA0, k600Dpi);
+        f.host.options.useAsAlpha = true;
+        f.ExpectEstimateWithinTwice(machine);
+        f.host.options.alwaysBlur = false;
+        f.ExpectEstimateWithinTwice(machine);
     }
 }
 

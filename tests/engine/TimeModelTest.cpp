@@ -50,6 +50,22 @@ TEST(TimeModel, AFewRunsOfDifferentSizesPredictTheNextWithinAFactorOfTwo)
     }
 }
 
+TEST(TimeModel, WorkWithoutFixedCostsTakesNoNoiseForAFixedCost)
+{
+    // A blur at 0.01 s per megapixel, the smaller run 25 % slow, the larger 20 % fast:
+    // a fit with fixed costs would give the small runs a second that no run spends.
+    TimeModel model(TimeModel::Costs::Growing);
+    model.Record(100, 1.25);
+    model.Record(400, 3.2);
+    for (const double size : {1.0, 1000.0}) {
+        SCOPED_TRACE(size);
+        EXPECT_GE(*model.Seconds(size), 0.8 * 0.01 * size);
+        EXPECT_LE(*model.Seconds(size), 1.25 * 0.01 * size);
+    }
+    EXPECT_EQ(TimeModel::FromText(model.Text(), TimeModel::Costs::Growing).Seconds(1000),
+              model.Seconds(1000));
+}
+
 TEST(TimeModel, KnowsNothingBeforeItsFirstRunAndScalesItAlone)
 {
     TimeModel model;
@@ -70,9 +86,12 @@ TEST(TimeModel, KeepsTheRecentRunsInTheSettingsText)
                             "7.0000:3.5000;8.0000:4.0000;9.0000:4.5000;10.0000:5.0000");
     EXPECT_EQ(TimeModel::FromText(model.Text()).Text(), model.Text());
 
-    // A damaged value forgets only its damaged runs.
+    // A damaged value forgets only its damaged runs, among them those of a speed no
+    // machine has: a second for 10^15 units, 10^15 seconds or 10^7 seconds per unit.
     EXPECT_EQ(TimeModel::FromText("abc;1:2;-1:3;5:inf;;7;3,5:1;3:4;").Text(),
               "1.0000:2.0000;3.0000:4.0000");
+    EXPECT_EQ(TimeModel::FromText("5:1e15;1e15:5;0.0001:1000;1e6:0.001;2:1").Text(),
+              "2.0000:1.0000");
     EXPECT_EQ(TimeModel::FromText("").Text(), "");
 }
 
