@@ -111,6 +111,14 @@ class IniManagerTest : public ::testing::Test {
     {
         return folder.Settings().ReadString(section, key, "<missing>");
     }
+    /// The entries 1..count of a numbered list section of the settings file.
+    Texts ListInFile(const char* section, const char* count, const char* prefix)
+    {
+        Texts entries;
+        for (int k = 1; k <= folder.Settings().ReadInteger(section, count, 0); ++k)
+            entries.push_back(Read(section, prefix + std::to_string(k)));
+        return entries;
+    }
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
@@ -472,18 +480,42 @@ TEST_F(IniManagerTest, AnEntryWrittenAgainMeanwhileIsKeptAndOneTheUserRemovedIsN
     form.engine().SourceFileList(Picture("gone.bmp"));
 
     ASSERT_TRUE(manager.SaveToFile());
-    const auto list = [this](const char* section, const char* count, const char* prefix) {
-        Texts entries;
-        for (int k = 1; k <= folder.Settings().ReadInteger(section, count, 0); ++k)
-            entries.push_back(Read(section, prefix + std::to_string(k)));
-        return entries;
-    };
-    EXPECT_EQ(list("Libraries", "Number of libraries", "Library Path "),
+    EXPECT_EQ(ListInFile("Libraries", "Number of libraries", "Library Path "),
               (Texts{"lib2.lst", "lib3.lst"}));
-    EXPECT_EQ(list("SourceFiles", "Number of files", "Source Path "),
+    EXPECT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "),
               (Texts{Picture("gone.bmp"), Picture("a.bmp")}));
     EXPECT_EQ(form.Items(Control::Library), (Texts{"lib2", "lib3", "lib1"}))
         << "lib1 stays loaded, after the registered ones";
+}
+
+// The two pictures' names differ only in bytes that are not UTF-8, so a comparison of
+// names turned into text with those bytes replaced takes one for the other.
+TEST_F(IniManagerTest, APictureOpenedAgainWhileTheManagerShowsItIsSavedOnce)
+{
+    WriteSettings();
+    const std::string acute = Picture("\xE9t\xE9.bmp"), grave = Picture("\xE8t\xE8.bmp");
+    for (const std::string& picture : {acute, grave})
+        WriteFileText(picture, "x");
+    const Texts history{Picture("a.bmp"), acute, grave};
+    IniFile settings = folder.Settings();
+    settings.WriteInteger("SourceFiles", "Number of files", int(history.size()));
+    for (std::size_t i = 0; i < history.size(); ++i)
+        settings.WriteString("SourceFiles", "Source Path " + std::to_string(i + 1), history[i]);
+    Start();
+
+    // The user moves a.bmp down; grave, still checked, is opened again meanwhile, which
+    // puts it first in the main window's history.
+    List(manager, "SourceFiles")->setCurrentRow(0);
+    manager.DownSpin(List(manager, "SourceFiles"));
+    form.engine().SourceFileList(grave);
+    ASSERT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "),
+              (Texts{grave, Picture("a.bmp"), acute}));
+
+    ASSERT_TRUE(manager.SaveToFile());
+    const Texts saved{grave, acute, Picture("a.bmp")};
+    EXPECT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "), saved);
+    EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), saved);
+    EXPECT_EQ(form.Items(Control::SourceFile), saved);
 }
 
 TEST_F(IniManagerTest, ASaveKeepsALoadedTemporaryLibraryShownAfterTheRegisteredOnes)
