@@ -492,30 +492,42 @@ TEST_F(IniManagerTest, AnEntryWrittenAgainMeanwhileIsKeptAndOneTheUserRemovedIsN
 // names turned into text with those bytes replaced takes one for the other.
 TEST_F(IniManagerTest, APictureOpenedAgainWhileTheManagerShowsItIsSavedOnce)
 {
-    WriteSettings();
-    const std::string acute = Picture("\xE9t\xE9.bmp"), grave = Picture("\xE8t\xE8.bmp");
+    const std::string a = Picture("a.bmp"), acute = Picture("\xE9t\xE9.bmp"),
+                      grave = Picture("\xE8t\xE8.bmp");
     for (const std::string& picture : {acute, grave})
         WriteFileText(picture, "x");
-    const Texts history{Picture("a.bmp"), acute, grave};
-    IniFile settings = folder.Settings();
-    settings.WriteInteger("SourceFiles", "Number of files", int(history.size()));
-    for (std::size_t i = 0; i < history.size(); ++i)
-        settings.WriteString("SourceFiles", "Source Path " + std::to_string(i + 1), history[i]);
+    const struct {
+        const char* name;
+        Texts file;  // the history as the manager loads it
+        Texts shown; // after the user moved the first entry down
+        Texts saved; // after grave was opened again meanwhile
+    } cases[] = {
+        {"each picture once", {a, acute, grave}, {acute, a, grave}, {grave, acute, a}},
+        {"grave twice in a file edited by hand",
+         {a, grave, acute, grave},
+         {grave, a, acute},
+         {grave, a, acute}},
+    };
+    WriteSettings();
     Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile settings = folder.Settings();
+        settings.WriteInteger("SourceFiles", "Number of files", int(c.file.size()));
+        for (std::size_t i = 0; i < c.file.size(); ++i)
+            settings.WriteString("SourceFiles", "Source Path " + std::to_string(i + 1), c.file[i]);
+        manager.FormInitiate();
+        List(manager, "SourceFiles")->setCurrentRow(0);
+        manager.DownSpin(List(manager, "SourceFiles"));
+        EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), c.shown);
+        // Opening it puts grave first in the main window's history, once.
+        form.engine().SourceFileList(grave);
 
-    // The user moves a.bmp down; grave, still checked, is opened again meanwhile, which
-    // puts it first in the main window's history.
-    List(manager, "SourceFiles")->setCurrentRow(0);
-    manager.DownSpin(List(manager, "SourceFiles"));
-    form.engine().SourceFileList(grave);
-    ASSERT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "),
-              (Texts{grave, Picture("a.bmp"), acute}));
-
-    ASSERT_TRUE(manager.SaveToFile());
-    const Texts saved{grave, acute, Picture("a.bmp")};
-    EXPECT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "), saved);
-    EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), saved);
-    EXPECT_EQ(form.Items(Control::SourceFile), saved);
+        ASSERT_TRUE(manager.SaveToFile());
+        EXPECT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "), c.saved);
+        EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), c.saved);
+        EXPECT_EQ(form.Items(Control::SourceFile), c.saved);
+    }
 }
 
 TEST_F(IniManagerTest, ASaveKeepsALoadedTemporaryLibraryShownAfterTheRegisteredOnes)
