@@ -248,11 +248,15 @@ void IniManagerWindow::LoadDefaultFolders(const IniFile& settings)
         ui->DefaultLocations->addItem(Q(*folder));
 }
 
+// A history holds each picture once, as opening a picture keeps it; one that a file
+// edited by hand lists twice is shown at its first place, so that a save writes it once.
 void IniManagerWindow::LoadHistory(QListWidget* list, const ListEntries& file)
 {
     loaded_[list] = file.entries;
+    std::set<std::string> shown;
     for (const std::string& path : file.entries)
-        AddCheckItem(list, path, path, FileExists(path));
+        if (shown.insert(path).second)
+            AddCheckItem(list, path, path, FileExists(path));
 }
 
 // The engine's path table stays as the main window's library combo has it: the two

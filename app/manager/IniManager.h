@@ -54,7 +54,8 @@ class IniManagerWindow : public QDialog {
     std::unique_ptr<ManagerPreviews> previews;
 
     /// Rebuilds every list from the settings file (dropping unsaved edits), after a
-    /// first load has kept a copy of the file as "Quorvex.ini.bak". Sets the main
+    /// first load has kept a copy of the file as "Quorvex.ini.bak"; a history shows each
+    /// picture once (paths compared as bytes), at its first place. Sets the main
     /// window's source, result and logo folders from the file; the library combo and the
     /// engine's library table wait for a save. A factor string that
     /// does not read shows the defaults (1, 0, 0, 0 or 1, 0) and is named in one
@@ -66,10 +67,11 @@ class IniManagerWindow : public QDialog {
     /// have changed the file since the load: a list the user left alone is read again
     /// first, and a history or library list the user edited gains the entries the file
     /// gained meanwhile (new sources first, new libraries last; an entry the user
-    /// unchecked that another window wrote again is kept). An entry the user unchecked
-    /// that no other window wrote again is dropped. A list longer than
-    /// its table, or a file that cannot be written, is reported and nothing at all is
-    /// written. Returns whether the file was written.
+    /// unchecked that another window wrote again is kept; a picture opened again is
+    /// listed once, at its new place). An entry the user unchecked that no other window
+    /// wrote again is dropped. A list longer than its table, or a file that cannot be
+    /// written, is reported and nothing at all is written. Returns whether the file was
+    /// written.
     bool SaveToFile();
     /// Refills the main window's list combos and the engine's library and mask factor
     /// tables from the settings file, item 0 selected, no change handler run.

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FileText.h"
 #include "ManagerViews.h"
+#include "PathText.h"
 #include "PortableFolder.h"
 #include "mainwindow/MainWindow.h"
 #include "manager/DefaultDirectoryDialog.h"
@@ -25,6 +26,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +273,56 @@ TEST_F(RenameTest, ASettingsFileThatCannotBeWrittenGivesTheFileItsNameBack)
     EXPECT_FALSE(FileExists(Library("renamed")));
     EXPECT_EQ(form.Items(Control::Library), (Texts{"first", "second"}));
     EXPECT_EQ(form.engine().LibraryPathTable[1], Library("second"));
+}
+
+// Two Latin-1 names that differ only in bytes that are not UTF-8: a name carried as
+// text with those bytes replaced makes them one name, or one that no file has.
+TEST_F(IniManagerLibrariesTest, ALibraryWhoseNameIsNotUtf8IsRenamedByteForByte)
+{
+    const std::string kept = "Plage \xE9t\xE9", renamed = "Plage \xE8t\xE8";
+    const std::string newName = "\xC3\x89t\xC3\xA9 \xE2\x80\x93 2"; // UTF-8, as typed
+    WriteFileText(Library(kept), CrLfLines({Picture("a.jpg")}));
+    WriteFileText(Library(renamed), CrLfLines({Picture("b.jpg"), Picture("c.jpg")}));
+    Start({kept, renamed});
+    const std::string settingsBefore = ReadFileText(folder.Path("Quorvex.ini"));
+
+    Find<QListWidget>(manager, "LibraryList")->setCurrentRow(1);
+    manager.ui->CheckLibrary->click();
+    manager.ui->RenameLibrary->click();
+    ASSERT_TRUE(rename.isVisible());
+    EXPECT_EQ(BytesOfText(rename.ui->OldLibraryName->text()), renamed);
+    rename.ui->NewLibraryName->setText(TextOfBytes(newName));
+    rename.ui->Save->click();
+    EXPECT_EQ(Boxes(), Texts{});
+    EXPECT_FALSE(rename.isVisible());
+
+    // The file moved with its lines; the other library and every other setting stay.
+    Texts files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path("Libraries")))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Texts{kept + ".lst", newName + ".lst"}));
+    EXPECT_EQ(ReadFileText(Library(newName)), CrLfLines({Picture("b.jpg"), Picture("c.jpg")}));
+    EXPECT_EQ(ReadFileText(Library(kept)), CrLfLines({Picture("a.jpg")}));
+    std::string settingsAfter = settingsBefore;
+    const std::string oldEntry = "Library Path 2=" + renamed + ".lst";
+    settingsAfter.replace(settingsAfter.find(oldEntry), oldEntry.size(),
+                          "Library Path 2=" + newName + ".lst");
+    EXPECT_EQ(ReadFileText(folder.Path("Quorvex.ini")), settingsAfter);
+
+    // The lists that name it follow, and only its entries.
+    EXPECT_EQ(form.Items(Control::Library), (Texts{kept, newName}));
+    EXPECT_EQ(form.engine().LibraryPathTable[0], Library(kept));
+    EXPECT_EQ(form.engine().LibraryPathTable[1], Library(newName));
+    for (const char* list : {"LibraryList", "CombineLibraries"})
+        EXPECT_EQ(ItemTexts(Find<QListWidget>(manager, list)),
+                  (Texts{kept + ".lst", newName + ".lst"}))
+            << list;
+
+    // A save writes both names back as they are.
+    ASSERT_TRUE(manager.SaveToFile());
+    EXPECT_EQ(Read("Libraries", "Library Path 1"), kept + ".lst");
+    EXPECT_EQ(Read("Libraries", "Library Path 2"), newName + ".lst");
 }
 
 TEST_F(IniManagerLibrariesTest, ALibraryCombinedIntoAFullListIsCountedOnTheCombinePage)

@@ -111,6 +111,14 @@ class IniManagerTest : public ::testing::Test {
     {
         return folder.Settings().ReadString(section, key, "<missing>");
     }
+    /// The entries 1..count of a numbered list section of the settings file.
+    Texts ListInFile(const char* section, const char* count, const char* prefix)
+    {
+        Texts entries;
+        for (int k = 1; k <= folder.Settings().ReadInteger(section, count, 0); ++k)
+            entries.push_back(Read(section, prefix + std::to_string(k)));
+        return entries;
+    }
 
     PortableFolder folder;
     MessageBoxAnswerer answerer;
@@ -472,18 +480,54 @@ TEST_F(IniManagerTest, AnEntryWrittenAgainMeanwhileIsKeptAndOneTheUserRemovedIsN
     form.engine().SourceFileList(Picture("gone.bmp"));
 
     ASSERT_TRUE(manager.SaveToFile());
-    const auto list = [this](const char* section, const char* count, const char* prefix) {
-        Texts entries;
-        for (int k = 1; k <= folder.Settings().ReadInteger(section, count, 0); ++k)
-            entries.push_back(Read(section, prefix + std::to_string(k)));
-        return entries;
-    };
-    EXPECT_EQ(list("Libraries", "Number of libraries", "Library Path "),
+    EXPECT_EQ(ListInFile("Libraries", "Number of libraries", "Library Path "),
               (Texts{"lib2.lst", "lib3.lst"}));
-    EXPECT_EQ(list("SourceFiles", "Number of files", "Source Path "),
+    EXPECT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "),
               (Texts{Picture("gone.bmp"), Picture("a.bmp")}));
     EXPECT_EQ(form.Items(Control::Library), (Texts{"lib2", "lib3", "lib1"}))
         << "lib1 stays loaded, after the registered ones";
+}
+
+// The two pictures' names differ only in bytes that are not UTF-8, so a comparison of
+// names turned into text with those bytes replaced takes one for the other.
+TEST_F(IniManagerTest, APictureOpenedAgainWhileTheManagerShowsItIsSavedOnce)
+{
+    const std::string a = Picture("a.bmp"), acute = Picture("\xE9t\xE9.bmp"),
+                      grave = Picture("\xE8t\xE8.bmp");
+    for (const std::string& picture : {acute, grave})
+        WriteFileText(picture, "x");
+    const struct {
+        const char* name;
+        Texts file;  // the history as the manager loads it
+        Texts shown; // after the user moved the first entry down
+        Texts saved; // after grave was opened again meanwhile
+    } cases[] = {
+        {"each picture once", {a, acute, grave}, {acute, a, grave}, {grave, acute, a}},
+        {"grave twice in a file edited by hand",
+         {a, grave, acute, grave},
+         {grave, a, acute},
+         {grave, a, acute}},
+    };
+    WriteSettings();
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile settings = folder.Settings();
+        settings.WriteInteger("SourceFiles", "Number of files", int(c.file.size()));
+        for (std::size_t i = 0; i < c.file.size(); ++i)
+            settings.WriteString("SourceFiles", "Source Path " + std::to_string(i + 1), c.file[i]);
+        manager.FormInitiate();
+        List(manager, "SourceFiles")->setCurrentRow(0);
+        manager.DownSpin(List(manager, "SourceFiles"));
+        EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), c.shown);
+        // Opening it puts grave first in the main window's history, once.
+        form.engine().SourceFileList(grave);
+
+        ASSERT_TRUE(manager.SaveToFile());
+        EXPECT_EQ(ListInFile("SourceFiles", "Number of files", "Source Path "), c.saved);
+        EXPECT_EQ(ItemTexts(List(manager, "SourceFiles")), c.saved);
+        EXPECT_EQ(form.Items(Control::SourceFile), c.saved);
+    }
 }
 
 TEST_F(IniManagerTest, ASaveKeepsALoadedTemporaryLibraryShownAfterTheRegisteredOnes)

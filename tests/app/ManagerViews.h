@@ -2,6 +2,8 @@
 // What the settings-list manager's lists and views show, for its tests.
 #pragma once
 
+#include "PathText.h"
+
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QWidget>
@@ -21,12 +23,12 @@ template <class T> T* Find(const QWidget& window, const char* name)
     return control;
 }
 
-/// The text of each row of a list.
+/// The text of each row of a list, as the bytes of the name it shows.
 inline Texts ItemTexts(const QListWidget* list)
 {
     Texts texts;
     for (int row = 0; row < list->count(); ++row)
-        texts.push_back(list->item(row)->text().toStdString());
+        texts.push_back(BytesOfText(list->item(row)->text()));
     return texts;
 }
 
