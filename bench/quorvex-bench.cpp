@@ -252,6 +252,21 @@ class RunSession {
         host_.options.sourceFile = source;
     }
 
+    // One run as it stands, timed with its peak memory.
+    RunMeasure TimedRun()
+    {
+        RunMeasure measure;
+        measure.cells = engine_.CellsAcross * engine_.CellsDown;
+        measure.width = engine_.ResultWidth;
+        measure.height = engine_.ResultHeight;
+        const bool reset = ResetPeakMemory();
+        const auto start = Clock::now();
+        engine_.CreateMosaic();
+        measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measure.peak = PeakText(reset);
+        return measure;
+    }
+
     // With `scaledSource` not empty the source is also saved there at the result's
     // size, for metapixel.
     RunMeasure Run(bool pixelComparison, const std::string& scaledSource = {})
@@ -263,15 +278,7 @@ class RunSession {
         // comparison indexes the library in every run, so its run includes that).
         if (!pixelComparison)
             engine_.AnalyseLibrary();
-        RunMeasure measure;
-        measure.cells = engine_.CellsAcross * engine_.CellsDown;
-        measure.width = engine_.ResultWidth;
-        measure.height = engine_.ResultHeight;
-        const bool reset = ResetPeakMemory();
-        const auto start = Clock::now();
-        engine_.CreateMosaic();
-        measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        measure.peak = PeakText(reset);
+        RunMeasure measure = TimedRun();
         measure.renderSeconds = host_.renderSeconds;
         if (!scaledSource.empty()) {
             Bitmap24 scaled(measure.width, measure.height);
@@ -320,15 +327,7 @@ class RunSession {
                 engine_.SplitLimitMegabytes = limit;
                 break;
             }
-        RunMeasure measure;
-        measure.cells = engine_.CellsAcross * engine_.CellsDown;
-        measure.width = engine_.ResultWidth;
-        measure.height = engine_.ResultHeight;
-        const bool reset = ResetPeakMemory();
-        const auto start = Clock::now();
-        engine_.CreateMosaic();
-        measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        measure.peak = PeakText(reset);
+        const RunMeasure measure = TimedRun();
         madeParts = engine_.PartCount;
         o = kept;
         return measure;

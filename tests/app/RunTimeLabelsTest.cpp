@@ -20,17 +20,25 @@
 
 namespace {
 
-TEST(RunTimeLabels, AfterASplitRunTheEstimatesShowWhatTheRunTaught)
-{
+// The program's windows on a colour library and source, set for a quick run.
+struct RunTimeLabels : ::testing::Test {
+    void SetUp() override
+    {
+        AddColourLibraryAndSource(folder);
+        StartUpResult started = StartUpResult::Ended;
+        windows = CreateProgramWindows(folder.Paths(), started);
+        ASSERT_EQ(started, StartUpResult::Ready);
+        ChooseQuickRunOptions(*windows.main, folder);
+    }
     PortableFolder folder;
     MessageBoxAnswerer answerer;
-    AddColourLibraryAndSource(folder);
-    StartUpResult started = StartUpResult::Ended;
-    ProgramWindows windows = CreateProgramWindows(folder.Paths(), started);
-    ASSERT_EQ(started, StartUpResult::Ready);
+    ProgramWindows windows;
+};
+
+TEST_F(RunTimeLabels, AfterASplitRunTheEstimatesShowWhatTheRunTaught)
+{
     MainWindow& form = *windows.main;
     Engine& engine = form.engine();
-    ChooseQuickRunOptions(form, folder);
     // Saves recorded on a far slower machine: this one saves the parts in a moment.
     engine.SaveTimes = TimeModel::FromText("1:100;2:200");
     engine.SplitLimitMegabytes = 1;
@@ -52,17 +60,10 @@ TEST(RunTimeLabels, AfterASplitRunTheEstimatesShowWhatTheRunTaught)
 
 // The "Split" box shows the parts the next run makes under the Settings page's split
 // limit, and the estimate follows the limit and every option that blends or blurs.
-TEST(RunTimeLabels, SplitAndTheEstimateFollowTheSplitLimitAndTheBlendOptions)
+TEST_F(RunTimeLabels, SplitAndTheEstimateFollowTheSplitLimitAndTheBlendOptions)
 {
-    PortableFolder folder;
-    MessageBoxAnswerer answerer;
-    AddColourLibraryAndSource(folder);
-    StartUpResult started = StartUpResult::Ended;
-    ProgramWindows windows = CreateProgramWindows(folder.Paths(), started);
-    ASSERT_EQ(started, StartUpResult::Ready);
     MainWindow& form = *windows.main;
     Engine& engine = form.engine();
-    ChooseQuickRunOptions(form, folder);
     Widget<QComboBox>(form, Control::Density)->setCurrentIndex(6); // 200 dpi: a few MB
     ASSERT_GE(engine.ResultMegabytes, 2);
     const QCheckBox& split = *Widget<QCheckBox>(form, Control::Split);
