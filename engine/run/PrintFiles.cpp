@@ -430,10 +430,12 @@ NewPrint::Committed NewPrint::Commit()
         committed.error = error;
         // Undone, the earlier print keeps its names and this one is removed with the
         // work folder; else the journal stays, so that the next run finishes the commit.
-        if (Backward(folder_, work_, plan, step_))
+        if (Backward(folder_, work_, plan, step_)) {
             DeleteFile(journal);
-        else
+        } else {
             settled_ = true;
+            committed.earlierKept = false;
+        }
         return committed;
     }
     lock.Sync();

@@ -71,11 +71,16 @@ class NewPrint {
         std::vector<std::string> replaced;
         /// Log lines of what ended runs left, settled before the commit.
         std::vector<std::string> notes;
+        /// On failure: whether the earlier print kept its names. When the undo failed
+        /// as well, the journal stays and the next print begun in the folder (or the
+        /// next start) finishes this one.
+        bool earlierKept = true;
     };
     /// Gives every file asked for with `FileFor` its final name and replaces the earlier
     /// print of the source (every result file of `base`, whichever its parts and
     /// extension). On failure the earlier print is left as it was and the new files stay
-    /// in the work folder (removed with this object).
+    /// in the work folder (removed with this object), unless the undo failed too
+    /// (`Committed::earlierKept`).
     Committed Commit();
 
     /// The plan of a commit, as its journal keeps it.

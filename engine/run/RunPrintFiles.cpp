@@ -46,9 +46,13 @@ void Engine::FinishPrint(RunOutcome& outcome)
     for (const std::string& line : committed.notes)
         RunLog.push_back(line);
     if (!committed.error.empty()) {
-        const std::string error = "The result files in " + ResultFolder +
-                                  " cannot be given their names (" + committed.error +
-                                  "); the earlier result is kept.";
+        const std::string error =
+            "The result files in " + ResultFolder + " cannot be given their names (" +
+            committed.error +
+            (committed.earlierKept
+                 ? "); the earlier result is kept."
+                 : "); nor can the earlier result get its names back: the next run into "
+                   "that folder, or the next start, finishes the new print.");
         host_.Warning(error);
         RunLog.push_back("ERR: " + error);
         outcome.failed = true;

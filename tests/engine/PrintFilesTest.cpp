@@ -324,4 +324,27 @@ TEST(PrintFiles, ACommitThatCannotNameAFileLeavesTheEarlierPrint)
     EXPECT_EQ(Hidden(folder.root), std::vector<std::string>{});
 }
 
+// When a failed commit cannot give the earlier print its names back either, it says so,
+// and the journal left behind lets the next settling finish the new print.
+TEST(PrintFiles, ACommitWhoseUndoFailsSaysSoAndIsFinishedLater)
+{
+    Folder folder;
+    Put(folder.root, Print("a", 3, ".jpg", "earlier"));
+    ASSERT_TRUE(ForceDirectories(folder.File("a (Result 2).bmp")));
+    const std::string blockedUndo = folder.File("a (Result 3).jpg");
+    const NewPrint::Committed committed =
+        WritePrint(folder.root, "a", Print("a", 2, ".bmp", "new"),
+                   [&](std::string_view what, const std::string& path) {
+                       if (what == "undo" && path == blockedUndo)
+                           ForceDirectories(blockedUndo);
+                   });
+    EXPECT_EQ(committed.error, folder.File("a (Result 2).bmp") + ": Is a directory");
+    EXPECT_FALSE(committed.earlierKept);
+
+    ASSERT_TRUE(DelDir(folder.File("a (Result 2).bmp")) && DelDir(blockedUndo));
+    FinishEndedPrints(folder.root);
+    EXPECT_EQ(Visible(folder.root), Print("a", 2, ".bmp", "new"));
+    EXPECT_EQ(Hidden(folder.root), std::vector<std::string>{});
+}
+
 } // namespace
