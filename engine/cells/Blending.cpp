@@ -273,13 +273,9 @@ const Bitmap24* Engine::BlendPicture(const MosaicOptions& options, const Bitmap2
             made = runBlur_->Read(CurrentPart, BlurredSource, PausePer(window.width));
     } else {
         BlurredSource.SetSize(window.width, window.height);
-        made.done = BlurRepeatRows(
-            window.wholeWidth, window.height, wholeRows,
-            [&](int y, const std::uint8_t* row) {
-                std::copy_n(row + 3 * std::size_t(window.left), 3 * std::size_t(window.width),
-                            BlurredSource.ScanLine(y));
-            },
-            options.blurAmount, Gauge(), PausePer(BlurPauseWork), BlurPauseWork);
+        made.done = BlurRepeatColumns(window.wholeWidth, window.height, wholeRows, window.left,
+                                      BlurredSource, options.blurAmount, Gauge(),
+                                      PausePer(BlurPauseWork), BlurPauseWork);
     }
     blurMilliseconds_ += Milliseconds() - blurFrom;
     error = made.error;

@@ -84,10 +84,14 @@ using FinishedRows = std::function<void(int y, const std::uint8_t* row)>;
 bool BlurRepeatRows(int width, int height, const PictureRows& rows, const FinishedRows& finished,
                     int amount, ProgressGauge gauge = {}, const FilterPause& pause = {},
                     std::int64_t workPerPause = kBlurWorkPerPause);
-/// Columns `left`..`left` + `width` - 1 (within the picture) of what `BlurRepeatRows`
-/// makes of the `wholeWidth` x `height` picture that `rows` gives.
-Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
-                           int width, int amount, ProgressGauge gauge = {});
+/// Into `columns`: its width of columns from `left` (within the picture) of what
+/// `BlurRepeatRows` makes of the `wholeWidth` x `height` picture that `rows` gives, row
+/// by row as they are final. `columns` must be `height` rows high. Pauses and gauge as
+/// for `BlurRepeatRows`; false when `pause` stopped it.
+bool BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
+                       Bitmap24& columns, int amount, ProgressGauge gauge = {},
+                       const FilterPause& pause = {},
+                       std::int64_t workPerPause = kBlurWorkPerPause);
 
 /// Pushes channels away from 127 (`amount` > 0) or toward it (< 0), by
 /// |127 - c| x amount / 255. `amount` is meant to be -100..100.

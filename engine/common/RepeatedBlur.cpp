@@ -355,18 +355,17 @@ bool BlurRepeatRows(int width, int height, const PictureRows& rows, const Finish
                                     amount, gauge, pause);
 }
 
-Bitmap24 BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left, int width,
-                           int amount, ProgressGauge gauge)
+bool BlurRepeatColumns(int wholeWidth, int height, const PictureRows& rows, int left,
+                       Bitmap24& columns, int amount, ProgressGauge gauge, const FilterPause& pause,
+                       std::int64_t workPerPause)
 {
-    Bitmap24 columns(std::max(width, 0), std::max(height, 0));
-    if (width <= 0)
-        return columns;
-    BlurRepeatRows(
+    const std::size_t bytes = std::size_t(kChannels) * std::size_t(columns.Width());
+    if (bytes == 0)
+        return true;
+    return BlurRepeatRows(
         wholeWidth, height, rows,
         [&](int y, const std::uint8_t* row) {
-            std::copy_n(row + kChannels * left, std::size_t(kChannels) * std::size_t(width),
-                        columns.ScanLine(y));
+            std::copy_n(row + kChannels * left, bytes, columns.ScanLine(y));
         },
-        amount, gauge);
-    return columns;
+        amount, gauge, pause, workPerPause);
 }

@@ -263,13 +263,14 @@ TEST(BlurRepeatColumns, AreTheColumnsOfTheWholeBlurredPicture)
         Bitmap24 whole = picture;
         BlurRepeat(whole, c.amount);
         std::vector<int> asked;
-        const Bitmap24 columns = BlurRepeatColumns(
+        Bitmap24 columns(c.count, c.height);
+        BlurRepeatColumns(
             c.width, c.height,
             [&](int y, std::uint8_t* row) {
                 asked.push_back(y);
                 std::copy_n(picture.ScanLine(y), 3 * std::size_t(c.width), row);
             },
-            c.left, c.count, c.amount);
+            c.left, columns, c.amount);
         ASSERT_EQ(columns.Width(), c.count);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.count; ++x)

@@ -128,9 +128,10 @@ TEST(RepeatedBlur, LargePicturesThroughThePublicEntriesArePlainPasses)
     Bitmap24 whole = source;
     EXPECT_TRUE(BlurRepeat(whole, 20));
     EXPECT_TRUE(whole == plain);
-    const Bitmap24 columns = BlurRepeatColumns(
+    Bitmap24 columns(11, 203);
+    EXPECT_TRUE(BlurRepeatColumns(
         301, 203, [&](int y, std::uint8_t* row) { std::copy_n(source.ScanLine(y), 3 * 301, row); },
-        290, 11, 20);
+        290, columns, 20));
     for (int y = 0; y < 203; ++y)
         for (int x = 0; x < 11; ++x)
             ASSERT_EQ(columns.Pixel(x, y), plain.Pixel(290 + x, y)) << x << ", " << y;
